@@ -1,0 +1,24 @@
+#include "framework/zuboxresponder.h"
+
+namespace {
+ZuBoxResponder::Handler& handlerSlot()
+{
+    static ZuBoxResponder::Handler handler;
+    return handler;
+}
+} // namespace
+
+void ZuBoxResponder::setHandler(Handler handler)
+{
+    handlerSlot() = std::move(handler);
+}
+
+bool ZuBoxResponder::isActive()
+{
+    return static_cast<bool>(handlerSlot());
+}
+
+ZuBoxAnswer ZuBoxResponder::answer(const ZuBoxRequest& request)
+{
+    return handlerSlot()(request);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// A modal box or input dialog about to be shown.
+struct ZuBoxRequest
+{
+    enum Kind { MessageBox, TextInput };
+    Kind kind = MessageBox;
+    int icon = 0;          // Qt message box icon number
+    QString title;
+    QString text;          // message text, or the input dialog's label
+    int buttons = 0;       // standard buttons, or'ed
+    int extraButton = 0;   // the extra standard button, 0 for none
+};
+
+// The answer that stands in for a user's click.
+struct ZuBoxAnswer
+{
+    int button = 0;        // the standard button pressed
+    QString text;          // the text entered into an input dialog
+    bool accepted = false; // input dialog accepted
+};
+
+// Process-wide hook through which the box functions ask for an answer instead
+// of running a modal loop. Unset in the program; tests and headless runners
+// set it, so a box can never hang them.
+class ZuBoxResponder
+{
+public:
+    using Handler = std::function<ZuBoxAnswer(const ZuBoxRequest&)>;
+
+    // Installs the handler (an empty one removes it).
+    static void setHandler(Handler handler);
+    // Whether a handler is installed.
+    static bool isActive();
+    // Asks the installed handler; call only while isActive().
+    static ZuBoxAnswer answer(const ZuBoxRequest& request);
+};

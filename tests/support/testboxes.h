@@ -1,0 +1,24 @@
+#pragma once
+
+#include "framework/zuboxresponder.h"
+#include <QList>
+
+// Test side of the box responder: a test queues the answer of each box it
+// expects; a box without a queued answer fails the test with its title and
+// text and is answered with no button. Answers left over at the end of a
+// test fail it too.
+namespace orvanta::test {
+
+void installBoxResponder();
+
+// The next message box is answered with this standard button.
+void answerNextBox(int button);
+// The next input dialog is answered with this text (accepted or cancelled).
+void answerNextInput(const QString& text, bool accepted = true);
+
+// Boxes shown since the start of the current test, in order.
+QList<ZuBoxRequest> shownBoxes();
+// Number of queued answers not used yet.
+int pendingBoxAnswers();
+
+} // namespace orvanta::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Per-process test environment.
+namespace orvanta::test {
+
+// Points HOME and the XDG folders at a fresh temporary folder that is removed
+// when the process ends, so no test touches a real user's files. Sets
+// QT_QPA_PLATFORM=offscreen unless the caller chose a platform.
+void isolateEnvironment();
+
+// The temporary HOME of this process.
+QString testHome();
+// Build tree and source tree of the project (from the ctest environment,
+// falling back to the compiled-in paths).
+QString buildDir();
+QString sourceDir();
+
+} // namespace orvanta::test
+
+// A test executable that must not get a QApplication from the test main
+// (because the code under test creates its own) defines this to return true.
+extern "C" bool orvantaTestWithoutApplication() __attribute__((weak));

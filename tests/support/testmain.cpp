@@ -1,0 +1,19 @@
+// Test main: an isolated HOME, an offscreen QApplication and the box
+// responder, then GoogleTest.
+#include "support/testboxes.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    orvanta::test::isolateEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<QApplication> app;
+    if (!(orvantaTestWithoutApplication && orvantaTestWithoutApplication()))
+        app = std::make_unique<QApplication>(argc, argv);
+    orvanta::test::installBoxResponder();
+    return RUN_ALL_TESTS();
+}
