@@ -14,6 +14,10 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> app;
     if (!(orvantaTestWithoutApplication && orvantaTestWithoutApplication()))
         app = std::make_unique<QApplication>(argc, argv);
+    // The settings store is named after the application, as in the program.
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     orvanta::test::installBoxResponder();
     return RUN_ALL_TESTS();
 }
