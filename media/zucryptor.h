@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVector>
+
+// Stored container of project documents and the request table: optional
+// compression (qCompress form), then Blowfish in ECB mode over zero-padded
+// 8-byte blocks read as two little-endian words. No header, no length, no
+// checksum: the reader must know which steps were applied.
+class ZuCryptor
+{
+public:
+    // Installs the document key (setting "crypto/documentKey").
+    ZuCryptor(bool compress, bool encrypt);
+    virtual ~ZuCryptor();
+
+    // Key material: a NUL-terminated string of 4 to kMaxKeyLength characters;
+    // anything else is ignored and the previous key stays.
+    virtual void setKey(const char* key);
+    virtual const char* key() const;
+
+    // The object's own flags, used by the one-argument encode and decode.
+    virtual bool compress() const;
+    virtual void setCompress(bool on);
+    virtual bool encrypt() const;
+    virtual void setEncrypt(bool on);
+
+    // Container from data; empty data stays empty unless compressed.
+    virtual QByteArray encode(QByteArray data, bool compress, bool encrypt);
+    virtual QByteArray encode(QByteArray data);
+    // Data from a container; the encoder's zero padding stays when not
+    // compressed. A container that does not decompress gives an empty array.
+    virtual QByteArray decode(QByteArray data, bool compress, bool encrypt);
+    virtual QByteArray decode(QByteArray data);
+
+    // Raw 16-byte MD5 digest.
+    virtual QByteArray digest(const QByteArray& data);
+
+    // Built-in key material, each readable from the settings store so that
+    // it is not compiled in for good; every installation reads the same one.
+    static QByteArray documentKey();
+    static QByteArray requestTableKey();
+
+    // Key order entries are signed 8-bit positions.
+    static constexpr int kMaxKeyLength = 128;
+    static constexpr int kMinKeyLength = 4;
+    // Largest decompressed size accepted, whatever the container declares.
+    static constexpr int kMaxDecodedSize = 512 * 1024 * 1024;
+
+private:
+    void buildKeyOrder();
+    QByteArray workingKey();
+    void crypt(QByteArray& data, bool decrypt);
+
+    QByteArray m_key;
+    QVector<qint8> m_keyOrder;
+    int m_keyLength = 0;
+    bool m_compress = false;
+    bool m_encrypt = false;
+};
