@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+
+// A message box without a Qt parent that still shows up centred over an
+// anchor widget, so boxes also work over windows Qt does not own.
+class BridgeMessageBox : public QMessageBox
+{
+    Q_OBJECT
+public:
+    // The anchor is not owned and may be null (the box then centres on the screen).
+    explicit BridgeMessageBox(QWidget* anchor);
+
+    QWidget* anchor() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QPointer<QWidget> m_anchor;
+};

@@ -1,0 +1,356 @@
+#include "framework/zuutilities.h"
+
+#include "framework/bridgemessagebox.h"
+#include "framework/zuboxresponder.h"
+#include "platform/zuperformancecounter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kWarningIcon = 2; // QMessageBox::Warning
+constexpr double kNanosecondsPerSecond = 1e9;
+constexpr double kMillisecondsPerNanosecond = 1e-6;
+constexpr double kSizeStep = 1000.0;
+constexpr int kSizeDecimals = 2;
+constexpr int kMinimumElideLength = 8;
+constexpr int kVersionParts = 3;
+const QString kEllipsis = QStringLiteral("...");
+const QString kUntitled = QStringLiteral("untitled");
+const QString kAppDataSuffix = QStringLiteral("_64");
+// Punctuation a cleaned file name keeps (the blank among it).
+const QString kFileNamePunctuation = QStringLiteral("^'@{}[],$=!-#()%.+~ _");
+
+// Counter value when the library was loaded: time stamps count from here, so a
+// long machine uptime does not push the 32-bit millisecond count out of range.
+qint64 loadTicks()
+{
+    qint64 ticks = 0;
+    ZuPerformanceCounter::query(&ticks);
+    return ticks;
+}
+const qint64 kLoadTicks = loadTicks();
+
+// 0 until the first call of currentTimeNs; every thread computes the same value.
+std::atomic<double> timerScale{0.0};
+
+QChar cleanedFileNameChar(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80 && (c.isLetterOrNumber() || kFileNamePunctuation.contains(c)))
+        return c;
+    switch (u) {
+    case 0x00C4: return QLatin1Char('A'); // A with diaeresis
+    case 0x00E4: return QLatin1Char('a');
+    case 0x00D6: return QLatin1Char('O');
+    case 0x00F6: return QLatin1Char('o');
+    case 0x00DC: return QLatin1Char('U');
+    case 0x00FC: return QLatin1Char('u');
+    default: return QLatin1Char('-');
+    }
+}
+
+// Removes one entry of a folder being emptied: links and files are unlinked,
+// real sub-folders recursed into.
+bool removeEntry(const QFileInfo& entry)
+{
+    if (entry.isSymLink() || !entry.isDir())
+        return QFile::remove(entry.absoluteFilePath());
+    return removeDirectory(entry.absoluteFilePath());
+}
+
+} // namespace
+
+int showMessageBox(int icon, QWidget* anchor, const QString& title, const QString& text,
+                   int buttons, int extraButton)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request;
+        request.kind = ZuBoxRequest::MessageBox;
+        request.icon = icon;
+        request.title = title;
+        request.text = text;
+        request.buttons = buttons;
+        request.extraButton = extraButton;
+        return ZuBoxResponder::answer(request).button;
+    }
+
+    BridgeMessageBox box(anchor);
+    box.setIcon(static_cast<QMessageBox::Icon>(icon));
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setStandardButtons(static_cast<QMessageBox::StandardButtons>(buttons));
+    QAbstractButton* extra = nullptr;
+    if (extraButton != 0)
+        extra = box.addButton(static_cast<QMessageBox::StandardButton>(extraButton));
+    const int result = box.exec();
+    if (extra && box.clickedButton() == extra)
+        return extraButton;
+    return result;
+}
+
+int showWarningMessage(QWidget* anchor, const QString& title, const QString& text, int buttons,
+                       int extraButton)
+{
+    return showMessageBox(kWarningIcon, anchor, title, text, buttons, extraButton);
+}
+
+QString getTextInput(QWidget* parent, const QString& title, const QString& label, int echoMode)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request;
+        request.kind = ZuBoxRequest::TextInput;
+        request.title = title;
+        request.text = label;
+        const ZuBoxAnswer answer = ZuBoxResponder::answer(request);
+        return answer.accepted ? answer.text : QString();
+    }
+
+    bool accepted = false;
+    const QString text = QInputDialog::getText(parent, title, label,
+                                               static_cast<QLineEdit::EchoMode>(echoMode),
+                                               QString(), &accepted);
+    return accepted ? text : QString();
+}
+
+QString applicationDirPath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // Without an application object the executable is still known to the kernel.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+bool ensureDirectory(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).isDir())
+        return true;
+    return QDir().mkpath(path);
+}
+
+QString appDataPath64()
+{
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + kAppDataSuffix;
+    ensureDirectory(path);
+    return path;
+}
+
+QString documentsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QStringList subDirectories(const QString& path)
+{
+    QStringList result;
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return result;
+    const QDir dir(QFileInfo(path).absoluteFilePath());
+    const QString prefix = dir.absolutePath() + QLatin1Char('/');
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names)
+        result.append(prefix + name);
+    return result;
+}
+
+bool removeDirectory(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    // Without a trailing "/" a link names itself rather than its target.
+    const QFileInfo root(QDir::cleanPath(path));
+    // A link to a folder goes as a link; the folder it points at is not ours to empty.
+    if (root.isSymLink())
+        return root.isDir() && QFile::remove(root.absoluteFilePath());
+    if (!root.isDir())
+        return false;
+
+    QDir dir(root.absoluteFilePath());
+    // Real sub-folders first (hidden ones are left), then files and links,
+    // hidden ones included. Links are never listed as folders to walk into.
+    const QFileInfoList folders =
+        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& folder : folders) {
+        if (!removeEntry(folder))
+            return false;
+    }
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            continue; // a hidden sub-folder: left in place, so the folder stays
+        if (!removeEntry(entry))
+            return false;
+    }
+    return dir.rmdir(dir.absolutePath());
+}
+
+QString normalizePath(const QString& path)
+{
+    auto trimStart = [](const QString& text) {
+        int i = 0;
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+        return text.mid(i);
+    };
+    QStringList parts = trimStart(path).split(QLatin1Char('/'));
+    for (QString& part : parts)
+        part = trimStart(part);
+    return parts.join(QLatin1Char('/'));
+}
+
+QString cleanFileName(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+
+    QString cleaned;
+    cleaned.reserve(name.size());
+    QChar previous = QLatin1Char(' ');
+    for (const QChar c : name) {
+        // A second dot in a row would make ".." and climb out of the folder.
+        if (c == QLatin1Char('.') && previous == QLatin1Char('.')) {
+            cleaned.append(QLatin1Char('-'));
+            previous = QLatin1Char('-');
+            continue;
+        }
+        cleaned.append(cleanedFileNameChar(c));
+        previous = c;
+    }
+    const QString result = folder + cleaned.simplified();
+    return result.isEmpty() ? kUntitled : result;
+}
+
+float displayScaleFactor()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 1.0f;
+    return static_cast<float>(qGuiApp->devicePixelRatio());
+}
+
+QString timestampText()
+{
+    return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+double currentTimeNs()
+{
+    double scale = timerScale.load(std::memory_order_relaxed);
+    if (scale == 0.0) {
+        const qint64 frequency = ZuPerformanceCounter::frequency();
+        if (frequency <= 0)
+            return 0.0;
+        scale = kNanosecondsPerSecond / static_cast<double>(frequency);
+        timerScale.store(scale, std::memory_order_relaxed);
+    }
+    qint64 ticks = 0;
+    if (!ZuPerformanceCounter::query(&ticks))
+        return 0.0;
+    return static_cast<double>(ticks - kLoadTicks) * scale;
+}
+
+qint32 currentTimeMs()
+{
+    // Wraps instead of overflowing: spans measured across the wrap stay right.
+    const qint64 ms = static_cast<qint64>(currentTimeNs() * kMillisecondsPerNanosecond);
+    return static_cast<qint32>(static_cast<quint32>(ms));
+}
+
+void sleepMs(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+QString byteSizeText(quint64 bytes)
+{
+    static const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB", "PB"};
+    constexpr int kUnitCount = sizeof(kUnits) / sizeof(kUnits[0]);
+    double x = static_cast<double>(bytes);
+    int unit = 0;
+    while (x >= kSizeStep && unit + 1 < kUnitCount) {
+        x /= kSizeStep;
+        ++unit;
+    }
+    return QString::number(x, 'f', kSizeDecimals) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
+}
+
+QString elideText(const QString& text, int maximum)
+{
+    if (text.size() <= maximum || maximum < kMinimumElideLength)
+        return text;
+    const int keep = (maximum - kEllipsis.size()) / 2;
+    return text.left(keep) + kEllipsis + text.right(keep);
+}
+
+QString elideTextToWidth(const QString& text, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    if (width < 0 || metrics.horizontalAdvance(text) < width)
+        return text;
+    QString previous;
+    // Past half the text the candidates only grow; stop there at the latest.
+    for (int keep = 1; keep <= text.size(); ++keep) {
+        const QString candidate = text.left(keep) + kEllipsis + text.right(keep);
+        if (metrics.horizontalAdvance(candidate) >= width)
+            return previous;
+        previous = candidate;
+    }
+    return previous;
+}
+
+bool parseVersionNumber(const QString& text, ZuVersionInfo& version)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    int numbers[kVersionParts] = {0, 0, 0};
+    for (int i = 0; i < kVersionParts && i < parts.size(); ++i) {
+        bool ok = false;
+        numbers[i] = parts.at(i).toInt(&ok, 10);
+        if (!ok)
+            return false;
+    }
+    version.major = numbers[0];
+    version.minor = numbers[1];
+    version.micro = numbers[2];
+    return true;
+}
+
+ZuVersionInfo fileVersionInfo(const QString& path, bool* ok)
+{
+    // Linux executables and libraries carry no version resource, so every file
+    // gets the fallback and ok stays as the caller set it.
+    Q_UNUSED(path);
+    Q_UNUSED(ok);
+    return ZuVersionInfo();
+}
+
+quint64 newUniqueId64()
+{
+    return uniqueId64FromUuid(QUuid::createUuid());
+}
+
+quint64 uniqueId64FromUuid(const QUuid& uuid)
+{
+    return (static_cast<quint64>(uuid.data1) << 32) | (static_cast<quint64>(uuid.data2) << 16)
+         | static_cast<quint64>(uuid.data3);
+}

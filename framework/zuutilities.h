@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class QFont;
+class QUuid;
+class QWidget;
+
+// Product version of a file: major, minor and micro number.
+struct ZuVersionInfo
+{
+    int major = 1;
+    int minor = 0;
+    int micro = 0;
+};
+
+// Message boxes and text input. Icons are Qt's message box icon numbers,
+// buttons Qt's standard button values. While a box responder is installed
+// the responder answers instead of a modal loop.
+
+// Shows a modal box centred over the anchor (may be null) with the standard
+// buttons and one extra standard button (0 for none); answers the button pressed.
+int showMessageBox(int icon, QWidget* anchor, const QString& title, const QString& text,
+                   int buttons, int extraButton = 0);
+// showMessageBox with the warning icon.
+int showWarningMessage(QWidget* anchor, const QString& title, const QString& text,
+                       int buttons, int extraButton = 0);
+// Modal one-line text input (echo mode as QLineEdit::EchoMode); an empty text when cancelled.
+QString getTextInput(QWidget* parent, const QString& title, const QString& label, int echoMode = 0);
+
+// Folders and paths.
+
+// Folder of the running executable.
+QString applicationDirPath();
+// Creates the folder with all missing parents; false for an empty path or on failure.
+bool ensureDirectory(const QString& path);
+// The writable application data folder with "_64" appended, created when missing.
+QString appDataPath64();
+// The user's writable documents folder.
+QString documentsPath();
+// Absolute paths of the direct, non-hidden sub-folders of a folder.
+QStringList subDirectories(const QString& path);
+// Removes a folder with its contents; symbolic links are removed as links,
+// never followed. False when the folder is missing or remains.
+bool removeDirectory(const QString& path);
+// Removes the leading blanks of the text and of each "/"-separated part.
+QString normalizePath(const QString& path);
+// Makes the file-name part of a path safe; the folder part is kept.
+QString cleanFileName(const QString& path);
+
+// Screen.
+
+// The largest device pixel ratio of the screens; 1 without a GUI application.
+float displayScaleFactor();
+
+// Time. The counters run from the moment the library was loaded.
+
+// Milliseconds since 1970-01-01 UTC as decimal text.
+QString timestampText();
+// Monotonic nanoseconds; 0 when the counter cannot be read.
+double currentTimeNs();
+// Monotonic milliseconds for time-outs and spans; wraps after about 24.8 days.
+qint32 currentTimeMs();
+// Suspends the calling thread.
+void sleepMs(int ms);
+
+// Texts.
+
+// "1.50 KB": steps of 1000, two decimals.
+QString byteSizeText(quint64 bytes);
+// Cuts the middle of a text longer than the maximum (maximum of 8 or more).
+QString elideText(const QString& text, int maximum);
+// Cuts the middle of a text so it is narrower than the width in the font.
+QString elideTextToWidth(const QString& text, const QFont& font, int width);
+
+// Versions and ids.
+
+// Reads "major[.minor[.micro]]"; the record is left unchanged on failure.
+bool parseVersionNumber(const QString& text, ZuVersionInfo& version);
+// The product version from the file's version resource; 1.0.0 and ok untouched
+// when the file has none.
+ZuVersionInfo fileVersionInfo(const QString& path, bool* ok = nullptr);
+// A new id from a random UUID.
+quint64 newUniqueId64();
+// The id of a given UUID: its 32-bit field in the high half, then the two 16-bit fields.
+quint64 uniqueId64FromUuid(const QUuid& uuid);
