@@ -1,0 +1,164 @@
+// Window-less thread timers: ids, kill, and firing on the starter's thread.
+#include "platform/zuthreadtimer.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr unsigned kIntervalMs = 5;
+constexpr int kWaitMs = 3000;
+
+struct Shot
+{
+    quintptr id;
+    unsigned message;
+    QThread* thread;
+};
+
+QMutex g_mutex;
+QVector<Shot> g_shots;
+quintptr g_killInCallback = 0;
+
+void recordShot(void* window, unsigned message, quintptr id, quint32)
+{
+    EXPECT_EQ(window, nullptr);
+    QMutexLocker lock(&g_mutex);
+    g_shots.append({id, message, QThread::currentThread()});
+    if (g_killInCallback == id) {
+        g_killInCallback = 0;
+        lock.unlock();
+        EXPECT_TRUE(ZuThreadTimer::kill(id));
+    }
+}
+
+int shotsOf(quintptr id)
+{
+    QMutexLocker lock(&g_mutex);
+    int n = 0;
+    for (const Shot& s : g_shots)
+        n += s.id == id ? 1 : 0;
+    return n;
+}
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+void spinFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class ThreadTimer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QMutexLocker lock(&g_mutex);
+        g_shots.clear();
+        g_killInCallback = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(ThreadTimer, FiresRepeatedlyOnTheMainThreadUntilKilled)
+{
+    const quintptr a = ZuThreadTimer::set(kIntervalMs, recordShot);
+    const quintptr b = ZuThreadTimer::set(kIntervalMs, recordShot);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+
+    ASSERT_TRUE(spinUntil([&] { return shotsOf(a) >= 3 && shotsOf(b) >= 3; }));
+    EXPECT_TRUE(ZuThreadTimer::kill(a));
+    const int afterKill = shotsOf(a);
+    ASSERT_TRUE(spinUntil([&] { return shotsOf(b) >= afterKill + 3; }));
+    EXPECT_EQ(shotsOf(a), afterKill);
+    EXPECT_TRUE(ZuThreadTimer::kill(b));
+
+    QMutexLocker lock(&g_mutex);
+    for (const Shot& s : g_shots) {
+        EXPECT_EQ(s.message, ZuThreadTimer::kThreadTimerMessage);
+        EXPECT_EQ(s.thread, QThread::currentThread());
+    }
+}
+
+TEST_F(ThreadTimer, RefusesWhatCannotRun)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> check;
+    };
+    const Case cases[] = {
+        {"no procedure", [] { return ZuThreadTimer::set(kIntervalMs, nullptr) == 0; }},
+        {"kill id 0", [] { return !ZuThreadTimer::kill(0); }},
+        {"kill an id never given", [] { return !ZuThreadTimer::kill(quintptr(-1)); }},
+        {"kill twice", [] {
+             const quintptr id = ZuThreadTimer::set(kIntervalMs, recordShot);
+             return id != 0 && ZuThreadTimer::kill(id) && !ZuThreadTimer::kill(id);
+         }},
+        // A thread without a loop of its own must not get a timer that would
+        // fire on the main thread.
+        {"thread without a loop", [] {
+             quintptr id = 1;
+             std::thread worker([&] { id = ZuThreadTimer::set(kIntervalMs, recordShot); });
+             worker.join();
+             return id == 0;
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.check()) << c.what;
+}
+
+TEST_F(ThreadTimer, KillingItselfInTheCallbackStopsIt)
+{
+    const quintptr id = ZuThreadTimer::set(kIntervalMs, recordShot);
+    ASSERT_NE(id, 0u);
+    {
+        QMutexLocker lock(&g_mutex);
+        g_killInCallback = id;
+    }
+    ASSERT_TRUE(spinUntil([&] { return shotsOf(id) >= 1; }));
+    spinFor(10 * kIntervalMs);
+    EXPECT_EQ(shotsOf(id), 1);
+    EXPECT_FALSE(ZuThreadTimer::kill(id));
+}
+
+TEST_F(ThreadTimer, FiresOnTheQtThreadThatStartedIt)
+{
+    QThread worker;
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    worker.start();
+    std::atomic<quintptr> id {0};
+    QMetaObject::invokeMethod(&onWorker, [&] { id = ZuThreadTimer::set(kIntervalMs, recordShot); },
+                              Qt::BlockingQueuedConnection);
+    ASSERT_NE(id.load(), 0u);
+    ASSERT_TRUE(spinUntil([&] { return shotsOf(id) >= 2; }));
+    QMetaObject::invokeMethod(&onWorker, [&] { EXPECT_TRUE(ZuThreadTimer::kill(id)); },
+                              Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+
+    QMutexLocker lock(&g_mutex);
+    for (const Shot& s : g_shots)
+        EXPECT_EQ(s.thread, &worker);
+}
