@@ -1,0 +1,6 @@
+#include "audio/zuaudiosoloserver.h"
+
+ZuAudioSoloServer::ZuAudioSoloServer(ZuObject* owner)
+    : ZuSingleton(QStringLiteral("ZuAudioSoloServer"), owner)
+{
+}

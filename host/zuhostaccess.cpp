@@ -1,0 +1,6 @@
+#include "host/zuhostaccess.h"
+
+ZuHostAccess::ZuHostAccess(const QString& name, ZuObject* owner)
+    : ZuObject(name, owner)
+{
+}
