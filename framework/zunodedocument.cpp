@@ -1,0 +1,451 @@
+#include "framework/zunodedocument.h"
+
+#include "framework/zunode.h"
+#include "framework/zuutilities.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QVector>
+
+// ZuNode's document operations live here beside the builder they share.
+
+namespace {
+
+const QString kPropertiesTag = QStringLiteral("properties");
+const QString kDefaultDocumentType = QStringLiteral("ZuDocument");
+const QString kCreationDateFormat = QStringLiteral("yyMMddhhmmss");
+// Two-digit years of creation dates are read in this century, so a written
+// date reads back as itself (Qt alone would read them in the 1900s).
+const QString kCreationCentury = QStringLiteral("20");
+const QString kCenturyDateFormat = QStringLiteral("yyyyMMddhhmmss");
+constexpr int kSignificantDigits = 6;
+
+QString s_elementTag = QStringLiteral("ZuNode");
+bool s_classNameTags = false;
+
+QHash<QString, ZuNodeCreator>& creators()
+{
+    static QHash<QString, ZuNodeCreator> table;
+    return table;
+}
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("ZuNode", text);
+}
+
+void showLoadError(const char* title)
+{
+    showWarningMessage(nullptr, translated(title),
+                       translated("Can't read this file, unknown document type."),
+                       QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+QString doubleText(double value, int decimals)
+{
+    if (decimals > 0)
+        return QString::number(value, 'f', decimals);
+    if (decimals == ZuNodeBase::kExactDecimals)
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(value, 'g', kSignificantDigits);
+}
+
+// The attribute's text, or the default printed as the writer would.
+QString attributeText(const QDomElement& element, const QString& name, const QString& fallback)
+{
+    return element.hasAttribute(name) ? element.attribute(name) : fallback;
+}
+
+// Whether node elements nest no deeper than kMaxNodeDepth below and
+// including the element. Iterative, so the check itself cannot overflow.
+bool withinNodeDepth(const QDomElement& top)
+{
+    QVector<QPair<QDomElement, int>> pending{{top, 1}};
+    while (!pending.isEmpty()) {
+        const auto [element, depth] = pending.takeLast();
+        if (depth > kMaxNodeDepth)
+            return false;
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            const QDomElement childElement = child.toElement();
+            if (isNodeElement(childElement))
+                pending.append({childElement, depth + 1});
+        }
+    }
+    return true;
+}
+
+// The builder proper; depth is checked once by the caller.
+ZuNode* buildNode(const QDomElement& element, ZuNode* parent, ZuNode* factoryNode)
+{
+    const QDomElement properties = element.firstChildElement(kPropertiesTag);
+    if (properties.isNull())
+        return nullptr;
+    const QString className = properties.attribute(QStringLiteral("className"));
+    if (className.isEmpty())
+        return nullptr;
+    ZuNode* node = factoryNode ? factoryNode->createNode(element, className)
+                               : createNodeOfClass(className);
+    if (!node)
+        return nullptr;
+    if (!factoryNode && parent)
+        parent->addChild(node);
+    node->readFromElement(element, factoryNode);
+    // An empty class order (the only one in use) builds in document order.
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        const QDomElement childElement = child.toElement();
+        if (isNodeElement(childElement))
+            buildNode(childElement, node, factoryNode);
+    }
+    node->afterLoad();
+    return node;
+}
+
+bool parseDocument(QDomDocument& document, const QByteArray& text)
+{
+    return !text.isEmpty() && document.setContent(text);
+}
+
+// Reads a whole file; an empty result for a missing, unreadable or empty file.
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Documents for nodes that have none of their own: elements must be made in
+// a live document, or they outlive it.
+QDomDocument& scratchDocument()
+{
+    thread_local QDomDocument document(kDefaultDocumentType);
+    return document;
+}
+
+} // namespace
+
+void setNodeElementTag(const QString& tag)
+{
+    s_elementTag = tag;
+}
+
+QString nodeElementTag()
+{
+    return s_elementTag;
+}
+
+void setClassNameTags(bool on)
+{
+    s_classNameTags = on;
+}
+
+bool classNameTags()
+{
+    return s_classNameTags;
+}
+
+ZuNode* createNodeFromElement(const QDomElement& element, ZuNode* parent, ZuNode* factoryNode)
+{
+    if (element.isNull() || !withinNodeDepth(element))
+        return nullptr;
+    return buildNode(element, parent, factoryNode);
+}
+
+ZuNode* createNodeTree(const QDomDocument& document, ZuNode* parent)
+{
+    const QDomElement element = rootNodeElement(document);
+    return element.isNull() ? nullptr : createNodeFromElement(element, parent, nullptr);
+}
+
+ZuNode* loadProjectFile(const QByteArray& text, const QString& documentType, bool showErrors)
+{
+    QDomDocument document(documentType);
+    if (!parseDocument(document, text)) {
+        if (showErrors)
+            showLoadError("Error loading project!");
+        return nullptr;
+    }
+    return createNodeTree(document, nullptr);
+}
+
+bool isNodeElement(const QDomElement& element)
+{
+    if (element.isNull())
+        return false;
+    if (!s_classNameTags && element.tagName() == s_elementTag)
+        return true;
+    const QDomElement properties = element.firstChildElement(kPropertiesTag);
+    return !properties.isNull() && !properties.attribute(QStringLiteral("className")).isEmpty();
+}
+
+QDomElement rootNodeElement(const QDomDocument& document)
+{
+    const QDomElement root = document.documentElement();
+    if (root.isNull())
+        return {};
+    if (!s_classNameTags)
+        return root.firstChildElement(s_elementTag);
+    return root.firstChild().toElement();
+}
+
+void registerNodeClass(const QString& className, ZuNodeCreator creator)
+{
+    if (creator)
+        creators().insert(className, creator);
+    else
+        creators().remove(className);
+}
+
+void unregisterNodeClass(const QString& className)
+{
+    creators().remove(className);
+}
+
+ZuNode* createNodeOfClass(const QString& className)
+{
+    const ZuNodeCreator creator = creators().value(className);
+    return creator ? creator(className) : nullptr;
+}
+
+// --- ZuNode: writing -------------------------------------------------------
+
+QDomElement ZuNode::writeToElement(QDomDocument& document)
+{
+    const QString tag = s_classNameTags && !name().isEmpty() ? name() : s_elementTag;
+    QDomElement element = document.createElement(tag);
+    QDomElement properties = document.createElement(kPropertiesTag);
+    element.appendChild(properties);
+
+    writeStringAttribute(properties, QStringLiteral("className"), name());
+    writeStringAttribute(properties, QStringLiteral("name"), nodeName());
+    writeStringAttribute(properties, QStringLiteral("owner"), owner());
+    writeIntAttribute(properties, QStringLiteral("index"), index());
+    writeIntAttribute(properties, QStringLiteral("nodeID"), nodeId());
+    writeIntAttribute(properties, QStringLiteral("selected"), selected() ? 1 : 0);
+    writeStringAttribute(properties, QStringLiteral("version"), version());
+    writeInt64Attribute(properties, QStringLiteral("ownerID"), ownerId());
+    if (m_creationDate.isValid()) {
+        writeStringAttribute(properties, QStringLiteral("creationDate"),
+                             m_creationDate.toLocalTime().toString(kCreationDateFormat));
+    }
+    writeProperties(element, properties);
+
+    // Children go into the same document as their owner's element.
+    for (ZuNode* child : m_children)
+        element.appendChild(child->writeToElement(document));
+    return element;
+}
+
+QDomElement ZuNode::toElement()
+{
+    QDomDocument own = document();
+    return writeToElement(own.isNull() ? scratchDocument() : own);
+}
+
+QDomDocument ZuNode::createDocument(const QString& documentType)
+{
+    QDomDocument document;
+    QDomElement root =
+        document.createElement(documentType.isEmpty() ? kDefaultDocumentType : documentType);
+    document.appendChild(root);
+    root.appendChild(writeToElement(document));
+    return document;
+}
+
+bool ZuNode::saveToFile(const QString& path, const QString& documentType)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray text = createDocument(documentType).toByteArray(kNodeDocumentIndent);
+    if (text.isEmpty())
+        return false;
+    if (!ensureDirectory(QFileInfo(path).absolutePath()))
+        return false;
+    // Written beside the old file and swapped in: a failed save keeps it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// --- ZuNode: reading -------------------------------------------------------
+
+bool ZuNode::readFromElement(const QDomElement& element, ZuNode* factoryNode)
+{
+    // Checked before the children go, so a bad element loses nothing.
+    const QDomElement properties = element.firstChildElement(kPropertiesTag);
+    if (element.isNull() || properties.isNull())
+        return false;
+    if (!factoryNode)
+        removeChildren();
+
+    const int constructedId = nodeId();
+    ZuObject::setName(readStringAttribute(properties, QStringLiteral("className"), QString()));
+    ZuNodeBase::setName(readStringAttribute(properties, QStringLiteral("name"), QString()));
+    setOwner(readStringAttribute(properties, QStringLiteral("owner"), QString()));
+    ZuNodeBase::setIndex(readIntAttribute(properties, QStringLiteral("index"), -1));
+    const int readId = readIntAttribute(properties, QStringLiteral("nodeID"), 0);
+    setNodeId(readId);
+    ZuNodeBase::setSelected(readIntAttribute(properties, QStringLiteral("selected"), 0) != 0);
+    ZuNodeBase::setVersion(readStringAttribute(properties, QStringLiteral("version"), QString()));
+    ZuNodeBase::setOwnerId(readInt64Attribute(properties, QStringLiteral("ownerID"), 0));
+    const QString date = readStringAttribute(properties, QStringLiteral("creationDate"), QString());
+    if (!date.isEmpty())
+        m_creationDate = QDateTime::fromString(kCreationCentury + date, kCenturyDateFormat);
+
+    readProperties(element, properties);
+
+    if (readId == 0)
+        setNodeId(constructedId);
+    else
+        advanceNextNodeIdPast(readId);
+    return true;
+}
+
+ZuNode* ZuNode::createChildren(ZuNode* factoryNode, QDomDocument& document)
+{
+    const QDomElement element = rootNodeElement(document);
+    return element.isNull() ? nullptr : createNodeFromElement(element, nullptr, factoryNode);
+}
+
+bool ZuNode::replaceChildren(QDomDocument& document)
+{
+    ZuNode* top = createNodeTree(document, nullptr);
+    if (!top)
+        return false;
+    removeChildren();
+    const QList<ZuNode*> taken = top->m_children;
+    top->m_children.clear();
+    for (ZuNode* child : taken) {
+        child->setOwnerNode(this);
+        m_children.append(child);
+    }
+    top->setParent(nullptr);
+    top->setOwnsChildren(false);
+    top->release();
+    return true;
+}
+
+bool ZuNode::readFromDocument(QDomDocument& document)
+{
+    const QDomElement element = rootNodeElement(document);
+    const QDomElement properties = element.firstChildElement(kPropertiesTag);
+    if (properties.isNull() || properties.attribute(QStringLiteral("className")) != name())
+        return false;
+    return readFromElement(element, nullptr);
+}
+
+bool ZuNode::readFile(const QString& path, const QString& documentType)
+{
+    QDomDocument document(documentType);
+    if (!parseDocument(document, readWholeFile(path)))
+        return false;
+    return replaceChildren(document);
+}
+
+ZuNode* ZuNode::loadFromFile(ZuNode* factoryNode, const QString& path,
+                             const QString& documentType, bool showErrors)
+{
+    const QByteArray text = readWholeFile(path);
+    if (text.isEmpty())
+        return nullptr;
+    return loadFromText(factoryNode, text, documentType, showErrors);
+}
+
+ZuNode* ZuNode::loadFromText(ZuNode* factoryNode, const QByteArray& text,
+                             const QString& documentType, bool showErrors)
+{
+    QDomDocument document(documentType);
+    if (!parseDocument(document, text)) {
+        if (showErrors)
+            showLoadError("Load document error");
+        return nullptr;
+    }
+    return createChildren(factoryNode, document);
+}
+
+bool ZuNode::hasAttribute(const QDomElement& element, const QString& name)
+{
+    return element.hasAttribute(name);
+}
+
+// --- ZuNode: typed attributes ----------------------------------------------
+
+void ZuNode::writeStringAttribute(QDomElement& element, const QString& name, const QString& value)
+{
+    element.setAttribute(name, value);
+}
+
+void ZuNode::writeIntAttribute(QDomElement& element, const QString& name, int value)
+{
+    element.setAttribute(name, QString::number(value));
+}
+
+void ZuNode::writeLongLongAttribute(QDomElement& element, const QString& name, qint64 value)
+{
+    element.setAttribute(name, QString::number(value));
+}
+
+void ZuNode::writeInt64Attribute(QDomElement& element, const QString& name, quint64 value)
+{
+    element.setAttribute(name, QString::number(value));
+}
+
+void ZuNode::writeDoubleAttribute(QDomElement& element, const QString& name, double value,
+                                  int decimals)
+{
+    element.setAttribute(name, doubleText(value, decimals));
+}
+
+QString ZuNode::readStringAttribute(const QDomElement& element, const QString& name,
+                                    const QString& defaultValue) const
+{
+    return attributeText(element, name, defaultValue);
+}
+
+int ZuNode::readIntAttribute(const QDomElement& element, const QString& name,
+                             int defaultValue) const
+{
+    bool ok = false;
+    const int value = attributeText(element, name, QString::number(defaultValue)).toInt(&ok);
+    return ok ? value : 0;
+}
+
+qint64 ZuNode::readLongLongAttribute(const QDomElement& element, const QString& name,
+                                     qint64 defaultValue) const
+{
+    bool ok = false;
+    const qint64 value =
+        attributeText(element, name, QString::number(defaultValue)).toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+quint64 ZuNode::readInt64Attribute(const QDomElement& element, const QString& name,
+                                   quint64 defaultValue) const
+{
+    const QString text = attributeText(element, name, QString::number(defaultValue));
+    // Qt would wrap a negative number around.
+    if (text.trimmed().startsWith(QLatin1Char('-')))
+        return 0;
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok);
+    return ok ? value : 0;
+}
+
+double ZuNode::readDoubleAttribute(const QDomElement& element, const QString& name,
+                                   double defaultValue) const
+{
+    bool ok = false;
+    const double value =
+        attributeText(element, name, doubleText(defaultValue, 0)).toDouble(&ok);
+    return ok ? value : 0.0;
+}
