@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QEvent>
+#include <QString>
+
+class ZuProgressHandler;
+
+// One progress report on its way to the handler: a position out of a total
+// and an optional text.
+class ZuProgressEvent : public QEvent
+{
+public:
+    static constexpr int kEventType = 1001;
+    static constexpr qint64 kTotal = 1000;
+
+    // Position is the reported fraction times the total.
+    ZuProgressEvent(ZuProgressHandler* handler, qint64 position, const QString& text);
+
+    QString text() const { return m_text; }
+    qint64 total() const { return m_total; }
+    qint64 position() const { return m_position; }
+    ZuProgressHandler* handler() const { return m_handler; }
+
+private:
+    QString m_text;
+    qint64 m_total = kTotal;
+    qint64 m_position = 0;
+    ZuProgressHandler* m_handler = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <atomic>
+
+class ZuProgressEvent;
+class ZuProgressHandler;
+
+// Qt companion of a progress handler: queues reports from any thread and
+// delivers them in order, through a queued connection, on its own thread.
+// Once the handler answers a report with cancel, every later report is
+// answered with cancel at once and nothing more is delivered.
+class ZuProgressHandlerDelegator : public QObject
+{
+    Q_OBJECT
+public:
+    // The handler is not owned.
+    explicit ZuProgressHandlerDelegator(ZuProgressHandler* handler);
+    ~ZuProgressHandlerDelegator() override;
+
+    // Queues a report; answers whether the operation was cancelled. Any thread.
+    bool postProgress(double fraction, const QString& text);
+
+    // Whether a report was answered with cancel.
+    bool isCancelled() const;
+    // Reports queued and not delivered yet.
+    int pendingCount() const;
+
+signals:
+    void signalProgress();
+
+public slots:
+    // Delivers every queued report to the handler.
+    void doProgressEvent();
+
+private:
+    ZuProgressEvent* takeFirst();
+
+    mutable QMutex m_queueMutex; // guards m_queue only, never held while delivering
+    QList<ZuProgressEvent*> m_queue;
+    ZuProgressHandler* m_handler = nullptr;
+    std::atomic<bool> m_cancelled{false};
+    bool m_delivering = false; // own thread only
+};
