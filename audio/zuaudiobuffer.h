@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+// Channel layout codes of an audio buffer.
+constexpr int kBusTypeNone = 0;
+constexpr int kBusTypeMono = 1;
+constexpr int kBusTypeStereo = 2;
+constexpr int kBusTypeQuadro = 3;
+constexpr int kBusType51 = 4;
+constexpr int kBusType71 = 5;
+constexpr int kBusType16 = 6;
+constexpr int kBusType24 = 7;
+constexpr int kBusType32 = 8;
+constexpr int kBusType3 = 9;
+constexpr int kBusType5 = 10;
+constexpr int kBusType7 = 11;
+constexpr int kBusType64 = 12;
+constexpr int kBusTypeMany = 13;
+
+// The layout code that holds a buffer of the given channel count.
+int busTypeForChannelCount(int count);
+// The channel count of a layout code; code 13 answers the count passed in.
+int channelCountForBusType(int busType, int count);
+
+// Planar buffer of 32-bit float samples: one array per channel. copyFrom and
+// addFrom carry the engine's whole up- and down-mix policy between layouts.
+class ZuAudioBuffer
+{
+public:
+    ZuAudioBuffer(int frames = 0, int channels = 0);
+    virtual ~ZuAudioBuffer();
+
+    ZuAudioBuffer(const ZuAudioBuffer&) = delete;
+    ZuAudioBuffer& operator=(const ZuAudioBuffer&) = delete;
+
+    // Re-shaping (never on the audio thread); every re-shape leaves silence.
+    virtual void setFrameCount(int frames);
+    virtual void setFormat(int busType, int frames);
+    virtual void setBusType(int busType, int channels);
+    virtual void allocate(int frames, int channels);
+    virtual void freeChannels();
+
+    // Audio thread: sets every sample to zero.
+    virtual void clear();
+
+    // Shape.
+    virtual int busType() const;
+    virtual QString busTypeName() const;
+    virtual int channelCount() const;
+    virtual int frameCount() const;
+    // Length in seconds at the given rate.
+    virtual double duration(double sampleRate) const;
+
+    // Sample access; channel() is null for a missing channel.
+    virtual float** channels() const;
+    virtual float* channel(int i) const;
+
+    // Audio thread: transfers from another buffer with layout conversion
+    // (both selectors negative) or between selected channels.
+    virtual void addFrom(const ZuAudioBuffer* source, int srcChannel = -1, int dstChannel = -1);
+    virtual void copyFrom(const ZuAudioBuffer* source, int srcChannel = -1, int dstChannel = -1);
+
+private:
+    enum class Mode { Copy, Add };
+    // Audio thread.
+    void transfer(const ZuAudioBuffer* source, int srcChannel, int dstChannel, Mode mode);
+    // Audio thread.
+    void transferLayout(const ZuAudioBuffer& source, Mode mode);
+
+    float** m_channels = nullptr;
+    int m_busType = kBusTypeNone;
+    int m_channelCount = 0;
+    int m_frameCount = 0;
+};
