@@ -113,7 +113,9 @@ int channelCountForBusType(int busType, int count)
 }
 
 ZuAudioBuffer::ZuAudioBuffer(int frames, int channels)
-    : m_channelCount(channels), m_frameCount(frames)
+    : ZuObject(QStringLiteral("ZuAudioBuffer"), nullptr)
+    , m_channelCount(channels)
+    , m_frameCount(frames)
 {
     allocate(frames, channels);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/zuobject.h"
+
 #include <QString>
 
 // Channel layout codes of an audio buffer.
@@ -25,14 +27,12 @@ int channelCountForBusType(int busType, int count);
 
 // Planar buffer of 32-bit float samples: one array per channel. copyFrom and
 // addFrom carry the engine's whole up- and down-mix policy between layouts.
-class ZuAudioBuffer
+// Owned outright by its creator; the buffer has no lock (see the process lock).
+class ZuAudioBuffer : public ZuObject
 {
 public:
     ZuAudioBuffer(int frames = 0, int channels = 0);
-    virtual ~ZuAudioBuffer();
-
-    ZuAudioBuffer(const ZuAudioBuffer&) = delete;
-    ZuAudioBuffer& operator=(const ZuAudioBuffer&) = delete;
+    ~ZuAudioBuffer() override;
 
     // Re-shaping (never on the audio thread); every re-shape leaves silence.
     virtual void setFrameCount(int frames);

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "audio/driver/iaudioclient.h"
+#include "framework/zuobject.h"
+#include "framework/zusingleton.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class IAudioNotifyReceiver;
+class QSettings;
+class ZuAbstractAudio;
+class ZuAudioDevice;
+
+// The process-wide audio system: owns the driver device, mirrors its driver
+// name, rate and block size, counts processing cycles and tells registered
+// receivers of changes. suspend/resume, counted by a pause depth, hold block
+// processing off around project loads, driver changes and graph rebuilds.
+class ZuAudioSys : public ZuSingleton<ZuAudioSys, ZuObject>, public IAudioClient
+{
+public:
+    // The audio system of an application mode (null for modes without one),
+    // with the driver choice of the settings applied.
+    static ZuAudioSys* create(int applicationMode, QSettings& settings, bool suspendFirst,
+                              ZuObject* owner);
+
+    explicit ZuAudioSys(ZuObject* owner = nullptr);
+    ~ZuAudioSys() override;
+
+    // Audio thread: starts the next processing cycle.
+    virtual void advanceProcessCycle();
+    // Audio thread: the current cycle; never reset, so a process can always
+    // tell a new cycle from the one it last rendered.
+    virtual std::int64_t processCycle();
+
+    // Drivers of the device.
+    virtual bool selectDriverByName(const QString& name);
+    virtual bool selectDriver(int index);
+    virtual bool selectInputDriverByName(const QString& name);
+    virtual bool selectInputDriver(int index);
+    virtual bool setDriverSampleRate(double rate);
+
+    // Audio thread as well: the device's rate and the block size in force.
+    virtual double sampleRate();
+    virtual int blockSize();
+
+    // Block-size changes announced to every receiver.
+    virtual void broadcastBlockSize(int frames);
+    virtual void setFixedBlockSize(int frames);
+    // Audio thread as well.
+    virtual int fixedBlockSize();
+
+    // Receivers, in registration order, not owned.
+    virtual void addReceiver(IAudioNotifyReceiver* receiver);
+    virtual void removeReceiver(IAudioNotifyReceiver* receiver);
+
+    // Pause depth: the outermost suspend mutes the device (waiting for a
+    // running block), the outermost resume takes over device changes and
+    // unmutes it.
+    virtual void suspend();
+    virtual void resume();
+
+    // Offline rendering: mutes the default audio device's own output.
+    virtual void setOffline(bool on);
+    virtual bool settingsLocked();
+    virtual ZuAudioDevice* defaultAudioDevice();
+    virtual void notifySampleRateChanged();
+    // Shut-down: saves the driver choice, then deletes the device.
+    virtual void saveSettingsAndClose(QSettings& settings);
+
+    // Applies the saved driver choice ("audio/driver" and friends).
+    void loadSettings(QSettings& settings, bool suspendFirst);
+    // Whether the device runs a driver.
+    bool isDriverLoaded();
+    // Host changes: announced to every receiver under suspension.
+    void setBlockSize(int frames);
+    void setSampleRate(double rate);
+
+    int suspendDepth() const;
+    QString driverName() const;
+    ZuAbstractAudio* device() const;
+    QList<IAudioNotifyReceiver*> receivers() const;
+
+    // IAudioClient
+    void driverAboutToChange() override;
+    void driverChanged() override;
+
+protected:
+    // Takes ownership of the variant's driver device.
+    void setDevice(ZuAbstractAudio* device);
+
+    bool m_hostDriven = false;
+
+private:
+    // Calls f on every receiver that is still registered when its turn comes.
+    template <typename F>
+    void forEachReceiver(F f);
+
+    double m_sampleRate = 0.0;
+    QList<IAudioNotifyReceiver*> m_receivers;
+    QString m_driverName;
+    ZuAbstractAudio* m_device = nullptr;
+    int m_blockSize = 0;
+    std::atomic<int> m_fixedBlockSize{0};
+    int m_suspendDepth = 0;
+    std::atomic<std::int64_t> m_processCycle{0};
+    bool m_settingsLocked = false;
+    bool m_receiversChanged = false;
+    bool m_notifying = false;
+    // Receivers that left while others were being detached from one.
+    QList<IAudioNotifyReceiver*> m_leaving;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "audio/driver/zuaudiosys.h"
+
+// The audio system of the module inside a host: the host drives the blocks
+// and owns the driver choice, so no driver setting is read or written.
+class ZuAudioSysMox3Component : public ZuAudioSys
+{
+public:
+    explicit ZuAudioSysMox3Component(ZuObject* owner = nullptr);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "audio/driver/zuaudiosys.h"
+
+class ZuTestAudio;
+
+// Audio system over the test driver device; built like a variant, so it
+// starts without a driver until loadSettings or selectDriver opens one.
+class ZuTestAudioSys : public ZuAudioSys
+{
+public:
+    explicit ZuTestAudioSys(bool hostDriven = false);
+
+    ZuTestAudio* testDevice() const;
+};
