@@ -61,6 +61,24 @@ QString attributeText(const QDomElement& element, const QString& name, const QSt
     return element.hasAttribute(name) ? element.attribute(name) : fallback;
 }
 
+// The root element's name for a document type. A type that is no XML name
+// ("Media Project") would print a root tag that no parser reads back, so
+// each character that may not stand in a name becomes "_".
+QString rootTagFor(const QString& documentType)
+{
+    if (documentType.isEmpty())
+        return kDefaultDocumentType;
+    QString tag = documentType;
+    for (int i = 0; i < tag.size(); ++i) {
+        const QChar c = tag.at(i);
+        const bool valid = c.isLetter() || c == QLatin1Char('_')
+                           || (i > 0 && (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.')));
+        if (!valid)
+            tag[i] = QLatin1Char('_');
+    }
+    return tag;
+}
+
 // Whether node elements nest no deeper than kMaxNodeDepth below and
 // including the element. Iterative, so the check itself cannot overflow.
 bool withinNodeDepth(const QDomElement& top)
@@ -250,8 +268,7 @@ QDomElement ZuNode::toElement()
 QDomDocument ZuNode::createDocument(const QString& documentType)
 {
     QDomDocument document;
-    QDomElement root =
-        document.createElement(documentType.isEmpty() ? kDefaultDocumentType : documentType);
+    QDomElement root = document.createElement(rootTagFor(documentType));
     document.appendChild(root);
     root.appendChild(writeToElement(document));
     return document;
@@ -299,8 +316,12 @@ bool ZuNode::readFromElement(const QDomElement& element, ZuNode* factoryNode)
     ZuNodeBase::setVersion(readStringAttribute(properties, QStringLiteral("version"), QString()));
     ZuNodeBase::setOwnerId(readInt64Attribute(properties, QStringLiteral("ownerID"), 0));
     const QString date = readStringAttribute(properties, QStringLiteral("creationDate"), QString());
-    if (!date.isEmpty())
-        m_creationDate = QDateTime::fromString(kCreationCentury + date, kCenturyDateFormat);
+    if (!date.isEmpty()) {
+        // Text that is no date leaves the date as it was rather than voiding it.
+        const QDateTime parsed = QDateTime::fromString(kCreationCentury + date, kCenturyDateFormat);
+        if (parsed.isValid())
+            m_creationDate = parsed;
+    }
 
     readProperties(element, properties);
 
