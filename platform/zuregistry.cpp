@@ -1,8 +1,8 @@
 #include "platform/zuregistry.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QStandardPaths>
+#include <mutex>
 
 // Outside any namespace: the resource's init function lives in the global one.
 static void initBuiltInRegistry()
@@ -53,7 +53,7 @@ QString unquoted(const QString& text)
 
 struct SystemRegistry
 {
-    QMutex mutex;
+    std::mutex mutex;
     std::shared_ptr<const ZuRegistry> registry;
 };
 
@@ -85,7 +85,7 @@ QStringList ZuRegistry::defaultFiles()
 std::shared_ptr<const ZuRegistry> ZuRegistry::system()
 {
     SystemRegistry& s = systemRegistry();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.registry) {
         initBuiltInRegistry();
         s.registry = std::make_shared<const ZuRegistry>(defaultFiles());
@@ -96,7 +96,7 @@ std::shared_ptr<const ZuRegistry> ZuRegistry::system()
 void ZuRegistry::reloadSystem()
 {
     SystemRegistry& s = systemRegistry();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::mutex> lock(s.mutex);
     initBuiltInRegistry();
     s.registry = std::make_shared<const ZuRegistry>(defaultFiles());
 }

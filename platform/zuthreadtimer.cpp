@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QMutex>
 #include <QThread>
 
 #include <glib.h>
+#include <mutex>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,10 +18,11 @@ struct TimerEntry
     ZuThreadTimerProc proc = nullptr;
 };
 
-// Running timers of the whole process; ids are unique while running.
+// Running timers of the whole process; ids are unique while running. A
+// standard mutex, so thread sanitizer builds see the locking.
 struct TimerTable
 {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<quintptr, GSource*> sources;
     quintptr lastId = 0;
 };
@@ -80,7 +81,7 @@ quintptr ZuThreadTimer::set(unsigned intervalMs, ZuThreadTimerProc proc)
         return 0;
 
     TimerTable& t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     quintptr id = t.lastId;
     do {
         ++id;
@@ -100,7 +101,7 @@ bool ZuThreadTimer::kill(quintptr timerId)
     GSource* source = nullptr;
     {
         TimerTable& t = table();
-        QMutexLocker lock(&t.mutex);
+        std::lock_guard<std::mutex> lock(t.mutex);
         source = t.sources.take(timerId);
     }
     if (!source)

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QThread>
 #include <QVector>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -23,14 +23,14 @@ struct Shot
     QThread* thread;
 };
 
-QMutex g_mutex;
+std::mutex g_mutex;
 QVector<Shot> g_shots;
 quintptr g_killInCallback = 0;
 
 void recordShot(void* window, unsigned message, quintptr id, quint32)
 {
     EXPECT_EQ(window, nullptr);
-    QMutexLocker lock(&g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     g_shots.append({id, message, QThread::currentThread()});
     if (g_killInCallback == id) {
         g_killInCallback = 0;
@@ -41,7 +41,7 @@ void recordShot(void* window, unsigned message, quintptr id, quint32)
 
 int shotsOf(quintptr id)
 {
-    QMutexLocker lock(&g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     int n = 0;
     for (const Shot& s : g_shots)
         n += s.id == id ? 1 : 0;
@@ -70,7 +70,7 @@ class ThreadTimer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QMutexLocker lock(&g_mutex);
+        std::unique_lock<std::mutex> lock(g_mutex);
         g_shots.clear();
         g_killInCallback = 0;
     }
@@ -93,7 +93,7 @@ TEST_F(ThreadTimer, FiresRepeatedlyOnTheMainThreadUntilKilled)
     EXPECT_EQ(shotsOf(a), afterKill);
     EXPECT_TRUE(ZuThreadTimer::kill(b));
 
-    QMutexLocker lock(&g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     for (const Shot& s : g_shots) {
         EXPECT_EQ(s.message, ZuThreadTimer::kThreadTimerMessage);
         EXPECT_EQ(s.thread, QThread::currentThread());
@@ -133,7 +133,7 @@ TEST_F(ThreadTimer, KillingItselfInTheCallbackStopsIt)
     const quintptr id = ZuThreadTimer::set(kIntervalMs, recordShot);
     ASSERT_NE(id, 0u);
     {
-        QMutexLocker lock(&g_mutex);
+        std::unique_lock<std::mutex> lock(g_mutex);
         g_killInCallback = id;
     }
     ASSERT_TRUE(spinUntil([&] { return shotsOf(id) >= 1; }));
@@ -158,7 +158,7 @@ TEST_F(ThreadTimer, FiresOnTheQtThreadThatStartedIt)
     worker.quit();
     worker.wait();
 
-    QMutexLocker lock(&g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     for (const Shot& s : g_shots)
         EXPECT_EQ(s.thread, &worker);
 }
