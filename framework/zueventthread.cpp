@@ -23,7 +23,7 @@ ZuEventThread::~ZuEventThread()
 {
     stopThread(kDestructorStopMs);
     // A step that outlived the stop must end before the thread object goes.
-    QThread::wait();
+    waitForLoopEnd();
 }
 
 void ZuEventThread::startThread(QThread::Priority priority)
@@ -32,7 +32,7 @@ void ZuEventThread::startThread(QThread::Priority priority)
         return;
     // The loop of an earlier stop that timed out may still be ending; let it,
     // or this start would find the thread running and do nothing.
-    QThread::wait();
+    waitForLoopEnd();
     m_running = true;
     m_finished = false;
     start(priority);
@@ -104,4 +104,15 @@ void ZuEventThread::run()
     m_finished = true;
     if (m_action)
         m_action->threadFinished(this);
+    // The loop's last act: see waitForLoopEnd.
+    std::lock_guard<std::mutex> ended(m_mutex);
+}
+
+void ZuEventThread::waitForLoopEnd()
+{
+    QThread::wait();
+    // Taking the mutex the loop took last orders all of the loop's work
+    // before what follows, also for thread sanitizer builds, which do not see
+    // QThread's own join.
+    std::lock_guard<std::mutex> lock(m_mutex);
 }

@@ -49,6 +49,9 @@ protected:
     void run() override;
 
 private:
+    // Waits until the worker thread has ended (at once when it never ran).
+    void waitForLoopEnd();
+
     std::mutex m_mutex; // standard primitives, so thread sanitizer builds see them
     std::condition_variable m_wakeCondition;
     IEventThreadAction* m_action = nullptr;

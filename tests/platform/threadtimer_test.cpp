@@ -1,10 +1,10 @@
 // Window-less thread timers: ids, kill, and firing on the starter's thread.
 #include "platform/zuthreadtimer.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QVector>
 #include <atomic>
 #include <functional>
@@ -20,7 +20,7 @@ struct Shot
 {
     quintptr id;
     unsigned message;
-    QThread* thread;
+    std::thread::id thread;
 };
 
 std::mutex g_mutex;
@@ -31,7 +31,7 @@ void recordShot(void* window, unsigned message, quintptr id, quint32)
 {
     EXPECT_EQ(window, nullptr);
     std::unique_lock<std::mutex> lock(g_mutex);
-    g_shots.append({id, message, QThread::currentThread()});
+    g_shots.append({id, message, std::this_thread::get_id()});
     if (g_killInCallback == id) {
         g_killInCallback = 0;
         lock.unlock();
@@ -96,7 +96,7 @@ TEST_F(ThreadTimer, FiresRepeatedlyOnTheMainThreadUntilKilled)
     std::unique_lock<std::mutex> lock(g_mutex);
     for (const Shot& s : g_shots) {
         EXPECT_EQ(s.message, ZuThreadTimer::kThreadTimerMessage);
-        EXPECT_EQ(s.thread, QThread::currentThread());
+        EXPECT_EQ(s.thread, std::this_thread::get_id());
     }
 }
 
@@ -142,23 +142,32 @@ TEST_F(ThreadTimer, KillingItselfInTheCallbackStopsIt)
     EXPECT_FALSE(ZuThreadTimer::kill(id));
 }
 
-TEST_F(ThreadTimer, FiresOnTheQtThreadThatStartedIt)
+TEST_F(ThreadTimer, FiresOnTheThreadWhoseLoopStartedIt)
 {
-    QThread worker;
-    QObject onWorker;
-    onWorker.moveToThread(&worker);
-    worker.start();
-    std::atomic<quintptr> id {0};
-    QMetaObject::invokeMethod(&onWorker, [&] { id = ZuThreadTimer::set(kIntervalMs, recordShot); },
-                              Qt::BlockingQueuedConnection);
-    ASSERT_NE(id.load(), 0u);
-    ASSERT_TRUE(spinUntil([&] { return shotsOf(id) >= 2; }));
-    QMetaObject::invokeMethod(&onWorker, [&] { EXPECT_TRUE(ZuThreadTimer::kill(id)); },
-                              Qt::BlockingQueuedConnection);
-    worker.quit();
-    worker.wait();
+    // A thread that runs a GLib loop of its own, as a host's thread may.
+    bool killed = false;
+    std::thread worker([&] {
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        const quintptr id = ZuThreadTimer::set(kIntervalMs, recordShot);
+        if (id != 0) {
+            QElapsedTimer clock;
+            clock.start();
+            while (shotsOf(id) < 2 && clock.elapsed() < kWaitMs)
+                g_main_context_iteration(context, TRUE);
+            killed = ZuThreadTimer::kill(id);
+        }
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    });
+    const std::thread::id workerId = worker.get_id();
+    // The main loop runs meanwhile and must not fire the worker's timer.
+    spinFor(20 * kIntervalMs);
+    worker.join();
+    EXPECT_TRUE(killed);
 
     std::unique_lock<std::mutex> lock(g_mutex);
+    ASSERT_GE(g_shots.size(), 2u);
     for (const Shot& s : g_shots)
-        EXPECT_EQ(s.thread, &worker);
+        EXPECT_EQ(s.thread, workerId);
 }
