@@ -1,0 +1,10 @@
+#include "cova/shell/covaguihelpers.h"
+
+namespace {
+const QString kImagePrefix = QStringLiteral(":/images/");
+}
+
+QString imagePath(const QString& fileName)
+{
+    return kImagePrefix + fileName;
+}
