@@ -1,0 +1,6 @@
+#include "audio/zumediadevices.h"
+
+ZuMediaDevices::ZuMediaDevices(ZuObject* owner)
+    : ZuSingleton(QStringLiteral("ZuMediaDevices"), owner)
+{
+}
