@@ -2,6 +2,7 @@
 
 #include "audio/driver/iaudioclient.h"
 #include "audio/zuaudiodevice.h"
+#include "audio/zuaudiorenderscope.h"
 
 #include <thread>
 
@@ -229,8 +230,10 @@ void ZuAbstractAudio::setMuted(bool on)
 // Audio thread.
 int ZuAbstractAudio::processDeviceBlock()
 {
-    if (enterBlock() && m_device)
+    if (enterBlock() && m_device) {
+        ZuAudioRenderScope render;
         m_device->processBlock();
+    }
     return leaveBlock();
 }
 

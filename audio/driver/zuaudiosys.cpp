@@ -6,6 +6,7 @@
 #include "audio/driver/zuaudiosysmox3.h"
 #include "audio/driver/zuaudiosysmox3component.h"
 #include "audio/zuaudiodevice.h"
+#include "audio/zuaudioprocess.h"
 
 #include <QSettings>
 
@@ -24,6 +25,7 @@ void detachFrom(IAudioNotifyReceiver* receiver, IAudioNotifyReceiver* leaving)
 {
     if (!receiver->isAudioProcess() || !leaving->isAudioProcess())
         return;
+    static_cast<ZuAudioProcess*>(receiver)->disconnectSource(static_cast<ZuAudioProcess*>(leaving));
 }
 
 // Selects the saved entry of a list, else the default, else the first entry

@@ -2,6 +2,7 @@
 
 #include "audio/driver/iaudioclient.h"
 #include "audio/zuaudiodevice.h"
+#include "audio/zuaudiorenderscope.h"
 
 ZuTestAudio::ZuTestAudio(IAudioClient* client, int inputs, int outputs)
     : ZuAbstractAudio(client)
@@ -21,6 +22,7 @@ bool ZuTestAudio::runBlock()
         blockEntered();
     const bool renders = enterBlock();
     if (renders) {
+        ZuAudioRenderScope render;
         if (m_device)
             m_device->processBlock();
         if (blockWork)

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "audio/driver/iaudionotifyreceiver.h"
+#include "audio/izuaudiosource.h"
+#include "audio/zubus.h"
+#include "framework/iperformancemeasurement.h"
+
+#include <QList>
+
+#include <atomic>
+#include <cstdint>
+
+class IAudioProcessObserver;
+class ZuAudioBuffer;
+class ZuAudioPort;
+class ZuAudioSys;
+class ZuPinNode;
+
+// A node of the audio graph. It pulls: process renders one block into the
+// output buffer at most once per processing cycle, by asking its port-0
+// sources for theirs and mixing them, then runs up to 16 inserts chained
+// behind its own output. Graph edits on the GUI thread take the process
+// lock, which the audio thread never waits for: a locked process renders
+// nothing in that cycle.
+class ZuAudioProcess : public ZuBus,
+                       public IPerformanceMeasurement,
+                       public IZuAudioSource,
+                       public IAudioNotifyReceiver
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kInsertSlots = 16;
+
+    explicit ZuAudioProcess(ZuMediaDevice* device = nullptr, ZuObject* owner = nullptr);
+    ~ZuAudioProcess() override;
+
+    // Audio thread: the once-per-cycle gate around a render.
+    virtual bool needsProcessing();
+    virtual bool finishProcessing(bool hasOutput);
+    // Audio thread: renders this cycle's block; whether the output holds audio.
+    virtual bool process();
+    // Audio thread: mixes the port-0 sources, then runs the insert chain.
+    virtual bool mixSources();
+    // Audio thread as well.
+    virtual int blockSize() const;
+    virtual double sampleRate() const;
+
+    // GUI thread: holds the audio thread off this process; returns once no
+    // render that may read it is running. Never call it while rendering.
+    virtual void lock();
+    virtual void unlock();
+    // Audio thread: the last call found this cycle already rendered.
+    virtual bool isRepeatCall() const;
+    // While blocked the process renders nothing.
+    virtual void setBlocked(bool blocked);
+    // Mixer thread: non-real-time work; nothing here.
+    virtual void idleWork();
+    // Audio thread: the output channel of an input-bus pin, else null.
+    virtual float* channelForPin(ZuPinNode* pin);
+
+    // Inserts: slots 0 to 15, chained from the lowest enabled slot upward.
+    virtual void setInsert(ZuAudioProcess* insert, int slot);
+    virtual void removeInsertAt(int slot, bool deleteIt);
+    virtual void removeInsert(ZuAudioProcess* insert, bool deleteIt);
+    virtual void removeAllInserts(bool deleteIt);
+    virtual QList<ZuAudioProcess*> inserts() const;
+    virtual void setInsertsActive(bool active);
+    virtual void setInsertEnabled(int slot, bool enabled);
+    virtual bool insertEnabled(int slot) const;
+
+    // Output layout: set directly, or widened to the widest source.
+    virtual void setBusType(int busType, int channels);
+    virtual void adaptBusType();
+    virtual int outputChannelCount() const;
+    virtual int sourceChannelCount() const;
+
+    // Latency marks read by a recording channel from its input process.
+    virtual void setInputLatencyCompensated(bool on);
+    virtual void setOutputLatencyCompensated(bool on);
+    virtual bool inputLatencyCompensated() const;
+    virtual bool outputLatencyCompensated() const;
+
+    // Observer, told of attach and detach while active.
+    virtual void setObserver(IAudioProcessObserver* observer);
+    virtual void clearObserver();
+    virtual IAudioProcessObserver* observer() const;
+    virtual void setObserverActive(bool active);
+
+    // Position, persisted only.
+    virtual int x() const;
+    virtual void setX(int x);
+    virtual int y() const;
+    virtual void setY(int y);
+
+    virtual QList<ZuAudioPort*> ports() const;
+    virtual void rebuildInsertChain();
+
+    // IZuAudioSource (GUI thread)
+    void addSource(ZuAudioProcess* source, bool adoptBusType = false, int port = 0) override;
+    void removeSource(ZuAudioProcess* source, int port = -1) override;
+    void removeAllSources(int port = -1) override;
+    int sourceCount(int port = -1) const override;
+    QList<ZuAudioProcess*> sources(int port = 0) const override;
+    bool hasSource(ZuAudioProcess* source) const override;
+    void disconnectSource(ZuAudioProcess* source) override;
+    void setDeletesSources(bool deletes) override;
+    void setDeletesInserts(bool deletes) override;
+
+    // IAudioNotifyReceiver (GUI thread)
+    void audioSettingsChanged() override;
+    void blockSizeChanged() override;
+    void sampleRateChanged() override;
+    void setBlockSize(int frames) override;
+
+    // Node: the name is also the meter label; "iD", "x", "y", "busType".
+    void setName(const QString& name) override;
+    bool writeProperties(QDomElement& element, QDomElement& properties) override;
+    bool readProperties(const QDomElement& element, const QDomElement& properties) override;
+
+    // Output access.
+    ZuAudioBuffer* output() const;
+    float* outputChannel(int i) const;
+    float** channelData() const;
+    void clearOutput();
+    void copyOutputFrom(ZuAudioProcess* other);
+    int iD() const;
+    void setID(int id);
+
+    // First step of destruction: leaves the audio system and deletes the
+    // ports (and the sources, when it owns them); ends locked.
+    void detachFromGraph();
+
+signals:
+    void sourceAddedSignal(ZuAudioProcess* process, ZuAudioProcess* source);
+    // The source is null when it was deleted.
+    void sourceRemovedSignal(ZuAudioProcess* process, ZuAudioProcess* source);
+    void processNameChanged(ZuAudioProcess* process);
+
+protected:
+    // For derived processes that carry their own class name.
+    ZuAudioProcess(const QString& className, ZuMediaDevice* device, ZuObject* owner);
+
+    ZuAudioSys* audioSys() const;
+    bool hasOutput() const;
+    void setRepeatCall(bool repeat);
+
+private:
+    void construct(ZuMediaDevice* device);
+    // Returns whether the source is gone (deleted now or before).
+    bool removeSourceFromPort(ZuAudioProcess* source, int port, bool mayDelete);
+
+    // Process lock state: bit 0 is set while the process renders, the rest
+    // counts the lock depth; one word, so a render begins only while no
+    // edit holds the lock.
+    static constexpr int kProcessingBit = 1;
+    static constexpr int kLockStep = 2;
+
+    ZuAudioProcess* m_inserts[kInsertSlots] = {};
+    QList<ZuAudioPort*> m_ports;
+    double m_sampleRate = 0.0;
+    std::int64_t m_lastCycle = -1;
+    std::atomic<int> m_lockState{0};
+    int m_knownBlockSize = 0;
+    int m_x = 0;
+    int m_y = 0;
+    int m_iD = 0;
+    int m_blockSize = 0;
+    ZuAudioProcess* m_chainEnd = nullptr;
+    IAudioProcessObserver* m_observer = nullptr;
+    ZuAudioBuffer* m_output = nullptr;
+    ZuAudioSys* m_audioSys = nullptr;
+    bool m_insertEnabled[kInsertSlots] = {};
+    bool m_inChain = false;
+    bool m_deletesSources = false;
+    bool m_deletesInserts = true;
+    bool m_hasOutput = false;
+    bool m_repeatCall = false;
+    std::atomic<bool> m_blocked{false};
+    bool m_inputLatencyCompensated = false;
+    bool m_outputLatencyCompensated = false;
+    bool m_observerActive = false;
+    bool m_adapting = false;
+    bool m_reshaping = false;
+    bool m_detaching = false;
+    bool m_detached = false;
+    std::atomic<bool> m_insertsActive{true};
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "audio/zuaudioprocess.h"
+
+#include <QStringList>
+
+// Gain insert for graph tests and benchmarks: mixes its sources, then
+// scales the block; with a log it notes its name each time it renders.
+class ZuTestGain : public ZuAudioProcess
+{
+    Q_OBJECT
+
+public:
+    explicit ZuTestGain(float gain, QStringList* log = nullptr);
+
+    // Audio thread.
+    bool process() override;
+
+private:
+    float m_gain;
+    QStringList* m_log;
+};

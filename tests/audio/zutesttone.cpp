@@ -1,0 +1,28 @@
+#include "zutesttone.h"
+
+#include "audio/zuaudiobuffer.h"
+
+#include <algorithm>
+
+ZuTestTone::ZuTestTone(int channels, float value)
+    : m_value(value)
+{
+    setBusType(busTypeForChannelCount(channels), channels);
+}
+
+// Audio thread.
+bool ZuTestTone::process()
+{
+    if (!needsProcessing())
+        return hasOutput();
+    m_renders.fetch_add(1);
+    ZuAudioBuffer* out = output();
+    const float value = m_value.load();
+    for (int c = 0; c < out->channelCount(); ++c)
+        std::fill(out->channel(c), out->channel(c) + out->frameCount(), value);
+    return finishProcessing(m_answer.load());
+}
+
+void ZuTestTone::setValue(float value) { m_value.store(value); }
+void ZuTestTone::setAnswer(bool answer) { m_answer.store(answer); }
+int ZuTestTone::renders() const { return m_renders.load(); }
