@@ -28,13 +28,12 @@ qint64 positionOf(double fraction)
 ZuProgressHandlerDelegator::ZuProgressHandlerDelegator(ZuProgressHandler* handler)
     : m_handler(handler)
 {
-    connect(this, &ZuProgressHandlerDelegator::signalProgress, this,
-            &ZuProgressHandlerDelegator::doProgressEvent, Qt::QueuedConnection);
+    connect(this, SIGNAL(signalProgress()), this, SLOT(doProgressEvent()), Qt::QueuedConnection);
 }
 
 ZuProgressHandlerDelegator::~ZuProgressHandlerDelegator()
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
     qDeleteAll(m_queue);
     m_queue.clear();
 }
@@ -45,7 +44,7 @@ bool ZuProgressHandlerDelegator::postProgress(double fraction, const QString& te
         return true;
     auto* event = new ZuProgressEvent(m_handler, positionOf(fraction), text);
     {
-        QMutexLocker lock(&m_queueMutex);
+        std::lock_guard<std::mutex> lock(m_queueMutex);
         m_queue.append(event);
     }
     emit signalProgress();
@@ -59,7 +58,7 @@ bool ZuProgressHandlerDelegator::isCancelled() const
 
 int ZuProgressHandlerDelegator::pendingCount() const
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
     return m_queue.size();
 }
 
@@ -88,6 +87,6 @@ void ZuProgressHandlerDelegator::doProgressEvent()
 
 ZuProgressEvent* ZuProgressHandlerDelegator::takeFirst()
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
     return m_queue.isEmpty() ? nullptr : m_queue.takeFirst();
 }

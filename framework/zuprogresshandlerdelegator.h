@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <atomic>
+#include <mutex>
 
 class ZuProgressEvent;
 class ZuProgressHandler;
@@ -38,7 +38,9 @@ public slots:
 private:
     ZuProgressEvent* takeFirst();
 
-    mutable QMutex m_queueMutex; // guards m_queue only, never held while delivering
+    // Guards m_queue only and is never held while delivering. A standard mutex,
+    // so thread checkers see it.
+    mutable std::mutex m_queueMutex;
     QList<ZuProgressEvent*> m_queue;
     ZuProgressHandler* m_handler = nullptr;
     std::atomic<bool> m_cancelled{false};

@@ -15,6 +15,16 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built for the thread checker: a queued signal's event is made on
+// the reporting thread and freed on the GUI thread behind Qt's own locks,
+// which the checker cannot see. Ignore what happens inside such libraries.
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+#endif
+
 namespace {
 
 struct Delivered
@@ -183,12 +193,27 @@ TEST(ProgressHandler, QueuedReportsDieWithTheHandler)
 
 TEST(ProgressHandler, HandlerDeletedWhileHandlingStopsDelivery)
 {
-    auto* handler = new RecordingHandler;
-    handler->duringHandling = [&] { delete handler; handler = nullptr; };
+    // A handler whose first report ends its life, as a window closed meanwhile.
+    class SelfDeletingHandler : public ZuProgressHandler
+    {
+    public:
+        explicit SelfDeletingHandler(int* calls) : m_calls(calls) {}
+        bool handleProgressEvent(ZuProgressEvent* event) override
+        {
+            delete event;
+            ++*m_calls;
+            delete this;
+            return false;
+        }
+    private:
+        int* m_calls;
+    };
+    int calls = 0;
+    auto* handler = new SelfDeletingHandler(&calls);
     handler->progress(0.1, "a");
     handler->progress(0.2, "b");
     QCoreApplication::processEvents();
-    EXPECT_EQ(handler, nullptr);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(ProgressHandler, ReportsFromManyThreadsArriveInOrderOnTheGuiThread)
