@@ -25,6 +25,8 @@ public:
     // Drops a reference; deletes the object at zero and returns null then,
     // otherwise returns the object itself.
     virtual ZuObject* release();
+    // The current reference count.
+    int referenceCount() const { return m_referenceCount; }
 
     // The object's name; for a node its class name.
     QString name() const { return m_name; }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The name under which the module runs inside a host.
+QString hostName();
