@@ -7,5 +7,7 @@
 class ZuMox3HostAccess : public ZuSingleton<ZuMox3HostAccess, ZuHostAccess>
 {
 public:
+    // Also creates the host-factory service, which lives as long as this root.
     explicit ZuMox3HostAccess(ZuObject* owner);
+    ~ZuMox3HostAccess() override;
 };

@@ -8,6 +8,7 @@
 #include "host/hostname.h"
 #include "host/ihostservices.h"
 #include "host/ihostwindow.h"
+#include "host/zumox3hostaccess.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -356,4 +357,14 @@ TEST(SdkGlue, HostConstants)
     const std::vector<int> expected = {0x83, 0x96, 0xC8, 0xEE, 0xDB, 0x80, 0x36, 0x43,
                                        0x91, 0x77, 0x27, 0x3E, 0x13, 0x8A, 0x76, 0x3B};
     EXPECT_EQ(std::vector<int>(IHostServices::iid.bytes, IHostServices::iid.bytes + 16), expected);
+}
+
+TEST(SdkGlue, HostAccessOwnsTheHostFactory)
+{
+    auto* access = new ZuMox3HostAccess(nullptr);
+    ZuMox3IHostFactory* factory = ZuMox3IHostFactory::instance();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->ownerObject(), access);
+    access->release();
+    EXPECT_EQ(ZuMox3IHostFactory::instance(), nullptr);
 }
