@@ -165,6 +165,11 @@ TEST_F(NodeDocument, TypedAttributeTexts)
         {"long long", [&] { node.writeLongLongAttribute(element, "a", -9000000000ll); }, "-9000000000"},
         {"unsigned 64", [&] { node.writeInt64Attribute(element, "a", 18446744073709551615ull); }, "18446744073709551615"},
         {"string", [&] { node.writeStringAttribute(element, "a", "x y"); }, "x y"},
+        {"string with characters XML refuses",
+         [&] { node.writeStringAttribute(element, "a", QString::fromUtf16(u"a\x01" u"b\xFFFE" u"c\xD800" u"d\tok")); },
+         "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD" "d\tok"},
+        {"string with a surrogate pair", [&] { node.writeStringAttribute(element, "a", QString::fromUtf8("\xF0\x9F\x8E\xB5")); },
+         "\xF0\x9F\x8E\xB5"},
         {"double 6 digits", [&] { node.writeDoubleAttribute(element, "a", 0.1234567); }, "0.123457"},
         {"double integral", [&] { node.writeDoubleAttribute(element, "a", 44100); }, "44100"},
         {"double large", [&] { node.writeDoubleAttribute(element, "a", 1234567); }, "1.23457e+06"},
@@ -174,7 +179,7 @@ TEST_F(NodeDocument, TypedAttributeTexts)
     };
     for (const Case& c : cases) {
         c.write();
-        EXPECT_EQ(element.attribute("a"), QString::fromLatin1(c.text)) << c.what;
+        EXPECT_EQ(element.attribute("a"), QString::fromUtf8(c.text)) << c.what;
     }
 }
 
