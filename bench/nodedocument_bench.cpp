@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kTracks = 100;
-constexpr int kClipsPerTrack = 999; // with the tracks and the root: 100,000 nodes
+constexpr int kTracks = 271;
+constexpr int kClipsPerTrack = 368; // with the tracks and the root: 100,000 nodes
 constexpr int kOwnAttributes = 10;
 
 class BenchNode : public ZuNode
