@@ -1,0 +1,26 @@
+#include "audio/zumediafile.h"
+
+#include "media/zumediapool.h"
+
+ZuMediaFile::ZuMediaFile(const QString& fileName, int mediaType, ZuObject* owner)
+    : ZuFile(fileName, owner)
+    , m_mediaType(mediaType)
+{
+    if (ZuMediaPool* pool = ZuMediaPool::instance())
+        pool->addFile(this);
+}
+
+bool ZuMediaFile::load()
+{
+    return false;
+}
+
+double ZuMediaFile::length() const
+{
+    return 0.0;
+}
+
+ZuMediaImage* ZuMediaFile::overviewImage()
+{
+    return nullptr;
+}
