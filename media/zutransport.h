@@ -1,0 +1,193 @@
+#pragma once
+
+#include "framework/zunode.h"
+#include "framework/zusingleton.h"
+#include "framework/zuvaluecontainer.h"
+
+#include <QList>
+
+class IZuTransportTask;
+class QGuiValue;
+class QTimerEvent;
+class ZuClock;
+
+// The process-wide transport: play, stop, record, wind, the position, the
+// cycle between markers 1 and 2, four markers, tempo, time signature and the
+// quantize grid. Every control is a named value; time comes from the owned
+// clock and a 20 ms timer moves the displayed position.
+class ZuTransport : public ZuSingleton<ZuTransport, ZuNode>, public ZuValueContainer
+{
+    Q_OBJECT
+
+public:
+    // Value ids.
+    enum ValueId {
+        PlayId = 1,
+        StopId,
+        RecordId,
+        WindId,
+        RewindId,
+        SecondsId,
+        PositionId,
+        TimeId,
+        CycleId,
+        RtzId,
+        Marker1Id,
+        Marker2Id,
+        Marker3Id,
+        Marker4Id,
+        GotoMarker1Id,
+        GotoMarker2Id,
+        GotoMarker3Id,
+        GotoMarker4Id,
+        TempoId,
+        QuantizeId,
+        QuantizeEnabledId,
+        TimeSignatureNumeratorId,
+        TimeSignatureDenominatorId,
+        AutoScrollId,
+        StationaryId,
+        SyncToHostId,
+        SendMtcId,
+        LocateLastStartId,
+    };
+    static constexpr int kMarkerCount = 4;
+    static constexpr int kTickMs = 20;
+
+    explicit ZuTransport(ZuNode* parent = nullptr);
+    ~ZuTransport() override;
+
+    // Followers, in registration order, not owned.
+    bool addTask(IZuTransportTask* task);
+    void removeTask(IZuTransportTask* task);
+
+    // Takes ownership; null leaves the transport without a clock.
+    void setClock(ZuClock* clock);
+    ZuClock* clock() const;
+
+    // Playback. A delay below 0 starts 0.1 s from now.
+    void start(double delay = -1);
+    virtual void stop();
+    void stopAndRewind();
+    // Stops first; the caller restarts playback when it wants it.
+    void locate(double seconds, bool force = false);
+    void setRecording(bool on);
+    // Both are carried out on the next tick.
+    virtual void requestStop();
+    virtual void requestLocate(double seconds);
+    // Located and started on the next tick (host integration).
+    void setSyncPosition(double seconds);
+
+    // Numbers below 1 are refused.
+    void setTimeSignature(int numerator, int denominator);
+    void setProjectEndTime(double seconds);
+
+    // Offline rendering: the renderer moves the position block by block.
+    void startAt(double seconds);
+    void advance(double seconds);
+
+    // Runs one timer step; the 20 ms timer calls it.
+    void tick();
+
+    // State.
+    bool isRunning() const;
+    bool isOffline() const;
+    bool isWinding() const;
+    double position() const;
+    double displayPosition() const;
+    double projectEndTime() const;
+    double tempo() const;
+    double numerator() const;
+    double denominator() const;
+    // Marker 1 to 4.
+    double marker(int number) const;
+
+    // Musical time.
+    double quarterNotesPerBar() const;
+    double beatSeconds() const;
+    double quantizeGrid() const;
+    // Nearest grid point; unchanged when quantizing is off or the grid is not above 0.
+    double quantizeTime(double seconds) const;
+    qint64 samplePosition() const;
+    // "0001.1.1" bars or "00:00:00:00" clock text.
+    QString timeToText(double seconds, bool bars, bool shortForm, bool compact) const;
+
+    // Persistence on the media project's element.
+    bool writeProperties(QDomElement& element, QDomElement& properties) override;
+    bool readProperties(const QDomElement& element, const QDomElement& properties) override;
+    bool writeValues(QDomElement& element, QDomElement& properties) override;
+    bool readValues(const QDomElement& element, const QDomElement& properties) override;
+    // Applies what readProperties stored, when the project is realised.
+    void applyStoredState();
+
+    // Every condition of the transport's skin panel holds.
+    bool checkCondition(const QString& condition) override;
+
+signals:
+    void projectEndTimeChanged();
+
+public slots:
+    void valueChanged(QGuiValue* value);
+    void startAdjustTime(QGuiValue* v);
+    void endAdjustTime(QGuiValue* v);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    struct StoredState {
+        double position = 0.0;
+        double tempo = 120.0;
+        double cycle = 0.0;
+        double markers[kMarkerCount] = {0.0, 8.0, 16.0, 32.0};
+        double numerator = 4.0;
+        double denominator = 4.0;
+    };
+
+    QGuiValue* value(ValueId id);
+    double valueOf(ValueId id) const;
+    // Sets one of the transport's own values without hearing it back.
+    void setOwnValue(ValueId id, double x);
+    void endWinding();
+    void setTempo(double beatsPerMinute);
+    void timeSignatureValuesChanged();
+    void cycleUpdate();
+    void wind(double step);
+    void readClock();
+    void updateDisplayValues();
+    template <typename Call>
+    void notifyTasks(Call call);
+
+    double m_position = 0.0;
+    double m_syncPosition = -1.0;
+    double m_displayPosition = 0.0;
+    double m_projectEndTime = 0.0;
+    double m_adjustPosition = 0.0;
+    double m_tempo = 120.0;
+    double m_beatsPerSecond = 2.0;
+    double m_quarterSeconds = 0.5;
+    double m_numerator = 4.0;
+    double m_denominator = 4.0;
+    double m_markers[kMarkerCount] = {8.0, 16.0, 24.0, 32.0};
+    double m_windStep = 0.0;
+    double m_displayCountdown = 0.0;
+    double m_cycleOffset = 0.0;
+    double m_pendingLocate = -1.0;
+    double m_lastStart = 0.0;
+    StoredState m_stored;
+    qint64 m_milliseconds = 0;
+    qint64 m_nextWindStep = 0;
+    QList<IZuTransportTask*> m_tasks;
+    ZuClock* m_clock = nullptr;
+    int m_timerId = 0;
+    bool m_running = false;
+    bool m_offline = false;
+    bool m_resumeAfterWind = false;
+    bool m_winding = false;
+    bool m_updatingTime = false;
+    bool m_cycleArmed = false;
+    bool m_locating = false;
+    bool m_adjusting = false;
+    bool m_syncPending = false;
+    bool m_stopPending = false;
+};
