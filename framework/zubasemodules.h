@@ -1,0 +1,28 @@
+#pragma once
+
+#include "framework/zuobject.h"
+#include "framework/zusingleton.h"
+
+class IZuStartupReporter;
+
+// Creates the process-wide core services in a fixed order at start-up and
+// releases them in another fixed order at shut-down; the application mode
+// decides which steps run.
+class ZuBaseModules : public ZuSingleton<ZuBaseModules, ZuObject>
+{
+public:
+    explicit ZuBaseModules(ZuObject* owner);
+    // Runs the shut-down when it has not run yet.
+    ~ZuBaseModules() override;
+
+    // Creates the services once; a reporter (may be null) gets each step's text.
+    void initialise(IZuStartupReporter* reporter = nullptr);
+    // Releases the services once, and only after the start-up has run.
+    void shutDown();
+
+    // Whether the start-up has run and the shut-down has not.
+    bool isInitialised() const { return m_initialised; }
+
+private:
+    bool m_initialised = false;
+};
