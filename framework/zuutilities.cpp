@@ -4,6 +4,7 @@
 #include "framework/zuboxresponder.h"
 #include "platform/zuperformancecounter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -73,6 +74,11 @@ bool removeEntry(const QFileInfo& entry)
     return removeDirectory(entry.absoluteFilePath());
 }
 
+bool hasWidgetApplication()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 } // namespace
 
 int showMessageBox(int icon, QWidget* anchor, const QString& title, const QString& text,
@@ -88,6 +94,10 @@ int showMessageBox(int icon, QWidget* anchor, const QString& title, const QStrin
         request.extraButton = extraButton;
         return ZuBoxResponder::answer(request).button;
     }
+    // Without a widget application no box can be made (Qt would abort); nobody
+    // was asked, so no button was pressed.
+    if (!hasWidgetApplication())
+        return 0;
 
     BridgeMessageBox box(anchor);
     box.setIcon(static_cast<QMessageBox::Icon>(icon));
@@ -119,6 +129,8 @@ QString getTextInput(QWidget* parent, const QString& title, const QString& label
         const ZuBoxAnswer answer = ZuBoxResponder::answer(request);
         return answer.accepted ? answer.text : QString();
     }
+    if (!hasWidgetApplication())
+        return QString();
 
     bool accepted = false;
     const QString text = QInputDialog::getText(parent, title, label,
