@@ -1,0 +1,12 @@
+#pragma once
+
+#include "plugins/zugenericplug.h"
+
+// The process object inside a host.
+class CovaProcessExtension : public ZuGenericPlug
+{
+    Q_OBJECT
+
+public:
+    explicit CovaProcessExtension(ZuObject* owner);
+};
