@@ -1,0 +1,103 @@
+#include "platform/zulumosoftwaredriver.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+constexpr std::int32_t kPreferredFrames = 512;
+constexpr std::int32_t kDriverVersion = 1;
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+// A thread that fell further behind than this skips the lost blocks instead
+// of running them back to back.
+constexpr int kMaxLateBlocks = 4;
+
+std::int64_t toNanoseconds(const timespec& ts)
+{
+    return std::int64_t(ts.tv_sec) * kNanosecondsPerSecond + ts.tv_nsec;
+}
+
+timespec fromNanoseconds(std::int64_t ns)
+{
+    timespec ts{};
+    ts.tv_sec = time_t(ns / kNanosecondsPerSecond);
+    ts.tv_nsec = long(ns % kNanosecondsPerSecond);
+    return ts;
+}
+
+} // namespace
+
+std::int32_t ZuLumoSoftwareDriver::create(const ZuClassId& classId, const ZuClassId& iid, void** object)
+{
+    if (!object)
+        return kBadArgument;
+    *object = nullptr;
+    auto* driver = new ZuLumoSoftwareDriver(classId);
+    const std::int32_t result = driver->queryInterface(iid, object);
+    driver->release();
+    return result;
+}
+
+ZuLumoSoftwareDriver::ZuLumoSoftwareDriver(const ZuClassId& classId)
+    : ZuLumoStandInDriver(classId, [] {
+          Setup s;
+          s.name = kDriverName;
+          s.version = kDriverVersion;
+          s.preferredFrames = kPreferredFrames;
+          return s;
+      }())
+{
+}
+
+ZuLumoSoftwareDriver::~ZuLumoSoftwareDriver()
+{
+    stopBlocks();
+}
+
+bool ZuLumoSoftwareDriver::startBlocks()
+{
+    if (m_running)
+        return true;
+    m_running = true;
+    m_thread = std::thread([this] { pace(); });
+    return true;
+}
+
+void ZuLumoSoftwareDriver::stopBlocks()
+{
+    m_running = false;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+// Audio thread: the block clock.
+void ZuLumoSoftwareDriver::pace()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::int64_t origin = toNanoseconds(now);
+    std::int64_t blocks = 0;
+    double lastBlockNs = 0.0;
+    while (m_running.load()) {
+        const double blockNs = double(frames()) / rate() * double(kNanosecondsPerSecond);
+        if (blockNs != lastBlockNs && blocks > 0) {
+            // A new rate starts a new schedule at the last block's time.
+            origin += std::int64_t(double(blocks) * lastBlockNs);
+            blocks = 0;
+        }
+        lastBlockNs = blockNs;
+        const std::int64_t due = origin + std::int64_t(double(blocks + 1) * blockNs);
+        const timespec dueTs = fromNanoseconds(due);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &dueTs, nullptr) == EINTR) {
+        }
+        if (!m_running.load())
+            break;
+        runBlock();
+        ++blocks;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (toNanoseconds(now) - due > std::int64_t(kMaxLateBlocks * blockNs)) {
+            origin = toNanoseconds(now);
+            blocks = 0;
+        }
+    }
+}
