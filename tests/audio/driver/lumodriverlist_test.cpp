@@ -131,8 +131,9 @@ TEST_F(DriverList, NamesAndPathsByIdWithTheirErrorCodes)
         char* out = c.size > 0 ? buffer.data() : nullptr;
         const std::int32_t result = c.path ? list.driverPathAt(c.id, out, c.size) : list.driverNameAt(c.id, out, c.size);
         EXPECT_EQ(result, c.result) << c.what;
-        if (c.text)
+        if (c.text) {
             EXPECT_STREQ(buffer.constData(), c.text) << c.what;
+        }
     }
 }
 
