@@ -155,8 +155,14 @@ bool ZuAudioProcess::mixSources()
             has = true;
         }
     }
+    return runInsertChain(has);
+}
+
+// Audio thread.
+bool ZuAudioProcess::runInsertChain(bool has, bool onlyWhenActive)
+{
     m_hasOutput = has;
-    if (m_chainEnd && !m_inChain && m_insertsActive.load()) {
+    if (m_chainEnd && !m_inChain && (!onlyWhenActive || m_insertsActive.load())) {
         m_inChain = true;
         has = m_chainEnd->process();
         // A silent chain end leaves silence, not this process's dry block.

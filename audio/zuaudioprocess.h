@@ -143,6 +143,10 @@ protected:
 
     ZuAudioSys* audioSys() const;
     bool hasOutput() const;
+    // Audio thread: runs the insert chain behind the output holding has (only
+    // while inserts are active, unless told otherwise); whether the output
+    // holds audio afterwards.
+    bool runInsertChain(bool has, bool onlyWhenActive = true);
     void setRepeatCall(bool repeat);
 
 private:

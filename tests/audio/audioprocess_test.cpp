@@ -2,6 +2,7 @@
 #include "audio/iaudioprocessobserver.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudioport.h"
+#include "audio/zuaudiodevice.h"
 #include "audio/zuaudioprocess.h"
 #include "audio/zubusnode.h"
 #include "audio/zupinnode.h"
@@ -397,7 +398,9 @@ TEST_F(AudioProcessTest, leavingProcessLeavesEveryConsumer)
     owner1.reset();
     EXPECT_TRUE(owned.isNull());
     EXPECT_EQ(owner2->sourceCount(-1), 0);
-    EXPECT_EQ(system->receivers().size(), 1 + int(processes.size()));
+        // The audio device and its bus processes listen to the system as well.
+    ZuAudioDevice* device = system->defaultAudioDevice();
+    EXPECT_EQ(system->receivers().size(), 1 + int(processes.size()) + 1 + device->allBuses().size());
 }
 
 TEST_F(AudioProcessTest, nodeAttributesRoundTrip)

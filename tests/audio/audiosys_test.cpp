@@ -3,6 +3,7 @@
 #include "audio/driver/zuaudiosysapp.h"
 #include "audio/driver/zuaudiosysmox3.h"
 #include "audio/driver/zuaudiosysmox3component.h"
+#include "audio/zuaudiodevice.h"
 #include "zutestaudio.h"
 #include "zutestaudiosys.h"
 
@@ -43,6 +44,13 @@ protected:
         settings = std::make_unique<QSettings>(dir.filePath("orvanta.ini"), QSettings::IniFormat);
     }
     // An opened, resumed system, as after start-up.
+    // The audio device and its bus processes listen to the system as well.
+    static int deviceReceivers(ZuTestAudioSys& system)
+    {
+        ZuAudioDevice* device = system.defaultAudioDevice();
+        return device ? 1 + device->allBuses().size() : 0;
+    }
+
     std::unique_ptr<ZuTestAudioSys> running()
     {
         auto system = std::make_unique<ZuTestAudioSys>();
@@ -165,7 +173,7 @@ TEST_F(AudioSysTest, resumeTakesOverDeviceChangesInOrder)
     system->addReceiver(&a);
     system->addReceiver(&b);
     system->addReceiver(&a);
-    EXPECT_EQ(system->receivers().size(), 2);
+    EXPECT_EQ(system->receivers().size(), deviceReceivers(*system) + 2);
 
     // The device moved to another driver, block size and rate without
     // telling its client: resume takes all three over through driverChanged.
@@ -247,7 +255,7 @@ TEST_F(AudioSysTest, receiverLeavingDuringANotice)
     system->resume();
     EXPECT_EQ(leaver, nullptr);
     EXPECT_EQ(log, (QStringList{"a:settings", "a:block", "x:settings", "b:settings", "b:block"}));
-    EXPECT_EQ(system->receivers().size(), 2);
+    EXPECT_EQ(system->receivers().size(), deviceReceivers(*system) + 2);
 }
 
 TEST_F(AudioSysTest, processCycleOnlyGrows)

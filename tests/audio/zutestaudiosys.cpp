@@ -2,10 +2,10 @@
 
 #include "zutestaudio.h"
 
-ZuTestAudioSys::ZuTestAudioSys(bool hostDriven)
+ZuTestAudioSys::ZuTestAudioSys(bool hostDriven, int inputs, int outputs)
 {
     m_hostDriven = hostDriven;
-    setDevice(new ZuTestAudio(this));
+    setDevice(new ZuTestAudio(this, inputs, outputs));
 }
 
 ZuTestAudio* ZuTestAudioSys::testDevice() const

@@ -9,7 +9,7 @@ class ZuTestAudio;
 class ZuTestAudioSys : public ZuAudioSys
 {
 public:
-    explicit ZuTestAudioSys(bool hostDriven = false);
+    explicit ZuTestAudioSys(bool hostDriven = false, int inputs = 2, int outputs = 2);
 
     ZuTestAudio* testDevice() const;
 };

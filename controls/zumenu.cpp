@@ -1,0 +1,14 @@
+#include "controls/zumenu.h"
+
+ZuMenu::ZuMenu(QWidget* parent) : QMenu(parent)
+{
+}
+
+ZuMenu::ZuMenu(const QString& title, QWidget* parent) : QMenu(title, parent)
+{
+}
+
+QAction* ZuMenu::exec(const QPoint& position)
+{
+    return QMenu::exec(position);
+}
