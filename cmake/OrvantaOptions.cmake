@@ -21,3 +21,20 @@ if(ORVANTA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address)
   add_link_options(-fsanitize=address)
 endif()
+
+# Ninja runs a target's moc step again only when a known input changes, so a
+# new Q_OBJECT header that joins a glob would never be moc'ed in an existing
+# build tree. When the file list differs from the last configure, drop the
+# step's stamp so the next build runs it.
+function(orvanta_refresh_autogen target files)
+  set(stamp_list ${CMAKE_BINARY_DIR}/generated/${target}_files.txt)
+  string(REPLACE ";" "\n" text "${files}")
+  set(old "")
+  if(EXISTS ${stamp_list})
+    file(READ ${stamp_list} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${stamp_list} "${text}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
