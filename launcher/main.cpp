@@ -1,12 +1,20 @@
 // Stand-alone launcher: loads liborvanta.so from its own folder and runs
 // the application through RunZuApp.
+//
+// Its own option, taken out before the module sees the arguments:
+//   --orvanta-hooks=<library>  loads that library first (test automation
+//                              that drives the program from outside).
 #include <dlfcn.h>
-#include <cstdio>
-#include <string>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+const char kHooksOption[] = "--orvanta-hooks=";
 
 std::string executableFolder()
 {
@@ -24,6 +32,21 @@ std::string executableFolder()
 
 int main(int argc, char** argv)
 {
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strncmp(argv[i], kHooksOption, sizeof(kHooksOption) - 1) == 0) {
+            const char* hooks = argv[i] + sizeof(kHooksOption) - 1;
+            if (!dlopen(hooks, RTLD_NOW | RTLD_GLOBAL)) {
+                std::fprintf(stderr, "orvanta: cannot load %s: %s\n", hooks, dlerror());
+                return 2;
+            }
+            continue;
+        }
+        arguments.push_back(argv[i]);
+    }
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+
     const std::string library = executableFolder() + "/liborvanta.so";
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -37,7 +60,7 @@ int main(int argc, char** argv)
         dlclose(handle);
         return 2;
     }
-    const int result = run(argc, argv);
+    const int result = run(count, arguments.data());
     // The module owns Qt's application object and its threads; unloading it
     // before process exit would run their destructors twice.
     return result;

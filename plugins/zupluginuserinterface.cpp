@@ -1,0 +1,5 @@
+#include "plugins/zupluginuserinterface.h"
+
+ZuPluginUserInterface::ZuPluginUserInterface() = default;
+
+ZuPluginUserInterface::~ZuPluginUserInterface() = default;
