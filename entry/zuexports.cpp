@@ -1,25 +1,27 @@
 // The module's three entry points. Nothing else leaves the library
 // (see orvanta.map and -fvisibility=hidden).
-#include <cstdio>
+#include "entry/zugenericapp.h"
+#include "entry/zugenericpluginterface.h"
+#include "entry/zustandalonerunner.h"
+#include "framework/zuapplicationbase.h"
+
+#include <new>
 
 #define ORVANTA_EXPORT extern "C" __attribute__((visibility("default")))
 
-ORVANTA_EXPORT void* CreatePlugInterface()
+ORVANTA_EXPORT IZuPlugInterface* CreatePlugInterface()
 {
-    std::fprintf(stderr, "Orvanta: the plug-in interface is not built yet\n");
-    return nullptr;
+    return new (std::nothrow) ZuGenericPlugInterface;
 }
 
-ORVANTA_EXPORT void* CreateAppInterface()
+ORVANTA_EXPORT IZuAppInterface* CreateAppInterface()
 {
-    std::fprintf(stderr, "Orvanta: the application interface is not built yet\n");
-    return nullptr;
+    return new (std::nothrow) ZuGenericApp;
 }
 
 ORVANTA_EXPORT int RunZuApp(int& argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "Orvanta: the application is not built yet\n");
-    return 1;
+    ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeStandAlone);
+    storeModuleIdentifier();
+    return runStandaloneApplication(argc, argv);
 }

@@ -1,0 +1,26 @@
+#include "entry/zugenericpluginterface.h"
+
+#include "entry/zuentryusers.h"
+#include "framework/zuapplicationbase.h"
+#include "framework/zupluginobject.h"
+#include "host/hostname.h"
+#include "host/zumox3componentinstance.h"
+
+void ZuGenericPlugInterface::init()
+{
+    ZuEntryUsers::initialise();
+}
+
+Tarvik::FUnknown* ZuGenericPlugInterface::createInstance()
+{
+    ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeInHost);
+    auto* plugin = new ZuPluginObject(hostName());
+    auto* instance = new ZuMox3ComponentInstance(plugin);
+    plugin->release();
+    return instance->hostUnknown();
+}
+
+void ZuGenericPlugInterface::exit()
+{
+    ZuEntryUsers::exit();
+}

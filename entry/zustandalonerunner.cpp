@@ -1,0 +1,81 @@
+#include "entry/zustandalonerunner.h"
+
+#include "audio/driver/zuaudiosys.h"
+#include "controls/zugradientframe.h"
+#include "cova/shell/createmainview.h"
+#include "framework/zuapplicationbase.h"
+#include "framework/zugenericplugview.h"
+#include "framework/zusingleapplication.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <cstdio>
+
+namespace {
+
+const QString kOrganisation = QStringLiteral("Tarvik");
+const QString kOrganisationDomain = QStringLiteral("tarvik.com");
+const QString kApplication = QStringLiteral("Orvanta");
+const QString kVersion = QStringLiteral("1.0.0");
+const char* const kModuleIdentifier = "com.tarvik.orvanta";
+
+constexpr int kGradientFactorPercent = 80;
+constexpr int kExitEarly = 0;
+constexpr int kExitNoView = -1;
+
+// Cleared by Qt when the window is deleted.
+QPointer<ZuGenericPlugView> mainView;
+
+} // namespace
+
+bool isAudioDriverLoaded()
+{
+    ZuAudioSys* audio = ZuAudioSys::instance();
+    return audio && audio->isDriverLoaded();
+}
+
+bool prepareApplicationDirectory()
+{
+    ZuGradientFrame::setGradientColors(QColor(90, 90, 90), QColor(50, 50, 50),
+                                       QColor(5, 6, 10), kGradientFactorPercent / 100.0);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    return true;
+}
+
+void storeModuleIdentifier()
+{
+    ZuApplicationBase::setBundleIdentifier(kModuleIdentifier);
+}
+
+int runStandaloneApplication(int& argc, char** argv)
+{
+    // Registering a bundle again is harmless.
+    Q_INIT_RESOURCE(registry);
+    QGuiApplication::setDesktopSettingsAware(false);
+    auto* application = new ZuSingleApplication(argc, argv, kOrganisation, kOrganisationDomain,
+                                                kApplication, kVersion);
+    int result = kExitEarly;
+    if (application->isAlreadyRunning()) {
+        std::fprintf(stderr, "%s is already running.\n", qPrintable(kApplication));
+    } else {
+        application->startCoreModules();
+        prepareApplicationDirectory();
+        if (isAudioDriverLoaded()) {
+            mainView = createMainView(application);
+            if (!mainView) {
+                result = kExitNoView;
+            } else {
+                mainView->initialiseView();
+                mainView->show();
+                result = application->exec();
+                delete mainView.data();
+            }
+        }
+    }
+    application->release();
+    return result;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The stand-alone program: application object with its single-instance
+// guard, core modules, main window and event loop; answers the exit code.
+// Called with the application mode already stand-alone.
+int runStandaloneApplication(int& argc, char** argv);
+
+// Whether the current audio system runs a driver.
+bool isAudioDriverLoaded();
+
+// The controls' shared gradient colours, and the executable's folder as the
+// working directory; always true.
+bool prepareApplicationDirectory();
+
+// Stores the product's module identifier as the process-wide bundle identifier.
+void storeModuleIdentifier();

@@ -1,0 +1,179 @@
+// A stand-in for a host audio application: loads liborvanta.so the way a
+// host's plug-in shell does and drives the plug-in interface from a list of
+// steps given on the command line, running a GLib main loop as the host's
+// message loop. Reports what a host can see on stdout, one line per step.
+//
+//   orvanta-standin-host [--library=<path>] [--own-qt] step...
+//
+// Steps: init | exit | create | release | delete | run:<ms> | cursor
+//   create   createInstance; prints the Qt application seen afterwards
+//   release  releases the oldest instance still held
+//   run:<ms> runs the loop; prints how many pump ticks delivered Qt events
+//   cursor   whether Qt's native filters swallow a cursor message
+#include "entry/izuplugininterface.h"
+#include "framework/sdkbase/funknown.h"
+#include "platform/zunativemessage.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QList>
+#include <QObject>
+
+#include <dlfcn.h>
+#include <glib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+const QEvent::Type kTickEvent = QEvent::Type(QEvent::User + 1);
+const char kLibraryOption[] = "--library=";
+const char kRunStep[] = "run:";
+
+// Counts deliveries of its own posted event and posts the next one, so
+// every delivery round adds one.
+class TickCounter : public QObject
+{
+public:
+    int ticks = 0;
+
+    void start() { QCoreApplication::postEvent(this, new QEvent(kTickEvent)); }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != kTickEvent)
+            return QObject::event(event);
+        ++ticks;
+        start();
+        return true;
+    }
+};
+
+gboolean quitLoop(gpointer loop)
+{
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+}
+
+QList<QCoreApplication*>& seenApplications()
+{
+    static QList<QCoreApplication*> seen;
+    return seen;
+}
+
+// 0 without a Qt application, otherwise its number in the order first seen.
+int applicationNumber()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return 0;
+    if (!seenApplications().contains(app))
+        seenApplications().append(app);
+    return seenApplications().indexOf(app) + 1;
+}
+
+void say(const char* format, int value)
+{
+    std::printf(format, value);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+std::string defaultLibrary(const char* argv0)
+{
+    std::string self(argv0);
+    const auto slash = self.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) +
+           "/liborvanta.so";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string library = defaultLibrary(argv[0]);
+    bool ownQt = false;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strncmp(argv[first], kLibraryOption, sizeof(kLibraryOption) - 1) == 0)
+            library = argv[first] + sizeof(kLibraryOption) - 1;
+        else if (std::strcmp(argv[first], "--own-qt") == 0)
+            ownQt = true;
+    }
+
+    std::unique_ptr<QApplication> hostApplication;
+    int hostArgc = 1;
+    if (ownQt)
+        hostApplication = std::make_unique<QApplication>(hostArgc, argv);
+
+    void* module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "standin-host: %s\n", dlerror());
+        return 2;
+    }
+    using CreateFn = IZuPlugInterface* (*)();
+    auto create = reinterpret_cast<CreateFn>(dlsym(module, "CreatePlugInterface"));
+    if (!create) {
+        std::fprintf(stderr, "standin-host: no CreatePlugInterface\n");
+        return 2;
+    }
+    IZuPlugInterface* shell = create();
+    if (!shell) {
+        std::fprintf(stderr, "standin-host: CreatePlugInterface answered null\n");
+        return 2;
+    }
+
+    QList<Tarvik::FUnknown*> instances;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    for (int i = first; i < argc; ++i) {
+        const char* step = argv[i];
+        if (std::strcmp(step, "init") == 0) {
+            shell->init();
+        } else if (std::strcmp(step, "exit") == 0) {
+            shell->exit();
+        } else if (std::strcmp(step, "create") == 0) {
+            instances.append(shell->createInstance());
+            say("qapp=%d", applicationNumber());
+        } else if (std::strcmp(step, "release") == 0) {
+            if (!instances.isEmpty())
+                instances.takeFirst()->release();
+        } else if (std::strcmp(step, "delete") == 0) {
+            delete shell;
+            shell = nullptr;
+        } else if (std::strncmp(step, kRunStep, sizeof(kRunStep) - 1) == 0) {
+            const int ms = std::atoi(step + sizeof(kRunStep) - 1);
+            std::unique_ptr<TickCounter> counter;
+            if (QCoreApplication::instance()) {
+                counter = std::make_unique<TickCounter>();
+                counter->start();
+            }
+            g_timeout_add(guint(ms), quitLoop, loop);
+            g_main_loop_run(loop);
+            say("ticks=%d", counter ? counter->ticks : 0);
+        } else if (std::strcmp(step, "cursor") == 0) {
+            ZuNativeMessage message;
+            message.message = ZuNativeMessage::kSetCursor;
+            long result = 0;
+            QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+            const bool filtered = dispatcher &&
+                dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"),
+                                              &message, &result);
+            say("cursor-filtered=%d", filtered ? 1 : 0);
+        } else {
+            std::fprintf(stderr, "standin-host: unknown step %s\n", step);
+            return 2;
+        }
+    }
+    g_main_loop_unref(loop);
+    for (Tarvik::FUnknown* instance : instances)
+        instance->release();
+    delete shell;
+    hostApplication.reset();
+    std::printf("done\n");
+    return 0;
+}
