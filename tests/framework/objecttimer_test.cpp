@@ -4,6 +4,8 @@
 #include "framework/zuobjecttimer.h"
 #include "platform/zuthreadtimer.h"
 
+#include "support/testwait.h"
+
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,22 +39,8 @@ protected:
     }
 };
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void spinFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using orvanta::test::spinFor;
+using orvanta::test::spinUntil;
 
 int registeredOf(const ZuObjectTimer* owner)
 {

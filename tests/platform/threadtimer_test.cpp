@@ -2,6 +2,8 @@
 #include "platform/zuthreadtimer.h"
 
 #include <glib.h>
+#include "support/testwait.h"
+
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,22 +50,8 @@ int shotsOf(quintptr id)
     return n;
 }
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void spinFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using orvanta::test::spinFor;
+using orvanta::test::spinUntil;
 
 class ThreadTimer : public ::testing::Test
 {
