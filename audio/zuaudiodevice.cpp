@@ -143,14 +143,13 @@ void ZuAudioDevice::directBlock(int driverFrames, bool muted)
                 continue;
             const bool flagged = ch >= 0 && ch < kWrittenFlags;
             const bool adding = flagged && m_written[ch];
-            if (muted || !has) {
-                // A silent bus adds nothing; as the first writer it clears.
+            const float* source = muted || !has ? nullptr : bus->outputChannel(pin->pinIndex());
+            if (!source) {
+                // A silent bus adds nothing; as the first writer it clears,
+                // so the channel never keeps an earlier block.
                 if (!adding)
                     fillZero(target, driverFrames);
             } else {
-                const float* source = bus->outputChannel(pin->pinIndex());
-                if (!source)
-                    continue;
                 if (adding) {
                     for (int i = 0; i < frames; ++i)
                         target[i] += source[i];

@@ -135,10 +135,16 @@ QStringList ZuAbstractAudio::sampleRateNames()
 
 int ZuAbstractAudio::updateSampleRates()
 {
-    m_sampleRates.clear();
-    for (int i = 0; i < kMaxSampleRates && kStandardSampleRates[i] != 0.0; ++i)
-        m_sampleRates.append(int(kStandardSampleRates[i]));
+    m_sampleRates = standardSampleRates();
     return m_sampleRates.size();
+}
+
+QList<int> ZuAbstractAudio::standardSampleRates()
+{
+    QList<int> rates;
+    for (int i = 0; i < kMaxSampleRates && kStandardSampleRates[i] != 0.0; ++i)
+        rates.append(int(kStandardSampleRates[i]));
+    return rates;
 }
 
 double ZuAbstractAudio::sampleRate() { return m_sampleRate; }
@@ -153,7 +159,7 @@ int ZuAbstractAudio::currentSampleRateIndex()
 {
     updateSampleRates();
     for (int i = 0; i < m_sampleRates.size(); ++i) {
-        if (double(m_sampleRates.at(i)) == m_sampleRate)
+        if (double(m_sampleRates.at(i)) == m_sampleRate.load())
             return i;
     }
     return 0;
@@ -244,7 +250,13 @@ IAudioClient* ZuAbstractAudio::client() const { return m_client; }
 // Audio thread.
 bool ZuAbstractAudio::enterBlock()
 {
-    return m_activeBlocks.fetch_add(1) == 0 && !m_muted.load();
+    return enterFirstBlock() && !m_muted.load();
+}
+
+// Audio thread.
+bool ZuAbstractAudio::enterFirstBlock()
+{
+    return m_activeBlocks.fetch_add(1) == 0;
 }
 
 // Audio thread.

@@ -120,10 +120,16 @@ protected:
     // Audio thread: counts a block in; true when it is the only one and the
     // device is not muted, i.e. when the block may render.
     bool enterBlock();
+    // Audio thread: counts a block in; true when it is the only one.
+    bool enterFirstBlock();
     // Audio thread: counts a block out; returns the blocks still active.
     int leaveBlock();
 
-    double m_sampleRate = kDefaultSampleRate;
+    // The standard rates in Hz, in the order they are offered.
+    static QList<int> standardSampleRates();
+
+    // A driver may report a new rate from its own thread.
+    std::atomic<double> m_sampleRate{kDefaultSampleRate};
     QList<int> m_sampleRates;
     QStringList m_driverNames;
     QStringList m_inputDriverNames;

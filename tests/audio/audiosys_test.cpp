@@ -91,6 +91,8 @@ TEST_F(AudioSysTest, factoryPerApplicationMode)
         EXPECT_EQ(dynamic_cast<ZuAudioSysMox3*>(system) != nullptr, c.mox3);
         EXPECT_EQ(dynamic_cast<ZuAudioSysMox3Component*>(system) != nullptr, c.component);
         EXPECT_EQ(system->suspendDepth(), 1);
+        // The driver device's processes hold the system until it closes.
+        system->saveSettingsAndClose(*settings);
         system->release();
         EXPECT_EQ(ZuAudioSys::instance(), nullptr);
     }

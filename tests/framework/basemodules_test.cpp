@@ -18,6 +18,7 @@
 #include "plugins/zumox3plugins.h"
 
 #include <gtest/gtest.h>
+#include <QSettings>
 #include <QCoreApplication>
 
 #include <functional>
@@ -236,8 +237,10 @@ TEST_F(BaseModulesTest, ShutDownSkipsServicesThatAreGone)
         {"transport", [] { ZuTransport::instance()->release(); }},
         {"audio system",
          [] {
-             // The transport's clock reads the audio system's device.
-             ZuTransport::instance()->setClock(nullptr);
+             // The driver device's processes hold the audio system until
+             // the device closes.
+             QSettings settings;
+             ZuAudioSys::instance()->saveSettingsAndClose(settings);
              ZuAudioSys::instance()->release();
          }},
         {"host application", [] { ZuMox3HostApplication::instance()->release(); }},

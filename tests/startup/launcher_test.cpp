@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QSharedMemory>
 
 #include <sys/wait.h>
@@ -115,16 +116,19 @@ TEST(Launcher, WithoutDriverShowsFailedBoxAndEndsWithZero)
     EXPECT_FALSE(lines.contains("quit")) << "it ended on its own, without the quit hook";
 }
 
-TEST(Launcher, ShippedModuleStartsAndEndsWithZero)
+TEST(Launcher, ShippedModuleOpensItsWindowWithoutASoundCard)
 {
-    // Whether the shipped module finds a driver depends on the driver layer
-    // built into it; either way it shows its window or the "Failed" box.
+    // The software driver is always listed, so a machine without a sound
+    // card still gets the window, and the choice is saved at the end.
     Launch launch(Module::Shipped, Driver::AsShipped, 1500);
     ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
     EXPECT_EQ(launch.exitCode(), 0);
     const QStringList lines = launch.lines();
-    EXPECT_TRUE(lines.contains(kWindowLine) || lines.contains(kFailedBox))
-        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains(kWindowLine)) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.filter("box:").isEmpty()) << lines.join("\n").toStdString();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarvik"),
+                       QStringLiteral("Orvanta"));
+    EXPECT_FALSE(settings.value(QStringLiteral("audio/driver")).toString().isEmpty());
 }
 
 TEST(Launcher, SecondInstanceEndsAtOnceWhileFirstRuns)
