@@ -1,5 +1,6 @@
 #include "platform/zuclassfactory.h"
 
+#include "platform/zulumoalsadriver.h"
 #include "platform/zulumomanualdriver.h"
 #include "platform/zulumosoftwaredriver.h"
 #include "platform/zuregistrykey.h"
@@ -27,6 +28,7 @@ struct ServerTable
 
     ServerTable()
     {
+        creators.insert(QLatin1String(ZuLumoAlsaDriver::kServerName), &ZuLumoAlsaDriver::create);
         creators.insert(QLatin1String(ZuLumoSoftwareDriver::kServerName), &ZuLumoSoftwareDriver::create);
         creators.insert(QLatin1String(ZuLumoManualDriver::kServerName), &ZuLumoManualDriver::create);
     }

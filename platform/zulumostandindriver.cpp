@@ -296,6 +296,7 @@ std::int32_t ZuLumoStandInDriver::createBuffers(LumoBufferInfo* requests, std::i
     }
     m_tonePhase.assign(size_t(std::max(0, m_setup.inputs)), 0.0);
     m_scratch.assign(size_t(frames), 0.0f);
+    m_outputSlots.assign(size_t(std::max(0, m_setup.outputs)), -1);
     for (int i = 0; i < count; ++i) {
         Channel& c = m_channels[size_t(i)];
         c.isInput = requests[i].isInput != 0;
@@ -305,6 +306,8 @@ std::int32_t ZuLumoStandInDriver::createBuffers(LumoBufferInfo* requests, std::i
             half.assign(size_t(frames) * size_t(bytesPerSample(c.type)), 0);
         requests[i].buffers[0] = c.halves[0].data();
         requests[i].buffers[1] = c.halves[1].data();
+        if (!c.isInput)
+            m_outputSlots[size_t(c.channel)] = i;
     }
     m_requests = QVector<LumoBufferInfo>(requests, requests + count);
     m_callbacks = *callbacks;
@@ -324,6 +327,7 @@ std::int32_t ZuLumoStandInDriver::disposeBuffers()
         return kWrongState;
     m_buffers = false;
     m_channels.clear();
+    m_outputSlots.clear();
     m_callbacks = {};
     return kLumoOk;
 }
@@ -499,11 +503,8 @@ void ZuLumoStandInDriver::runBlock()
         clearCaptureStats();
     const int half = m_half;
     for (Channel& c : m_channels) {
-        if (!c.isInput)
-            continue;
-        std::fill(m_scratch.begin(), m_scratch.end(), 0.0f);
-        fillInput(c.channel, m_scratch.data(), m_frames);
-        encodeSamples(c.type, m_scratch.data(), c.halves[half].data(), m_frames);
+        if (c.isInput)
+            fillInputBytes(c.channel, c.type, c.halves[half].data(), m_frames);
     }
     m_timeStamp = monotonicNanoseconds();
     if (m_timeInfo) {
@@ -523,6 +524,14 @@ void ZuLumoStandInDriver::runBlock()
 }
 
 // Audio thread.
+void ZuLumoStandInDriver::fillInputBytes(int channel, std::int32_t type, void* bytes, int frames)
+{
+    std::fill(m_scratch.begin(), m_scratch.end(), 0.0f);
+    fillInput(channel, m_scratch.data(), frames);
+    encodeSamples(type, m_scratch.data(), bytes, frames);
+}
+
+// Audio thread.
 void ZuLumoStandInDriver::fillInput(int channel, float* samples, int frames)
 {
     const float amplitude = m_toneAmplitude.load();
@@ -535,6 +544,15 @@ void ZuLumoStandInDriver::fillInput(int channel, float* samples, int frames)
         samples[i] = amplitude * float(std::sin(phase));
         phase = std::fmod(phase + step, kTwoPi);
     }
+}
+
+// Audio thread.
+const void* ZuLumoStandInDriver::lastOutput(int channel) const
+{
+    if (!m_buffers || channel < 0 || channel >= int(m_outputSlots.size()) || m_outputSlots[size_t(channel)] < 0)
+        return nullptr;
+    // runBlock has already turned to the next half.
+    return m_channels[size_t(m_outputSlots[size_t(channel)])].halves[1 - m_half].data();
 }
 
 // Audio thread as well.

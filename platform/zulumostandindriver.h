@@ -15,7 +15,8 @@
 // channel descriptions in any of the drivers' sample types, double buffers,
 // one block (inputs filled, the buffer switch called, outputs captured) and
 // the capture of every output channel with its peak and RMS. Subclasses say
-// when blocks run.
+// when blocks run; one with hardware moves the halves' raw bytes through
+// fillInputBytes and lastOutput.
 class ZuLumoStandInDriver : public ILumoDriver
 {
 public:
@@ -121,8 +122,14 @@ protected:
     // Audio thread: one block: inputs, buffer switch, capture; the half
     // alternates from block to block.
     void runBlock();
+    // Audio thread: raw bytes of an input channel's half for the next block,
+    // in the channel's sample type; by default fillInput's samples, encoded.
+    virtual void fillInputBytes(int channel, std::int32_t type, void* bytes, int frames);
     // Audio thread: input samples of a channel for the next block; the tone here.
     virtual void fillInput(int channel, float* samples, int frames);
+    // Audio thread: an output channel's half as the last block left it; null
+    // when the program made no buffer for the channel.
+    const void* lastOutput(int channel) const;
     // Current rate, readable from the block thread.
     double rate() const;
     // Sends a message through the program's message callback; 0 without one.
@@ -157,6 +164,7 @@ private:
     std::atomic<std::uint32_t> m_refCount{1};
     std::vector<Channel> m_channels;
     std::vector<std::unique_ptr<Capture>> m_captures; // by output channel
+    std::vector<int> m_outputSlots;                    // by output channel: index in m_channels, or -1
     std::vector<float> m_scratch;
     std::vector<double> m_tonePhase; // by input channel
     QVector<LumoBufferInfo> m_requests;
