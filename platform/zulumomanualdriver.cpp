@@ -131,6 +131,21 @@ void ZuLumoManualDriver::setSetup(const Setup& setup)
     m_setup = setup;
 }
 
+void ZuLumoManualDriver::setResetOnRateChange(bool on)
+{
+    m_resetOnRateChange = on;
+}
+
+std::int32_t ZuLumoManualDriver::setRate(double rate)
+{
+    const std::int32_t result = ZuLumoStandInDriver::setRate(rate);
+    if (result == kLumoOk && m_resetOnRateChange) {
+        nextSetup().rate = rate;
+        sendMessage(kLumoResetRequest, 0);
+    }
+    return result;
+}
+
 std::int32_t ZuLumoManualDriver::start()
 {
     ++m_startCalls;

@@ -48,9 +48,13 @@ public:
 
     // Setup changes after creation (before the program initialises it).
     void setSetup(const Setup& setup);
+    // Makes a rate change ask the program for a reset, as drivers that
+    // cannot change the rate on the fly do; later objects keep the rate.
+    void setResetOnRateChange(bool on);
 
     std::int32_t start() override;
     std::int32_t stop() override;
+    std::int32_t setRate(double rate) override;
     std::int32_t createBuffers(LumoBufferInfo* requests, std::int32_t count, std::int32_t frames,
                                const LumoCallbacks* callbacks) override;
     std::int32_t disposeBuffers() override;
@@ -69,4 +73,5 @@ private:
     int m_stopCalls = 0;
     int m_createCalls = 0;
     int m_disposeCalls = 0;
+    bool m_resetOnRateChange = false;
 };

@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -484,6 +485,29 @@ TEST_F(LumoTest, ResetRequestHoldsCallbacksUntilTheGuiThreadReopens)
     ASSERT_TRUE(m_system->isDriverLoaded());
     ASSERT_EQ(driver()->pump(1), 1);
     EXPECT_GT(m_system->processCycle(), cycle);
+}
+
+TEST_F(LumoTest, RateChangeCarriesOutTheResetItCauses)
+{
+    listDrivers({QStringLiteral("Manual")});
+    ASSERT_TRUE(start(QStringLiteral("Manual")) && m_system->isDriverLoaded());
+    driver()->setResetOnRateChange(true);
+    const int created = ZuLumoManualDriver::createdCount();
+    bool eventRan = false;
+    QTimer::singleShot(0, [&eventRan] { eventRan = true; });
+
+    EXPECT_TRUE(m_system->setDriverSampleRate(44100.0));
+    EXPECT_FALSE(eventRan) << "the caller's event queue is left alone";
+    EXPECT_FALSE(lumo()->isResetPending()) << "the reset is done before the call returns";
+    EXPECT_EQ(ZuLumoManualDriver::createdCount(), created + 1);
+    EXPECT_TRUE(m_system->isDriverLoaded());
+    EXPECT_EQ(m_system->sampleRate(), 44100.0);
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(eventRan);
+    EXPECT_EQ(ZuLumoManualDriver::createdCount(), created + 1) << "the queued reset finds nothing to do";
+    EXPECT_FALSE(m_system->setDriverSampleRate(12345.0)) << "a rate the driver refuses";
+    EXPECT_EQ(m_system->sampleRate(), 44100.0);
 }
 
 TEST_F(LumoTest, DefaultDriverIsAGenericOneWhateverItsLetterCase)
