@@ -163,10 +163,7 @@ std::int32_t ZuLumoAlsaDriver::create(const ZuClassId& classId, const ZuClassId&
     if (!object)
         return kBadArgument;
     *object = nullptr;
-    auto* driver = new ZuLumoAlsaDriver(classId);
-    const std::int32_t result = driver->queryInterface(iid, object);
-    driver->release();
-    return result;
+    return handOut(new ZuLumoAlsaDriver(classId), iid, object);
 }
 
 std::int32_t ZuLumoAlsaDriver::sampleTypeOf(int alsaFormat)

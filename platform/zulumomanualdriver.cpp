@@ -30,10 +30,7 @@ std::int32_t ZuLumoManualDriver::create(const ZuClassId& classId, const ZuClassI
         g_failNext = 0;
         return code;
     }
-    auto* driver = new ZuLumoManualDriver(classId, nextSetup());
-    const std::int32_t result = driver->queryInterface(iid, object);
-    driver->release();
-    return result;
+    return handOut(new ZuLumoManualDriver(classId, nextSetup()), iid, object);
 }
 
 void ZuLumoManualDriver::setNextSetup(const Setup& setup)

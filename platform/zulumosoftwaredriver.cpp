@@ -32,10 +32,7 @@ std::int32_t ZuLumoSoftwareDriver::create(const ZuClassId& classId, const ZuClas
     if (!object)
         return kBadArgument;
     *object = nullptr;
-    auto* driver = new ZuLumoSoftwareDriver(classId);
-    const std::int32_t result = driver->queryInterface(iid, object);
-    driver->release();
-    return result;
+    return handOut(new ZuLumoSoftwareDriver(classId), iid, object);
 }
 
 ZuLumoSoftwareDriver::ZuLumoSoftwareDriver(const ZuClassId& classId)

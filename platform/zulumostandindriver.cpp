@@ -75,6 +75,13 @@ ZuLumoStandInDriver::ZuLumoStandInDriver(const ZuClassId& classId, const Setup& 
 
 ZuLumoStandInDriver::~ZuLumoStandInDriver() = default;
 
+std::int32_t ZuLumoStandInDriver::handOut(ZuLumoStandInDriver* driver, const ZuClassId& iid, void** object)
+{
+    const std::int32_t result = driver->queryInterface(iid, object);
+    driver->release();
+    return result;
+}
+
 std::int32_t ZuLumoStandInDriver::queryInterface(const ZuClassId& iid, void** object)
 {
     if (!object)

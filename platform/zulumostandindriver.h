@@ -115,6 +115,10 @@ protected:
     ZuLumoStandInDriver(const ZuClassId& classId, const Setup& setup);
     virtual ~ZuLumoStandInDriver();
 
+    // A creator's last step: hands a new driver out through the interface
+    // id and drops the creator's reference (the driver goes on failure).
+    static std::int32_t handOut(ZuLumoStandInDriver* driver, const ZuClassId& iid, void** object);
+
     // Block pacing of the subclass.
     virtual bool startBlocks() = 0;
     virtual void stopBlocks() = 0;

@@ -162,6 +162,17 @@ void appendRequests(std::vector<LumoBufferInfo>& requests, const LumoChannel* ta
     }
 }
 
+// The loaded driver's clock sources, at most maximum of them.
+std::vector<LumoClockSource> clockSources(int maximum)
+{
+    std::vector<LumoClockSource> sources(size_t(maximum), LumoClockSource{});
+    std::int32_t count = maximum;
+    if (driverClockSources(sources.data(), &count) != kLumoOk)
+        return {};
+    sources.resize(size_t(std::max(0, std::min(count, std::int32_t(maximum)))));
+    return sources;
+}
+
 QString textOf(const char* bytes, int size)
 {
     return QString::fromUtf8(bytes, int(qstrnlen(bytes, uint(size))));
@@ -346,25 +357,14 @@ QStringList ZuLumo::clockSourceNames()
     QStringList names;
     if (currentDriverIndex() < 0)
         return names;
-    LumoClockSource sources[kMaxClockSourceNames] = {};
-    std::int32_t count = kMaxClockSourceNames;
-    if (driverClockSources(sources, &count) != kLumoOk)
-        return names;
-    count = std::max(0, std::min(count, std::int32_t(kMaxClockSourceNames)));
-    for (int i = 0; i < count; ++i)
-        names.append(textOf(sources[i].name, kLumoNameSize));
+    for (const LumoClockSource& source : clockSources(kMaxClockSourceNames))
+        names.append(textOf(source.name, kLumoNameSize));
     return names;
 }
 
 int ZuLumo::clockSourceCount()
 {
-    if (!m_running)
-        return 0;
-    LumoClockSource sources[kMaxClockSources] = {};
-    std::int32_t count = kMaxClockSources;
-    if (driverClockSources(sources, &count) != kLumoOk)
-        return 0;
-    return std::max(0, std::min(count, std::int32_t(kMaxClockSources)));
+    return m_running ? int(clockSources(kMaxClockSources).size()) : 0;
 }
 
 bool ZuLumo::selectClockSource(int index)
@@ -376,14 +376,10 @@ int ZuLumo::currentClockSourceIndex()
 {
     if (currentDriverIndex() < 0)
         return 0;
-    LumoClockSource sources[kMaxClockSources] = {};
-    std::int32_t count = kMaxClockSources;
-    if (driverClockSources(sources, &count) != kLumoOk)
-        return 0;
-    count = std::max(0, std::min(count, std::int32_t(kMaxClockSources)));
-    for (int i = 0; i < count; ++i) {
+    const std::vector<LumoClockSource> sources = clockSources(kMaxClockSources);
+    for (size_t i = 0; i < sources.size(); ++i) {
         if (sources[i].isCurrent)
-            return i;
+            return int(i);
     }
     return 0;
 }

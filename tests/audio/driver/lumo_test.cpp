@@ -187,6 +187,19 @@ protected:
     ZuLumo* lumo() { return dynamic_cast<ZuLumo*>(m_system->device()); }
     static ZuLumoManualDriver* driver() { return ZuLumoManualDriver::current(); }
 
+    // A device of its own over a manual driver of the given size, open.
+    std::unique_ptr<ZuLumo> openManual(IAudioClient* client, int inputs, int outputs)
+    {
+        ZuLumoStandInDriver::Setup setup = ZuLumoManualDriver::defaults();
+        setup.inputs = inputs;
+        setup.outputs = outputs;
+        ZuLumoManualDriver::setNextSetup(setup);
+        listDrivers({QStringLiteral("Manual")});
+        auto lumo = std::make_unique<ZuLumo>(client, nullptr, g_registry);
+        lumo->selectDriver(0);
+        return lumo;
+    }
+
     // A used output bus with a tone as its only source.
     ZuTestTone* feed(const QString& bus, int channels, float value)
     {
@@ -359,14 +372,10 @@ TEST_F(LumoTest, UnsupportedSampleTypeClosesTheDriver)
 
 TEST_F(LumoTest, ChannelCountsAreClampedToTheRecords)
 {
-    ZuLumoStandInDriver::Setup setup = ZuLumoManualDriver::defaults();
-    setup.inputs = 300;
-    setup.outputs = 300;
-    ZuLumoManualDriver::setNextSetup(setup);
-    listDrivers({QStringLiteral("Manual")});
     CountingClient client;
-    ZuLumo lumo(&client, nullptr, g_registry);
-    ASSERT_TRUE(lumo.selectDriver(0));
+    std::unique_ptr<ZuLumo> device = openManual(&client, 300, 300);
+    ASSERT_TRUE(device && device->isRunning());
+    ZuLumo& lumo = *device;
     EXPECT_EQ(lumo.outputChannelNames().size(), ZuLumo::kMaxChannels);
     EXPECT_EQ(lumo.inputChannelNames().size(), ZuLumo::kMaxChannels);
     EXPECT_TRUE(lumo.setOutputChannelActive(299, true)) << "outside the records: nothing happens";
@@ -376,14 +385,10 @@ TEST_F(LumoTest, ChannelCountsAreClampedToTheRecords)
 
 TEST_F(LumoTest, ChannelsRunInStereoPairs)
 {
-    ZuLumoStandInDriver::Setup setup = ZuLumoManualDriver::defaults();
-    setup.inputs = 4;
-    setup.outputs = 4;
-    ZuLumoManualDriver::setNextSetup(setup);
-    listDrivers({QStringLiteral("Manual")});
     CountingClient client;
-    ZuLumo lumo(&client, nullptr, g_registry);
-    ASSERT_TRUE(lumo.selectDriver(0));
+    std::unique_ptr<ZuLumo> device = openManual(&client, 4, 4);
+    ASSERT_TRUE(device && device->isRunning());
+    ZuLumo& lumo = *device;
     const auto state = [](const LumoChannel* r) { return std::make_pair(int(r->useCount), r->autoActivated); };
     using State = std::pair<int, bool>;
 
