@@ -184,14 +184,13 @@ ZuLumo::ZuLumo(IAudioClient* client, ZuObject* owner, std::shared_ptr<const ZuRe
     : QThread(nullptr), ZuAbstractAudio(client), ZuObject(kObjectName, owner), m_registry(std::move(registry))
 {
     g_lumo.store(this);
-    ZuAbstractAudio::setMuted(true);
+    setMuted(true);
     g_callbacks = {&ZuLumo::lumoBufferSwitch, &ZuLumo::lumoSampleRateChanged, &ZuLumo::lumoMessage,
                    &ZuLumo::lumoBufferSwitchTimeInfo};
     for (int i = 0; i < kMaxChannels; ++i) {
         g_inputs[i].channel = i;
         g_outputs[i].channel = i;
     }
-    freeFloatBuffers();
 
     ZuLumoDriverList* list = ZuLumoDriverList::instance();
     if (!list) {
@@ -284,12 +283,10 @@ bool ZuLumo::selectDriver(int index)
     if (name == currentDriverName())
         return true;
     const QString previous = currentDriverName();
-    ZuAbstractAudio::setMuted(true);
     closeDriver();
     if (loadDriver(name)) {
         if (openDriver())
             return true;
-        ZuAbstractAudio::setMuted(true);
         stopDriver();
         driverShutdown();
         if (!previous.isEmpty() && loadDriver(previous))
@@ -451,7 +448,7 @@ bool ZuLumo::openDriver()
             client()->driverChanged();
         return false;
     }
-    ZuAbstractAudio::setMuted(true);
+    setMuted(true);
     LumoDriverInfo info = {};
     info.hostVersion = kHostVersion;
     info.driverVersion = kHostVersion;
@@ -524,7 +521,6 @@ bool ZuLumo::openDriver()
             client()->driverChanged();
         return false;
     }
-    ZuAbstractAudio::setMuted(true);
     m_device = new ZuAudioDevice(this, static_cast<ZuObject*>(this));
     if (client())
         client()->driverChanged();
@@ -534,7 +530,7 @@ bool ZuLumo::openDriver()
 
 void ZuLumo::closeDriver()
 {
-    ZuAbstractAudio::setMuted(true);
+    setMuted(true);
     ZuLumoDriverList* list = ZuLumoDriverList::instance();
     if (m_running && list && currentDriverIndex() >= 0) {
         m_running = false;
@@ -599,7 +595,7 @@ void ZuLumo::stopDriver()
     if (!m_started)
         return;
     m_started = false;
-    ZuAbstractAudio::setMuted(true);
+    setMuted(true);
     driverStop();
     driverDisposeBuffers();
     // The driver's buffers are gone; a late callback finds none.
@@ -914,7 +910,7 @@ bool ZuLumo::setChannelActive(LumoChannel* table, int count, int channel, bool o
         before[i] = {table[i].useCount, table[i].autoActivated};
 
     const bool wasMuted = isMuted();
-    ZuAbstractAudio::setMuted(true);
+    setMuted(true);
     stopDriver();
     m_running = false;
     record.useCount = now;
@@ -929,7 +925,7 @@ bool ZuLumo::setChannelActive(LumoChannel* table, int count, int channel, bool o
     m_running = true;
     startDriver();
     if (!wasMuted)
-        ZuAbstractAudio::setMuted(false);
+        setMuted(false);
     return result;
 }
 
@@ -937,7 +933,7 @@ void ZuLumo::unmuteUnlessSuspended()
 {
     auto* system = dynamic_cast<ZuAudioSys*>(client());
     if (!system || system->suspendDepth() < 1)
-        ZuAbstractAudio::setMuted(false);
+        setMuted(false);
 }
 
 void ZuLumo::freeFloatBuffers()
