@@ -20,6 +20,24 @@ constexpr int kPortZero = 0;
 // Process-wide counter that spreads processes over the meter slots.
 int s_measurementCounter = 0;
 
+// Audio thread: the output holds what clearing it and copying the source
+// into it would leave; a copy between equal layouts writes every sample,
+// so only other layouts need the clear.
+void assignFrom(ZuAudioBuffer* output, const ZuAudioBuffer* source)
+{
+    if (!source || source->busType() != output->busType())
+        output->clear();
+    output->copyFrom(source);
+}
+
+// Audio thread: whether the source can stand in for the output unread.
+bool readableInPlace(const ZuAudioBuffer* source, const ZuAudioBuffer* output)
+{
+    return source && source->channels() && source->busType() == output->busType()
+           && source->channelCount() == output->channelCount()
+           && source->frameCount() >= output->frameCount();
+}
+
 const QString kIdAttribute = QStringLiteral("iD");
 const QString kXAttribute = QStringLiteral("x");
 const QString kYAttribute = QStringLiteral("y");
@@ -142,20 +160,46 @@ bool ZuAudioProcess::mixSources()
 {
     if (!m_output)
         return false;
-    m_output->clear();
+    const ZuAudioBuffer* input = renderInput();
+    if (input && input != m_output)
+        m_output->copyFrom(input);
+    return runInsertChain(input != nullptr);
+}
+
+// Audio thread.
+const ZuAudioBuffer* ZuAudioProcess::renderInput()
+{
+    if (!m_output)
+        return nullptr;
     bool has = false;
+    bool summing = false;
+    const ZuAudioBuffer* first = nullptr;
     if (!m_ports.isEmpty()) {
         for (ZuAudioProcess* source : m_ports.first()->sources()) {
             if (!source->process())
                 continue;
-            if (has)
-                m_output->addFrom(source->output());
-            else
-                m_output->copyFrom(source->output());
-            has = true;
+            if (!has) {
+                has = true;
+                first = source->output();
+                continue;
+            }
+            if (!summing) {
+                assignFrom(m_output, first);
+                summing = true;
+            }
+            m_output->addFrom(source->output());
         }
     }
-    return runInsertChain(has);
+    if (!has) {
+        m_output->clear();
+        return nullptr;
+    }
+    if (summing)
+        return m_output;
+    if (readableInPlace(first, m_output))
+        return first;
+    assignFrom(m_output, first);
+    return m_output;
 }
 
 // Audio thread.

@@ -143,6 +143,11 @@ protected:
 
     ZuAudioSys* audioSys() const;
     bool hasOutput() const;
+    // Audio thread: renders the port-0 sources. With one source that has
+    // output in this output's layout and length, answers that source's
+    // buffer to be read in place; with several, their sum in the output.
+    // Null, with the output silent, when no source has output.
+    const ZuAudioBuffer* renderInput();
     // Audio thread: runs the insert chain behind the output holding has (only
     // while inserts are active, unless told otherwise); whether the output
     // holds audio afterwards.

@@ -2,6 +2,8 @@
 
 #include "audio/zuaudiobuffer.h"
 
+#include <algorithm>
+
 ZuTestGain::ZuTestGain(float gain, QStringList* log)
     : m_gain(gain), m_log(log)
 {
@@ -12,14 +14,19 @@ bool ZuTestGain::process()
 {
     if (!needsProcessing())
         return hasOutput();
-    const bool has = mixSources();
-    ZuAudioBuffer* out = output();
-    for (int c = 0; c < out->channelCount(); ++c) {
-        float* samples = out->channel(c);
-        for (int f = 0; f < out->frameCount(); ++f)
-            samples[f] *= m_gain;
+    // One pass per channel: the input is read where it lies.
+    const ZuAudioBuffer* input = renderInput();
+    if (input) {
+        ZuAudioBuffer* out = output();
+        const int frames = out->frameCount();
+        const int channels = out->channelCount();
+        float* const* to = out->channels();
+        float* const* from = input->channels();
+        const float gain = m_gain;
+        for (int c = 0; c < channels; ++c)
+            std::transform(from[c], from[c] + frames, to[c], [gain](float x) { return x * gain; });
     }
     if (m_log)
         m_log->append(nodeName());
-    return finishProcessing(has);
+    return finishProcessing(runInsertChain(input != nullptr));
 }
