@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QSettings>
+#include <QVariant>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -218,7 +219,7 @@ constexpr quint32 kInitialS[kBoxes][kBoxEntries] = {
     },
 };
 
-// Cipher state of one call.
+// Cipher state of one key.
 struct BlowfishState {
     quint32 p[kSubkeys];
     quint32 s[kBoxes][kBoxEntries];
@@ -288,12 +289,18 @@ struct BlowfishState {
     }
 };
 
-// Zeroes a buffer in a way the optimiser may not drop.
+// Zeroes memory in a way the optimiser may not drop.
+void wipe(void* memory, size_t size)
+{
+    volatile char* d = static_cast<char*>(memory);
+    for (size_t i = 0; i < size; ++i)
+        d[i] = 0;
+}
+
 void wipe(QByteArray& bytes)
 {
-    volatile char* d = bytes.data();
-    for (int i = 0; i < bytes.size(); ++i)
-        d[i] = 0;
+    if (!bytes.isEmpty())
+        wipe(bytes.data(), size_t(bytes.size()));
 }
 
 bool validKey(const QByteArray& key)
@@ -313,7 +320,11 @@ QByteArray keyFromSettings(const char* name, const char* builtIn)
         settings.setValue(key, QString::fromLatin1(builtIn));
         return QByteArray(builtIn);
     }
-    const QByteArray stored = settings.value(key).toString().toLatin1();
+    // Read whole: text from a stored byte array would end at a NUL and
+    // quietly leave a short key.
+    const QVariant value = settings.value(key);
+    const QByteArray stored = value.type() == QVariant::ByteArray ? value.toByteArray()
+                                                                 : value.toString().toLatin1();
     return validKey(stored) ? stored : QByteArray(builtIn);
 }
 
@@ -369,6 +380,10 @@ QByteArray inflateContainer(const QByteArray& data)
 
 } // namespace
 
+struct ZuCryptor::KeySchedule : BlowfishState {
+    ~KeySchedule() { wipe(this, sizeof(BlowfishState)); }
+};
+
 ZuCryptor::ZuCryptor(bool compress, bool encrypt)
     : m_compress(compress)
     , m_encrypt(encrypt)
@@ -376,7 +391,10 @@ ZuCryptor::ZuCryptor(bool compress, bool encrypt)
     setKey(documentKey().constData());
 }
 
-ZuCryptor::~ZuCryptor() = default;
+ZuCryptor::~ZuCryptor()
+{
+    wipe(m_key);
+}
 
 void ZuCryptor::setKey(const char* key)
 {
@@ -389,6 +407,11 @@ void ZuCryptor::setKey(const char* key)
     m_key = material;
     m_keyOrder.clear();
     m_keyLength = 0;
+    if (!m_schedule)
+        m_schedule = std::make_unique<KeySchedule>();
+    QByteArray working = workingKey();
+    m_schedule->schedule(working);
+    wipe(working);
 }
 
 const char* ZuCryptor::key() const
@@ -489,14 +512,9 @@ QByteArray ZuCryptor::workingKey()
 }
 
 // Whole blocks only: trailing bytes of a truncated container stay as they are.
-void ZuCryptor::crypt(QByteArray& data, bool decrypt)
+void ZuCryptor::crypt(QByteArray& data, bool decrypt) const
 {
-    BlowfishState state;
-    QByteArray key = workingKey();
-    state.schedule(key);
-    wipe(key);
-    key.clear();
-
+    const BlowfishState& state = *m_schedule;
     uchar* bytes = reinterpret_cast<uchar*>(data.data());
     const int blocks = data.size() / kBlockSize;
     for (int b = 0; b < blocks; ++b) {
