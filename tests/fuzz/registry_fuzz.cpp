@@ -1,4 +1,5 @@
 // Registry files: any bytes read, merged and walked without a crash.
+#include "fuzzoptions.h"
 #include "platform/zuregistry.h"
 #include "platform/zuregistrykey.h"
 
@@ -20,6 +21,12 @@ void walk(const ZuRegistryKey& key, int depth)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    addDefaultFuzzOptions(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -33,6 +33,8 @@ int main(int argc, char** argv)
     int failures = 0;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QFile::decodeName(argv[i]);
+        if (arg.startsWith(QLatin1Char('-')))
+            continue; // libFuzzer options
         if (QFileInfo(arg).isDir()) {
             QDirIterator it(arg, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
