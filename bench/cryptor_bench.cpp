@@ -140,8 +140,9 @@ QByteArray workingKeyOf(const QByteArray& material)
     QByteArray key(material.size(), '\0');
     for (int i = 0; i < material.size(); ++i)
         key[i] = material.at(material.size() - 1 - i);
+    char* k = key.data();
     for (int i = 0; i + 1 < key.size(); i += 2)
-        std::swap(key[i], key[i + 1]);
+        std::swap(k[i], k[i + 1]);
     return key;
 }
 
@@ -168,9 +169,10 @@ QByteArray openSslRun(EVP_CIPHER_CTX* ctx, const QByteArray& data)
 // big-endian one.
 QByteArray swappedWords(QByteArray bytes)
 {
+    char* b = bytes.data();
     for (int i = 0; i + 4 <= bytes.size(); i += 4) {
-        std::swap(bytes[i], bytes[i + 3]);
-        std::swap(bytes[i + 1], bytes[i + 2]);
+        std::swap(b[i], b[i + 3]);
+        std::swap(b[i + 1], b[i + 2]);
     }
     return bytes;
 }

@@ -1,8 +1,7 @@
 #include "zutestgain.h"
 
 #include "audio/zuaudiobuffer.h"
-
-#include <algorithm>
+#include "audio/zusamples.h"
 
 ZuTestGain::ZuTestGain(float gain, QStringList* log)
     : m_gain(gain), m_log(log)
@@ -22,9 +21,8 @@ bool ZuTestGain::process()
         const int channels = out->channelCount();
         float* const* to = out->channels();
         float* const* from = input->channels();
-        const float gain = m_gain;
         for (int c = 0; c < channels; ++c)
-            std::transform(from[c], from[c] + frames, to[c], [gain](float x) { return x * gain; });
+            ZuSamples::scale(to[c], from[c], frames, m_gain);
     }
     if (m_log)
         m_log->append(nodeName());
