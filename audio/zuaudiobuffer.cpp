@@ -134,7 +134,7 @@ void ZuAudioBuffer::allocate(int frames, int channels)
     m_busType = busTypeForChannelCount(channels);
     if (frames > 0 && channels > 0) {
         // One block for all channels: a render walks them one after another.
-        m_channels = new float*[size_t(channels)];
+        m_channels = channels <= kInlineChannels ? m_inlineChannels : new float*[size_t(channels)];
         float* samples = new float[size_t(frames) * size_t(channels)];
         for (int c = 0; c < channels; ++c)
             m_channels[c] = samples + size_t(c) * size_t(frames);
@@ -147,7 +147,8 @@ void ZuAudioBuffer::freeChannels()
     if (!m_channels)
         return;
     delete[] m_channels[0];
-    delete[] m_channels;
+    if (m_channels != m_inlineChannels)
+        delete[] m_channels;
     m_channels = nullptr;
 }
 

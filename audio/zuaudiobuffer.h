@@ -76,8 +76,13 @@ private:
     // Audio thread.
     void transferLayout(const ZuAudioBuffer& source, Mode mode);
 
+    // Channel pointers of up to this many channels live in the object, so
+    // a render reaches the samples without another block in between.
+    static constexpr int kInlineChannels = 8;
+
     float** m_channels = nullptr;
     int m_busType = kBusTypeNone;
     int m_channelCount = 0;
     int m_frameCount = 0;
+    float* m_inlineChannels[kInlineChannels] = {};
 };

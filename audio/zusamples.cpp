@@ -4,21 +4,21 @@
 
 namespace {
 
-// Eight floats: one AVX register, or two SSE ones on processors without it.
-constexpr int kLanes = 8;
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
+// Eight floats: one AVX register, or two SSE ones.
+constexpr int kSampleLanes = 8;
+typedef float SampleLanes __attribute__((vector_size(kSampleLanes * sizeof(float))));
 
-} // namespace
+#define ZU_SAMPLES_INLINE inline __attribute__((always_inline))
+#define ZU_SAMPLES_AVX2 __attribute__((target("avx2")))
 
-// Loads and stores go through memcpy: the buffers need not be aligned.
-#define ZU_SAMPLES_CLONES __attribute__((target_clones("avx2", "default")))
+// The bodies, built twice below: for AVX2 and for any x86-64. Loads and
+// stores go through memcpy, so the buffers need not be aligned.
 
-// Audio thread.
-ZU_SAMPLES_CLONES void ZuSamples::scale(float* to, const float* from, int count, float gain)
+ZU_SAMPLES_INLINE void scaleBody(float* to, const float* from, int count, float gain)
 {
     int i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        Lanes lanes;
+    for (; i + kSampleLanes <= count; i += kSampleLanes) {
+        SampleLanes lanes;
         std::memcpy(&lanes, from + i, sizeof(lanes));
         lanes *= gain;
         std::memcpy(to + i, &lanes, sizeof(lanes));
@@ -27,13 +27,12 @@ ZU_SAMPLES_CLONES void ZuSamples::scale(float* to, const float* from, int count,
         to[i] = from[i] * gain;
 }
 
-// Audio thread.
-ZU_SAMPLES_CLONES void ZuSamples::add(float* to, const float* from, int count)
+ZU_SAMPLES_INLINE void addBody(float* to, const float* from, int count)
 {
     int i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        Lanes sum;
-        Lanes lanes;
+    for (; i + kSampleLanes <= count; i += kSampleLanes) {
+        SampleLanes sum;
+        SampleLanes lanes;
         std::memcpy(&sum, to + i, sizeof(sum));
         std::memcpy(&lanes, from + i, sizeof(lanes));
         sum += lanes;
@@ -43,15 +42,46 @@ ZU_SAMPLES_CLONES void ZuSamples::add(float* to, const float* from, int count)
         to[i] += from[i];
 }
 
-// Audio thread.
-ZU_SAMPLES_CLONES void ZuSamples::fill(float* to, int count, float value)
+ZU_SAMPLES_INLINE void fillBody(float* to, int count, float value)
 {
-    Lanes lanes;
-    for (int k = 0; k < kLanes; ++k)
+    SampleLanes lanes;
+    for (int k = 0; k < kSampleLanes; ++k)
         lanes[k] = value;
     int i = 0;
-    for (; i + kLanes <= count; i += kLanes)
+    for (; i + kSampleLanes <= count; i += kSampleLanes)
         std::memcpy(to + i, &lanes, sizeof(lanes));
     for (; i < count; ++i)
         to[i] = value;
+}
+
+ZU_SAMPLES_AVX2 void scaleAvx2(float* to, const float* from, int count, float gain) { scaleBody(to, from, count, gain); }
+ZU_SAMPLES_AVX2 void addAvx2(float* to, const float* from, int count) { addBody(to, from, count); }
+ZU_SAMPLES_AVX2 void fillAvx2(float* to, int count, float value) { fillBody(to, count, value); }
+void scalePlain(float* to, const float* from, int count, float gain) { scaleBody(to, from, count, gain); }
+void addPlain(float* to, const float* from, int count) { addBody(to, from, count); }
+void fillPlain(float* to, int count, float value) { fillBody(to, count, value); }
+
+#undef ZU_SAMPLES_INLINE
+#undef ZU_SAMPLES_AVX2
+
+const bool s_haveAvx2 = __builtin_cpu_supports("avx2");
+
+} // namespace
+
+// Audio thread.
+void ZuSamples::scale(float* to, const float* from, int count, float gain)
+{
+    s_haveAvx2 ? scaleAvx2(to, from, count, gain) : scalePlain(to, from, count, gain);
+}
+
+// Audio thread.
+void ZuSamples::add(float* to, const float* from, int count)
+{
+    s_haveAvx2 ? addAvx2(to, from, count) : addPlain(to, from, count);
+}
+
+// Audio thread.
+void ZuSamples::fill(float* to, int count, float value)
+{
+    s_haveAvx2 ? fillAvx2(to, count, value) : fillPlain(to, count, value);
 }

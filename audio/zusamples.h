@@ -2,9 +2,9 @@
 
 // Block operations on float samples. Written with explicit vectors: the
 // compiler's own vectoriser leaves such loops scalar at the default
-// optimisation level (their buffers may overlap), and each is also built
-// for AVX2, chosen at load time where the processor has it. Every operation
-// reads a chunk before it writes it, so the destination may be the source.
+// optimisation level (their buffers may overlap); each is also built for
+// AVX2, used where the processor has it. Every operation reads a chunk
+// before it writes it, so the destination may be the source itself.
 struct ZuSamples
 {
     // Audio thread: to[i] = from[i] * gain.

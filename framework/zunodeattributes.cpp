@@ -4,7 +4,7 @@
 
 namespace {
 // Innermost binding of the calling thread.
-thread_local ZuNodeAttributes::Binding* t_innermost = nullptr;
+thread_local ZuNodeAttributes::Binding* t_innermostBinding = nullptr;
 } // namespace
 
 void ZuNodeAttributes::set(const QString& name, const QString& value)
@@ -58,7 +58,7 @@ int ZuNodeAttributes::indexOf(const QString& name, uint hash) const
 
 ZuNodeAttributes* ZuNodeAttributes::boundTo(const QDomElement& element)
 {
-    for (Binding* b = t_innermost; b; b = b->m_previous) {
+    for (Binding* b = t_innermostBinding; b; b = b->m_previous) {
         if (b->m_element == element)
             return b->m_attributes;
     }
@@ -66,12 +66,12 @@ ZuNodeAttributes* ZuNodeAttributes::boundTo(const QDomElement& element)
 }
 
 ZuNodeAttributes::Binding::Binding(const QDomElement& element, ZuNodeAttributes* attributes)
-    : m_previous(t_innermost), m_element(element), m_attributes(attributes)
+    : m_previous(t_innermostBinding), m_element(element), m_attributes(attributes)
 {
-    t_innermost = this;
+    t_innermostBinding = this;
 }
 
 ZuNodeAttributes::Binding::~Binding()
 {
-    t_innermost = m_previous;
+    t_innermostBinding = m_previous;
 }

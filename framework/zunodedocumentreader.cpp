@@ -9,19 +9,19 @@
 
 namespace {
 
-const QString kPropertiesTag = QStringLiteral("properties");
-const QString kClassNameAttribute = QStringLiteral("className");
-const QString kScratchTag = QStringLiteral("ZuNode");
+const QString kReaderPropertiesTag = QStringLiteral("properties");
+const QString kReaderClassNameAttribute = QStringLiteral("className");
+const QString kReaderScratchTag = QStringLiteral("ZuNode");
 // Names beyond this many are not kept for sharing.
 constexpr int kMaxSharedNames = 512;
 
-QString positionText(const QXmlStreamReader& xml)
+QString readerPositionText(const QXmlStreamReader& xml)
 {
     return QStringLiteral(" (line %1, column %2)").arg(xml.lineNumber()).arg(xml.columnNumber());
 }
 
 // Whether a text token is a node of the DOM: it drops blank text.
-bool isDomText(const QXmlStreamReader& xml)
+bool isDomTextToken(const QXmlStreamReader& xml)
 {
     return xml.isCDATA() || !xml.isWhitespace();
 }
@@ -29,7 +29,7 @@ bool isDomText(const QXmlStreamReader& xml)
 // Whether a child element of the root is the top node element: with
 // class-name tags off the first one of the node tag, with them on the root's
 // first child node when that is an element. Once decided, no other is.
-bool isTopElement(bool& decided, bool classNameTags, const QStringRef& tag, const QString& elementTag)
+bool isTopNodeElement(bool& decided, bool classNameTags, const QStringRef& tag, const QString& elementTag)
 {
     if (decided)
         return false;
@@ -137,19 +137,19 @@ bool ZuNodeDocumentReader::check(const QByteArray& text)
             if (n >= kMaxElementDepth) {
                 m_result = Result::TooDeep;
                 m_error = QStringLiteral("elements nested deeper than %1").arg(kMaxElementDepth)
-                          + positionText(xml);
+                          + readerPositionText(xml);
                 return false;
             }
             const QStringRef tag = xml.qualifiedName();
             Level level{0, false};
             if (n == 1) {
-                if (isTopElement(topDecided, m_classNameTags, tag, m_elementTag))
+                if (isTopNodeElement(topDecided, m_classNameTags, tag, m_elementTag))
                     level.chain = 1;
             } else if (n > 1) {
                 Level& parent = levels[n - 1];
-                if (parent.open && tag == kPropertiesTag) {
+                if (parent.open && tag == kReaderPropertiesTag) {
                     parent.open = false;
-                    if (!xml.attributes().value(kClassNameAttribute).isEmpty())
+                    if (!xml.attributes().value(kReaderClassNameAttribute).isEmpty())
                         parent.chain = levels[n - 2].chain + 1;
                 }
                 if (parent.chain > 0) {
@@ -161,7 +161,7 @@ bool ZuNodeDocumentReader::check(const QByteArray& text)
                 if (std::max(parent.chain, level.chain) > kMaxNodeDepth) {
                     m_result = Result::TooDeep;
                     m_error = QStringLiteral("node elements nested deeper than %1").arg(kMaxNodeDepth)
-                              + positionText(xml);
+                              + readerPositionText(xml);
                     return false;
                 }
             }
@@ -172,7 +172,7 @@ bool ZuNodeDocumentReader::check(const QByteArray& text)
             levels.removeLast();
             break;
         case QXmlStreamReader::Characters:
-            if (levels.size() == 1 && m_classNameTags && isDomText(xml))
+            if (levels.size() == 1 && m_classNameTags && isDomTextToken(xml))
                 topDecided = true;
             break;
         case QXmlStreamReader::Comment:
@@ -187,7 +187,7 @@ bool ZuNodeDocumentReader::check(const QByteArray& text)
     }
     if (xml.hasError()) {
         m_result = Result::Malformed;
-        m_error = xml.errorString() + positionText(xml);
+        m_error = xml.errorString() + readerPositionText(xml);
         return false;
     }
     return true;
@@ -209,7 +209,7 @@ ZuNode* ZuNodeDocumentReader::build(const QByteArray& text)
             endElement();
             break;
         case QXmlStreamReader::Characters:
-            if (isDomText(xml) && wantsContent()) {
+            if (isDomTextToken(xml) && wantsContent()) {
                 const QString characters = xml.text().toString();
                 addContent(xml.isCDATA() ? QDomNode(m_scratch.createCDATASection(characters))
                                          : QDomNode(m_scratch.createTextNode(characters)));
@@ -249,7 +249,7 @@ void ZuNodeDocumentReader::startElement(const QXmlStreamReader& xml)
     Frame& parent = *m_frames[m_depth - 1];
     switch (parent.kind) {
     case Kind::Root:
-        if (isTopElement(m_topDecided, m_classNameTags, xml.qualifiedName(), m_elementTag)) {
+        if (isTopNodeElement(m_topDecided, m_classNameTags, xml.qualifiedName(), m_elementTag)) {
             Frame& top = push(Kind::Candidate);
             top.chain = 1;
             top.byTag = true; // the top builds or fails, it is never an element of another's
@@ -261,9 +261,9 @@ void ZuNodeDocumentReader::startElement(const QXmlStreamReader& xml)
         return;
 
     case Kind::Candidate:
-        if (!parent.sawProperties && tag == kPropertiesTag) {
+        if (!parent.sawProperties && tag == kReaderPropertiesTag) {
             parent.sawProperties = true;
-            if (!xml.attributes().value(kClassNameAttribute).isEmpty()) {
+            if (!xml.attributes().value(kReaderClassNameAttribute).isEmpty()) {
                 beginPending(parent, xml);
                 return;
             }
@@ -423,7 +423,7 @@ void ZuNodeDocumentReader::beginPending(Frame& frame, const QXmlStreamReader& xm
         return;
     }
     frame.kind = Kind::Pending;
-    frame.className = xml.attributes().value(kClassNameAttribute).toString();
+    frame.className = xml.attributes().value(kReaderClassNameAttribute).toString();
     fillAttributes(frame.properties, xml);
     frame.propertiesAt = frame.content.size();
     push(Kind::Properties);
@@ -569,8 +569,8 @@ void ZuNodeDocumentReader::fillShell(QDomElement& shell, const ZuNodeAttributes&
 // Nodes of one document only: every element stays in the scratch document.
 void ZuNodeDocumentReader::resetShell()
 {
-    m_shell = m_scratch.createElement(kScratchTag);
-    m_shellProperties = m_scratch.createElement(kPropertiesTag);
+    m_shell = m_scratch.createElement(kReaderScratchTag);
+    m_shellProperties = m_scratch.createElement(kReaderPropertiesTag);
     m_shell.appendChild(m_shellProperties);
     m_shellNames.clear();
     m_shellPropertiesNames.clear();

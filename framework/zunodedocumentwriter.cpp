@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString kPropertiesTag = QStringLiteral("properties");
-const QString kScratchTag = QStringLiteral("ZuNode");
+const QString kWriterPropertiesTag = QStringLiteral("properties");
+const QString kWriterScratchTag = QStringLiteral("ZuNode");
 
 // Attribute names of an element in a fixed order.
 QStringList sortedAttributeNames(const QDomElement& element)
@@ -111,7 +111,7 @@ void ZuNodeDocumentWriter::writeNodeStart(ZuNode* node)
                        && !m_properties.hasChildNodes();
     if (plain) {
         writeAttributes(m_elementAttributes, QDomElement());
-        m_xml->writeStartElement(kPropertiesTag);
+        m_xml->writeStartElement(kWriterPropertiesTag);
         writeAttributes(m_propertiesAttributes, QDomElement());
         m_xml->writeEndElement();
         return;
@@ -123,7 +123,7 @@ void ZuNodeDocumentWriter::writeNodeStart(ZuNode* node)
             writeDomNode(child);
             continue;
         }
-        m_xml->writeStartElement(kPropertiesTag);
+        m_xml->writeStartElement(kWriterPropertiesTag);
         writeAttributes(m_propertiesAttributes, m_properties);
         for (QDomNode inner = m_properties.firstChild(); !inner.isNull(); inner = inner.nextSibling())
             writeDomNode(inner);
@@ -203,7 +203,7 @@ void ZuNodeDocumentWriter::writeDomNode(const QDomNode& top)
 
 void ZuNodeDocumentWriter::resetShell()
 {
-    m_element = m_scratch.createElement(kScratchTag);
-    m_properties = m_scratch.createElement(kPropertiesTag);
+    m_element = m_scratch.createElement(kWriterScratchTag);
+    m_properties = m_scratch.createElement(kWriterPropertiesTag);
     m_element.appendChild(m_properties);
 }

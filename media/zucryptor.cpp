@@ -219,76 +219,6 @@ constexpr quint32 kInitialS[kBoxes][kBoxEntries] = {
     },
 };
 
-// Cipher state of one key.
-struct BlowfishState {
-    quint32 p[kSubkeys];
-    quint32 s[kBoxes][kBoxEntries];
-
-    quint32 f(quint32 x) const
-    {
-        return ((s[0][x >> 24] + s[1][(x >> 16) & 0xFF]) ^ s[2][(x >> 8) & 0xFF]) + s[3][x & 0xFF];
-    }
-
-    void encryptBlock(quint32& left, quint32& right) const
-    {
-        quint32 l = left;
-        quint32 r = right;
-        for (int i = 0; i < kRounds; i += 2) {
-            l ^= p[i];
-            r ^= f(l);
-            r ^= p[i + 1];
-            l ^= f(r);
-        }
-        left = r ^ p[kRounds + 1];
-        right = l ^ p[kRounds];
-    }
-
-    void decryptBlock(quint32& left, quint32& right) const
-    {
-        quint32 l = left;
-        quint32 r = right;
-        for (int i = kRounds + 1; i > 1; i -= 2) {
-            l ^= p[i];
-            r ^= f(l);
-            r ^= p[i - 1];
-            l ^= f(r);
-        }
-        left = r ^ p[0];
-        right = l ^ p[1];
-    }
-
-    void schedule(const QByteArray& key)
-    {
-        std::memcpy(p, kInitialP, sizeof(p));
-        std::memcpy(s, kInitialS, sizeof(s));
-        const int length = key.size();
-        const auto* bytes = reinterpret_cast<const uchar*>(key.constData());
-        int j = 0;
-        for (int i = 0; i < kSubkeys; ++i) {
-            quint32 word = 0;
-            for (int k = 0; k < 4; ++k) {
-                word = (word << 8) | bytes[j];
-                j = (j + 1) % length;
-            }
-            p[i] ^= word;
-        }
-        quint32 left = 0;
-        quint32 right = 0;
-        for (int i = 0; i < kSubkeys; i += 2) {
-            encryptBlock(left, right);
-            p[i] = left;
-            p[i + 1] = right;
-        }
-        for (auto& box : s) {
-            for (int i = 0; i < kBoxEntries; i += 2) {
-                encryptBlock(left, right);
-                box[i] = left;
-                box[i + 1] = right;
-            }
-        }
-    }
-};
-
 // Zeroes memory in a way the optimiser may not drop.
 void wipe(void* memory, size_t size)
 {
@@ -380,8 +310,76 @@ QByteArray inflateContainer(const QByteArray& data)
 
 } // namespace
 
-struct ZuCryptor::KeySchedule : BlowfishState {
-    ~KeySchedule() { wipe(this, sizeof(BlowfishState)); }
+// Cipher state of one key: subkeys and substitution boxes.
+struct ZuCryptor::KeySchedule {
+    ~KeySchedule() { wipe(this, sizeof(*this)); }
+
+    quint32 p[kSubkeys];
+    quint32 s[kBoxes][kBoxEntries];
+
+    quint32 f(quint32 x) const
+    {
+        return ((s[0][x >> 24] + s[1][(x >> 16) & 0xFF]) ^ s[2][(x >> 8) & 0xFF]) + s[3][x & 0xFF];
+    }
+
+    void encryptBlock(quint32& left, quint32& right) const
+    {
+        quint32 l = left;
+        quint32 r = right;
+        for (int i = 0; i < kRounds; i += 2) {
+            l ^= p[i];
+            r ^= f(l);
+            r ^= p[i + 1];
+            l ^= f(r);
+        }
+        left = r ^ p[kRounds + 1];
+        right = l ^ p[kRounds];
+    }
+
+    void decryptBlock(quint32& left, quint32& right) const
+    {
+        quint32 l = left;
+        quint32 r = right;
+        for (int i = kRounds + 1; i > 1; i -= 2) {
+            l ^= p[i];
+            r ^= f(l);
+            r ^= p[i - 1];
+            l ^= f(r);
+        }
+        left = r ^ p[0];
+        right = l ^ p[1];
+    }
+
+    void schedule(const QByteArray& key)
+    {
+        std::memcpy(p, kInitialP, sizeof(p));
+        std::memcpy(s, kInitialS, sizeof(s));
+        const int length = key.size();
+        const auto* bytes = reinterpret_cast<const uchar*>(key.constData());
+        int j = 0;
+        for (int i = 0; i < kSubkeys; ++i) {
+            quint32 word = 0;
+            for (int k = 0; k < 4; ++k) {
+                word = (word << 8) | bytes[j];
+                j = (j + 1) % length;
+            }
+            p[i] ^= word;
+        }
+        quint32 left = 0;
+        quint32 right = 0;
+        for (int i = 0; i < kSubkeys; i += 2) {
+            encryptBlock(left, right);
+            p[i] = left;
+            p[i + 1] = right;
+        }
+        for (auto& box : s) {
+            for (int i = 0; i < kBoxEntries; i += 2) {
+                encryptBlock(left, right);
+                box[i] = left;
+                box[i + 1] = right;
+            }
+        }
+    }
 };
 
 ZuCryptor::ZuCryptor(bool compress, bool encrypt)
@@ -514,7 +512,7 @@ QByteArray ZuCryptor::workingKey()
 // Whole blocks only: trailing bytes of a truncated container stay as they are.
 void ZuCryptor::crypt(QByteArray& data, bool decrypt) const
 {
-    const BlowfishState& state = *m_schedule;
+    const KeySchedule& state = *m_schedule;
     uchar* bytes = reinterpret_cast<uchar*>(data.data());
     const int blocks = data.size() / kBlockSize;
     for (int b = 0; b < blocks; ++b) {
