@@ -36,18 +36,7 @@ ZuNodeDocumentWriter::~ZuNodeDocumentWriter() = default;
 
 QByteArray ZuNodeDocumentWriter::documentText(ZuNode* node, const QString& rootTag)
 {
-    if (!node)
-        return {};
-    QString text;
-    QXmlStreamWriter xml(&text);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(kNodeDocumentIndent);
-    m_xml = &xml;
-    xml.writeStartElement(rootTag);
-    writeSubtree(node);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    m_xml = nullptr;
+    QString text = print(node, &rootTag);
     // The writer opens with a line break when there is no declaration.
     if (text.startsWith(QLatin1Char('\n')))
         text.remove(0, 1);
@@ -56,6 +45,11 @@ QByteArray ZuNodeDocumentWriter::documentText(ZuNode* node, const QString& rootT
 
 QString ZuNodeDocumentWriter::elementText(ZuNode* node)
 {
+    return print(node, nullptr);
+}
+
+QString ZuNodeDocumentWriter::print(ZuNode* node, const QString* rootTag)
+{
     if (!node)
         return {};
     QString text;
@@ -63,7 +57,11 @@ QString ZuNodeDocumentWriter::elementText(ZuNode* node)
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(kNodeDocumentIndent);
     m_xml = &xml;
+    if (rootTag)
+        xml.writeStartElement(*rootTag);
     writeSubtree(node);
+    if (rootTag)
+        xml.writeEndElement();
     xml.writeEndDocument();
     m_xml = nullptr;
     return text;

@@ -34,6 +34,8 @@ public:
     QString elementText(ZuNode* node);
 
 private:
+    // The subtree as text, inside a root element when a tag is given.
+    QString print(ZuNode* node, const QString* rootTag);
     void writeSubtree(ZuNode* top);
     // The node's start tag, properties and own elements.
     void writeNodeStart(ZuNode* node);

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <csignal>
+#include <functional>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -90,6 +92,14 @@ class Plug : public TestNode
 {
 public:
     Plug() : TestNode(QStringLiteral("Plug")) {}
+    // A child node named "gain".
+    TestNode* addGain()
+    {
+        auto* gain = new TestNode;
+        gain->setName(QStringLiteral("gain"));
+        addChild(gain);
+        return gain;
+    }
     ZuNode* createNode(const QDomElement& element, const QString& className) override
     {
         if (className == name())
@@ -644,9 +654,7 @@ TEST_F(NodeDocument, ReadFromDocumentNeedsTheSameClass)
 TEST_F(NodeDocument, FactoryNodeReadsIntoExistingNodes)
 {
     Plug plug;
-    auto* gain = new TestNode;
-    gain->setName(QStringLiteral("gain"));
-    plug.addChild(gain);
+    TestNode* gain = plug.addGain();
     const QByteArray text =
         "<ZuDocument><ZuNode><properties className=\"Plug\" name=\"plug\" count=\"1\"/>"
         "<ZuNode><properties className=\"TestNode\" name=\"gain\" level=\"0.75\"/></ZuNode>"
@@ -822,6 +830,64 @@ TEST_F(NodeDocument, StreamingAndDomBuildTheSameTree)
     destroy(notes);
 }
 
+TEST_F(NodeDocument, StreamingMatchesTheDomOnGeneratedDocuments)
+{
+    // Odd shapes at random (fixed seed): properties anywhere or twice, other
+    // tags, elements and text around the nodes, classes known and unknown.
+    std::mt19937 random(17);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const char* tags[] = {"ZuNode", "ZuNode", "TestNode", "TestClip", "other", "properties"};
+    const char* classes[] = {"TestNode", "TestClip", "", "Nope"};
+    std::function<QByteArray(int)> element = [&](int depth) {
+        const QByteArray tag = tags[pick(6)];
+        QByteArray text = "<" + tag + ">";
+        const int parts = depth > 5 ? pick(2) : pick(5);
+        for (int i = 0; i < parts; ++i) {
+            switch (pick(6)) {
+            case 0:
+            case 1:
+                text += "<properties className=\"" + QByteArray(classes[pick(4)]) + "\" name=\"n"
+                        + QByteArray::number(pick(100)) + "\" level=\"0.5\"/>";
+                break;
+            case 2:
+            case 3:
+                text += element(depth + 1);
+                break;
+            case 4:
+                text += pick(2) ? "text" : "<!-- c -->";
+                break;
+            default:
+                text += "\n  ";
+                break;
+            }
+        }
+        return text + "</" + tag + ">";
+    };
+    int built = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray text = "<ZuDocument>";
+        for (int i = pick(3); i >= 0; --i)
+            text += pick(4) ? element(0) : QByteArray("<!-- c -->");
+        text += "</ZuDocument>";
+        setClassNameTags(pick(2));
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(text)) << text.constData();
+        ZuNodeBase::setNextNodeId(1);
+        ZuNode* fromDom = createNodeTree(document, nullptr);
+        ZuNodeBase::setNextNodeId(1);
+        ZuNode* streamed = loadProjectFile(text, QString(), false);
+        ASSERT_EQ(streamed != nullptr, fromDom != nullptr) << text.constData();
+        if (streamed) {
+            ++built;
+            EXPECT_EQ(nodeDocumentText(streamed, QString()), nodeDocumentText(fromDom, QString()))
+                << text.constData();
+        }
+        destroy(fromDom);
+        destroy(streamed);
+    }
+    EXPECT_GT(built, 40); // the table reaches the builders, not just the refusals
+}
+
 TEST_F(NodeDocument, DeepOrSpecialInputIsRefusedBeforeAnythingIsBuilt)
 {
     // 30,000 levels: about 210 KB, far past the stack of a recursive parser.
@@ -866,9 +932,7 @@ TEST_F(NodeDocument, DeepOrSpecialInputIsRefusedBeforeAnythingIsBuilt)
 
     // Into existing nodes: a refusal found at the end changes nothing.
     Plug plug;
-    auto* gain = new TestNode;
-    gain->setName(QStringLiteral("gain"));
-    plug.addChild(gain);
+    TestNode* gain = plug.addGain();
     const QByteArray lateFault =
         "<ZuDocument><ZuNode><properties className=\"Plug\" name=\"plug\" count=\"5\"/>"
         "<ZuNode><properties className=\"TestNode\" name=\"gain\" level=\"0.75\"/></ZuNode>"
