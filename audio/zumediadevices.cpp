@@ -4,7 +4,7 @@
 #include "audio/zubusnode.h"
 #include "audio/zumediadevice.h"
 #include "controls/zumenu.h"
-#include "cova/shell/covaguihelpers.h"
+#include "framework/imagepath.h"
 
 #include <QAction>
 #include <QCursor>

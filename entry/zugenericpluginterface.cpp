@@ -2,7 +2,7 @@
 
 #include "entry/zuentryusers.h"
 #include "framework/zuapplicationbase.h"
-#include "framework/zupluginobject.h"
+#include "app/zupluginobject.h"
 #include "host/hostname.h"
 #include "host/zumox3componentinstance.h"
 

@@ -4,8 +4,8 @@
 #include "controls/zugradientframe.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zuapplicationbase.h"
-#include "framework/zugenericplugview.h"
-#include "framework/zusingleapplication.h"
+#include "plugins/zugenericplugview.h"
+#include "app/zusingleapplication.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "framework/zuobject.h"
 #include "framework/zusingleton.h"
-#include "host/ihostservices.h"
+#include "framework/sdkbase/ihostservices.h"
 
 // Keeps the host context (the host's services) for the host integration.
 class ZuMox3IHostFactory : public ZuSingleton<ZuMox3IHostFactory, ZuObject>

@@ -1,7 +1,7 @@
 #include "framework/zuvaluecontainer.h"
 
 #include "controls/zuguipanel.h"
-#include "cova/shell/covaguihelpers.h"
+#include "framework/imagepath.h"
 #include "framework/qguivalue.h"
 #include "framework/zunode.h"
 

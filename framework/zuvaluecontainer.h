@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/iguipanelitemhandler.h"
+#include "framework/iguipanelitemhandler.h"
 #include "framework/zuvaluebasecontainer.h"
 
 #include <QDomElement>

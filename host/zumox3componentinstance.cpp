@@ -1,6 +1,6 @@
 #include "host/zumox3componentinstance.h"
 
-#include "framework/zupluginobject.h"
+#include "app/zupluginobject.h"
 
 ZuMox3ComponentInstance::ZuMox3ComponentInstance(ZuPluginObject* plugin)
     : m_plugin(plugin)

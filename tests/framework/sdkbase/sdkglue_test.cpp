@@ -6,8 +6,8 @@
 #include "framework/zumox3value.h"
 #include "framework/zumox3window.h"
 #include "host/hostname.h"
-#include "host/ihostservices.h"
-#include "host/ihostwindow.h"
+#include "framework/sdkbase/ihostservices.h"
+#include "framework/sdkbase/ihostwindow.h"
 #include "host/zumox3hostaccess.h"
 
 #include <gtest/gtest.h>

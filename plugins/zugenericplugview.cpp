@@ -1,12 +1,12 @@
-#include "framework/zugenericplugview.h"
+#include "plugins/zugenericplugview.h"
 
 #include "audio/driver/zuaudiosys.h"
 #include "controls/optionmenulook.h"
 #include "controls/zuguipanel.h"
-#include "cova/shell/covaguihelpers.h"
-#include "framework/zugenericplugaboutview.h"
+#include "framework/imagepath.h"
+#include "plugins/zugenericplugaboutview.h"
 #include "framework/zunodedocument.h"
-#include "framework/zusingleapplication.h"
+#include "app/zusingleapplication.h"
 
 #include <QApplication>
 #include <QShowEvent>

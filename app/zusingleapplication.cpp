@@ -1,8 +1,8 @@
-#include "framework/zusingleapplication.h"
+#include "app/zusingleapplication.h"
 
 #include "audio/driver/zuaudiosys.h"
 #include "framework/izustartupreporter.h"
-#include "framework/zubasemodules.h"
+#include "app/zubasemodules.h"
 #include "framework/zuutilities.h"
 
 #include <QApplication>

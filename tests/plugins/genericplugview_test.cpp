@@ -1,7 +1,7 @@
 // The main window base: initial look, size policies, resource locations,
 // the about view, building once and deleting children that delete others.
-#include "framework/zugenericplugaboutview.h"
-#include "framework/zugenericplugview.h"
+#include "plugins/zugenericplugaboutview.h"
+#include "plugins/zugenericplugview.h"
 #include "controls/optionmenulook.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "framework/zuperformancedisplayer.h"
+#include "audio/zuperformancedisplayer.h"
 
 #include "audio/driver/zuaudiosys.h"
 #include "framework/zuutilities.h"
