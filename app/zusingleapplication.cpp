@@ -68,6 +68,7 @@ ZuSingleApplication::ZuSingleApplication(int& argc, char** argv, const QString& 
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     m_baseModules = new ZuBaseModules(this);
     firstInstance = this;
+    setStandAloneApplication(this);
 }
 
 ZuSingleApplication::~ZuSingleApplication()
@@ -78,8 +79,10 @@ ZuSingleApplication::~ZuSingleApplication()
     }
     delete m_application;
     m_application = nullptr;
-    if (firstInstance == this)
+    if (firstInstance == this) {
         firstInstance = nullptr;
+        setStandAloneApplication(nullptr);
+    }
     if (m_guard.isAttached())
         m_guard.detach();
 }

@@ -1,8 +1,9 @@
 #include "entry/zugenericpluginterface.h"
 
+#include "app/zupluginobject.h"
+#include "app/zustartuphooks.h"
 #include "entry/zuentryusers.h"
 #include "framework/zuapplicationbase.h"
-#include "app/zupluginobject.h"
 #include "host/hostname.h"
 #include "host/zumox3componentinstance.h"
 
@@ -14,6 +15,7 @@ void ZuGenericPlugInterface::init()
 Tarvik::FUnknown* ZuGenericPlugInterface::createInstance()
 {
     ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeInHost);
+    installStartupHooks();
     auto* plugin = new ZuPluginObject(hostName());
     auto* instance = new ZuMox3ComponentInstance(plugin);
     plugin->release();

@@ -1,11 +1,12 @@
 #include "entry/zustandalonerunner.h"
 
+#include "app/zusingleapplication.h"
+#include "app/zustartuphooks.h"
 #include "audio/driver/zuaudiosys.h"
 #include "controls/zugradientframe.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zuapplicationbase.h"
 #include "plugins/zugenericplugview.h"
-#include "app/zusingleapplication.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ int runStandaloneApplication(int& argc, char** argv)
 {
     // Registering a bundle again is harmless.
     Q_INIT_RESOURCE(registry);
+    installStartupHooks();
     QGuiApplication::setDesktopSettingsAware(false);
     auto* application = new ZuSingleApplication(argc, argv, kOrganisation, kOrganisationDomain,
                                                 kApplication, kVersion);

@@ -1,11 +1,9 @@
 #include "plugins/zugenericplug.h"
 
 #include "audio/zuaudiobuffer.h"
-#include "cova/shell/covaprocessextension.h"
 #include "framework/zunodedocument.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -56,9 +54,4 @@ void ZuGenericPlug::clearExtraChannels()
         if (float* data = buffer->channel(i))
             std::memset(data, 0, sizeof(float) * size_t(frames));
     }
-}
-
-CovaProcessExtension* createProcessExtension(ZuObject* owner)
-{
-    return new (std::nothrow) CovaProcessExtension(owner);
 }

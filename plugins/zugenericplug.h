@@ -2,8 +2,6 @@
 
 #include "plugins/zuplugininstance.h"
 
-class CovaProcessExtension;
-
 // The product's own plug-in node: stands for the product in the audio graph.
 class ZuGenericPlug : public ZuPluginInstance
 {
@@ -25,6 +23,3 @@ protected:
     // Audio thread: zeroes the output channels from the third on.
     void clearExtraChannels();
 };
-
-// The in-host process object, or null when it cannot be made.
-CovaProcessExtension* createProcessExtension(ZuObject* owner);

@@ -10,3 +10,6 @@ class CovaProcessExtension : public ZuGenericPlug
 public:
     explicit CovaProcessExtension(ZuObject* owner);
 };
+
+// The in-host process object, or null when it cannot be made.
+CovaProcessExtension* createProcessExtension(ZuObject* owner);

@@ -1,8 +1,8 @@
 // The main window base: initial look, size policies, resource locations,
 // the about view, building once and deleting children that delete others.
+#include "controls/optionmenulook.h"
 #include "plugins/zugenericplugaboutview.h"
 #include "plugins/zugenericplugview.h"
-#include "controls/optionmenulook.h"
 
 #include <gtest/gtest.h>
 #include <QMouseEvent>

@@ -1,0 +1,6 @@
+#pragma once
+
+// Hands the lower layers what they call above themselves: the control
+// toolkit's panels and menus. The program and every plug-in instance call
+// it when they start; calling it again changes nothing.
+void installStartupHooks();
