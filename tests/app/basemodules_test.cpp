@@ -1,15 +1,15 @@
 // The base modules create the process-wide services in a fixed order at
 // start-up and release them in another fixed order at shut-down; the
 // application mode decides which steps run.
+#include "app/zubasemodules.h"
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiosoloserver.h"
 #include "audio/zumediadevices.h"
+#include "audio/zuperformancedisplayer.h"
 #include "framework/izustartupreporter.h"
 #include "framework/zuapplicationbase.h"
-#include "app/zubasemodules.h"
 #include "framework/zueventrecorder.h"
-#include "audio/zuperformancedisplayer.h"
 #include "media/zumediapool.h"
 #include "media/zutransport.h"
 #include "midi/zumidisys.h"
@@ -162,8 +162,9 @@ TEST_F(BaseModulesTest, CreatesTheServicesOfTheModeOwnedByTheBaseModules)
         EXPECT_EQ(services.recorder->capacity(), 1024);
         EXPECT_EQ(services.midi->applicationName(), QCoreApplication::applicationName());
         for (ZuObject* service : services.all()) {
-            if (service)
+            if (service) {
                 EXPECT_EQ(service->ownerObject(), modules) << service->name().toStdString();
+            }
         }
         EXPECT_TRUE(modules->isInitialised());
 

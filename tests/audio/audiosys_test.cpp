@@ -21,6 +21,12 @@ namespace {
 struct LoggingReceiver : IAudioNotifyReceiver
 {
     LoggingReceiver(QString n, QStringList* l) : name(std::move(n)), log(l) {}
+    // A receiver that goes before the system must not stay in its list.
+    ~LoggingReceiver()
+    {
+        if (ZuAudioSys* system = ZuAudioSys::instance())
+            system->removeReceiver(this);
+    }
     void audioSettingsChanged() override { note("settings"); }
     void blockSizeChanged() override { note("block"); }
     void sampleRateChanged() override { note("rate"); }
