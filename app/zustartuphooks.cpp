@@ -2,8 +2,10 @@
 
 #include "controls/zuguipanel.h"
 #include "controls/zumenu.h"
+#include "cova/shell/createmainview.h"
 #include "framework/zumenufactory.h"
 #include "framework/zuvaluecontainer.h"
+#include "plugins/zugenericplug.h"
 
 void installStartupHooks()
 {
@@ -15,4 +17,5 @@ void installStartupHooks()
             return own->exec(position);
         return menu->exec(position);
     });
+    ZuGenericPlug::setMainViewFactory(&createMainView);
 }

@@ -4,6 +4,7 @@
 #include "app/zustartuphooks.h"
 #include "entry/zuentryusers.h"
 #include "framework/zuapplicationbase.h"
+#include "framework/zuresourcebundle.h"
 #include "host/hostname.h"
 #include "host/zumox3componentinstance.h"
 
@@ -15,6 +16,7 @@ void ZuGenericPlugInterface::init()
 Tarvik::FUnknown* ZuGenericPlugInterface::createInstance()
 {
     ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeInHost);
+    registerResourceBundle();
     installStartupHooks();
     auto* plugin = new ZuPluginObject(hostName());
     auto* instance = new ZuMox3ComponentInstance(plugin);

@@ -6,6 +6,7 @@
 #include "controls/zugradientframe.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zuapplicationbase.h"
+#include "framework/zuresourcebundle.h"
 #include "plugins/zugenericplugview.h"
 
 #include <QColor>
@@ -54,8 +55,7 @@ void storeModuleIdentifier()
 
 int runStandaloneApplication(int& argc, char** argv)
 {
-    // Registering a bundle again is harmless.
-    Q_INIT_RESOURCE(registry);
+    registerResourceBundle();
     installStartupHooks();
     QGuiApplication::setDesktopSettingsAware(false);
     auto* application = new ZuSingleApplication(argc, argv, kOrganisation, kOrganisationDomain,

@@ -2,6 +2,8 @@
 
 #include "audio/zuaudiobuffer.h"
 #include "framework/zunodedocument.h"
+#include "framework/zuresourcebundle.h"
+#include "plugins/zugenericplugview.h"
 
 #include <cstring>
 
@@ -9,6 +11,9 @@ namespace {
 
 // Channels the product's node passes on; the rest is silenced.
 constexpr int kPassedChannels = 2;
+
+// GUI thread only.
+ZuGenericPlug::MainViewFactory s_mainViewFactory = nullptr;
 
 } // namespace
 
@@ -20,6 +25,7 @@ ZuGenericPlug::ZuGenericPlug(ZuObject* owner)
 ZuGenericPlug::ZuGenericPlug(const QString& className, ZuObject* owner)
     : ZuPluginInstance(className, owner)
 {
+    registerResourceBundle();
     setNodeElementTag(QStringLiteral("ZuGenericPlug"));
     setName(QStringLiteral("ZuGenericPlug Instance"));
     setBusType(kBusTypeStereo, 0);
@@ -38,6 +44,22 @@ bool ZuGenericPlug::process()
         return hasOutput();
     clearExtraChannels();
     return finishProcessing(true);
+}
+
+ZuPluginUserInterface* ZuGenericPlug::createView()
+{
+    if (!s_mainViewFactory)
+        return nullptr;
+    ZuGenericPlugView* view = s_mainViewFactory(static_cast<ZuObject*>(this));
+    if (!view)
+        return nullptr;
+    view->initialiseView();
+    return view;
+}
+
+void ZuGenericPlug::setMainViewFactory(MainViewFactory factory)
+{
+    s_mainViewFactory = factory;
 }
 
 // Audio thread.
