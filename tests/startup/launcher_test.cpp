@@ -1,6 +1,7 @@
 // The stand-alone program through the shared library, each start in a
-// process of its own: the window, the single-instance guard (also one left
-// behind by a crash) and the box shown when no audio driver loads.
+// process of its own: the window, both ways in (RunZuApp and the
+// application interface), the single-instance guard (also one left behind
+// by a crash) and the box shown when no audio driver loads.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
@@ -27,7 +28,7 @@ enum class Driver { Running, None, AsShipped };
 class Launch
 {
 public:
-    Launch(Module module, Driver driver, int quitMs)
+    Launch(Module module, Driver driver, int quitMs, const QStringList& options = {}, int exitCode = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (driver == Driver::Running)
@@ -35,9 +36,10 @@ public:
         else if (driver == Driver::None)
             env.insert("ORVANTA_TEST_DRIVER", "none");
         env.insert("ORVANTA_HOOK_QUIT_MS", QString::number(quitMs));
+        env.insert("ORVANTA_HOOK_EXIT_CODE", QString::number(exitCode));
         m_process.setProcessEnvironment(env);
         m_process.start(module == Module::Probe ? ORVANTA_PROBE_LAUNCHER : ORVANTA_LAUNCHER,
-                        {QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)});
+                        QStringList{QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)} + options);
     }
     ~Launch()
     {
@@ -103,6 +105,21 @@ TEST(Launcher, ShowsTheWindowAndQuitsCleanly)
     EXPECT_TRUE(lines.contains(kWindowLine)) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("quit"));
     EXPECT_FALSE(lines.join("\n").contains("box:")) << lines.join("\n").toStdString();
+}
+
+// The launcher's other way in: the application interface's init, run and
+// exit, then its destruction; the program's exit code comes back from run.
+TEST(Launcher, RunsThroughTheApplicationInterface)
+{
+    constexpr int kExitCode = 7;
+    Launch launch(Module::Shipped, Driver::AsShipped, 1500, {QStringLiteral("--orvanta-app-interface")},
+                  kExitCode);
+    ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
+    EXPECT_EQ(launch.exitCode(), kExitCode) << launch.errors().toStdString();
+    const QStringList lines = launch.lines();
+    EXPECT_TRUE(lines.contains(kWindowLine)) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("quit"));
+    EXPECT_TRUE(lines.filter("box:").isEmpty()) << lines.join("\n").toStdString();
 }
 
 TEST(Launcher, WithoutDriverShowsFailedBoxAndEndsWithZero)
