@@ -13,14 +13,6 @@
 
 namespace {
 
-// Current reference count, read by retaining and releasing once.
-int references(ZuObject* object)
-{
-    const int count = object->retain() - 1;
-    object->release();
-    return count;
-}
-
 class ProcessExtensionTest : public ::testing::Test
 {
 protected:
@@ -47,9 +39,9 @@ TEST_F(ProcessExtensionTest, TheFactoryMakesAProcessObjectHoldingItsOwner)
     CovaProcessExtension* process = createProcessExtension(m_owner);
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(process->ZuObject::ownerObject(), m_owner);
-    EXPECT_EQ(references(m_owner), 2);
+    EXPECT_EQ(m_owner->referenceCount(), 2);
     process->release();
-    EXPECT_EQ(references(m_owner), 1);
+    EXPECT_EQ(m_owner->referenceCount(), 1);
 }
 
 TEST_F(ProcessExtensionTest, ViewsByName)
@@ -77,9 +69,9 @@ TEST_F(ProcessExtensionTest, ViewsByName)
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(qobject_cast<CovaExtensionView*>(view.get()) != nullptr, c.extensionView);
         EXPECT_EQ(qobject_cast<CovaPlugView*>(view.get()) != nullptr, !c.extensionView);
-        EXPECT_EQ(references(process), 2) << "the view holds the process object";
+        EXPECT_EQ(static_cast<ZuObject*>(process)->referenceCount(), 2) << "the view holds the process object";
         view.reset();
-        EXPECT_EQ(references(process), 1);
+        EXPECT_EQ(static_cast<ZuObject*>(process)->referenceCount(), 1);
         process->release();
     }
 }
