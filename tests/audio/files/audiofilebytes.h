@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+// Byte images of WAV and AIFF files for the file tests.
+namespace orvanta::test {
+
+QByteArray le16(quint32 value);
+QByteArray le32(quint32 value);
+QByteArray be16(quint32 value);
+QByteArray be32(quint32 value);
+// A run of bytes given as numbers.
+QByteArray bytes(std::initializer_list<int> values);
+
+// A chunk: id, size in the given byte order, body and, when asked, the pad
+// byte after an odd body. The size may be given to lie about the body.
+QByteArray chunk(const char* id, const QByteArray& body, bool bigEndian, bool pad = true, qint64 size = -1);
+
+// A "fmt " body: tag, channels, rate, byte rate and block align from the
+// frame size, bits.
+QByteArray waveFormat(int tag, int channels, quint32 rate, int bits);
+// An extensible "fmt " body with the sub-format of the given tag.
+QByteArray waveExtensibleFormat(int subFormat, int channels, quint32 rate, int bits);
+// "RIFF", its size over the chunks, "WAVE" and the chunks.
+QByteArray riffWave(const QByteArray& chunks);
+
+// The sample rate as an 80-bit extended number: integer rates only.
+QByteArray extendedRate(quint32 rate);
+// A "COMM" body; with a compression type it is the AIFF-C form.
+QByteArray aiffCommon(int channels, quint32 frames, int bits, quint32 rate, const char* compression = nullptr);
+// "FORM", its size over the chunks, the form type and the chunks.
+QByteArray aiffForm(const char* formType, const QByteArray& chunks);
+// An "SSND" body: offset and block size 0, then the data.
+QByteArray aiffSound(const QByteArray& data);
+
+// Writes the bytes to a file; false on failure.
+bool writeBytes(const QString& path, const QByteArray& data);
+QByteArray readBytes(const QString& path);
+
+// Planar test signal: channel c, frame i; values cover both signs, zero and
+// values beyond full scale.
+std::vector<std::vector<float>> testSignal(int channels, int frames, float amplitude = 1.2f);
+// Channel pointers of planar buffers.
+std::vector<float*> pointers(std::vector<std::vector<float>>& planar);
+
+} // namespace orvanta::test
