@@ -140,7 +140,8 @@ bool ZuAIFFFile::readFormat(quint32 size, bool compressed, Format& format)
         if (sameId(type, "fl32") || sameId(type, "FL32")) {
             floatSamples = true;
             sampleSize = kAiffFloatBits;
-        } else if (sameId(type, "sowt")) {
+        } else if (sameId(type, "sowt") || sameId(type, "42n1") || sameId(type, "23ni")) {
+            // Little-endian integers; libsndfile names 24 and 32 bits so.
             bigEndian = false;
         } else if (!sameId(type, "NONE") && !sameId(type, "twos") && !sameId(type, "in24")
                    && !sameId(type, "in32")) {
