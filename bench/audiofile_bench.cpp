@@ -3,6 +3,8 @@
 // file and memcpy of the same bytes, measured in the same run.
 #include "audio/files/zuwavefile.h"
 
+#include "collectingreporter.h"
+
 #include <benchmark/benchmark.h>
 #include <QByteArray>
 #include <QFile>
@@ -140,27 +142,6 @@ void BM_MemcpyData(benchmark::State& state)
     }
     setThroughput(state, file);
 }
-
-class CollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double seconds(const std::string& name) const
-    {
-        auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 
 double megabytesPerSecond(qint64 bytes, double seconds)
 {

@@ -182,17 +182,13 @@ bool ZuAIFFFile::canHoldFrames(qint64 frames) const
 
 bool ZuAIFFFile::writeHeader()
 {
-    if (!QFile::isOpen() || !(openMode() & QIODevice::WriteOnly) || !writableFormat()
-        || !canHoldFrames(m_frameCount))
-        return false;
     const bool floatSamples = m_bitsPerSample == kAiffFloatBits;
     const quint32 commonSize = floatSamples ? kAiffFloatCommonSize : kAiffCommonSize;
-    const qint64 dataSize = m_frameCount * frameSize();
     const qint64 dataStart = kAiffFormHeaderSize + kAiffChunkHeaderSize + commonSize + kAiffChunkHeaderSize
         + kAiffSoundHeaderSize;
-    // Frames already written stay where they are.
-    if (framesWritten() > 0 && dataStart != m_dataOffset)
+    if (!headerWritable(dataStart))
         return false;
+    const qint64 dataSize = m_frameCount * frameSize();
 
     // The rate as an integer whose top bit is moved to bit 31.
     quint32 mantissa = quint32(m_sampleRate);
@@ -209,14 +205,5 @@ bool ZuAIFFFile::writeHeader()
         ok = ok && write("fl32", 4) == 4 && write(kAiffFloatName, kAiffFloatNameSize) == kAiffFloatNameSize;
     ok = ok && write("SSND", 4) == 4 && write(quint32(dataSize + kAiffSoundHeaderSize)) && write(quint32(0))
         && write(quint32(0));
-    if (!ok)
-        return false;
-    m_dataOffset = dataStart;
-    m_bigEndian = true;
-    m_floatSamples = floatSamples;
-    if (!padDataTo(dataSize))
-        return false;
-    m_headerRead = true;
-    m_valid = true;
-    return true;
+    return ok && finishHeader(dataStart, dataSize, true);
 }

@@ -875,14 +875,29 @@ void ZuAudioFile::setReadFormat(double rate, int channels, int bits, bool floatS
     m_durationSeconds = double(frames) / rate;
 }
 
-bool ZuAudioFile::padDataTo(qint64 dataSize)
+bool ZuAudioFile::headerWritable(qint64 dataStart) const
 {
-    const qint64 end = m_dataOffset + dataSize;
+    return QFile::isOpen() && (openMode() & QIODevice::WriteOnly) && writableFormat() && canHoldFrames(m_frameCount)
+        && (m_framesWritten == 0 || dataStart == m_dataOffset);
+}
+
+bool ZuAudioFile::finishHeader(qint64 dataStart, qint64 dataSize, bool bigEndian)
+{
+    m_dataOffset = dataStart;
+    m_bigEndian = bigEndian;
+    // 32-bit audio is always written as floats.
+    m_floatSamples = m_bitsPerSample == 32;
+    const qint64 end = dataStart + dataSize;
+    bool ok = true;
     if (dataSize & 1) {
         const char zero = 0;
-        return QFile::seek(end) && QFile::write(&zero, 1) == 1;
+        ok = QFile::seek(end) && QFile::write(&zero, 1) == 1;
+    } else if (QFile::size() < end) {
+        ok = QFile::resize(end);
     }
-    return QFile::size() >= end || QFile::resize(end);
+    m_headerRead = ok;
+    m_valid = ok;
+    return ok;
 }
 
 bool ZuAudioFile::canHoldFrames(qint64 frames) const

@@ -155,9 +155,14 @@ protected:
     // Stores the format a header reader accepted, with its data placement.
     void setReadFormat(double rate, int channels, int bits, bool floatSamples, bool bigEndian,
                        qint64 dataOffset, qint64 frames);
-    // Lengthens the file to what the header describes: the frame data and the
-    // pad byte after odd data.
-    bool padDataTo(qint64 dataSize);
+    // Whether a header that puts the data at dataStart may be written: the
+    // file is open for writing, the format usable, the frames within the
+    // format's limit, and frames already written stay where they are.
+    bool headerWritable(qint64 dataStart) const;
+    // After the header's fields were written: keeps the data placement and
+    // sample order, lengthens the file to what the header describes (the
+    // pad byte after odd data included) and marks the header as known.
+    bool finishHeader(qint64 dataStart, qint64 dataSize, bool bigEndian);
     // Whether a file of this many frames stays inside the format's size limit.
     virtual bool canHoldFrames(qint64 frames) const;
     // 8-bit samples of the container are unsigned.
@@ -165,8 +170,6 @@ protected:
     // For the format classes' destructors: a file being written gets its
     // final header while the format class still exists.
     void finishWriting();
-    // Frames written in this writing session.
-    qint64 framesWritten() const { return m_framesWritten; }
     // Chunk records may change until frames are written after them.
     bool chunksChangeable() const;
 

@@ -204,14 +204,10 @@ bool ZuWaveFile::unsignedBytes() const
 
 bool ZuWaveFile::writeHeader()
 {
-    if (!QFile::isOpen() || !(openMode() & QIODevice::WriteOnly) || !writableFormat()
-        || !canHoldFrames(m_frameCount))
+    const qint64 dataStart = kWaveRiffHeaderSize + headerChunkBytes() + kWaveChunkHeaderSize;
+    if (!headerWritable(dataStart))
         return false;
     const qint64 dataSize = m_frameCount * frameSize();
-    const qint64 dataStart = kWaveRiffHeaderSize + headerChunkBytes() + kWaveChunkHeaderSize;
-    // Frames already written stay where they are.
-    if (framesWritten() > 0 && dataStart != m_dataOffset)
-        return false;
 
     const bool extensible = m_channelCount > kWaveMaxPlainChannels;
     const bool floatSamples = m_bitsPerSample == kWaveFloatBits;
@@ -239,15 +235,6 @@ bool ZuWaveFile::writeHeader()
             && (!waveChunkPad(chunk.data.size()) || write(&zero, 1) == 1);
     }
     ok = ok && write("data", 4) == 4 && write(quint32(dataSize));
-    if (!ok)
-        return false;
-    m_dataOffset = dataStart;
-    m_bigEndian = false;
-    m_floatSamples = floatSamples;
     // The pad byte after odd data replaces the older "Fake" chunk.
-    if (!padDataTo(dataSize))
-        return false;
-    m_headerRead = true;
-    m_valid = true;
-    return true;
+    return ok && finishHeader(dataStart, dataSize, false);
 }

@@ -4,7 +4,7 @@
 // here, at test time.
 #include "audio/files/zuaudiofile.h"
 
-#include "audio/files/audiofilebytes.h"
+#include "audio/files/audiofiletesting.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -26,30 +26,13 @@ constexpr int kRate = 44100;
 // Odd, so that 8-bit mono data needs its pad byte; more than one conversion block.
 constexpr int kFrames = 10001;
 
-struct Releaser
-{
-    void operator()(ZuAudioFile* file) const
-    {
-        if (file)
-            file->release();
-    }
-};
-using FilePtr = std::unique_ptr<ZuAudioFile, Releaser>;
-
 struct SndCloser
 {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using SndPtr = std::unique_ptr<SNDFILE, SndCloser>;
 
-class InteropTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
+using InteropTest = TemporaryFolderTest;
 
 // The integer this code stores for a sample, at the top of a 32-bit word as
 // libsndfile's integer reads give it.
@@ -67,7 +50,7 @@ int storedInt(int bits, float x)
 // Every frame of a file through this code, interleaved.
 std::vector<float> readOurs(const QString& file, int& channels, qint64& frames)
 {
-    FilePtr audio(ZuAudioFile::create(file, nullptr));
+    AudioFilePtr audio(ZuAudioFile::create(file, nullptr));
     if (!audio || !audio->load())
         return {};
     channels = audio->channels();
@@ -135,7 +118,7 @@ TEST_F(InteropTest, LibsndfileReadsTheIntegersThisCodeWrites)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto signal = testSignal(c.channels, kFrames);
-        FilePtr file(ZuAudioFile::create(path(c.name), nullptr));
+        AudioFilePtr file(ZuAudioFile::create(path(c.name), nullptr));
         file->setChannels(c.channels);
         file->setBitsPerSample(c.bits);
         file->setSampleRate(kRate);

@@ -2,7 +2,7 @@
 // on good, unusual and damaged files.
 #include "audio/files/zuaifffile.h"
 
-#include "audiofilebytes.h"
+#include "audiofiletesting.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -15,14 +15,7 @@ namespace {
 
 constexpr quint32 kRate = 44100;
 
-class AIFFFileTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
+using AIFFFileTest = TemporaryFolderTest;
 
 TEST_F(AIFFFileTest, TheWriterMakesTheGoldenHeaders)
 {

@@ -6,7 +6,7 @@
 #include "audio/files/zuwavefile.h"
 #include "framework/zuapplication.h"
 
-#include "audiofilebytes.h"
+#include "audiofiletesting.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -24,17 +24,6 @@ using namespace orvanta::test;
 namespace {
 
 constexpr double kRate = 44100.0;
-
-// Releases a file object at the end of a scope.
-struct Releaser
-{
-    void operator()(ZuAudioFile* file) const
-    {
-        if (file)
-            file->release();
-    }
-};
-using FilePtr = std::unique_ptr<ZuAudioFile, Releaser>;
 
 class Progress : public ZuProgressHandler
 {
@@ -62,17 +51,14 @@ public:
     std::vector<double> fractions;
 };
 
-class AudioFileTest : public ::testing::Test
+class AudioFileTest : public TemporaryFolderTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
     // A new file of the given format holding the signal.
-    FilePtr writeFile(const QString& name, int channels, int bits, const std::vector<std::vector<float>>& signal,
+    AudioFilePtr writeFile(const QString& name, int channels, int bits, const std::vector<std::vector<float>>& signal,
                       double rate = kRate)
     {
-        FilePtr file(ZuAudioFile::create(path(name), nullptr));
+        AudioFilePtr file(ZuAudioFile::create(path(name), nullptr));
         if (!file)
             return file;
         file->setChannels(channels);
@@ -95,8 +81,6 @@ protected:
         EXPECT_TRUE(file.readFrames(channelPointers.data(), 0, frames, nullptr));
         return out;
     }
-
-    QTemporaryDir m_dir;
 };
 
 // The value a sample of a code reads back as after writing x.
@@ -225,7 +209,7 @@ TEST_F(AudioFileTest, TheSuffixFactoryChoosesByTheLastSuffixInAnyCase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FilePtr file(ZuAudioFile::create(path(c.name), nullptr));
+        AudioFilePtr file(ZuAudioFile::create(path(c.name), nullptr));
         if (!c.className) {
             EXPECT_EQ(file, nullptr);
             continue;
@@ -276,7 +260,7 @@ TEST_F(AudioFileTest, UniqueFileNamesStripOldStampsAndNeverNameAnExistingFile)
 
 TEST_F(AudioFileTest, CreateFileMakesTheFolderAndAUniqueStampedName)
 {
-    FilePtr take(new ZuWaveFile(QString(), nullptr));
+    AudioFilePtr take(new ZuWaveFile(QString(), nullptr));
     ASSERT_TRUE(take->createFile(path("records/Audio 1"), false, true));
     EXPECT_TRUE(take->isWriting());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/records/Audio 1_\\d{6}_\\d{6}\\.wav$"))
@@ -307,9 +291,9 @@ TEST_F(AudioFileTest, WrittenFramesReadBackInEveryFormat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto signal = testSignal(c.channels, kFrames);
-        FilePtr written = writeFile(c.name, c.channels, c.bits, signal);
+        AudioFilePtr written = writeFile(c.name, c.channels, c.bits, signal);
         ASSERT_NE(written, nullptr);
-        FilePtr file(ZuAudioFile::create(path(c.name), nullptr));
+        AudioFilePtr file(ZuAudioFile::create(path(c.name), nullptr));
         ASSERT_TRUE(file->load());
         EXPECT_TRUE(file->isValid());
         EXPECT_EQ(file->channels(), c.channels);
@@ -452,7 +436,7 @@ TEST_F(AudioFileTest, AWriterRefusesToGrowPastTheFormatsSizeLimit)
     const Case cases[] = {{"big.wav", 16, (0xFFFFFFFFLL - 36) / 2}, {"big.aif", 16, (0x7FFFFFFFLL - 46) / 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FilePtr file(ZuAudioFile::create(path(c.name), nullptr));
+        AudioFilePtr file(ZuAudioFile::create(path(c.name), nullptr));
         file->setChannels(1);
         file->setBitsPerSample(c.bits);
         ASSERT_TRUE(file->createFile(path(c.name), true, false));
@@ -485,7 +469,7 @@ TEST_F(AudioFileTest, UnusableFormatsAreRefusedOnWritingAndTheFileIsRemoved)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FilePtr file(ZuAudioFile::create(path(c.name), nullptr));
+        AudioFilePtr file(ZuAudioFile::create(path(c.name), nullptr));
         file->setSampleRate(c.rate);
         file->setChannels(c.channels);
         file->setBitsPerSample(c.bits);
@@ -550,7 +534,7 @@ TEST_F(AudioFileTest, OpeningStatesAreExclusive)
     ASSERT_TRUE(file.load());
     EXPECT_EQ(file.frameCount(), 10);
 
-    FilePtr clone(file.clone());
+    AudioFilePtr clone(file.clone());
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(clone->isOpen());
     EXPECT_EQ(clone->frameCount(), 10);
@@ -582,7 +566,7 @@ TEST_F(AudioFileTest, AppendFromFillsTheGapAndCopiesExactFrames)
     for (int i = 0; i < kRateInt; ++i)
         ramp[0][size_t(i)] = float(i) / 2048.0f;
     writeFile("source.wav", 1, 16, ramp, kRateInt);
-    FilePtr source(ZuAudioFile::create(path("source.wav"), nullptr));
+    AudioFilePtr source(ZuAudioFile::create(path("source.wav"), nullptr));
 
     RecordingApplication application;
     ZuWaveFile target(path("target.wav"), nullptr);
@@ -610,8 +594,8 @@ TEST_F(AudioFileTest, AppendFromRefusesBadArgumentsAndMismatchedFormats)
 {
     writeFile("mono.wav", 1, 16, testSignal(1, 100));
     writeFile("stereo.wav", 2, 16, testSignal(2, 100));
-    FilePtr mono(ZuAudioFile::create(path("mono.wav"), nullptr));
-    FilePtr stereo(ZuAudioFile::create(path("stereo.wav"), nullptr));
+    AudioFilePtr mono(ZuAudioFile::create(path("mono.wav"), nullptr));
+    AudioFilePtr stereo(ZuAudioFile::create(path("stereo.wav"), nullptr));
     ZuWaveFile target(path("t.wav"), nullptr);
     target.setSampleRate(kRate);
     EXPECT_FALSE(target.appendFrom(mono.get(), 0, 0, 0.001)); // not open for writing

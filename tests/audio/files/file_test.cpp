@@ -3,7 +3,7 @@
 #include "audio/files/zufile.h"
 #include "framework/zuapplication.h"
 
-#include "audiofilebytes.h"
+#include "audiofiletesting.h"
 
 #include <gtest/gtest.h>
 #include <QFileInfo>
@@ -30,14 +30,7 @@ public:
     std::vector<std::pair<double, QString>> reports;
 };
 
-class FileTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
+using FileTest = TemporaryFolderTest;
 
 TEST_F(FileTest, TypedValuesAreLittleEndianOrBigEndianWhileSwapping)
 {

@@ -2,7 +2,7 @@
 // unusual and damaged files.
 #include "audio/files/zuwavefile.h"
 
-#include "audiofilebytes.h"
+#include "audiofiletesting.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -15,14 +15,7 @@ namespace {
 
 constexpr quint32 kRate = 44100;
 
-class WaveFileTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
+using WaveFileTest = TemporaryFolderTest;
 
 QByteArray pcmGuid()
 {

@@ -1,4 +1,4 @@
-#include "audiofilebytes.h"
+#include "audiofiletesting.h"
 
 #include <QFile>
 

@@ -1,13 +1,40 @@
 #pragma once
 
+#include "audio/files/zuaudiofile.h"
+
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
-// Byte images of WAV and AIFF files for the file tests.
+// Fixtures of the audio file tests: a temporary folder, byte images of WAV
+// and AIFF files and test signals.
 namespace orvanta::test {
+
+// A test with a temporary folder of its own.
+class TemporaryFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+// Releases an audio file object at the end of a scope.
+struct AudioFileReleaser
+{
+    void operator()(ZuAudioFile* file) const
+    {
+        if (file)
+            file->release();
+    }
+};
+using AudioFilePtr = std::unique_ptr<ZuAudioFile, AudioFileReleaser>;
 
 QByteArray le16(quint32 value);
 QByteArray le32(quint32 value);
