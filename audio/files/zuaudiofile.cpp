@@ -265,6 +265,13 @@ bool endsWithTimeStamp(const QString& text)
 }
 
 // The name without its suffix and without old time stamps.
+// Whether a name is taken: a file, a folder or a link, dangling ones too.
+bool fileNameTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 QString strippedFileBase(QString text)
 {
     for (;;) {
@@ -344,11 +351,11 @@ QString ZuAudioFile::uniqueFileName(const QString& path, const QString& suffix, 
     if (addTimeStamp)
         base += QLatin1Char('_') + QDateTime::currentDateTimeUtc().toString(kAudioFileStampFormat);
     QString candidate = base + suffix;
-    if (!QFileInfo::exists(candidate))
+    if (!fileNameTaken(candidate))
         return candidate;
     for (int n = kAudioFileFirstCounter; n <= kAudioFileLastCounter; ++n) {
         candidate = base + QStringLiteral("_%1").arg(n) + suffix;
-        if (!QFileInfo::exists(candidate))
+        if (!fileNameTaken(candidate))
             return candidate;
     }
     return QString();
@@ -488,14 +495,16 @@ bool ZuAudioFile::readFrames(float** channels, qint64 startFrame, qint64 frameCo
     const int bytesPerFrame = frameSize();
     const ReadConverter convert = fileReadConverter();
     // A file being written cannot be read back through its write-only handle.
-    if (!m_isOpenFlag || m_writingFlag || !channels || frameCount < 0 || bytesPerFrame <= 0 || !convert
-        || m_channelCount > kMaxChannels || !seekFrame(startFrame))
+    if (!m_isOpenFlag || m_writingFlag || !channels || startFrame < 0 || frameCount < 0 || bytesPerFrame <= 0
+        || !convert || m_channelCount > kMaxChannels)
+        return false;
+    // Only the data chunk holds frames; what follows it is not audio.
+    const qint64 available = qMax<qint64>(0, m_frameCount - startFrame);
+    if (available > 0 && frameCount > 0 && !seekFrame(startFrame))
         return false;
     float* cursors[kMaxChannels];
     std::copy(channels, channels + m_channelCount, cursors);
     const qint64 framesPerBlock = m_bufferSize / bytesPerFrame;
-    // Only the data chunk holds frames; what follows it is not audio.
-    const qint64 available = qMax<qint64>(0, m_frameCount - startFrame);
     bool cancelled = false;
     qint64 done = 0;
     while (done < frameCount && !cancelled) {

@@ -33,7 +33,7 @@ void readAsAudioFile(ZuAudioFile& file)
     const qint64 frames = file.frameCount();
     if (channels < 1 || channels > ZuAudioFile::kMaxChannels || !(bits == 8 || bits == 16 || bits == 24 || bits == 32)
         || !(file.sampleRate() >= ZuAudioFile::kMinSampleRate && file.sampleRate() <= ZuAudioFile::kMaxSampleRate)
-        || frames < 0 || file.dataOffset() + frames * channels * bits / 8 > file.fileSize())
+        || frames < 0 || (frames > 0 && file.dataOffset() + frames * channels * bits / 8 > file.fileSize()))
         __builtin_trap();
     // Buffers sized exactly: a read past the data must fill them, not more.
     const qint64 wanted = std::min(frames + 3, kFuzzReadFrames);

@@ -253,6 +253,9 @@ TEST_F(AudioFileTest, UniqueFileNamesStripOldStampsAndNeverNameAnExistingFile)
         EXPECT_EQ(ZuAudioFile::uniqueFileName(path(c.path), QStringLiteral(".wav"), false), expected);
     }
     EXPECT_EQ(ZuAudioFile::uniqueFileName(QString(), QStringLiteral(".wav"), false), QString());
+    // A dangling link is a taken name too: writing through it would create its target.
+    ASSERT_TRUE(QFile::link(path("nowhere/target.wav"), path("Link.wav")));
+    EXPECT_EQ(ZuAudioFile::uniqueFileName(path("Link.wav"), QStringLiteral(".wav"), false), path("Link_2.wav"));
 
     const QString stamped = ZuAudioFile::uniqueFileName(path("Rec_150101_120000.wav"), QStringLiteral(".wav"), true);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("/Rec_\\d{6}_\\d{6}\\.wav$")).match(stamped).hasMatch()) << qPrintable(stamped);
