@@ -97,20 +97,6 @@ TEST_F(AIFFFileTest, SamplesAreBigEndianAndEightBitSamplesSigned)
     EXPECT_EQ(out, (std::vector<float>{-1.0f, 0.0f, 0.5f}));
 }
 
-struct ReadCase
-{
-    const char* name;
-    QByteArray file;
-    bool valid;
-    int channels = 0;
-    int bits = 0;
-    bool floatSamples = false;
-    bool bigEndian = true;
-    qint64 frames = 0;
-    qint64 dataOffset = 0;
-    double rate = kRate;
-};
-
 QByteArray comm(int channels, quint32 frames, int bits, quint32 rate = kRate)
 {
     return chunk("COMM", aiffCommon(channels, frames, bits, rate), true);
@@ -124,7 +110,7 @@ QByteArray ssnd(int bytes)
 TEST_F(AIFFFileTest, TheReaderAcceptsUsableFilesAndRefusesDamagedOnes)
 {
     const QByteArray commC16 = chunk("COMM", aiffCommon(2, 2, 16, kRate, "NONE"), true);
-    const ReadCase cases[] = {
+    const HeaderCase cases[] = {
         {"plain", aiffForm("AIFF", comm(2, 2, 16) + ssnd(8)), true, 2, 16, false, true, 2, 54},
         {"AIFF-C NONE", aiffForm("AIFC", commC16 + ssnd(8)), true, 2, 16, false, true, 2, 60},
         {"AIFF-C sowt is little-endian",
@@ -178,26 +164,9 @@ TEST_F(AIFFFileTest, TheReaderAcceptsUsableFilesAndRefusesDamagedOnes)
         {"too many stray bytes", aiffForm("AIFF", QByteArray(5000, '\0') + comm(2, 2, 16) + ssnd(8)), false},
         {"COMM past the end", aiffForm("AIFF", chunk("COMM", QByteArray(), true, false, 0x7FFFFFF0)), false},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeBytes(path("case.aif"), c.file));
+    for (const HeaderCase& c : cases) {
         ZuAIFFFile aiff(path("case.aif"), nullptr);
-        EXPECT_EQ(aiff.load(), c.valid);
-        EXPECT_EQ(aiff.isValid(), c.valid);
-        if (!c.valid) {
-            EXPECT_FALSE(aiff.isOpen());
-            continue;
-        }
-        EXPECT_EQ(aiff.channels(), c.channels);
-        EXPECT_EQ(aiff.bitsPerSample(), c.bits);
-        EXPECT_EQ(aiff.isFloat(), c.floatSamples);
-        EXPECT_EQ(aiff.isBigEndian(), c.bigEndian);
-        EXPECT_EQ(aiff.sampleRate(), c.rate);
-        EXPECT_EQ(aiff.frameCount(), c.frames);
-        EXPECT_EQ(aiff.dataOffset(), c.dataOffset);
-        std::vector<std::vector<float>> out(size_t(c.channels), std::vector<float>(size_t(c.frames + 3)));
-        auto channelPointers = pointers(out);
-        EXPECT_TRUE(aiff.readFrames(channelPointers.data(), 0, c.frames + 3, nullptr));
+        expectHeader(aiff, c);
     }
 }
 

@@ -102,6 +102,29 @@ QByteArray aiffSound(const QByteArray& data)
     return be32(0) + be32(0) + data;
 }
 
+void expectHeader(ZuAudioFile& file, const HeaderCase& c)
+{
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeBytes(file.fileName(), c.file));
+    EXPECT_EQ(file.load(), c.valid);
+    EXPECT_EQ(file.isValid(), c.valid);
+    if (!c.valid) {
+        EXPECT_FALSE(file.isOpen());
+        return;
+    }
+    EXPECT_EQ(file.channels(), c.channels);
+    EXPECT_EQ(file.bitsPerSample(), c.bits);
+    EXPECT_EQ(file.isFloat(), c.floatSamples);
+    EXPECT_EQ(file.isBigEndian(), c.bigEndian);
+    EXPECT_EQ(file.sampleRate(), c.rate);
+    EXPECT_EQ(file.frameCount(), c.frames);
+    EXPECT_EQ(file.dataOffset(), c.dataOffset);
+    std::vector<std::vector<float>> out(static_cast<size_t>(c.channels),
+                                        std::vector<float>(static_cast<size_t>(c.frames + 3)));
+    auto channelPointers = pointers(out);
+    EXPECT_TRUE(file.readFrames(channelPointers.data(), 0, c.frames + 3, nullptr));
+}
+
 bool writeBytes(const QString& path, const QByteArray& data)
 {
     QFile file(path);

@@ -64,6 +64,25 @@ QByteArray aiffForm(const char* formType, const QByteArray& chunks);
 // An "SSND" body: offset and block size 0, then the data.
 QByteArray aiffSound(const QByteArray& data);
 
+// A file image and what the reader answers for it.
+struct HeaderCase
+{
+    const char* name;
+    QByteArray file;
+    bool valid;
+    int channels = 0;
+    int bits = 0;
+    bool floatSamples = false;
+    bool bigEndian = false;
+    qint64 frames = 0;
+    qint64 dataOffset = 0;
+    double rate = 44100.0;
+};
+// Loads the case's file (written to the file object's path) and checks the
+// answers; a valid file's frames are read into buffers of exactly the size
+// asked, a few frames past the data included.
+void expectHeader(ZuAudioFile& file, const HeaderCase& c);
+
 // Writes the bytes to a file; false on failure.
 bool writeBytes(const QString& path, const QByteArray& data);
 QByteArray readBytes(const QString& path);

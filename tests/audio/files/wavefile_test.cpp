@@ -99,18 +99,6 @@ TEST_F(WaveFileTest, ExtraChunksFollowTheFormatChunkPaddedToEvenSizes)
     EXPECT_EQ(written.mid(4, 4), le32(quint32(written.size() - 8)));
 }
 
-struct ReadCase
-{
-    const char* name;
-    QByteArray file;
-    bool valid;
-    int channels = 0;
-    int bits = 0;
-    bool floatSamples = false;
-    qint64 frames = 0;
-    qint64 dataOffset = 0;
-};
-
 QByteArray fmt16(int channels = 2)
 {
     return chunk("fmt ", waveFormat(1, channels, kRate, 16), false);
@@ -127,31 +115,31 @@ QByteArray data(int bytes)
 TEST_F(WaveFileTest, TheReaderAcceptsUsableFilesAndRefusesDamagedOnes)
 {
     const QByteArray oddJunk = chunk("junk", "abc", false);
-    const ReadCase cases[] = {
-        {"plain", riffWave(fmt16() + data(16)), true, 2, 16, false, 4, 44},
+    const HeaderCase cases[] = {
+        {"plain", riffWave(fmt16() + data(16)), true, 2, 16, false, false, 4, 44},
         {"even chunk between fmt and data", riffWave(fmt16() + chunk("LIST", "ab", false) + data(8)), true, 2, 16,
-         false, 2, 54},
-        {"odd chunk with its pad byte", riffWave(fmt16() + oddJunk + data(8)), true, 2, 16, false, 2, 56},
-        {"data before fmt", riffWave(data(8) + fmt16()), true, 2, 16, false, 2, 20},
+         false, false, 2, 54},
+        {"odd chunk with its pad byte", riffWave(fmt16() + oddJunk + data(8)), true, 2, 16, false, false, 2, 56},
+        {"data before fmt", riffWave(data(8) + fmt16()), true, 2, 16, false, false, 2, 20},
         {"odd data then the old writer's Fake chunk",
          riffWave(chunk("fmt ", waveFormat(1, 1, kRate, 8), false) + chunk("data", "xyz", false, false)
                   + chunk("Fake", QByteArray(1, '\0'), false, false) + chunk("smpl", "ab", false)),
-         true, 1, 8, false, 3, 44},
-        {"float", riffWave(chunk("fmt ", waveFormat(3, 1, kRate, 32), false) + data(8)), true, 1, 32, true, 2, 44},
+         true, 1, 8, false, false, 3, 44},
+        {"float", riffWave(chunk("fmt ", waveFormat(3, 1, kRate, 32), false) + data(8)), true, 1, 32, true, false, 2, 44},
         {"extensible float", riffWave(chunk("fmt ", waveExtensibleFormat(3, 1, kRate, 32), false) + data(8)), true,
-         1, 32, true, 2, 68},
+         1, 32, true, false, 2, 68},
         {"extensible 24-bit", riffWave(chunk("fmt ", waveExtensibleFormat(1, 2, kRate, 24), false) + data(12)),
-         true, 2, 24, false, 2, 68},
+         true, 2, 24, false, false, 2, 68},
         {"format chunk with an extension size", riffWave(chunk("fmt ", waveFormat(1, 1, kRate, 16) + le16(0), false)
                                                           + data(4)),
-         true, 1, 16, false, 2, 46},
+         true, 1, 16, false, false, 2, 46},
         {"12 bits in two bytes", riffWave(chunk("fmt ", waveFormat(1, 1, kRate, 12), false) + data(4)), true, 1, 16,
-         false, 2, 44},
-        {"zero data size", riffWave(fmt16() + data(0)), true, 2, 16, false, 0, 44},
+         false, false, 2, 44},
+        {"zero data size", riffWave(fmt16() + data(0)), true, 2, 16, false, false, 0, 44},
         {"data size past the end holds what is there",
-         riffWave(fmt16() + chunk("data", QByteArray(10, '\1'), false, false, 0xFFFFFFFFLL)), true, 2, 16, false, 2,
+         riffWave(fmt16() + chunk("data", QByteArray(10, '\1'), false, false, 0xFFFFFFFFLL)), true, 2, 16, false, false, 2,
          44},
-        {"a partial frame at the end", riffWave(fmt16() + data(7)), true, 2, 16, false, 1, 44},
+        {"a partial frame at the end", riffWave(fmt16() + data(7)), true, 2, 16, false, false, 1, 44},
         {"empty file", QByteArray(), false},
         {"truncated RIFF header", QByteArray("RIFF") + le32(4), false},
         {"RIFX", QByteArray("RIFX") + riffWave(fmt16() + data(4)).mid(4), false},
@@ -190,27 +178,9 @@ TEST_F(WaveFileTest, TheReaderAcceptsUsableFilesAndRefusesDamagedOnes)
                                                                  0xFFFFFFFF),
          false},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeBytes(path("case.wav"), c.file));
+    for (const HeaderCase& c : cases) {
         ZuWaveFile wave(path("case.wav"), nullptr);
-        EXPECT_EQ(wave.load(), c.valid);
-        EXPECT_EQ(wave.isValid(), c.valid);
-        if (!c.valid) {
-            EXPECT_FALSE(wave.isOpen());
-            continue;
-        }
-        EXPECT_EQ(wave.channels(), c.channels);
-        EXPECT_EQ(wave.bitsPerSample(), c.bits);
-        EXPECT_EQ(wave.isFloat(), c.floatSamples);
-        EXPECT_EQ(wave.sampleRate(), double(kRate));
-        EXPECT_EQ(wave.frameCount(), c.frames);
-        EXPECT_EQ(wave.dataOffset(), c.dataOffset);
-        EXPECT_FALSE(wave.isBigEndian());
-        // Exactly sized buffers: a read past the data must not write past them.
-        std::vector<std::vector<float>> out(size_t(c.channels), std::vector<float>(size_t(c.frames + 3)));
-        auto channelPointers = pointers(out);
-        EXPECT_TRUE(wave.readFrames(channelPointers.data(), 0, c.frames + 3, nullptr));
+        expectHeader(wave, c);
     }
 }
 
