@@ -25,7 +25,6 @@ constexpr int kEdits = 1500;
 constexpr int kTones = 6;
 constexpr int kInserts = 4;
 constexpr unsigned kSeed = 20261214;
-constexpr int kRenderWaitMs = 30000;
 
 // Graph edits on this thread while another thread renders blocks without
 // pause: edits under the process lock alone and edits under suspend, some
@@ -103,7 +102,7 @@ TEST(GraphStressTest, editsNeverOverlapARender)
     // gets its chance to show that blocks still run after them.
     const int renderedBefore = system.testDevice()->renderedBlocks();
     const bool rendered = orvanta::test::spinUntil(
-        [&] { return system.testDevice()->renderedBlocks() > renderedBefore; }, kRenderWaitMs);
+        [&] { return system.testDevice()->renderedBlocks() > renderedBefore; });
     done.store(true);
     audio.join();
     system.testDevice()->blockWork = nullptr;

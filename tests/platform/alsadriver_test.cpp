@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = orvanta::test::kDefaultWaitMs;
 constexpr int kHoldPollMs = 1;
 
 QString configHome()
@@ -331,7 +331,7 @@ TEST_F(AlsaDriver, DeviceThatNeverWaitsIsPacedToTheBlockPeriod)
     m_program.released = false;
     m_program.holdAfter = kBlocks;
     ASSERT_EQ(d->start(), kLumoOk) << d->lastError().constData();
-    ASSERT_TRUE(orvanta::test::spinUntil([this] { return m_program.switches >= kBlocks; }, kWaitMs * 4));
+    ASSERT_TRUE(orvanta::test::spinUntil([this] { return m_program.switches >= kBlocks; }, kWaitMs));
     const qint64 elapsedNs = clock.nsecsElapsed();
     m_program.released = true;
     EXPECT_EQ(d->stop(), kLumoOk);
