@@ -19,7 +19,7 @@ namespace {
 
 // Logs every notice as "<name>:<notice>" into a shared log; leaves the
 // audio system before it is destroyed.
-struct LoggingReceiver : IAudioNotifyReceiver
+struct LoggingReceiver final : IAudioNotifyReceiver
 {
     LoggingReceiver(QString n, QStringList* l, ZuAudioSys* s) : name(std::move(n)), log(l), system(s) {}
     ~LoggingReceiver() { system->removeReceiver(this); }

@@ -64,6 +64,38 @@ QString lookup(const ZuRegistryKey& root, const QString& path, const QString& na
     return key.queryValue(name, &data) ? data : QStringLiteral("<absent>");
 }
 
+QByteArray deepPath(int depth)
+{
+    QByteArray path = "HKEY_LOCAL_MACHINE";
+    for (int i = 1; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
+QByteArray manyValues(int count)
+{
+    QByteArray text = "[HKEY_LOCAL_MACHINE\\many]\n";
+    for (int i = 0; i < count; ++i)
+        text += "v" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    return text;
+}
+
+QString userRegistryFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik/registry.ini";
+}
+
+// The user's registry file holds text, and the process registry is read again.
+void setUserRegistry(const QByteArray& text)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userRegistryFile()).path()));
+    QFile f(userRegistryFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ZuRegistry::reloadSystem();
+}
+
 } // namespace
 
 TEST(Registry, LaterFilesOverrideEarlierOnesAndOrderIsKept)
@@ -160,8 +192,7 @@ TEST(Registry, MissingFilesAndClosedKeysAnswerNothing)
 
 TEST(Registry, ProcessRegistryMergesBuiltInSystemAndUserFiles)
 {
-    const QString userFile =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik/registry.ini";
+    const QString userFile = userRegistryFile();
     EXPECT_EQ(ZuRegistry::defaultFiles(),
               QStringList({":/registry/registry.ini", "/etc/xdg/Tarvik/registry.ini", userFile}));
 
@@ -169,12 +200,7 @@ TEST(Registry, ProcessRegistryMergesBuiltInSystemAndUserFiles)
     const ZuRegistryKey before = ZuRegistryKey::localMachine();
     EXPECT_EQ(lookup(before, programFiles, "ProgramFilesDir"), QStringLiteral(ORVANTA_INSTALL_PREFIX));
 
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).path()));
-    QFile f(userFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[HKEY_LOCAL_MACHINE\\software\\microsoft\\windows\\currentversion]\nProgramFilesDir=/opt/user\n");
-    f.close();
-    ZuRegistry::reloadSystem();
+    setUserRegistry("[HKEY_LOCAL_MACHINE\\software\\microsoft\\windows\\currentversion]\nProgramFilesDir=/opt/user\n");
 
     EXPECT_EQ(lookup(ZuRegistryKey::localMachine(), programFiles, "ProgramFilesDir"), "/opt/user");
     // A key taken before the reload keeps what it read.
@@ -182,26 +208,6 @@ TEST(Registry, ProcessRegistryMergesBuiltInSystemAndUserFiles)
     QFile::remove(userFile);
     ZuRegistry::reloadSystem();
 }
-
-namespace {
-
-QByteArray deepPath(int depth)
-{
-    QByteArray path = "HKEY_LOCAL_MACHINE";
-    for (int i = 1; i < depth; ++i)
-        path += "\\k";
-    return path;
-}
-
-QByteArray manyValues(int count)
-{
-    QByteArray text = "[HKEY_LOCAL_MACHINE\\many]\n";
-    for (int i = 0; i < count; ++i)
-        text += "v" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
-    return text;
-}
-
-} // namespace
 
 TEST(Registry, OnlyRegularFilesWithinTheSizeLimitAreRead)
 {
@@ -324,16 +330,9 @@ TEST(Registry, ProblemsAreCappedAndTheProcessRegistryLogsThem)
             if (type == QtWarningMsg)
                 warnings << text;
         });
-    const QString userFile =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik/registry.ini";
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).path()));
-    QFile f(userFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("orphan=1\n");
-    f.close();
-    ZuRegistry::reloadSystem();
+    setUserRegistry("orphan=1\n");
     qInstallMessageHandler(previous);
-    QFile::remove(userFile);
+    QFile::remove(userRegistryFile());
     ZuRegistry::reloadSystem();
-    EXPECT_EQ(warnings, QStringList{"Registry: " + userFile + ":1: value outside a key"});
+    EXPECT_EQ(warnings, QStringList{"Registry: " + userRegistryFile() + ":1: value outside a key"});
 }

@@ -141,7 +141,8 @@ int main(int argc, char** argv)
 
     QList<Tarvik::FUnknown*> instances;
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    for (int i = first; i < argc; ++i) {
+    int result = 0;
+    for (int i = first; i < argc && result == 0; ++i) {
         const char* step = argv[i];
         if (std::strcmp(step, "init") == 0) {
             shell->init();
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
             say("cursor-filtered=%d", filtered ? 1 : 0);
         } else {
             std::fprintf(stderr, "standin-host: unknown step %s\n\n%s", step, kUsage);
-            return kExitUsage;
+            result = kExitUsage;
         }
     }
     g_main_loop_unref(loop);
@@ -185,6 +186,7 @@ int main(int argc, char** argv)
         instance->release();
     delete shell;
     hostApplication.reset();
-    std::printf("done\n");
-    return 0;
+    if (result == 0)
+        std::printf("done\n");
+    return result;
 }
