@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "fuzzsetup.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 namespace {
 
@@ -27,8 +28,8 @@ int replayFile(const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    if (orvantaFuzzSetUp)
+        orvantaFuzzSetUp();
     int inputs = 0;
     int failures = 0;
     for (int i = 1; i < argc; ++i) {
