@@ -1,6 +1,7 @@
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudioprocess.h"
+#include "support/testwait.h"
 #include "zutestaudio.h"
 #include "zutestaudiosys.h"
 #include "zutestgain.h"
@@ -97,11 +98,16 @@ TEST(GraphStressTest, editsNeverOverlapARender)
             break;
         }
     }
+    // The edits may all be done before the first block: the render thread
+    // gets its chance to show that blocks still run after them.
+    const int renderedBefore = system.testDevice()->renderedBlocks();
+    const bool rendered = orvanta::test::spinUntil(
+        [&] { return system.testDevice()->renderedBlocks() > renderedBefore; });
     done.store(true);
     audio.join();
     system.testDevice()->blockWork = nullptr;
 
-    EXPECT_GT(system.testDevice()->renderedBlocks(), 0);
+    EXPECT_TRUE(rendered);
     bus->removeAllInserts(false);
     root->removeAllSources(-1);
     bus->removeAllSources(-1);
