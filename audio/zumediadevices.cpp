@@ -16,7 +16,7 @@
 
 namespace {
 
-const char kClassName[] = "ZuMediaDevices";
+const char kDevicesClassName[] = "ZuMediaDevices";
 const char kSeparator[] = ": ";
 const char kCheckMark[] = "checkmark.png";
 
@@ -31,7 +31,7 @@ QMenu* keepIfUsed(QMenu* menu)
 
 } // namespace
 
-ZuMediaDevices::ZuMediaDevices(ZuObject* owner) : ZuSingleton(QLatin1String(kClassName), owner)
+ZuMediaDevices::ZuMediaDevices(ZuObject* owner) : ZuSingleton(QLatin1String(kDevicesClassName), owner)
 {
 }
 

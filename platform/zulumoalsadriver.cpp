@@ -1,5 +1,7 @@
 #include "platform/zulumoalsadriver.h"
 
+#include "platform/zublockpacer.h"
+#include "platform/zuperformancecounter.h"
 #include "platform/zuregistrykey.h"
 
 #include <alsa/asoundlib.h>
@@ -7,12 +9,14 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
-constexpr std::int32_t kDriverVersion = 1;
+constexpr std::int32_t kAlsaDriverVersion = 1;
 constexpr std::int32_t kNotReady = 0;
 constexpr std::int32_t kUnmapped = -1;
 constexpr int kAnyFormat = -1;
@@ -23,7 +27,7 @@ constexpr unsigned kStandardRates[] = {8000,  11025, 16000, 22050,  32000,  4410
                                        48000, 88200, 96000, 176400, 192000};
 // One ALSA period per buffer half.
 constexpr unsigned kPeriods = 2;
-constexpr long kPreferredFrames = 512;
+constexpr long kAlsaPreferredFrames = 512;
 // Plug-in devices allow almost any period; offer the sizes a program uses.
 constexpr long kSmallestFrames = 16;
 constexpr long kLargestFrames = 8192;
@@ -35,6 +39,26 @@ constexpr snd_pcm_uframes_t kCaptureStartFrames = 1;
 constexpr int kSilentRecovery = 1;
 // Above ordinary threads, as audio servers run their clients.
 constexpr int kBlockThreadPriority = 70;
+// A device that never waits may run this many blocks ahead of the clock:
+// its buffer and one block more.
+constexpr int kPacerAllowanceBlocks = int(kPeriods) + 1;
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+
+std::int64_t monotonicNs()
+{
+    qint64 ticks = 0;
+    ZuPerformanceCounter::query(&ticks);
+    return ticks;
+}
+
+void sleepNs(std::int64_t ns)
+{
+    timespec wait{};
+    wait.tv_sec = time_t(ns / kNanosecondsPerSecond);
+    wait.tv_nsec = long(ns % kNanosecondsPerSecond);
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
+    }
+}
 
 // ALSA formats the program takes, in order of preference: native-endian
 // integers first (what hardware takes without conversion), then float, then
@@ -179,10 +203,10 @@ ZuLumoAlsaDriver::ZuLumoAlsaDriver(const ZuClassId& classId)
     : ZuLumoStandInDriver(classId, [] {
           Setup s;
           s.name = kDriverName;
-          s.version = kDriverVersion;
+          s.version = kAlsaDriverVersion;
           s.inputs = s.outputs = 0;
           s.rates.clear();
-          s.preferredFrames = kPreferredFrames;
+          s.preferredFrames = kAlsaPreferredFrames;
           s.initialiseError = "ALSA device not opened";
           return s;
       }())
@@ -248,7 +272,7 @@ std::int32_t ZuLumoAlsaDriver::initialise(void* systemHandle)
     m_setup.inputTypes = QVector<std::int32_t>(m_setup.inputs, sampleTypeOf(m_capture.format));
     m_setup.minimumFrames = std::int32_t(std::clamp(minimum, kSmallestFrames, kLargestFrames));
     m_setup.maximumFrames = std::int32_t(std::clamp(maximum, long(m_setup.minimumFrames), kLargestFrames));
-    m_setup.preferredFrames = std::clamp(std::int32_t(kPreferredFrames), m_setup.minimumFrames, m_setup.maximumFrames);
+    m_setup.preferredFrames = std::clamp(std::int32_t(kAlsaPreferredFrames), m_setup.minimumFrames, m_setup.maximumFrames);
     m_setup.granularity = m_setup.minimumFrames == m_setup.maximumFrames ? kSingleSize : kPowersOfTwo;
     m_setup.inputLatency = m_setup.preferredFrames;
     m_setup.outputLatency = m_setup.preferredFrames * std::int32_t(kPeriods);
@@ -457,10 +481,14 @@ QByteArray ZuLumoAlsaDriver::configure(Stream& stream, bool isCapture, int frame
     return QByteArray();
 }
 
-// Audio thread: the device's clock paces the loop, as the reads and writes wait.
+// Audio thread: the device's clock paces the loop, as the reads and writes
+// wait; a device that never makes them wait is paced by the block period.
 void ZuLumoAlsaDriver::pump()
 {
     raisePriority();
+    ZuBlockPacer pacer;
+    const double blockNs = double(m_periodFrames) / rate() * double(kNanosecondsPerSecond);
+    pacer.start(monotonicNs(), std::int64_t(blockNs), kPacerAllowanceBlocks);
     while (m_running.load()) {
         if (m_capture.pcm && !transfer(m_capture, true))
             break;
@@ -468,10 +496,28 @@ void ZuLumoAlsaDriver::pump()
         interleaveOutputs();
         if (!transfer(m_playback, false))
             break;
+        const std::int64_t delay = pacer.delayAfterBlock(devicePaces(), monotonicNs());
+        if (delay > 0)
+            sleepNs(delay);
     }
     // The program reopens the driver; the loop does not try again by itself.
     if (m_failure != 0)
         sendMessage(kLumoResetRequest, 0);
+}
+
+// Audio thread: whether the next read or write has to wait for the device,
+// i.e. less than a period can be moved now. An error counts as waiting: the
+// next transfer recovers from it.
+bool ZuLumoAlsaDriver::devicePaces()
+{
+    for (const Stream* stream : {&m_playback, &m_capture}) {
+        if (!stream->pcm)
+            continue;
+        const snd_pcm_sframes_t available = snd_pcm_avail_update(stream->pcm);
+        if (available < snd_pcm_sframes_t(m_periodFrames))
+            return true;
+    }
+    return false;
 }
 
 // Audio thread.

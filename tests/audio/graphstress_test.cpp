@@ -1,6 +1,7 @@
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudioprocess.h"
+#include "support/testwait.h"
 #include "zutestaudio.h"
 #include "zutestaudiosys.h"
 #include "zutestgain.h"

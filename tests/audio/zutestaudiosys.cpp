@@ -13,7 +13,8 @@ ZuTestAudioSys::ZuTestAudioSys(bool hostDriven, int inputs, int outputs)
 
 ZuTestAudioSys::~ZuTestAudioSys()
 {
-    // The device leaves the registry when the base class deletes it.
+    // The device leaves the registry when it is deleted, so it goes first.
+    closeDevice();
     if (m_devices)
         m_devices->release();
 }

@@ -3,6 +3,7 @@
 #include "support/testboxes.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -308,8 +309,10 @@ TEST(Utilities, TimeCountsFromLoadAndSleeps)
     sleepMs(0);
     sleepMs(-5); // returns at once
 
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const qint64 stamp = timestampText().toLongLong();
-    EXPECT_LE(qAbs(stamp - QDateTime::currentMSecsSinceEpoch()), 1000);
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, QDateTime::currentMSecsSinceEpoch());
 }
 
 TEST(Utilities, EnsureDirectoryAndStandardFolders)
