@@ -14,6 +14,7 @@ class IAudioProcessObserver;
 class ZuAudioBuffer;
 class ZuAudioPort;
 class ZuAudioSys;
+class ZuPerformanceDisplayer;
 class ZuPinNode;
 
 // A node of the audio graph. It pulls: process renders one block into the
@@ -142,6 +143,8 @@ protected:
     ZuAudioProcess(const QString& className, ZuMediaDevice* device, ZuObject* owner);
 
     ZuAudioSys* audioSys() const;
+    // The load meter held since construction, or null.
+    ZuPerformanceDisplayer* performanceDisplayer() const;
     bool hasOutput() const;
     // Audio thread: renders the port-0 sources. With one source that has
     // output in this output's layout and length, answers that source's
@@ -178,6 +181,7 @@ private:
     std::int64_t m_lastCycle = -1;
     ZuAudioSys* m_audioSys = nullptr;
     ZuAudioBuffer* m_output = nullptr;
+    ZuPerformanceDisplayer* m_performanceDisplayer = nullptr;
     // While the inserts run: the input block they read instead of the output.
     const ZuAudioBuffer* m_inPlaceInput = nullptr;
     ZuAudioProcess* m_chainEnd = nullptr;

@@ -1,6 +1,7 @@
 #include "media/zucryptor.h"
 
-#include <QCoreApplication>
+#include "framework/zusettingsstore.h"
+
 #include <QCryptographicHash>
 #include <QSettings>
 #include <QVariant>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -243,16 +245,16 @@ bool validKey(const QByteArray& key)
 // changed in one place; unusable text falls back to the built-in value.
 QByteArray keyFromSettings(const char* name, const char* builtIn)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
     const QString key = QString::fromLatin1(name);
-    if (!settings.contains(key)) {
-        settings.setValue(key, QString::fromLatin1(builtIn));
+    if (!settings->contains(key)) {
+        settings->setValue(key, QString::fromLatin1(builtIn));
+        ZuSettingsStore::save(*settings);
         return QByteArray(builtIn);
     }
     // Read whole: text from a stored byte array would end at a NUL and
     // quietly leave a short key.
-    const QVariant value = settings.value(key);
+    const QVariant value = settings->value(key);
     const QByteArray stored = value.type() == QVariant::ByteArray ? value.toByteArray()
                                                                  : value.toString().toLatin1();
     return validKey(stored) ? stored : QByteArray(builtIn);

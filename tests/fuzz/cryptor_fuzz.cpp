@@ -1,7 +1,6 @@
 // Decodes arbitrary bytes as a container in every way the system reads one:
 // project documents (compressed and enciphered), request-table entries
 // (enciphered only) and compressed data.
-#include "fuzzoptions.h"
 #include "media/zucryptor.h"
 
 #include <QByteArray>
@@ -26,12 +25,6 @@ ZuCryptor& cryptor()
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    addDefaultFuzzOptions(argc, argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include "framework/zunode.h"
 #include "framework/zunodedocument.h"
 #include "framework/zuutilities.h"
-#include "fuzzoptions.h"
+#include "fuzzsetup.h"
 
 #include <QDomDocument>
 #include <cstdint>
@@ -54,12 +54,10 @@ void destroyTree(ZuNode* node)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+extern "C" void orvantaFuzzSetUp()
 {
-    addDefaultFuzzOptions(argc, argv);
     registerNodeClass(QStringLiteral("FuzzTrack"), createFuzzNode);
     registerNodeClass(QStringLiteral("FuzzClip"), createFuzzNode);
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

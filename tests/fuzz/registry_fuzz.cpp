@@ -1,5 +1,4 @@
 // Registry files: any bytes read, merged and walked without a crash.
-#include "fuzzoptions.h"
 #include "platform/zuregistry.h"
 #include "platform/zuregistrykey.h"
 
@@ -21,12 +20,6 @@ void walk(const ZuRegistryKey& key, int depth)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    addDefaultFuzzOptions(argc, argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,18 +1,11 @@
 // Slot drops: any "x-slot" data is parsed into the incoming document or
 // refused, never crashes.
 #include "framework/qguivalue.h"
-#include "fuzzoptions.h"
 
 #include <QMimeData>
 
 #include <cstddef>
 #include <cstdint>
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    addDefaultFuzzOptions(argc, argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
