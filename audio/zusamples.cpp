@@ -7,6 +7,8 @@ namespace {
 // Eight floats: one AVX register, or two SSE ones.
 constexpr int kSampleLanes = 8;
 typedef float SampleLanes __attribute__((vector_size(kSampleLanes * sizeof(float))));
+typedef int MaskLanes __attribute__((vector_size(kSampleLanes * sizeof(int))));
+constexpr int kSignBit = int(0x80000000u);
 
 #define ZU_SAMPLES_INLINE inline __attribute__((always_inline))
 #define ZU_SAMPLES_AVX2 __attribute__((target("avx2")))
@@ -54,12 +56,67 @@ ZU_SAMPLES_INLINE void fillBody(float* to, int count, float value)
         to[i] = value;
 }
 
+ZU_SAMPLES_INLINE void rampBody(float* to, const float* from, int count, float start, float step)
+{
+    // Each gain is start + step * (i + 1) in single precision, the same on
+    // every path, so the result does not depend on the processor.
+    SampleLanes index;
+    for (int k = 0; k < kSampleLanes; ++k)
+        index[k] = float(k + 1);
+    int i = 0;
+    for (; i + kSampleLanes <= count; i += kSampleLanes) {
+        SampleLanes lanes;
+        std::memcpy(&lanes, from + i, sizeof(lanes));
+        const SampleLanes gains = start + step * (index + float(i));
+        lanes *= gains;
+        std::memcpy(to + i, &lanes, sizeof(lanes));
+    }
+    for (; i < count; ++i)
+        to[i] = from[i] * (start + step * float(i + 1));
+}
+
+ZU_SAMPLES_INLINE float peakBody(const float* from, int count, float peak)
+{
+    MaskLanes magnitude;
+    SampleLanes highest;
+    for (int k = 0; k < kSampleLanes; ++k) {
+        magnitude[k] = ~kSignBit;
+        highest[k] = 0.0f;
+    }
+    int i = 0;
+    for (; i + kSampleLanes <= count; i += kSampleLanes) {
+        MaskLanes bits;
+        std::memcpy(&bits, from + i, sizeof(bits));
+        bits &= magnitude;
+        SampleLanes lanes;
+        std::memcpy(&lanes, &bits, sizeof(lanes));
+        const MaskLanes above = lanes > highest;
+        MaskLanes kept;
+        MaskLanes taken;
+        std::memcpy(&kept, &highest, sizeof(kept));
+        std::memcpy(&taken, &lanes, sizeof(taken));
+        kept = (taken & above) | (kept & ~above);
+        std::memcpy(&highest, &kept, sizeof(highest));
+    }
+    for (int k = 0; k < kSampleLanes; ++k)
+        peak = highest[k] > peak ? highest[k] : peak;
+    for (; i < count; ++i) {
+        const float value = from[i] < 0.0f ? -from[i] : from[i];
+        peak = value > peak ? value : peak;
+    }
+    return peak;
+}
+
 ZU_SAMPLES_AVX2 void scaleAvx2(float* to, const float* from, int count, float gain) { scaleBody(to, from, count, gain); }
 ZU_SAMPLES_AVX2 void addAvx2(float* to, const float* from, int count) { addBody(to, from, count); }
 ZU_SAMPLES_AVX2 void fillAvx2(float* to, int count, float value) { fillBody(to, count, value); }
+ZU_SAMPLES_AVX2 void rampAvx2(float* to, const float* from, int count, float start, float step) { rampBody(to, from, count, start, step); }
+ZU_SAMPLES_AVX2 float peakAvx2(const float* from, int count, float peak) { return peakBody(from, count, peak); }
 void scalePlain(float* to, const float* from, int count, float gain) { scaleBody(to, from, count, gain); }
 void addPlain(float* to, const float* from, int count) { addBody(to, from, count); }
 void fillPlain(float* to, int count, float value) { fillBody(to, count, value); }
+void rampPlain(float* to, const float* from, int count, float start, float step) { rampBody(to, from, count, start, step); }
+float peakPlain(const float* from, int count, float peak) { return peakBody(from, count, peak); }
 
 #undef ZU_SAMPLES_INLINE
 #undef ZU_SAMPLES_AVX2
@@ -84,4 +141,16 @@ void ZuSamples::add(float* to, const float* from, int count)
 void ZuSamples::fill(float* to, int count, float value)
 {
     s_haveAvx2 ? fillAvx2(to, count, value) : fillPlain(to, count, value);
+}
+
+// Audio thread.
+void ZuSamples::ramp(float* to, const float* from, int count, float start, float step)
+{
+    s_haveAvx2 ? rampAvx2(to, from, count, start, step) : rampPlain(to, from, count, start, step);
+}
+
+// Audio thread.
+float ZuSamples::peak(const float* from, int count, float peak)
+{
+    return s_haveAvx2 ? peakAvx2(from, count, peak) : peakPlain(from, count, peak);
 }

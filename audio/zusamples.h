@@ -13,4 +13,9 @@ struct ZuSamples
     static void add(float* to, const float* from, int count);
     // Audio thread: to[i] = value.
     static void fill(float* to, int count, float value);
+    // Audio thread: to[i] = from[i] * (start + step * (i + 1)), a gain that
+    // moves in equal steps and reaches start + step * count on the last sample.
+    static void ramp(float* to, const float* from, int count, float start, float step);
+    // Audio thread: the larger of peak and the highest absolute sample.
+    static float peak(const float* from, int count, float peak);
 };

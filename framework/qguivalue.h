@@ -71,6 +71,8 @@ public:
 
     // Stores x and signals even when unchanged or locked.
     void applyValue(double x);
+    // Stores x and tells nobody.
+    void setStoredValue(double x) { m_value = x; }
 
     // Default value, read by controls; setting it signals nothing.
     void setDefaultValue(double x);

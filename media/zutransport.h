@@ -189,7 +189,8 @@ private:
     int m_timerId = 0;
     // Read by the audio engine.
     std::atomic<bool> m_running{false};
-    bool m_offline = false;
+    // The export mark; the mixer thread reads it.
+    std::atomic<bool> m_offline{false};
     bool m_resumeAfterWind = false;
     bool m_winding = false;
     bool m_updatingTime = false;

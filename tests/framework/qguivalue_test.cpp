@@ -39,6 +39,7 @@ private:
 class RecordingProvider : public IValueTextProvider
 {
 public:
+    QString valueText(QGuiValue* value) override { return value->text(); }
     void valueTextChanged(QGuiValue* value, const QString& text) override
     {
         told << QStringLiteral("%1=%2").arg(value->id()).arg(text);
