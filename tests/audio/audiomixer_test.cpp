@@ -1,0 +1,198 @@
+#include "audio/driver/zuaudiosys.h"
+#include "audio/zuaudiochannel.h"
+#include "audio/zuaudiomixer.h"
+#include "audio/zuaudioprocess.h"
+#include "audio/zumediadevice.h"
+#include "audio/zumediadevices.h"
+#include "media/zutransport.h"
+#include "support/testwait.h"
+#include "zutestaudiosys.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("<nc>");
+
+// Counts its idle steps; a closed gate holds a step until it opens.
+class IdleCounter : public ZuAudioProcess
+{
+public:
+    void idleWork() override
+    {
+        entered.fetch_add(1);
+        while (!gateOpen.load()) {
+        }
+        finished.fetch_add(1);
+    }
+    std::atomic<int> entered{0};
+    std::atomic<int> finished{0};
+    std::atomic<bool> gateOpen{true};
+};
+
+class AudioMixerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
+        system = std::make_unique<ZuTestAudioSys>();
+        system->loadSettings(settings, true);
+        system->resume();
+        transport = new ZuTransport;
+        mixer = new ZuAudioMixer(nullptr);
+    }
+    void TearDown() override
+    {
+        if (mixer)
+            mixer->release();
+        transport->release();
+        system.reset();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ZuTestAudioSys> system;
+    ZuTransport* transport = nullptr;
+    ZuAudioMixer* mixer = nullptr;
+};
+
+TEST_F(AudioMixerTest, freshMixerIsEmptyAndUnconnected)
+{
+    EXPECT_TRUE(mixer->channels().isEmpty());
+    EXPECT_EQ(mixer->defaultInputBusName(), kNotConnected);
+    EXPECT_EQ(mixer->defaultOutputBusName(), kNotConnected);
+    EXPECT_EQ(mixer->defaultOutputChannel(), nullptr);
+    EXPECT_EQ(ZuAudioMixer::instance(), mixer);
+}
+
+TEST_F(AudioMixerTest, createDefaultOutputMakesOneStereoOut)
+{
+    const QStringList entries = ZuMediaDevices::instance()->outputBusEntries(kMediaDeviceAudio, {});
+    ASSERT_FALSE(entries.isEmpty());
+    mixer->createDefaultOutput();
+    mixer->createDefaultOutput();
+    ASSERT_EQ(mixer->channels().size(), 1);
+    ZuAudioChannel* out = mixer->defaultOutputChannel();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->nodeName(), QStringLiteral("Stereo Out"));
+    EXPECT_EQ(out->channelType(), ZuAudioChannel::kTypeDefaultOutput);
+    EXPECT_TRUE(out->isMetering());
+    EXPECT_EQ(mixer->defaultOutputBusName(), entries.first());
+    auto* bus = qobject_cast<ZuAudioProcess*>(mixer->outputBus());
+    ASSERT_NE(bus, nullptr);
+    EXPECT_TRUE(bus->hasSource(out));
+
+    // A track channel attaches to it once, however often it attaches.
+    ZuAudioChannel* track = mixer->createChannel(ZuAudioChannel::kTypeAudioTrack, nullptr);
+    track->attach();
+    track->attach();
+    EXPECT_EQ(out->sources(0).count(track), 1);
+}
+
+TEST_F(AudioMixerTest, noOutputBusMeansNoDefaultOutput)
+{
+    mixer->release();
+    system.reset();
+    QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
+    system = std::make_unique<ZuTestAudioSys>(false, 2, 0);
+    system->loadSettings(settings, true);
+    mixer = new ZuAudioMixer(nullptr);
+    ASSERT_TRUE(ZuMediaDevices::instance()->outputBusEntries(kMediaDeviceAudio, {}).isEmpty());
+    mixer->createDefaultOutput();
+    EXPECT_TRUE(mixer->channels().isEmpty());
+}
+
+TEST_F(AudioMixerTest, defaultOutputSignalsAndHandOver)
+{
+    QSignalSpy channelsChanged(mixer, &ZuAudioMixer::mixerChannelsHaveChanged);
+    QSignalSpy outputChanged(mixer, &ZuAudioMixer::mixerDefaultOutputChannelChanged);
+    mixer->createDefaultOutput();
+    ZuAudioChannel* first = mixer->defaultOutputChannel();
+    EXPECT_EQ(channelsChanged.count(), 1);
+    EXPECT_EQ(outputChanged.count(), 1);
+
+    ZuAudioChannel* second = mixer->createChannel(ZuAudioChannel::kTypeDefaultOutput, nullptr);
+    EXPECT_EQ(channelsChanged.count(), 2);
+    EXPECT_EQ(outputChanged.count(), 1);
+    EXPECT_EQ(mixer->defaultOutputChannel(), first);
+
+    mixer->removeChannel(first);
+    EXPECT_EQ(mixer->defaultOutputChannel(), second);
+    EXPECT_EQ(mixer->outputBus(), nullptr);
+    EXPECT_EQ(mixer->defaultOutputBusName(), kNotConnected);
+    EXPECT_EQ(mixer->channels(), QList<ZuAudioChannel*>{second});
+    EXPECT_EQ(channelsChanged.count(), 2) << "a removal signals nothing";
+    EXPECT_EQ(system->suspendDepth(), 0);
+}
+
+TEST_F(AudioMixerTest, aChannelAddedTwiceIsListedOnce)
+{
+    QSignalSpy channelsChanged(mixer, &ZuAudioMixer::mixerChannelsHaveChanged);
+    auto* channel = new ZuAudioChannel(ZuAudioChannel::kTypePlain, nullptr);
+    mixer->addChannel(channel, 0, nullptr);
+    mixer->addChannel(channel, 0, nullptr);
+    EXPECT_EQ(mixer->channels().size(), 1);
+    EXPECT_EQ(channelsChanged.count(), 1);
+    // The mixer holds one reference: ours goes, the channel stays.
+    channel->release();
+    QPointer<ZuAudioChannel> alive(channel);
+    mixer->removeChannel(channel);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(AudioMixerTest, exportMarkSwitchesTheIdlePass)
+{
+    IdleCounter client;
+    mixer->addIdleClient(&client);
+    mixer->addIdleClient(&client);
+    EXPECT_EQ(mixer->idleClients().size(), 1);
+    // The mixer thread's own timer runs the pass.
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return client.finished.load() > 0; }));
+    mixer->exportIdleWork();
+
+    transport->startAt(0);
+    ASSERT_TRUE(transport->isOffline());
+    // Passes already running end; then the thread skips.
+    mixer->removeIdleClient(&client);
+    mixer->addIdleClient(&client);
+    const int before = client.finished.load();
+    mixer->threadWork();
+    EXPECT_EQ(client.finished.load(), before);
+    mixer->exportIdleWork();
+    EXPECT_EQ(client.finished.load(), before + 1);
+    transport->stopAndRewind();
+    mixer->removeIdleClient(&client);
+    EXPECT_TRUE(mixer->idleClients().isEmpty());
+}
+
+TEST_F(AudioMixerTest, destructionWaitsForARunningPass)
+{
+    IdleCounter client;
+    client.gateOpen.store(false);
+    mixer->addIdleClient(&client);
+    ASSERT_TRUE(orvanta::test::spinUntil([&] { return client.entered.load() > 0; }));
+    std::thread opener([&] { client.gateOpen.store(true); });
+    mixer->release();
+    mixer = nullptr;
+    opener.join();
+    EXPECT_EQ(client.entered.load(), client.finished.load());
+}
+
+TEST_F(AudioMixerTest, selectChannelSelectsOnlyThatOne)
+{
+    ZuAudioChannel* a = mixer->createChannel(ZuAudioChannel::kTypePlain, nullptr);
+    ZuAudioChannel* b = mixer->createChannel(ZuAudioChannel::kTypePlain, nullptr);
+    mixer->selectChannel(b);
+    EXPECT_FALSE(a->selected());
+    EXPECT_TRUE(b->selected());
+}
+
+} // namespace
