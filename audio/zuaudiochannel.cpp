@@ -120,21 +120,22 @@ void ZuAudioChannel::applyGains()
         const float target = strip.targetGain.load(std::memory_order_relaxed);
         const float from = strip.appliedGain;
         strip.appliedGain = target;
+        float peak = strip.meterPeak.load(std::memory_order_relaxed);
+        float raised = peak;
         if (from != target) {
             // A change moves over the block in equal steps instead of
             // jumping; the steps depend only on the two gains and the
             // block length, so an offline render hears the same ramp.
             ZuSamples::ramp(samples, samples, frames, from, (target - from) / float(frames));
+            if (metering)
+                raised = ZuSamples::peak(samples, frames, peak);
         } else if (target == 0.0f) {
             ZuSamples::fill(samples, frames, 0.0f);
-            continue;
+        } else if (metering) {
+            raised = ZuSamples::scalePeak(samples, samples, frames, target, peak);
         } else if (target != 1.0f) {
             ZuSamples::scale(samples, samples, frames, target);
         }
-        if (!metering)
-            continue;
-        const float peak = strip.meterPeak.load(std::memory_order_relaxed);
-        const float raised = ZuSamples::peak(samples, frames, peak);
         if (raised != peak) {
             strip.meterPeak.store(raised, std::memory_order_relaxed);
             strip.peakChanged.store(true, std::memory_order_release);

@@ -75,31 +75,64 @@ ZU_SAMPLES_INLINE void rampBody(float* to, const float* from, int count, float s
         to[i] = from[i] * (start + step * float(i + 1));
 }
 
-ZU_SAMPLES_INLINE float peakBody(const float* from, int count, float peak)
+// Lane-wise maximum of the magnitudes of lanes and highest.
+ZU_SAMPLES_INLINE void raisePeak(SampleLanes lanes, SampleLanes& highest)
 {
     MaskLanes magnitude;
-    SampleLanes highest;
-    for (int k = 0; k < kSampleLanes; ++k) {
+    for (int k = 0; k < kSampleLanes; ++k)
         magnitude[k] = ~kSignBit;
-        highest[k] = 0.0f;
-    }
-    int i = 0;
-    for (; i + kSampleLanes <= count; i += kSampleLanes) {
-        MaskLanes bits;
-        std::memcpy(&bits, from + i, sizeof(bits));
-        bits &= magnitude;
-        SampleLanes lanes;
-        std::memcpy(&lanes, &bits, sizeof(lanes));
-        const MaskLanes above = lanes > highest;
-        MaskLanes kept;
-        MaskLanes taken;
-        std::memcpy(&kept, &highest, sizeof(kept));
-        std::memcpy(&taken, &lanes, sizeof(taken));
-        kept = (taken & above) | (kept & ~above);
-        std::memcpy(&highest, &kept, sizeof(highest));
-    }
+    MaskLanes bits;
+    std::memcpy(&bits, &lanes, sizeof(bits));
+    bits &= magnitude;
+    std::memcpy(&lanes, &bits, sizeof(lanes));
+    const MaskLanes above = lanes > highest;
+    MaskLanes kept;
+    std::memcpy(&kept, &highest, sizeof(kept));
+    kept = (bits & above) | (kept & ~above);
+    std::memcpy(&highest, &kept, sizeof(highest));
+}
+
+ZU_SAMPLES_INLINE float foldPeak(const SampleLanes& highest, float peak)
+{
     for (int k = 0; k < kSampleLanes; ++k)
         peak = highest[k] > peak ? highest[k] : peak;
+    return peak;
+}
+
+ZU_SAMPLES_INLINE float scalePeakBody(float* to, const float* from, int count, float gain, float peak)
+{
+    SampleLanes highest;
+    for (int k = 0; k < kSampleLanes; ++k)
+        highest[k] = 0.0f;
+    int i = 0;
+    for (; i + kSampleLanes <= count; i += kSampleLanes) {
+        SampleLanes lanes;
+        std::memcpy(&lanes, from + i, sizeof(lanes));
+        lanes *= gain;
+        std::memcpy(to + i, &lanes, sizeof(lanes));
+        raisePeak(lanes, highest);
+    }
+    peak = foldPeak(highest, peak);
+    for (; i < count; ++i) {
+        to[i] = from[i] * gain;
+        const float value = to[i] < 0.0f ? -to[i] : to[i];
+        peak = value > peak ? value : peak;
+    }
+    return peak;
+}
+
+ZU_SAMPLES_INLINE float peakBody(const float* from, int count, float peak)
+{
+    SampleLanes highest;
+    for (int k = 0; k < kSampleLanes; ++k)
+        highest[k] = 0.0f;
+    int i = 0;
+    for (; i + kSampleLanes <= count; i += kSampleLanes) {
+        SampleLanes lanes;
+        std::memcpy(&lanes, from + i, sizeof(lanes));
+        raisePeak(lanes, highest);
+    }
+    peak = foldPeak(highest, peak);
     for (; i < count; ++i) {
         const float value = from[i] < 0.0f ? -from[i] : from[i];
         peak = value > peak ? value : peak;
@@ -112,11 +145,13 @@ ZU_SAMPLES_AVX2 void addAvx2(float* to, const float* from, int count) { addBody(
 ZU_SAMPLES_AVX2 void fillAvx2(float* to, int count, float value) { fillBody(to, count, value); }
 ZU_SAMPLES_AVX2 void rampAvx2(float* to, const float* from, int count, float start, float step) { rampBody(to, from, count, start, step); }
 ZU_SAMPLES_AVX2 float peakAvx2(const float* from, int count, float peak) { return peakBody(from, count, peak); }
+ZU_SAMPLES_AVX2 float scalePeakAvx2(float* to, const float* from, int count, float gain, float peak) { return scalePeakBody(to, from, count, gain, peak); }
 void scalePlain(float* to, const float* from, int count, float gain) { scaleBody(to, from, count, gain); }
 void addPlain(float* to, const float* from, int count) { addBody(to, from, count); }
 void fillPlain(float* to, int count, float value) { fillBody(to, count, value); }
 void rampPlain(float* to, const float* from, int count, float start, float step) { rampBody(to, from, count, start, step); }
 float peakPlain(const float* from, int count, float peak) { return peakBody(from, count, peak); }
+float scalePeakPlain(float* to, const float* from, int count, float gain, float peak) { return scalePeakBody(to, from, count, gain, peak); }
 
 #undef ZU_SAMPLES_INLINE
 #undef ZU_SAMPLES_AVX2
@@ -153,4 +188,10 @@ void ZuSamples::ramp(float* to, const float* from, int count, float start, float
 float ZuSamples::peak(const float* from, int count, float peak)
 {
     return s_haveAvx2 ? peakAvx2(from, count, peak) : peakPlain(from, count, peak);
+}
+
+// Audio thread.
+float ZuSamples::scalePeak(float* to, const float* from, int count, float gain, float peak)
+{
+    return s_haveAvx2 ? scalePeakAvx2(to, from, count, gain, peak) : scalePeakPlain(to, from, count, gain, peak);
 }

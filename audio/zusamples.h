@@ -18,4 +18,6 @@ struct ZuSamples
     static void ramp(float* to, const float* from, int count, float start, float step);
     // Audio thread: the larger of peak and the highest absolute sample.
     static float peak(const float* from, int count, float peak);
+    // Audio thread: scale, then peak of the result, in one pass.
+    static float scalePeak(float* to, const float* from, int count, float gain, float peak);
 };

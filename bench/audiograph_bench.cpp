@@ -4,9 +4,15 @@
 // memcpy of the same bytes measured in the same run: one block's worth per
 // node, passed from node buffer to node buffer through as many buffers as
 // the graph has, so the reference works in the same memory.
+// The same graph is also built from mixer channel strips (metered, at a
+// gain other than 1) feeding the mixer's "Stereo Out"; the strips' cost is
+// printed as the ratio of the two graphs' block times.
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
+#include "audio/zuaudiochannel.h"
+#include "audio/zuaudiomixer.h"
 #include "audio/zuaudioprocess.h"
+#include "framework/qguivalue.h"
 #include "zutestaudio.h"
 #include "zutestaudiosys.h"
 #include "zutestgain.h"
@@ -14,12 +20,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -35,48 +44,72 @@ constexpr int kTargetFrames = 256;
 constexpr double kTargetRtFactor = 50;
 constexpr double kAimedRtFactor = 100;
 constexpr double kTargetXMemcpy = 3;
+constexpr double kStripVolume = 0.4;
+constexpr double kTargetStripCost = 0.25;
 
 struct Graph
 {
-    Graph(int tracks, int inserts, int frames)
+    Graph(int tracks, int inserts, int frames, bool strips = false)
     {
         QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
         system = std::make_unique<ZuTestAudioSys>();
         system->loadSettings(settings, true);
         system->testDevice()->setBufferSizeForTest(frames);
         system->resume();
-        master = std::make_unique<ZuAudioProcess>();
-        master->setBusType(kBusTypeStereo, 0);
+        if (strips) {
+            mixer = new ZuAudioMixer(nullptr);
+            mixer->createDefaultOutput();
+            root = mixer->defaultOutputChannel();
+        } else {
+            master = std::make_unique<ZuAudioProcess>();
+            master->setBusType(kBusTypeStereo, 0);
+            root = master.get();
+        }
         for (int t = 0; t < tracks; ++t) {
             auto tone = std::make_unique<ZuTestTone>(kChannels, 0.001f);
-            auto track = std::make_unique<ZuAudioProcess>();
+            ZuAudioProcess* track = nullptr;
+            if (strips) {
+                ZuAudioChannel* channel = mixer->createChannel(ZuAudioChannel::kTypeAudioTrack, nullptr);
+                channel->valueById(ZuAudioChannel::VolumeId)->setValue(kStripVolume);
+                channel->setMetering(true);
+                channel->attach();
+                strip.push_back(channel);
+                track = channel;
+            } else {
+                trackProcesses.push_back(std::make_unique<ZuAudioProcess>());
+                track = trackProcesses.back().get();
+                master->addSource(track);
+            }
             track->setDeletesInserts(false);
             track->addSource(tone.get());
             for (int i = 0; i < inserts; ++i) {
                 gains.push_back(std::make_unique<ZuTestGain>(kInsertGain));
                 track->setInsert(gains.back().get(), i);
             }
-            master->addSource(track.get());
             tones.push_back(std::move(tone));
-            trackProcesses.push_back(std::move(track));
         }
         nodes = 1 + tracks * (2 + inserts);
         ZuTestAudio* device = system->testDevice();
         device->blockWork = [this, device, frames] {
-            if (!master->process())
+            if (!root || !root->process())
                 return;
             for (int c = 0; c < kChannels; ++c) {
                 if (float* out = device->outputChannelBuffer(c))
-                    std::memcpy(out, master->outputChannel(c), sizeof(float) * size_t(frames));
+                    std::memcpy(out, root->outputChannel(c), sizeof(float) * size_t(frames));
             }
         };
     }
     ~Graph()
     {
         system->testDevice()->blockWork = nullptr;
-        master->removeAllSources(-1);
+        if (master)
+            master->removeAllSources(-1);
         for (auto& track : trackProcesses)
             track->removeAllInserts(false);
+        for (ZuAudioChannel* channel : strip)
+            channel->removeAllInserts(false);
+        if (mixer)
+            mixer->release();
         gains.clear();
         trackProcesses.clear();
         tones.clear();
@@ -87,6 +120,10 @@ struct Graph
     QTemporaryDir dir;
     std::unique_ptr<ZuTestAudioSys> system;
     std::unique_ptr<ZuAudioProcess> master;
+    ZuAudioMixer* mixer = nullptr;
+    // The strips belong to the mixer.
+    std::vector<ZuAudioChannel*> strip;
+    ZuAudioProcess* root = nullptr;
     std::vector<std::unique_ptr<ZuTestTone>> tones;
     std::vector<std::unique_ptr<ZuAudioProcess>> trackProcesses;
     std::vector<std::unique_ptr<ZuTestGain>> gains;
@@ -156,10 +193,46 @@ BENCHMARK(BM_renderGraph)
     ->ArgsProduct({{1, 8, 32, 128}, {0, 1, 4}, {32, 256, 1024}})
     ->Unit(benchmark::kMicrosecond);
 
+double threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// Block times of the strip comparison by frames: plain graph, strip graph.
+std::map<int, std::pair<double, double>> g_strips;
+
+void BM_stripsAndMixer(benchmark::State& state)
+{
+    const bool strips = state.range(0) != 0;
+    const int frames = int(state.range(1));
+    Graph graph(kTargetTracks, kTargetInserts, frames, strips);
+    ZuTestAudio* device = graph.system->testDevice();
+    // The render runs on this thread: its CPU time is the graph's cost, and
+    // stays comparable on a machine that other work keeps busy.
+    const double start = threadCpuNs();
+    for (auto _ : state)
+        device->runBlock();
+    const double nsPerBlock = (threadCpuNs() - start) / double(state.iterations());
+    const double blockNs = 1e9 * double(frames) / kSampleRate;
+    state.counters["cpu_ns_per_block"] = nsPerBlock;
+    state.counters["rt_factor"] = blockNs / nsPerBlock;
+    (strips ? g_strips[frames].second : g_strips[frames].first) = nsPerBlock;
+}
+
+// 128 tracks x 4 inserts, without and with strips and mixer, side by side.
+BENCHMARK(BM_stripsAndMixer)
+    ->ArgNames({"strips", "frames"})
+    ->ArgsProduct({{0, 1}, {64, 256, 1024}})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The mixer's thread runs an event loop.
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -169,6 +242,21 @@ int main(int argc, char** argv)
                     kTargetTracks, kTargetInserts, kTargetFrames, g_target.rtFactor, kTargetRtFactor,
                     kAimedRtFactor, g_target.rtFactor >= kTargetRtFactor ? "met" : "not met",
                     g_target.xMemcpy, kTargetXMemcpy, g_target.xMemcpy <= kTargetXMemcpy ? "met" : "not met");
+    }
+    if (!g_strips.empty()) {
+        std::printf("\nStrips and mixer, %d tracks x %d inserts (target: at most +%.0f %% over the graph alone)\n",
+                    kTargetTracks, kTargetInserts, kTargetStripCost * 100);
+        std::printf("%8s %14s %14s %10s %10s %8s\n", "frames", "graph cpu ns", "strips cpu ns", "rt graph", "rt strips",
+                    "cost");
+        for (const auto& [frames, times] : g_strips) {
+            if (times.first <= 0 || times.second <= 0)
+                continue;
+            const double blockNs = 1e9 * double(frames) / kSampleRate;
+            const double cost = times.second / times.first - 1.0;
+            std::printf("%8d %14.0f %14.0f %10.1f %10.1f %+7.1f%% %s\n", frames, times.first, times.second,
+                        blockNs / times.first, blockNs / times.second, cost * 100,
+                        cost <= kTargetStripCost ? "met" : "not met");
+        }
     }
     return 0;
 }
