@@ -45,6 +45,7 @@ ZuAudioMixer::~ZuAudioMixer()
     // A running pass reads the idle clients: it ends before anything goes.
     quit();
     wait();
+    m_threadDone.load(std::memory_order_acquire);
     if (ZuAudioSys* audio = ZuAudioSys::instance())
         audio->removeReceiver(this);
     const QList<ZuAudioChannel*> channels = m_channels;
@@ -60,10 +61,16 @@ ZuAudioMixer::~ZuAudioMixer()
 
 void ZuAudioMixer::run()
 {
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, this, &ZuAudioMixer::threadWork, Qt::DirectConnection);
-    timer.start(kIdleIntervalMs);
-    exec();
+    {
+        // The timer is the connection's context: the thread leaves the
+        // mixer object, which lives on the GUI thread, untouched.
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, &timer, [this] { threadWork(); }, Qt::DirectConnection);
+        timer.start(kIdleIntervalMs);
+        exec();
+    }
+    // Everything the thread did happens before the destructor goes on.
+    m_threadDone.store(true, std::memory_order_release);
 }
 
 ZuAudioChannel* ZuAudioMixer::createChannel(int channelType, ZuObject* owner)
@@ -73,7 +80,7 @@ ZuAudioChannel* ZuAudioMixer::createChannel(int channelType, ZuObject* owner)
 
 ZuAudioChannel* ZuAudioMixer::addChannel(ZuAudioChannel* channel, int channelType, ZuObject* owner)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::recursive_mutex> locker(m_mutex);
     if (channel && m_channels.contains(channel))
         return channel;
     if (!channel)
@@ -101,7 +108,7 @@ void ZuAudioMixer::removeChannel(ZuAudioChannel* channel)
     if (audio)
         audio->suspend();
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::recursive_mutex> locker(m_mutex);
         ZuMediaDevices* devices = ZuMediaDevices::instance();
         if (channel == m_defaultInputChannel) {
             if (m_inputBus) {
@@ -191,20 +198,20 @@ void ZuAudioMixer::selectChannel(ZuAudioChannel* channel)
 
 void ZuAudioMixer::addIdleClient(ZuAudioProcess* client)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::recursive_mutex> locker(m_mutex);
     if (client && !m_idleClients.contains(client))
         m_idleClients.append(client);
 }
 
 void ZuAudioMixer::removeIdleClient(ZuAudioProcess* client)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::recursive_mutex> locker(m_mutex);
     m_idleClients.removeAll(client);
 }
 
 QList<ZuAudioProcess*> ZuAudioMixer::idleClients() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::recursive_mutex> locker(m_mutex);
     return m_idleClients;
 }
 
@@ -229,7 +236,7 @@ void ZuAudioMixer::exportIdleWork()
 
 void ZuAudioMixer::runIdleClients()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::recursive_mutex> locker(m_mutex);
     // A step may add or remove idle clients.
     const QList<ZuAudioProcess*> clients = m_idleClients;
     for (ZuAudioProcess* client : clients)

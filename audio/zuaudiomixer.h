@@ -8,9 +8,11 @@
 
 #include <QList>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QThread>
+
+#include <atomic>
+#include <mutex>
 
 class ZuAudioChannel;
 class ZuAudioProcess;
@@ -100,7 +102,12 @@ private:
     QPointer<ZuAudioChannel> m_defaultOutputChannel;
     QPointer<ZuBus> m_inputBus;
     QPointer<ZuBus> m_outputBus;
-    mutable QRecursiveMutex m_mutex;
+    // Recursive: an idle step may call back into the mixer. A standard
+    // mutex, so the thread sanitizer sees it.
+    mutable std::recursive_mutex m_mutex;
     ZuTransport* m_transport = nullptr;
     int m_meterTimerKey = -1;
+    // Set as the thread's last step; Qt's own wait is invisible to the
+    // thread sanitizer.
+    std::atomic<bool> m_threadDone{false};
 };
