@@ -99,7 +99,9 @@ ZU_SAMPLES_INLINE float foldPeak(const SampleLanes& highest, float peak)
     return peak;
 }
 
-ZU_SAMPLES_INLINE float scalePeakBody(float* to, const float* from, int count, float gain, float peak)
+// With Scale, to[i] = from[i] * gain first; the peak is of what was stored.
+template <bool Scale>
+ZU_SAMPLES_INLINE float measureBody(float* to, const float* from, int count, float gain, float peak)
 {
     SampleLanes highest;
     for (int k = 0; k < kSampleLanes; ++k)
@@ -108,36 +110,33 @@ ZU_SAMPLES_INLINE float scalePeakBody(float* to, const float* from, int count, f
     for (; i + kSampleLanes <= count; i += kSampleLanes) {
         SampleLanes lanes;
         std::memcpy(&lanes, from + i, sizeof(lanes));
-        lanes *= gain;
-        std::memcpy(to + i, &lanes, sizeof(lanes));
+        if (Scale) {
+            lanes *= gain;
+            std::memcpy(to + i, &lanes, sizeof(lanes));
+        }
         raisePeak(lanes, highest);
     }
     peak = foldPeak(highest, peak);
     for (; i < count; ++i) {
-        to[i] = from[i] * gain;
-        const float value = to[i] < 0.0f ? -to[i] : to[i];
+        float value = from[i];
+        if (Scale) {
+            value *= gain;
+            to[i] = value;
+        }
+        value = value < 0.0f ? -value : value;
         peak = value > peak ? value : peak;
     }
     return peak;
 }
 
+ZU_SAMPLES_INLINE float scalePeakBody(float* to, const float* from, int count, float gain, float peak)
+{
+    return measureBody<true>(to, from, count, gain, peak);
+}
+
 ZU_SAMPLES_INLINE float peakBody(const float* from, int count, float peak)
 {
-    SampleLanes highest;
-    for (int k = 0; k < kSampleLanes; ++k)
-        highest[k] = 0.0f;
-    int i = 0;
-    for (; i + kSampleLanes <= count; i += kSampleLanes) {
-        SampleLanes lanes;
-        std::memcpy(&lanes, from + i, sizeof(lanes));
-        raisePeak(lanes, highest);
-    }
-    peak = foldPeak(highest, peak);
-    for (; i < count; ++i) {
-        const float value = from[i] < 0.0f ? -from[i] : from[i];
-        peak = value > peak ? value : peak;
-    }
-    return peak;
+    return measureBody<false>(nullptr, from, count, 1.0f, peak);
 }
 
 ZU_SAMPLES_AVX2 void scaleAvx2(float* to, const float* from, int count, float gain) { scaleBody(to, from, count, gain); }
