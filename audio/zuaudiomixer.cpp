@@ -31,7 +31,11 @@ ZuAudioMixer::ZuAudioMixer(ZuObject* owner)
     : QThread(nullptr), ZuSingleton(QStringLiteral("ZuAudioMixer"), owner)
 {
     setObjectName(QStringLiteral("ZuAudioMixer"));
+    // The mixer thread reads the transport until it ends: the mixer holds
+    // a reference, so a transport released first cannot go under it.
     m_transport = ZuTransport::instance();
+    if (m_transport)
+        m_transport->retain();
     m_meterTimerKey = startObjectTimer(kMeterIntervalMs, true);
     resolveDefaultBuses();
     if (ZuAudioSys* audio = ZuAudioSys::instance())
@@ -57,6 +61,8 @@ ZuAudioMixer::~ZuAudioMixer()
         if (m_outputBus)
             devices->releaseBus(m_outputBus);
     }
+    if (m_transport)
+        m_transport->release();
 }
 
 void ZuAudioMixer::run()

@@ -76,8 +76,9 @@ ZU_SAMPLES_INLINE void rampBody(float* to, const float* from, int count, float s
 }
 
 // Lane-wise maximum of the magnitudes of lanes and highest.
-ZU_SAMPLES_INLINE void raisePeak(SampleLanes lanes, SampleLanes& highest)
+ZU_SAMPLES_INLINE void raisePeak(const SampleLanes& samples, SampleLanes& highest)
 {
+    SampleLanes lanes = samples;
     MaskLanes magnitude;
     for (int k = 0; k < kSampleLanes; ++k)
         magnitude[k] = ~kSignBit;

@@ -54,7 +54,8 @@ protected:
     {
         if (mixer)
             mixer->release();
-        transport->release();
+        if (transport)
+            transport->release();
         system.reset();
     }
 
@@ -184,6 +185,17 @@ TEST_F(AudioMixerTest, destructionWaitsForARunningPass)
     mixer = nullptr;
     opener.join();
     EXPECT_EQ(client.entered.load(), client.finished.load());
+}
+
+TEST_F(AudioMixerTest, aTransportReleasedFirstStaysReadableForTheThread)
+{
+    IdleCounter client;
+    mixer->addIdleClient(&client);
+    transport->release();
+    transport = nullptr;
+    const int seen = client.finished.load();
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return client.finished.load() > seen + 1; }));
+    mixer->removeIdleClient(&client);
 }
 
 TEST_F(AudioMixerTest, selectChannelSelectsOnlyThatOne)
