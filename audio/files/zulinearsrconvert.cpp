@@ -2,8 +2,9 @@
 
 namespace {
 
-// The sample after the end of the input while draining.
-const float kLinearSRDrainSample = 0.0f;
+// While draining, silence follows the input; the tail ends once the last
+// input sample has been shifted out behind the first sample of silence.
+constexpr int kLinearSRDrainShifts = 2;
 
 } // namespace
 
@@ -31,22 +32,19 @@ int ZuLinearSRConvert::process(const float* input, float* output, int inputFrame
     int skip = 0;
     if (m_pending) {
         // The same input again: continue after what the last call took.
-        if (m_draining) {
-            begin = &kLinearSRDrainSample;
-            count = 1;
-        }
+        if (m_draining)
+            count = 0;
         skip = m_consumed < count ? m_consumed : count;
     } else if (count == 0) {
         if (m_drained || m_primeLeft > 0)
             return 0;
         m_draining = true;
-        begin = &kLinearSRDrainSample;
-        count = 1;
+        m_drainShifts = 0;
     } else {
         m_drained = false;
     }
-    const float* in = begin + skip;
-    const float* end = begin + count;
+    const float* in = count > 0 ? begin + skip : nullptr;
+    const float* end = count > 0 ? begin + count : nullptr;
     while (m_primeLeft > 0 && in < end) {
         shiftIn(*in++);
         --m_primeLeft;
@@ -81,12 +79,15 @@ bool ZuLinearSRConvert::runInterpolating(const float*& in, const float* end, flo
     double fraction = m_fraction;
     for (;;) {
         while (fraction >= 1.0) {
-            if (in == end) {
+            if (!takeSample(in, end)) {
                 m_fraction = fraction;
                 return false;
             }
             fraction -= 1.0;
-            shiftIn(*in++);
+            if (drainDone()) {
+                m_fraction = fraction;
+                return false;
+            }
         }
         if (made == capacity) {
             m_fraction = fraction;
@@ -102,15 +103,16 @@ bool ZuLinearSRConvert::runAveraging(const float*& in, const float* end, float* 
     for (;;) {
         switch (m_phase) {
         case kStartSpan:
+            if (drainDone())
+                return false;
             // The rest of the sample the last span ended in.
             m_accumulator = (1.0 - m_fraction) * m_previous;
             m_fraction += double(m_ratio) - 1.0;
             m_phase = kTakeSample;
             break;
         case kTakeSample:
-            if (in == end)
+            if (!takeSample(in, end))
                 return false;
-            shiftIn(*in++);
             m_phase = kAbsorb;
             break;
         case kAbsorb:
@@ -131,6 +133,24 @@ bool ZuLinearSRConvert::runAveraging(const float*& in, const float* end, float* 
             break;
         }
     }
+}
+
+bool ZuLinearSRConvert::takeSample(const float*& in, const float* end)
+{
+    if (in != end) {
+        shiftIn(*in++);
+        return true;
+    }
+    if (!m_draining)
+        return false;
+    shiftIn(0.0f);
+    ++m_drainShifts;
+    return true;
+}
+
+bool ZuLinearSRConvert::drainDone() const
+{
+    return m_draining && m_drainShifts >= kLinearSRDrainShifts;
 }
 
 void ZuLinearSRConvert::shiftIn(float sample)

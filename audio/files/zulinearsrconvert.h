@@ -23,6 +23,11 @@ private:
     bool run(const float*& in, const float* end, float* output, int capacity, int& made);
     bool runInterpolating(const float*& in, const float* end, float* output, int capacity, int& made);
     bool runAveraging(const float*& in, const float* end, float* output, int capacity, int& made);
+    // The next input sample into next, or silence while draining; false
+    // when the input is used up.
+    bool takeSample(const float*& in, const float* end);
+    // Whether the drain has shifted the last input sample out.
+    bool drainDone() const;
     void shiftIn(float sample);
 
     float m_ratio;
@@ -36,7 +41,8 @@ private:
     double m_fraction = 0.0;
     double m_accumulator = 0.0;
     AveragingPhase m_phase = kStartSpan;
-    // The drain runs one zero through the converter, once.
+    // The drain runs silence through the converter once, after the input.
     bool m_draining = false;
+    int m_drainShifts = 0;
     bool m_drained = false;
 };
