@@ -41,8 +41,9 @@ ZuAudioFileConverter::ZuAudioFileConverter(ZuAudioSys* audioSystem, const QStrin
         return;
     }
     m_sourceFormat = *sourceFormat;
-    makeTarget(m_sourceFormat, target, sampleFormat, bitRate,
-               audioSystem ? audioSystem->sampleRate() : m_sourceFormat.sampleRate);
+    // An audio system without a rate yet leaves the source's.
+    const double systemRate = audioSystem ? audioSystem->sampleRate() : 0.0;
+    makeTarget(m_sourceFormat, target, sampleFormat, bitRate, systemRate > 0.0 ? systemRate : m_sourceFormat.sampleRate);
     if (!m_encoder) {
         m_decoder.reset();
         return;

@@ -23,7 +23,7 @@ class ZuAudioFileConverter
 {
 public:
     // Conversion of the source file into the target at the audio system's
-    // rate (the source's rate without an audio system); sampleFormat and
+    // rate (the source's rate without an audio system or its rate); sampleFormat and
     // bitRate -1 keep the source's.
     ZuAudioFileConverter(ZuAudioSys* audioSystem, const QString& source, const QString& target, int sampleFormat,
                          int bitRate, ZuApplication* application);
