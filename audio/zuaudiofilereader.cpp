@@ -121,15 +121,16 @@ void ZuAudioFileReader::interpolate(const float* source, qint64 available, float
                                     double& phase, float& lastSample, qint64& produced, qint64& consumed) const
 {
     // Sample k of the stream is lastSample for k = 0, source[k - 1] after it.
+    // The phase is never negative, so truncation is the floor.
     double p = phase;
-    qint64 i = qint64(std::floor(p));
+    qint64 i = qint64(p);
     qint64 made = 0;
     while (made < wanted && i < available) {
         const double f = p - double(i);
         const double a = i == 0 ? lastSample : source[i - 1];
         output[made++] = float(a * (1.0 - f) + double(source[i]) * f);
         p += m_step;
-        i = qint64(std::floor(p));
+        i = qint64(p);
     }
     // The sample before the first unconsumed one is carried to the next call.
     const qint64 taken = std::min(i, available);
