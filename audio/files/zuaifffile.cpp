@@ -50,15 +50,7 @@ QString ZuAIFFFile::suffix() const
 
 void ZuAIFFFile::readHeader()
 {
-    if (m_headerRead || !QFile::isOpen())
-        return;
-    m_headerRead = true;
-    m_valid = false;
-    HeaderInfo header;
-    if (!readHeaderOf(*this, header))
-        return;
-    setReadFormat(header);
-    m_valid = true;
+    readHeaderWith(readHeaderOf);
 }
 
 bool ZuAIFFFile::readHeaderOf(ZuFile& file, HeaderInfo& header)

@@ -883,6 +883,21 @@ void ZuAudioFile::setReadFormat(const HeaderInfo& header)
     m_durationSeconds = double(header.frames) / header.rate;
 }
 
+void ZuAudioFile::readHeaderWith(HeaderReader reader)
+{
+    if (m_headerRead)
+        return;
+    m_valid = false;
+    if (!QFile::isOpen())
+        return;
+    m_headerRead = true;
+    HeaderInfo header;
+    if (!reader(*this, header))
+        return;
+    setReadFormat(header);
+    m_valid = true;
+}
+
 ZuAudioFile::HeaderInfo ZuAudioFile::writeFormat() const
 {
     HeaderInfo header;

@@ -168,6 +168,9 @@ protected:
     static bool readChunkHeader(ZuFile& file, qint64 position, char* id, quint32& size);
     // Stores the format a header reader accepted, with its data placement.
     void setReadFormat(const HeaderInfo& header);
+    // Parses the header once with a format class's reader.
+    using HeaderReader = bool (*)(ZuFile& file, HeaderInfo& header);
+    void readHeaderWith(HeaderReader reader);
     // The format this object writes, with the frames it holds.
     HeaderInfo writeFormat() const;
     // Whether a header that puts the data at dataStart may be written: the

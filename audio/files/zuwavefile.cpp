@@ -56,17 +56,7 @@ bool ZuWaveFile::addChunk(quint32 id, const char* data, quint32 size, bool rewri
 
 void ZuWaveFile::readHeader()
 {
-    if (m_headerRead)
-        return;
-    m_valid = false;
-    if (!QFile::isOpen())
-        return;
-    m_headerRead = true;
-    HeaderInfo header;
-    if (!readHeaderOf(*this, header))
-        return;
-    setReadFormat(header);
-    m_valid = true;
+    readHeaderWith(readHeaderOf);
 }
 
 bool ZuWaveFile::readHeaderOf(ZuFile& file, HeaderInfo& header)
