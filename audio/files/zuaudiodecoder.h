@@ -24,7 +24,8 @@ public:
     // Opens the file for reading when needed and reads its header: the
     // format, or null when the file is not one this decoder reads.
     virtual const ZuAudioFormat* open();
-    // Reads the header once; with force again from the file.
+    // Reads the header once; with force again from the file, updating the
+    // format in place, or dropping it when the header is no longer readable.
     virtual bool readHeader(bool force);
     // Moves to a frame (limited to the data): the frame reached; 0 without a header.
     virtual qint64 seekFrame(qint64 frame);

@@ -31,41 +31,42 @@ ZuWaveDecoder::ZuWaveDecoder(const QString& path, int blockFrames)
 
 bool ZuWaveDecoder::readHeader(bool force)
 {
-    if (force) {
-        if (!m_file.isOpen())
-            return false;
-        m_format.reset();
-    } else if (m_format) {
+    if (!force && m_format)
         return true;
-    }
     if (!m_file.isOpen())
         return false;
     ZuAudioFile::HeaderInfo header;
-    if (!readHeaderInfo(header))
-        return false;
     // The file classes' reader accepts only formats the converters handle.
-    const int code = sampleCodeOf(header);
+    const int code = readHeaderInfo(header) ? sampleCodeOf(header) : ZuAudioFile::kSampleNone;
     const ZuAudioFile::ReadConverter convert = ZuAudioFile::readConverter(code, header.bigEndian, unsignedBytes());
-    if (!convert)
+    if (!convert) {
+        m_format.reset();
         return false;
-    auto format = std::make_unique<ZuAudioFormat>();
-    format->container = container();
-    format->channels = header.channels;
-    format->channelMask = header.channelMask;
-    format->dataStart = header.dataOffset;
-    format->frames = header.frames;
-    format->setSampleFormat(code);
-    format->setSampleRate(header.rate);
+    }
+    ZuAudioFormat format;
+    format.container = container();
+    format.channels = header.channels;
+    format.channelMask = header.channelMask;
+    format.dataStart = header.dataOffset;
+    format.frames = header.frames;
+    format.setSampleFormat(code);
+    format.setSampleRate(header.rate);
     m_block = QByteArray(int(m_blockFrames * qint64(header.channels) * header.bits / kWaveDecoderBitsPerByte), '\0');
     m_convert = convert;
-    m_format = std::move(format);
+    // A format read again replaces the values, not the object callers hold.
+    if (m_format)
+        *m_format = format;
+    else
+        m_format = std::make_unique<ZuAudioFormat>(format);
     m_currentFrame = 0;
     return true;
 }
 
 qint64 ZuWaveDecoder::seekFrame(qint64 frame)
 {
-    if (!m_file.isOpen() || !readHeader(true))
+    // The header as read once: reading it again would change the format
+    // under a caller that holds it.
+    if (!m_file.isOpen() || !readHeader(false))
         return 0;
     const qint64 target = std::clamp<qint64>(frame, 0, m_format->frames);
     if (m_file.seek(m_format->dataStart + target * m_format->frameBytes))
