@@ -46,6 +46,7 @@ public:
     // A detached copy that resolves its media path as this clip does now;
     // owned by the caller.
     virtual ZuMediaClip* clone();
+    using ZuNode::clone;
     virtual void setMediaType(int mediaType);
     virtual int mediaType() const;
     // The clip's widget in a track lane, or null without a view factory.

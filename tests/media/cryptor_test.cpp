@@ -256,11 +256,13 @@ TEST(ZuCryptorTest, KeysComeFromSettings)
     QSettings settings = userSettings();
     settings.remove(QStringLiteral("crypto"));
     settings.sync();
+    // Both keys are asked for before the store is read: the order in which
+    // a comparison evaluates its two sides is up to the compiler.
     const QByteArray builtIn = ZuCryptor::documentKey();
+    const QByteArray requestBuiltIn = ZuCryptor::requestTableKey();
     settings.sync();
     EXPECT_EQ(settings.value(QStringLiteral("crypto/documentKey")).toString().toLatin1(), builtIn);
-    EXPECT_EQ(settings.value(QStringLiteral("crypto/requestKey")).toString().toLatin1(),
-              ZuCryptor::requestTableKey());
+    EXPECT_EQ(settings.value(QStringLiteral("crypto/requestKey")).toString().toLatin1(), requestBuiltIn);
 
     struct Case {
         const char* name;

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QList>
-#include <QtEndian>
 
 namespace orvanta::test {
 
