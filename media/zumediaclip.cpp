@@ -1,6 +1,7 @@
 #include "media/zumediaclip.h"
 
 #include "audio/files/zuaudiofile.h"
+#include "audio/files/zumediafile.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -135,14 +136,14 @@ ZuMediaFile* ZuMediaClip::mediaFileObject()
         return m_mediaFileObject;
     const QString path = absoluteMediaFilePath();
     ZuMediaFile* file = nullptr;
-    if (m_mediaType == kAudio)
+    if (m_mediaType == ZuMediaFile::kAudio)
         file = ZuAudioFile::create(path, nullptr);
-    else if (m_mediaType == kMidi)
+    else if (m_mediaType == ZuMediaFile::kMidi)
         file = new ZuMidiFile(path);
     if (!file)
         return nullptr;
     bool usable = file->load();
-    if (usable && m_mediaType == kMidi)
+    if (usable && m_mediaType == ZuMediaFile::kMidi)
         usable = file->isValid();
     closeMediaFile(file);
     if (!usable) {
@@ -219,10 +220,10 @@ void ZuMediaClip::makeMediaFileRelative()
 void ZuMediaClip::refreshMedia()
 {
     if (ZuMediaFile* file = m_mediaFileObject) {
-        if (m_mediaType == kAudio && !file->isValid()) {
+        if (m_mediaType == ZuMediaFile::kAudio && !file->isValid()) {
             file->load();
             closeMediaFile(file);
-        } else if (m_mediaType == kMidi) {
+        } else if (m_mediaType == ZuMediaFile::kMidi) {
             if (auto* midi = qobject_cast<ZuMidiFile*>(file)) {
                 clearMidiEvents();
                 const QList<ZuMidiEvent*> events = midi->events();

@@ -29,16 +29,11 @@ class ZuMediaClip : public ZuNode
     Q_OBJECT
 
 public:
-    // Media types.
-    static constexpr int kAudio = 1;
-    static constexpr int kMidi = 2;
-    static constexpr int kVideo = 3;
-    static constexpr int kInstrument = 4;
-
     // Makes a clip's view; the view layer hands it down at start-up.
     using ViewFactory =
         std::function<ZuMediaClipView*(ZuObject* owner, QWidget* parent, ZuMediaClip* clip, ZuTimelineView* timeline)>;
 
+    // The media type is one of ZuMediaFile's.
     explicit ZuMediaClip(int mediaType);
     // Releases the media file object and deletes the MIDI events.
     ~ZuMediaClip() override;

@@ -35,7 +35,7 @@ struct NodeDeleter
 using ClipPtr = std::unique_ptr<ZuMediaClip, NodeDeleter>;
 using ProjectPtr = std::unique_ptr<ZuMediaProject, NodeDeleter>;
 
-ClipPtr makeClip(int mediaType = ZuMediaClip::kAudio)
+ClipPtr makeClip(int mediaType = ZuMediaFile::kAudio)
 {
     return ClipPtr(new ZuMediaClip(mediaType));
 }
@@ -91,10 +91,10 @@ Emitted emittedBy(ZuMediaClip& clip, const std::function<void(ZuMediaClip&)>& ac
 
 TEST_F(MediaClipTest, NewClipHasTheDocumentedDefaults)
 {
-    ClipPtr clip = makeClip(ZuMediaClip::kMidi);
+    ClipPtr clip = makeClip(ZuMediaFile::kMidi);
     EXPECT_EQ(clip->name(), QStringLiteral("ZuMediaClip"));
     EXPECT_TRUE(clip->nodeName().isEmpty());
-    EXPECT_EQ(clip->mediaType(), ZuMediaClip::kMidi);
+    EXPECT_EQ(clip->mediaType(), ZuMediaFile::kMidi);
     EXPECT_EQ(clip->intensity(), 1.0);
     EXPECT_EQ(clip->color(), QColor(143, 161, 179));
     EXPECT_EQ(clip->mediaIds(), ZuMediaId());
@@ -330,7 +330,7 @@ TEST_F(MediaClipTest, ClipsResolveAgainstTheirOwnProjectFirst)
 
     ProjectPtr project(new ZuMediaProject);
     project->setProjectFolder(own);
-    auto* inProject = new ZuMediaClip(ZuMediaClip::kAudio);
+    auto* inProject = new ZuMediaClip(ZuMediaFile::kAudio);
     project->addChild(inProject);
     inProject->setMediaFile(own + "/a.wav");
     EXPECT_EQ(inProject->mediaFile(), QStringLiteral("a.wav"));
@@ -338,7 +338,7 @@ TEST_F(MediaClipTest, ClipsResolveAgainstTheirOwnProjectFirst)
 
     // Before its folder is known, a project's clip keeps its absolute path.
     ProjectPtr unsaved(new ZuMediaProject);
-    auto* inUnsaved = new ZuMediaClip(ZuMediaClip::kAudio);
+    auto* inUnsaved = new ZuMediaClip(ZuMediaFile::kAudio);
     unsaved->addChild(inUnsaved);
     inUnsaved->setMediaFile(open + "/a.wav");
     EXPECT_EQ(inUnsaved->mediaFile(), open + "/a.wav");
@@ -354,7 +354,7 @@ TEST_F(MediaClipTest, CopiesKeepTheFolderTheirOriginalUsed)
     const QString own = folder("own");
     ProjectPtr project(new ZuMediaProject);
     project->setProjectFolder(own);
-    auto* clip = new ZuMediaClip(ZuMediaClip::kAudio);
+    auto* clip = new ZuMediaClip(ZuMediaFile::kAudio);
     project->addChild(clip);
     clip->setMediaFile(own + "/a.wav");
 
@@ -421,12 +421,12 @@ TEST_F(MediaClipTest, MediaThatCannotBeReadLeavesNoObject)
         QString file;
     };
     const Case cases[] = {
-        {"missing audio", ZuMediaClip::kAudio, path("none.wav")},
-        {"broken audio", ZuMediaClip::kAudio, path("broken.wav")},
-        {"unknown suffix", ZuMediaClip::kAudio, path("a.mp3")},
-        {"empty path", ZuMediaClip::kAudio, QString()},
-        {"broken MIDI", ZuMediaClip::kMidi, path("broken.mid")},
-        {"video has no object", ZuMediaClip::kVideo, path("a.mp3")},
+        {"missing audio", ZuMediaFile::kAudio, path("none.wav")},
+        {"broken audio", ZuMediaFile::kAudio, path("broken.wav")},
+        {"unknown suffix", ZuMediaFile::kAudio, path("a.mp3")},
+        {"empty path", ZuMediaFile::kAudio, QString()},
+        {"broken MIDI", ZuMediaFile::kMidi, path("broken.mid")},
+        {"video has no object", ZuMediaFile::kVideo, path("a.mp3")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,7 +444,7 @@ TEST_F(MediaClipTest, MediaThatCannotBeReadLeavesNoObject)
 TEST_F(MediaClipTest, MidiClipTakesTheFileEventsAndEndsAtTheLastOne)
 {
     ASSERT_TRUE(writeBytes(path("a.mid"), midiFileBytes({0.5, 5.0}, 6.0)));
-    ClipPtr clip = makeClip(ZuMediaClip::kMidi);
+    ClipPtr clip = makeClip(ZuMediaFile::kMidi);
     clip->setMediaFile(path("a.mid"));
     clip->setTimes(0, 2, 0);
     ASSERT_NE(clip->mediaFileObject(), nullptr);
@@ -463,10 +463,10 @@ TEST_F(MediaClipTest, MediaFileListsFollowChildClipsAndExistence)
     ASSERT_TRUE(writeSilentWave(path("here.wav"), 1));
     ClipPtr clip = makeClip();
     clip->setMediaFile(path("here.wav"));
-    auto* child = new ZuMediaClip(ZuMediaClip::kAudio);
+    auto* child = new ZuMediaClip(ZuMediaFile::kAudio);
     child->setMediaFile(path("gone.wav"));
     clip->addChild(child);
-    clip->addChild(new ZuMediaClip(ZuMediaClip::kAudio)); // no path: listed nowhere
+    clip->addChild(new ZuMediaClip(ZuMediaFile::kAudio)); // no path: listed nowhere
     EXPECT_EQ(clip->childClips().size(), 2);
     EXPECT_EQ(clip->mediaFiles(), (QStringList{path("gone.wav"), path("here.wav")}));
     EXPECT_EQ(clip->existingMediaFiles(), QStringList{path("here.wav")});
@@ -490,7 +490,7 @@ TEST_F(MediaClipTest, AttributesTakeDefaultsAndRoundTripExactly)
     EXPECT_EQ(read->color(), QColor(143, 161, 179));
     EXPECT_EQ(read->nodeName(), QStringLiteral("kept"));
 
-    ClipPtr clip = makeClip(ZuMediaClip::kMidi);
+    ClipPtr clip = makeClip(ZuMediaFile::kMidi);
     clip->setTimes(1.0 / 3.0, 0.1 + 0.2, 123456.789012345);
     clip->setIntensity(0.707106781186547);
     clip->setTransparency(0.25);
@@ -514,7 +514,7 @@ TEST_F(MediaClipTest, AttributesTakeDefaultsAndRoundTripExactly)
     EXPECT_EQ(back->fadeIn(), 0.1);
     EXPECT_EQ(back->fadeOut(), 0.07);
     EXPECT_EQ(back->mediaFile(), QStringLiteral("/m/take.01.mid"));
-    EXPECT_EQ(back->mediaType(), ZuMediaClip::kMidi);
+    EXPECT_EQ(back->mediaType(), ZuMediaFile::kMidi);
     EXPECT_EQ(back->color(), QColor(1, 2, 3));
     EXPECT_EQ(back->mediaIds(), (ZuMediaId{18446744073709551615ULL, 2, 3}));
     EXPECT_EQ(back->nodeName(), QStringLiteral("take.01"));
