@@ -7,6 +7,7 @@
 #include "framework/zuprogresshandler.h"
 #include "framework/zuutilities.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -341,6 +342,12 @@ ZuAudioFile* ZuAudioFile::create(const QString& path, ZuObject* owner)
 QStringList ZuAudioFile::fileSuffixes()
 {
     return {QStringLiteral("wav"), QStringLiteral("aif")};
+}
+
+QStringList supportedAudioFileSuffixes()
+{
+    return {QCoreApplication::translate("ZuAudioFile", "aif"), QCoreApplication::translate("ZuAudioFile", "mp3"),
+            QCoreApplication::translate("ZuAudioFile", "ogg"), QCoreApplication::translate("ZuAudioFile", "wav")};
 }
 
 QString ZuAudioFile::uniqueFileName(const QString& path, const QString& suffix, bool addTimeStamp)

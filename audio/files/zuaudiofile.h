@@ -216,3 +216,7 @@ private:
     bool m_isOpenFlag = false;
     bool m_writingFlag = false;
 };
+
+// The suffixes the file browsers and drops accept, without dots, in their
+// display order: "aif", "mp3", "ogg", "wav".
+QStringList supportedAudioFileSuffixes();
