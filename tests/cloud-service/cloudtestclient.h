@@ -1,0 +1,89 @@
+#pragma once
+
+#include "cloudrequesttable.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+
+// What came back for one exchange.
+struct CloudTestReply
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorString;
+    QList<QSslError> sslErrors;
+    int status = 0;
+    QByteArray body;
+    int progressSignals = 0;
+    bool timedOut = false;
+
+    // The body read as the client reads it ("%2B" back to "+"); null when it
+    // does not parse.
+    QDomDocument document() const;
+    // xml > cova > sessionid; hasSessionId is false when it is missing.
+    bool hasSessionId() const;
+    QString sessionId() const;
+    // xml > cova > tag.
+    QDomElement tagElement(const QString& tag) const;
+    // Text of tag > success > child, or of tag > error.
+    QString successValue(const QString& tag, const QString& child) const;
+    bool isSuccess(const QString& tag) const;
+    QString errorText(const QString& tag) const;
+};
+
+// Speaks the request protocol as the client does, over Qt's network stack
+// on the calling thread: the same form encoding, multipart layout, headers
+// and TLS rule (system CAs plus the build's CA; only the host-name mismatch
+// of exactly the bundled certificate is tolerated).
+class CloudTestClient
+{
+public:
+    static constexpr int kDefaultTimeoutMs = 20000;
+
+    explicit CloudTestClient(const QString& baseAddress);
+
+    void setTimeoutMs(int ms);
+    // CA certificates trusted beside the system's (the build's CA by default).
+    void setExtraCaCertificates(const QList<QSslCertificate>& certificates);
+    // The certificate whose host-name mismatch is tolerated (null: none).
+    void setPinnedCertificate(const QSslCertificate& certificate);
+
+    // A request of the table by code, its template filled with the values.
+    CloudTestReply call(int code, const QStringList& values = {}, qint64 session = 0);
+    // A form post of the envelope for tag and payload.
+    CloudTestReply post(const QString& tag, const QString& payload, qint64 session = 0);
+    // A post of a raw body.
+    CloudTestReply postBody(const QByteArray& body, const QByteArray& contentType);
+    // A multipart post: the "cova" part (the envelope template filled with
+    // session, tag and payload) and the "covafile" part with the content.
+    CloudTestReply postMultipart(const QString& tag, const QString& payload, qint64 session, const QByteArray& content);
+    CloudTestReply get(const QString& url);
+    CloudTestReply put(const QString& url, const QByteArray& bytes);
+
+    // The payload template of a code filled with the values.
+    static QString payload(int code, const QStringList& values);
+    static QString tag(int code);
+    static const CloudRequestTable& table();
+    // The client's password digest: hexadecimal MD5 of the UTF-8 text.
+    static QString digest(const QString& password);
+
+    // Account helpers: true / the session id when the service agreed.
+    bool registerUser(const QString& name, const QString& password, const QString& email = QString());
+    qint64 login(const QString& name, const QString& password, qint64* userId = nullptr);
+
+    QNetworkAccessManager& manager();
+
+private:
+    QNetworkRequest request(const QString& url) const;
+    CloudTestReply wait(QNetworkReply* reply);
+
+    QString m_base;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    QSslConfiguration m_ssl;
+    QSslCertificate m_pinned;
+    QNetworkAccessManager m_manager;
+};
