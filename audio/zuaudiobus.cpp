@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kClassName[] = "ZuAudioBus";
+const char kBusClassName[] = "ZuAudioBus";
 
 // Bus type of a pin count, 0 for counts without a fixed layout.
 int busTypeForPins(int pins)
@@ -28,9 +28,9 @@ int busTypeForPins(int pins)
 } // namespace
 
 ZuAudioBus::ZuAudioBus(ZuMediaDevice* device, ZuAudioDevice* audioDevice, ZuBusNode* node, ZuObject* owner)
-    : ZuAudioProcess(QLatin1String(kClassName), device, owner), m_audioDevice(audioDevice)
+    : ZuAudioProcess(QLatin1String(kBusClassName), device, owner), m_audioDevice(audioDevice)
 {
-    ZuAudioProcess::setName(QLatin1String(kClassName));
+    ZuAudioProcess::setName(QLatin1String(kBusClassName));
     if (node)
         m_direction = node->direction();
     if (audioDevice) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kClassName[] = "ZuAudioDevice";
+const char kDeviceClassName[] = "ZuAudioDevice";
 const char kNodeName[] = "AUDIO Device";
 const char kLabel[] = "AUDIO";
 const char kPairName[] = "Stereo";
@@ -31,7 +31,7 @@ void fillZero(float* out, int frames)
 } // namespace
 
 ZuAudioDevice::ZuAudioDevice(ZuAbstractAudio* driver, ZuObject* owner)
-    : ZuAudioProcess(QLatin1String(kClassName), nullptr, owner),
+    : ZuAudioProcess(QLatin1String(kDeviceClassName), nullptr, owner),
       ZuMediaDevice(driver ? driver->currentDriverName() : QString(), kMediaDeviceAudio),
       m_driver(driver)
 {

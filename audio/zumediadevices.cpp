@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kClassName[] = "ZuMediaDevices";
+const char kDevicesClassName[] = "ZuMediaDevices";
 const char kSeparator[] = ": ";
 const char kCheckMark[] = "checkmark.png";
 
@@ -30,7 +30,7 @@ ZuMenu* keepIfUsed(ZuMenu* menu)
 
 } // namespace
 
-ZuMediaDevices::ZuMediaDevices(ZuObject* owner) : ZuSingleton(QLatin1String(kClassName), owner)
+ZuMediaDevices::ZuMediaDevices(ZuObject* owner) : ZuSingleton(QLatin1String(kDevicesClassName), owner)
 {
 }
 

@@ -1,5 +1,14 @@
 # Compiler flags and sanitizers shared by every target.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(ORVANTA_WERROR)
+  add_compile_options(-Werror)
+endif()
+# lld links the many test programs several times faster than ld.bfd.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ORVANTA_HAVE_LLD)
+if(ORVANTA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 if(ORVANTA_SANITIZE)
   string(REPLACE "," ";" _san_list "${ORVANTA_SANITIZE}")
   set(_san_flags "-fsanitize=${ORVANTA_SANITIZE}" -fno-omit-frame-pointer)
@@ -36,5 +45,14 @@ function(orvanta_refresh_autogen target files)
   if(NOT old STREQUAL text)
     file(WRITE ${stamp_list} "${text}")
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
+# Unity batches: names in anonymous namespaces must differ between the files
+# of one folder, since a batch compiles several of them as one unit. gcc's
+# precompiled Qt headers cost more to load than they save, so there are none.
+function(orvanta_unity target)
+  if(ORVANTA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::int32_t kDriverVersion = 1;
+constexpr std::int32_t kAlsaDriverVersion = 1;
 constexpr std::int32_t kNotReady = 0;
 constexpr std::int32_t kUnmapped = -1;
 constexpr int kAnyFormat = -1;
@@ -23,7 +23,7 @@ constexpr unsigned kStandardRates[] = {8000,  11025, 16000, 22050,  32000,  4410
                                        48000, 88200, 96000, 176400, 192000};
 // One ALSA period per buffer half.
 constexpr unsigned kPeriods = 2;
-constexpr long kPreferredFrames = 512;
+constexpr long kAlsaPreferredFrames = 512;
 // Plug-in devices allow almost any period; offer the sizes a program uses.
 constexpr long kSmallestFrames = 16;
 constexpr long kLargestFrames = 8192;
@@ -179,10 +179,10 @@ ZuLumoAlsaDriver::ZuLumoAlsaDriver(const ZuClassId& classId)
     : ZuLumoStandInDriver(classId, [] {
           Setup s;
           s.name = kDriverName;
-          s.version = kDriverVersion;
+          s.version = kAlsaDriverVersion;
           s.inputs = s.outputs = 0;
           s.rates.clear();
-          s.preferredFrames = kPreferredFrames;
+          s.preferredFrames = kAlsaPreferredFrames;
           s.initialiseError = "ALSA device not opened";
           return s;
       }())
@@ -248,7 +248,7 @@ std::int32_t ZuLumoAlsaDriver::initialise(void* systemHandle)
     m_setup.inputTypes = QVector<std::int32_t>(m_setup.inputs, sampleTypeOf(m_capture.format));
     m_setup.minimumFrames = std::int32_t(std::clamp(minimum, kSmallestFrames, kLargestFrames));
     m_setup.maximumFrames = std::int32_t(std::clamp(maximum, long(m_setup.minimumFrames), kLargestFrames));
-    m_setup.preferredFrames = std::clamp(std::int32_t(kPreferredFrames), m_setup.minimumFrames, m_setup.maximumFrames);
+    m_setup.preferredFrames = std::clamp(std::int32_t(kAlsaPreferredFrames), m_setup.minimumFrames, m_setup.maximumFrames);
     m_setup.granularity = m_setup.minimumFrames == m_setup.maximumFrames ? kSingleSize : kPowersOfTwo;
     m_setup.inputLatency = m_setup.preferredFrames;
     m_setup.outputLatency = m_setup.preferredFrames * std::int32_t(kPeriods);

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr std::int32_t kPreferredFrames = 256;
-constexpr std::int32_t kDriverVersion = 2;
+constexpr std::int32_t kManualPreferredFrames = 256;
+constexpr std::int32_t kManualDriverVersion = 2;
 
 ZuLumoStandInDriver::Setup& nextSetup()
 {
@@ -42,8 +42,8 @@ ZuLumoStandInDriver::Setup ZuLumoManualDriver::defaults()
 {
     Setup s;
     s.name = kDriverName;
-    s.version = kDriverVersion;
-    s.preferredFrames = kPreferredFrames;
+    s.version = kManualDriverVersion;
+    s.preferredFrames = kManualPreferredFrames;
     s.initialiseError = "Manual driver refused to start";
     return s;
 }

@@ -5,23 +5,23 @@
 
 namespace {
 
-constexpr std::int32_t kPreferredFrames = 512;
-constexpr std::int32_t kDriverVersion = 1;
-constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+constexpr std::int32_t kSoftwarePreferredFrames = 512;
+constexpr std::int32_t kSoftwareDriverVersion = 1;
+constexpr std::int64_t kSoftwareNsPerSecond = 1000000000;
 // A thread that fell further behind than this skips the lost blocks instead
 // of running them back to back.
 constexpr int kMaxLateBlocks = 4;
 
 std::int64_t toNanoseconds(const timespec& ts)
 {
-    return std::int64_t(ts.tv_sec) * kNanosecondsPerSecond + ts.tv_nsec;
+    return std::int64_t(ts.tv_sec) * kSoftwareNsPerSecond + ts.tv_nsec;
 }
 
 timespec fromNanoseconds(std::int64_t ns)
 {
     timespec ts{};
-    ts.tv_sec = time_t(ns / kNanosecondsPerSecond);
-    ts.tv_nsec = long(ns % kNanosecondsPerSecond);
+    ts.tv_sec = time_t(ns / kSoftwareNsPerSecond);
+    ts.tv_nsec = long(ns % kSoftwareNsPerSecond);
     return ts;
 }
 
@@ -39,8 +39,8 @@ ZuLumoSoftwareDriver::ZuLumoSoftwareDriver(const ZuClassId& classId)
     : ZuLumoStandInDriver(classId, [] {
           Setup s;
           s.name = kDriverName;
-          s.version = kDriverVersion;
-          s.preferredFrames = kPreferredFrames;
+          s.version = kSoftwareDriverVersion;
+          s.preferredFrames = kSoftwarePreferredFrames;
           return s;
       }())
 {
@@ -76,7 +76,7 @@ void ZuLumoSoftwareDriver::pace()
     std::int64_t blocks = 0;
     double lastBlockNs = 0.0;
     while (m_running.load()) {
-        const double blockNs = double(frames()) / rate() * double(kNanosecondsPerSecond);
+        const double blockNs = double(frames()) / rate() * double(kSoftwareNsPerSecond);
         if (blockNs != lastBlockNs && blocks > 0) {
             // A new rate starts a new schedule at the last block's time.
             origin += std::int64_t(double(blocks) * lastBlockNs);

@@ -3,7 +3,7 @@
 #include <ctime>
 
 namespace {
-constexpr qint64 kNanosecondsPerSecond = 1000000000;
+constexpr qint64 kCounterNsPerSecond = 1000000000;
 }
 
 bool ZuPerformanceCounter::query(qint64* ticks)
@@ -11,11 +11,11 @@ bool ZuPerformanceCounter::query(qint64* ticks)
     timespec now{};
     if (!ticks || clock_gettime(CLOCK_MONOTONIC, &now) != 0)
         return false;
-    *ticks = static_cast<qint64>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+    *ticks = static_cast<qint64>(now.tv_sec) * kCounterNsPerSecond + now.tv_nsec;
     return true;
 }
 
 qint64 ZuPerformanceCounter::frequency()
 {
-    return kNanosecondsPerSecond;
+    return kCounterNsPerSecond;
 }

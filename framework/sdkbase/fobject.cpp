@@ -9,7 +9,7 @@ namespace Tarvik {
 
 namespace {
 
-constexpr const char* kClassName = "FObject";
+constexpr const char* kFObjectClassName = "FObject";
 
 TUID makeProcessIid()
 {
@@ -76,7 +76,7 @@ bool FObject::isKindOf(FIDString name) const
 
 FIDString FObject::className() const
 {
-    return kClassName;
+    return kFObjectClassName;
 }
 
 bool FObject::isClass(FIDString name, bool includeBases) const
@@ -85,7 +85,7 @@ bool FObject::isClass(FIDString name, bool includeBases) const
         return false;
     if (std::strcmp(name, className()) == 0)
         return true;
-    return includeBases && std::strcmp(name, kClassName) == 0;
+    return includeBases && std::strcmp(name, kFObjectClassName) == 0;
 }
 
 void FObject::signalChange(std::int32_t message)

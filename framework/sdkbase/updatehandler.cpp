@@ -10,7 +10,7 @@ namespace Tarvik {
 
 namespace {
 
-constexpr const char* kClassName = "UpdateHandler";
+constexpr const char* kUpdateHandlerClassName = "UpdateHandler";
 constexpr std::uintptr_t kBucketMask = UpdateHandler::kBucketCount - 1;
 
 std::atomic<UpdateHandler*> processHandler{nullptr};
@@ -67,7 +67,7 @@ std::int32_t UpdateHandler::release()
 
 FIDString UpdateHandler::className() const
 {
-    return kClassName;
+    return kUpdateHandlerClassName;
 }
 
 tresult UpdateHandler::registerDependent(FUnknown* object, IDependent* dependent)

@@ -3,6 +3,7 @@
 #include "support/testboxes.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>

@@ -2,6 +2,7 @@
 // process of its own: the window, the single-instance guard (also one left
 // behind by a crash) and the box shown when no audio driver loads.
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
