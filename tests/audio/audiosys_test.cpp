@@ -169,9 +169,10 @@ TEST_F(AudioSysTest, nestedSuspendMutesOnce)
 
 TEST_F(AudioSysTest, resumeTakesOverDeviceChangesInOrder)
 {
-    auto system = running();
+    // Receivers outlive the system, which still holds them when it goes.
     LoggingReceiver a(QStringLiteral("a"), &log);
     LoggingReceiver b(QStringLiteral("b"), &log);
+    auto system = running();
     system->addReceiver(&a);
     system->addReceiver(&b);
     system->addReceiver(&a);
@@ -201,9 +202,9 @@ TEST_F(AudioSysTest, resumeTakesOverDeviceChangesInOrder)
 
 TEST_F(AudioSysTest, driverChangeNotifiesEachReceiverInTurn)
 {
-    auto system = running();
     LoggingReceiver a(QStringLiteral("a"), &log);
     LoggingReceiver b(QStringLiteral("b"), &log);
+    auto system = running();
     system->addReceiver(&a);
     system->addReceiver(&b);
     system->suspend();
@@ -220,8 +221,8 @@ TEST_F(AudioSysTest, driverChangeNotifiesEachReceiverInTurn)
 
 TEST_F(AudioSysTest, blockSizeRules)
 {
-    auto system = running();
     LoggingReceiver a(QStringLiteral("a"), &log);
+    auto system = running();
     system->addReceiver(&a);
     EXPECT_EQ(system->blockSize(), 1024);
     system->setFixedBlockSize(1024); // equal to the device's: no notice
@@ -239,10 +240,10 @@ TEST_F(AudioSysTest, blockSizeRules)
 
 TEST_F(AudioSysTest, receiverLeavingDuringANotice)
 {
-    auto system = running();
     auto leaver = std::make_unique<LoggingReceiver>(QStringLiteral("x"), &log);
     LoggingReceiver a(QStringLiteral("a"), &log);
     LoggingReceiver b(QStringLiteral("b"), &log);
+    auto system = running();
     system->addReceiver(&a);
     system->addReceiver(leaver.get());
     system->addReceiver(&b);
