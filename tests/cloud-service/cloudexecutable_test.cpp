@@ -1,5 +1,6 @@
 // The program orvanta-cloud-service: starts, says where it listens,
 // answers, and stops on SIGTERM.
+#include "cloudrequestcodes.h"
 #include "cloudtestclient.h"
 
 #include <QProcess>
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr int kStartMs = 60000;
-constexpr int kLocation = 0;
+using CloudRequestCodes::kLocation;
 
 } // namespace
 

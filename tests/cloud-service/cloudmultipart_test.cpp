@@ -1,5 +1,6 @@
 // Multipart posts at the service address: the envelope in the part "cova",
 // the content in "covafile", told from form posts by their content type.
+#include "cloudrequestcodes.h"
 #include "cloudrequestlog.h"
 #include "cloudtestclient.h"
 #include "cloudtestservice.h"
@@ -10,8 +11,7 @@
 
 namespace {
 
-constexpr int kLogin = 17;
-constexpr int kPoll = 6;
+using namespace CloudRequestCodes;
 
 class CloudMultipartTest : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 // The request table: its text in resources/, what the client's requests
 // need of it, and the enciphered resource the build makes of it.
+#include "cloudrequestcodes.h"
 #include "cloudrequesttable.h"
 #include "cloudservice.h"
 #include "cloudtestclient.h"
@@ -70,7 +71,7 @@ TEST(CloudRequestTable, FixedTagsAndTemplates)
     // The file index requests send this payload literally.
     for (const int code : {15, 38, 39, 40, 41, 42, 43, 44, 45})
         EXPECT_EQ(table().byCode(code)->payloadTemplate, QStringLiteral("<path>%1</path>")) << "code " << code;
-    EXPECT_EQ(table().byCode(CloudRequestTable::kEnvelopeCode)->payloadTemplate,
+    EXPECT_EQ(table().byCode(CloudRequestCodes::kMultipartEnvelope)->payloadTemplate,
               QStringLiteral("<xml><version>1</version><session>%1</session><%2>%3</%2></xml>"));
     EXPECT_EQ(table().byCode(17)->fields, QStringList({QStringLiteral("name"), QStringLiteral("password")}));
 }

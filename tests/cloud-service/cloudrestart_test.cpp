@@ -1,5 +1,6 @@
 // What the service keeps across a restart: accounts, projects and members,
 // stored files; what it drops: blobs of uploads that never finished.
+#include "cloudrequestcodes.h"
 #include "cloudstore.h"
 #include "cloudtestclient.h"
 #include "cloudtestservice.h"
@@ -10,8 +11,7 @@
 
 namespace {
 
-constexpr int kQuota = 49;
-constexpr int kProjectExists = 51;
+using namespace CloudRequestCodes;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The service's session and account requests through Qt's network stack,
 // framed as the client frames them.
+#include "cloudrequestcodes.h"
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
 #include "cloudtestclient.h"
@@ -10,23 +11,8 @@
 
 namespace {
 
-constexpr int kLocation = 0;
-constexpr int kLogout = 2;
-constexpr int kBuddies = 3;
-constexpr int kPoll = 6;
-constexpr int kSetPublic = 7;
-constexpr int kTraffic = 8;
-constexpr int kVendor = 9;
-constexpr int kSetVendor = 10;
-constexpr int kToken = 11;
-constexpr int kTextPair = 12;
-constexpr int kRegister = 14;
-constexpr int kUnregister = 16;
-constexpr int kLogin = 17;
-constexpr int kSetMeta = 18;
-constexpr int kMeta = 19;
-constexpr int kQuota = 49;
-constexpr int kProjectExists = 51;
+using namespace CloudRequestCodes;
+
 constexpr qint64 kIdleSeconds = 60;
 
 QString tag(int code)

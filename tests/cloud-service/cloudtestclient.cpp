@@ -1,5 +1,6 @@
 #include "cloudtestclient.h"
 
+#include "cloudrequestcodes.h"
 #include "cloudtestservice.h"
 #include "support/testwait.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 const QString kEnvelope = QStringLiteral("<xml><version>1</version><session>%1</session><%2>%3</%2></xml>");
 const QString kEmptyEnvelope = QStringLiteral("<xml><version>1</version><session>%1</session><%2></%2></xml>");
-constexpr int kEnvelopeCode = 48;
 
 QDomElement child(const QDomElement& parent, const QString& name)
 {
@@ -129,7 +129,7 @@ CloudTestReply CloudTestClient::postMultipart(const QString& tag, const QString&
     envelope.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"cova\""));
     envelope.setRawHeader("charset", "utf-8");
     envelope.setRawHeader("Accept-Charset", "utf-8");
-    const QString templateText = table().byCode(kEnvelopeCode)->payloadTemplate;
+    const QString templateText = table().byCode(CloudRequestCodes::kMultipartEnvelope)->payloadTemplate;
     envelope.setBody(templateText.arg(QString::number(session), tag, payload).toUtf8());
     QHttpPart file;
     file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
@@ -189,20 +189,18 @@ QString CloudTestClient::digest(const QString& password)
 
 bool CloudTestClient::registerUser(const QString& name, const QString& password, const QString& email)
 {
-    constexpr int kRegister = 14;
     const QString address = email.isEmpty() ? name + QStringLiteral("@example.org") : email;
     const CloudTestReply reply
-        = call(kRegister, {name, digest(password), address, QStringLiteral("drums"), QStringLiteral("AWS")});
-    return reply.isSuccess(tag(kRegister));
+        = call(CloudRequestCodes::kRegister, {name, digest(password), address, QStringLiteral("drums"), QStringLiteral("AWS")});
+    return reply.isSuccess(tag(CloudRequestCodes::kRegister));
 }
 
 qint64 CloudTestClient::login(const QString& name, const QString& password, qint64* userId)
 {
-    constexpr int kLogin = 17;
-    const CloudTestReply reply = call(kLogin, {name, digest(password)});
+    const CloudTestReply reply = call(CloudRequestCodes::kLogin, {name, digest(password)});
     if (userId)
-        *userId = reply.successValue(tag(kLogin), QStringLiteral("userid")).toLongLong();
-    return reply.successValue(tag(kLogin), QStringLiteral("sessionid")).toLongLong();
+        *userId = reply.successValue(tag(CloudRequestCodes::kLogin), QStringLiteral("userid")).toLongLong();
+    return reply.successValue(tag(CloudRequestCodes::kLogin), QStringLiteral("sessionid")).toLongLong();
 }
 
 QNetworkAccessManager& CloudTestClient::manager()
@@ -228,8 +226,6 @@ CloudTestReply CloudTestClient::wait(QNetworkReply* reply)
         if (!pinned.isNull())
             reply->ignoreSslErrors({QSslError(QSslError::HostNameMismatch, pinned)});
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [result](qint64, qint64) { ++result->progressSignals; });
     const bool finished = orvanta::test::spinUntil([reply] { return reply->isFinished(); }, m_timeoutMs);
     if (!finished) {
         result->timedOut = true;

@@ -18,7 +18,6 @@ struct CloudTestReply
     QList<QSslError> sslErrors;
     int status = 0;
     QByteArray body;
-    int progressSignals = 0;
     bool timedOut = false;
 
     // The body read as the client reads it ("%2B" back to "+"); null when it

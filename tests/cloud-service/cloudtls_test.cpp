@@ -1,6 +1,7 @@
 // Trust as the client will have it: the system's CAs plus the CA file the
 // registry names, and only the host-name mismatch of exactly the bundled
 // certificate tolerated. The storage listener needs no tolerance at all.
+#include "cloudrequestcodes.h"
 #include "cloudstore.h"
 #include "cloudtestclient.h"
 #include "cloudtestservice.h"
@@ -18,7 +19,7 @@ static void initCloudResources()
 
 namespace {
 
-constexpr int kLocation = 0;
+using CloudRequestCodes::kLocation;
 const QString kCloudKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvik\\Orvanta\\Cloud");
 
 QList<QSslCertificate> registryCa()

@@ -2,29 +2,14 @@
 
 #include "clouderrors.h"
 #include "cloudreply.h"
+#include "cloudrequestcodes.h"
 #include "cloudstore.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// Request codes of the request table.
-constexpr int kLocation = 0;
-constexpr int kLogout = 2;
-constexpr int kPoll = 6;
-constexpr int kSetPublic = 7;
-constexpr int kTraffic = 8;
-constexpr int kVendor = 9;
-constexpr int kSetVendor = 10;
-constexpr int kToken = 11;
-constexpr int kTextPair = 12;
-constexpr int kRegister = 14;
-constexpr int kUnregister = 16;
-constexpr int kLogin = 17;
-constexpr int kSetMeta = 18;
-constexpr int kMeta = 19;
-constexpr int kQuota = 49;
-constexpr int kProjectExists = 51;
+using namespace CloudRequestCodes;
 
 constexpr char kCountry[] = "Local";
 constexpr char kCity[] = "Loopback";

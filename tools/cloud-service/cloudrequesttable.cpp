@@ -1,5 +1,7 @@
 #include "cloudrequesttable.h"
 
+#include "cloudrequestcodes.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -72,7 +74,7 @@ bool CloudRequestTable::parse(const QByteArray& text, QString* error)
             return fail(QStringLiteral("tag \"%1\" names a frame element").arg(entry.tag));
         if (codeByTag.contains(entry.tag))
             return fail(QStringLiteral("tag \"%1\" given twice").arg(entry.tag));
-        if (code == kEnvelopeCode) {
+        if (code == CloudRequestCodes::kMultipartEnvelope) {
             if (entry.payloadTemplate != envelopeTemplate())
                 return fail(QStringLiteral("the envelope template differs from the protocol's"));
         } else if (!payloadFields(entry.payloadTemplate, &entry.fields)) {

@@ -13,8 +13,6 @@ class CloudRequestTable
 {
 public:
     static constexpr int kRequestCount = 52;
-    // Template of the multipart envelope (session, tag, payload), not a request.
-    static constexpr int kEnvelopeCode = 48;
 
     struct Entry
     {

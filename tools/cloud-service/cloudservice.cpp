@@ -7,6 +7,7 @@
 #include "cloudfaults.h"
 #include "cloudreply.h"
 #include "cloudrequest.h"
+#include "cloudrequestcodes.h"
 #include "cloudrequestlog.h"
 #include "cloudrequesttable.h"
 #include "cloudsecrets.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr char kXmlType[] = "text/xml; charset=utf-8";
-constexpr char kTextType[] = "text/plain; charset=utf-8";
 constexpr char kOctetType[] = "application/octet-stream";
 constexpr char kFormType[] = "application/x-www-form-urlencoded";
 constexpr char kServiceListener[] = "service";
@@ -143,6 +143,12 @@ public:
     void handleStoragePut(const httplib::Request& request, httplib::Response& response,
                           const httplib::ContentReader& reader);
     bool takeGrant(const std::string& token, bool upload, StorageGrant* grant);
+
+    // Size of the next piece of a body at offset under a fault's shape,
+    // after the stall or trickle wait it asks for; 0 ends the body early.
+    qint64 nextPiece(const CloudFault& shape, bool* stalled, qint64 offset, qint64 length);
+    // A log entry of the storage listener.
+    static CloudRequestLog::Entry storageEntry(const char* method);
 
     // Sends a body as a fault shapes it.
     void send(const httplib::Request& request, httplib::Response& response, const QByteArray& body,
@@ -418,7 +424,7 @@ QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QB
             reply.setNeither();
         else
             reply.setError(fault->errorText);
-    } else if (!spec || spec->code == CloudRequestTable::kEnvelopeCode || handler == m_handlers.constEnd()) {
+    } else if (!spec || spec->code == CloudRequestCodes::kMultipartEnvelope || handler == m_handlers.constEnd()) {
         reply.setSession(request.sessionId);
         reply.setError(QString::fromLatin1(CloudErrors::kUnknownRequest));
         entry->outcome = QStringLiteral("error: %1").arg(QString::fromLatin1(CloudErrors::kUnknownRequest));
@@ -484,32 +490,43 @@ void CloudService::Private::send(const httplib::Request& request, httplib::Respo
         response.set_content(body.constData(), size_t(body.size()), type);
         return;
     }
-    struct Progress
-    {
-        bool stalled = false;
-    };
-    auto progress = std::make_shared<Progress>();
+    auto stalled = std::make_shared<bool>(false);
     const CloudFault shape = *fault;
     response.set_content_provider(
         size_t(body.size()), type,
-        [this, body, shape, progress](size_t offset, size_t length, httplib::DataSink& sink) {
-            const qint64 at = qint64(offset);
-            if (shape.cutAfterBytes >= 0 && at >= shape.cutAfterBytes)
-                return false;
-            if (shape.stallAfterBytes >= 0 && at >= shape.stallAfterBytes && !progress->stalled) {
-                progress->stalled = true;
-                if (!pause(shape.stallMs))
-                    return false;
-            }
-            if (shape.trickleBytes > 0 && offset > 0 && !pause(shape.trickleIntervalMs))
-                return false;
-            qint64 chunk = shape.trickleBytes > 0 ? qMin<qint64>(shape.trickleBytes, qint64(length)) : qint64(length);
-            if (shape.cutAfterBytes >= 0)
-                chunk = qMin(chunk, shape.cutAfterBytes - at);
-            if (shape.stallAfterBytes > at)
-                chunk = qMin(chunk, shape.stallAfterBytes - at);
-            return sink.write(body.constData() + offset, size_t(chunk));
+        [this, body, shape, stalled](size_t offset, size_t length, httplib::DataSink& sink) {
+            const qint64 piece = nextPiece(shape, stalled.get(), qint64(offset), qint64(length));
+            return piece > 0 && sink.write(body.constData() + offset, size_t(piece));
         });
+}
+
+qint64 CloudService::Private::nextPiece(const CloudFault& shape, bool* stalled, qint64 offset, qint64 length)
+{
+    if (shape.cutAfterBytes >= 0 && offset >= shape.cutAfterBytes)
+        return 0;
+    if (shape.stallAfterBytes >= 0 && offset >= shape.stallAfterBytes && !*stalled) {
+        *stalled = true;
+        if (!pause(shape.stallMs))
+            return 0;
+    }
+    if (shape.trickleBytes > 0 && offset > 0 && !pause(shape.trickleIntervalMs))
+        return 0;
+    qint64 piece = shape.trickleBytes > 0 ? qMin<qint64>(shape.trickleBytes, length) : length;
+    if (shape.cutAfterBytes >= 0)
+        piece = qMin(piece, shape.cutAfterBytes - offset);
+    if (shape.stallAfterBytes > offset)
+        piece = qMin(piece, shape.stallAfterBytes - offset);
+    return piece;
+}
+
+CloudRequestLog::Entry CloudService::Private::storageEntry(const char* method)
+{
+    CloudRequestLog::Entry entry;
+    entry.listener = QLatin1String(kStorageListener);
+    entry.request = QLatin1String(method);
+    entry.session = QStringLiteral("none");
+    entry.fields.append(QStringLiteral("token=%1").arg(QLatin1String(kRedactedToken)));
+    return entry;
 }
 
 bool CloudService::Private::takeGrant(const std::string& token, bool upload, StorageGrant* grant)
@@ -525,11 +542,7 @@ bool CloudService::Private::takeGrant(const std::string& token, bool upload, Sto
 
 void CloudService::Private::handleStorageGet(const httplib::Request& request, httplib::Response& response)
 {
-    CloudRequestLog::Entry entry;
-    entry.listener = QLatin1String(kStorageListener);
-    entry.request = QStringLiteral("GET");
-    entry.session = QStringLiteral("none");
-    entry.fields.append(QStringLiteral("token=%1").arg(QLatin1String(kRedactedToken)));
+    CloudRequestLog::Entry entry = storageEntry("GET");
     const std::string token = request.matches[1];
     const std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
     StorageGrant grant;
@@ -566,26 +579,10 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
     response.set_content_provider(
         size_t(size), kOctetType,
         [this, file, shape, stalled](size_t offset, size_t length, httplib::DataSink& sink) {
-            const qint64 at = qint64(offset);
-            if (shape.cutAfterBytes >= 0 && at >= shape.cutAfterBytes)
+            const qint64 piece = nextPiece(shape, stalled.get(), qint64(offset), qMin<qint64>(kFileChunk, qint64(length)));
+            if (piece <= 0 || !file->seek(qint64(offset)))
                 return false;
-            if (shape.stallAfterBytes >= 0 && at >= shape.stallAfterBytes && !*stalled) {
-                *stalled = true;
-                if (!pause(shape.stallMs))
-                    return false;
-            }
-            if (shape.trickleBytes > 0 && offset > 0 && !pause(shape.trickleIntervalMs))
-                return false;
-            qint64 chunk = qMin<qint64>(kFileChunk, qint64(length));
-            if (shape.trickleBytes > 0)
-                chunk = qMin<qint64>(chunk, shape.trickleBytes);
-            if (shape.cutAfterBytes >= 0)
-                chunk = qMin(chunk, shape.cutAfterBytes - at);
-            if (shape.stallAfterBytes > at)
-                chunk = qMin(chunk, shape.stallAfterBytes - at);
-            if (!file->seek(at))
-                return false;
-            const QByteArray bytes = file->read(chunk);
+            const QByteArray bytes = file->read(piece);
             return !bytes.isEmpty() && sink.write(bytes.constData(), size_t(bytes.size()));
         });
 }
@@ -593,11 +590,7 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
 void CloudService::Private::handleStoragePut(const httplib::Request& request, httplib::Response& response,
                                              const httplib::ContentReader& reader)
 {
-    CloudRequestLog::Entry entry;
-    entry.listener = QLatin1String(kStorageListener);
-    entry.request = QStringLiteral("PUT");
-    entry.session = QStringLiteral("none");
-    entry.fields.append(QStringLiteral("token=%1").arg(QLatin1String(kRedactedToken)));
+    CloudRequestLog::Entry entry = storageEntry("PUT");
     const std::string token = request.matches[1];
     const std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
     const auto refuse = [&](int status, const QString& why) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloudsecrets.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,7 +34,7 @@ struct CloudServiceConfig
     QString refusedHost = QStringLiteral("127.0.0.4");
     // Names of the storage services an account may choose.
     QStringList storageNames = {QStringLiteral("AWS")};
-    int hashIterations = 100000;
+    int hashIterations = CloudSecrets::kDefaultIterations;
     qint64 sessionIdleSeconds = 1800;
     // Largest request body of the service.
     qint64 maxBodyBytes = 64 * 1024 * 1024;

@@ -546,13 +546,6 @@ bool CloudStore::file(const QString& path, QString* blobPath, qint64* size)
     return true;
 }
 
-qint64 CloudStore::storedBytes(qint64 ownerId)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Statement row(m_db, "SELECT COALESCE(SUM(size), 0) FROM files WHERE owner_id = ?");
-    return row.bind(1, ownerId).next() ? row.integer(0) : 0;
-}
-
 qint64 CloudStore::queueMessage(const CloudMessage& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

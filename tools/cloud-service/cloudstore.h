@@ -68,7 +68,7 @@ public:
         std::function<qint64()> clock;
     };
 
-    enum class Status { Ok, NameTaken, EmailTaken, NotFound, Failed };
+    enum class Status { Ok, NameTaken, EmailTaken, Failed };
 
     explicit CloudStore(const Options& options);
     ~CloudStore();
@@ -119,7 +119,6 @@ public:
     QString newBlobPath();
     bool putFile(const QString& path, qint64 ownerId, const QString& blobPath);
     bool file(const QString& path, QString* blobPath, qint64* size);
-    qint64 storedBytes(qint64 ownerId);
 
     // Messages for the poll.
     qint64 queueMessage(const CloudMessage& message);
