@@ -1,6 +1,7 @@
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudioprocess.h"
+#include "support/testwait.h"
 #include "zutestaudio.h"
 #include "zutestaudiosys.h"
 #include "zutestgain.h"
@@ -97,6 +98,8 @@ TEST(GraphStressTest, editsNeverOverlapARender)
             break;
         }
     }
+    // The edits may all be done before the audio thread's first block.
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return system.testDevice()->renderedBlocks() > 0; }));
     done.store(true);
     audio.join();
     system.testDevice()->blockWork = nullptr;
