@@ -17,55 +17,7 @@ namespace {
 const QString kEnvelope = QStringLiteral("<xml><version>1</version><session>%1</session><%2>%3</%2></xml>");
 const QString kEmptyEnvelope = QStringLiteral("<xml><version>1</version><session>%1</session><%2></%2></xml>");
 
-QDomElement child(const QDomElement& parent, const QString& name)
-{
-    return parent.isNull() ? QDomElement() : parent.firstChildElement(name);
-}
-
 } // namespace
-
-QDomDocument CloudTestReply::document() const
-{
-    QByteArray text = body;
-    text.replace("%2B", "+");
-    QDomDocument document;
-    if (!document.setContent(text))
-        return QDomDocument();
-    return document;
-}
-
-bool CloudTestReply::hasSessionId() const
-{
-    const QDomElement cova = document().firstChildElement(QStringLiteral("xml")).firstChildElement(QStringLiteral("cova"));
-    return !child(cova, QStringLiteral("sessionid")).isNull();
-}
-
-QString CloudTestReply::sessionId() const
-{
-    const QDomElement cova = document().firstChildElement(QStringLiteral("xml")).firstChildElement(QStringLiteral("cova"));
-    return child(cova, QStringLiteral("sessionid")).text();
-}
-
-QDomElement CloudTestReply::tagElement(const QString& tag) const
-{
-    const QDomElement cova = document().firstChildElement(QStringLiteral("xml")).firstChildElement(QStringLiteral("cova"));
-    return child(cova, tag);
-}
-
-QString CloudTestReply::successValue(const QString& tag, const QString& name) const
-{
-    return child(child(tagElement(tag), QStringLiteral("success")), name).text();
-}
-
-bool CloudTestReply::isSuccess(const QString& tag) const
-{
-    return !child(tagElement(tag), QStringLiteral("success")).isNull();
-}
-
-QString CloudTestReply::errorText(const QString& tag) const
-{
-    return child(tagElement(tag), QStringLiteral("error")).text();
-}
 
 CloudTestClient::CloudTestClient(const QString& baseAddress)
     : m_base(baseAddress)

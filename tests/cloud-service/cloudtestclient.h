@@ -1,38 +1,13 @@
 #pragma once
 
 #include "cloudrequesttable.h"
+#include "cloudtestreply.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
-
-// What came back for one exchange.
-struct CloudTestReply
-{
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorString;
-    QList<QSslError> sslErrors;
-    int status = 0;
-    QByteArray body;
-    bool timedOut = false;
-
-    // The body read as the client reads it ("%2B" back to "+"); null when it
-    // does not parse.
-    QDomDocument document() const;
-    // xml > cova > sessionid; hasSessionId is false when it is missing.
-    bool hasSessionId() const;
-    QString sessionId() const;
-    // xml > cova > tag.
-    QDomElement tagElement(const QString& tag) const;
-    // Text of tag > success > child, or of tag > error.
-    QString successValue(const QString& tag, const QString& child) const;
-    bool isSuccess(const QString& tag) const;
-    QString errorText(const QString& tag) const;
-};
 
 // Speaks the request protocol as the client does, over Qt's network stack
 // on the calling thread: the same form encoding, multipart layout, headers

@@ -40,8 +40,10 @@ constexpr int kStatusNotFound = 404;
 constexpr int kStatusTooLarge = 413;
 constexpr int kStatusServerError = 500;
 constexpr int kBindAttempts = 20;
-// Short keep-alive waits let a stop finish promptly.
-constexpr time_t kKeepAliveSeconds = 2;
+// Well beyond the client's 2 s poll, so the poll does not meet a
+// connection the service is just closing; a stop waits at most this long
+// for an idle connection.
+constexpr time_t kKeepAliveSeconds = 5;
 constexpr time_t kReadTimeoutSeconds = 10;
 constexpr time_t kWriteTimeoutSeconds = 10;
 constexpr qint64 kFileChunk = 64 * 1024;
