@@ -375,6 +375,11 @@ TEST_F(CloudServiceTest, MalformedRequestsGetAnError)
 TEST_F(CloudServiceTest, RefusesBodiesAboveTheCap)
 {
     const qint64 session = account(QStringLiteral("ann"));
+    // Forms well beyond the server library's own small form limit pass.
+    const CloudTestReply large = m_client->call(kRegister, {QStringLiteral("bob"), CloudTestClient::digest(QStringLiteral("pw")),
+                                                            QStringLiteral("bob@example.org"), QString(4000, QChar(0xFC)),
+                                                            QStringLiteral("AWS")});
+    EXPECT_TRUE(large.isSuccess(tag(kRegister))) << large.body.toStdString();
     const CloudTestReply big = m_client->call(kSetMeta, {QString(300 * 1024, QLatin1Char('m'))}, session);
     EXPECT_FALSE(big.isSuccess(tag(kSetMeta)));
     EXPECT_NE(big.status, 200);

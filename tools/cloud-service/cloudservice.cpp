@@ -409,8 +409,8 @@ QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QB
     if (request.sessionId)
         reply.setSession(request.sessionId);
 
-    const CloudRequestTable::Entry* spec = m_table.byTag(envelope.tag);
-    const auto handler = spec ? m_handlers.constFind(spec->code) : m_handlers.constEnd();
+    const CloudRequestTable::Entry* listed = m_table.byTag(envelope.tag);
+    const auto handler = listed ? m_handlers.constFind(listed->code) : m_handlers.constEnd();
     QStringList names;
     for (const CloudEnvelope::Field& field : envelope.fields) {
         names.append(field.first);
@@ -426,11 +426,11 @@ QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QB
             reply.setNeither();
         else
             reply.setError(fault->errorText);
-    } else if (!spec || spec->code == CloudRequestCodes::kMultipartEnvelope || handler == m_handlers.constEnd()) {
+    } else if (!listed || listed->code == CloudRequestCodes::kMultipartEnvelope || handler == m_handlers.constEnd()) {
         reply.setSession(request.sessionId);
         reply.setError(QString::fromLatin1(CloudErrors::kUnknownRequest));
         entry->outcome = QStringLiteral("error: %1").arg(QString::fromLatin1(CloudErrors::kUnknownRequest));
-    } else if (names != spec->fields) {
+    } else if (names != listed->fields) {
         reply.setSession(request.sessionId);
         reply.setError(QString::fromLatin1(CloudErrors::kMalformed));
         entry->outcome = QStringLiteral("error: payload does not match the template");
@@ -439,7 +439,7 @@ QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QB
         reply.setError(QString::fromLatin1(CloudErrors::kNoSession));
         entry->outcome = QStringLiteral("error: %1").arg(QString::fromLatin1(CloudErrors::kNoSession));
     } else {
-        request.code = spec->code;
+        request.code = listed->code;
         const CloudOutcome outcome = handler->run(request);
         if (outcome.sessionReply == CloudOutcome::SessionReply::Value)
             reply.setSession(outcome.sessionValue);
