@@ -11,7 +11,7 @@ struct GradientLook
     double factor = 0.0;
 };
 
-GradientLook& look()
+GradientLook& gradientLook()
 {
     static GradientLook shared;
     return shared;
@@ -22,10 +22,10 @@ GradientLook& look()
 void ZuGradientFrame::setGradientColors(const QColor& top, const QColor& bottom,
                                         const QColor& opaque, double factor)
 {
-    look() = GradientLook{top, bottom, opaque, factor};
+    gradientLook() = GradientLook{top, bottom, opaque, factor};
 }
 
-QColor ZuGradientFrame::topColor() { return look().top; }
-QColor ZuGradientFrame::bottomColor() { return look().bottom; }
-QColor ZuGradientFrame::opaqueColor() { return look().opaque; }
-double ZuGradientFrame::gradientFactor() { return look().factor; }
+QColor ZuGradientFrame::topColor() { return gradientLook().top; }
+QColor ZuGradientFrame::bottomColor() { return gradientLook().bottom; }
+QColor ZuGradientFrame::opaqueColor() { return gradientLook().opaque; }
+double ZuGradientFrame::gradientFactor() { return gradientLook().factor; }

@@ -27,7 +27,7 @@ struct TimerTable
     quintptr lastId = 0;
 };
 
-TimerTable& table()
+TimerTable& timerTable()
 {
     static TimerTable t;
     return t;
@@ -80,7 +80,7 @@ quintptr ZuThreadTimer::set(unsigned intervalMs, ZuThreadTimerProc proc)
     if (!context || !proc)
         return 0;
 
-    TimerTable& t = table();
+    TimerTable& t = timerTable();
     std::lock_guard<std::mutex> lock(t.mutex);
     quintptr id = t.lastId;
     do {
@@ -100,7 +100,7 @@ bool ZuThreadTimer::kill(quintptr timerId)
 {
     GSource* source = nullptr;
     {
-        TimerTable& t = table();
+        TimerTable& t = timerTable();
         std::lock_guard<std::mutex> lock(t.mutex);
         source = t.sources.take(timerId);
     }

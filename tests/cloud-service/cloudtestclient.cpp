@@ -1,5 +1,6 @@
 #include "cloudtestclient.h"
 
+#include "cloud/zucloudtrust.h"
 #include "cloudrequestcodes.h"
 #include "cloudtestservice.h"
 #include "support/testwait.h"
@@ -21,14 +22,10 @@ const QString kEmptyEnvelope = QStringLiteral("<xml><version>1</version><session
 
 CloudTestClient::CloudTestClient(const QString& baseAddress)
     : m_base(baseAddress)
-    , m_ssl(QSslConfiguration::defaultConfiguration())
+    , m_ssl(ZuCloudTrust::configuration())
+    , m_tolerated(ZuCloudTrust::toleratedErrors())
 {
     m_manager.setProxy(QNetworkProxy::NoProxy);
-    setExtraCaCertificates(QSslCertificate::fromPath(CloudTestService::certificateFile(QStringLiteral("ca.pem"))));
-    const QList<QSslCertificate> pinned
-        = QSslCertificate::fromPath(CloudTestService::certificateFile(QStringLiteral("service.pem")));
-    if (!pinned.isEmpty())
-        m_pinned = pinned.first();
 }
 
 void CloudTestClient::setTimeoutMs(int ms)
@@ -36,15 +33,14 @@ void CloudTestClient::setTimeoutMs(int ms)
     m_timeoutMs = ms;
 }
 
-void CloudTestClient::setExtraCaCertificates(const QList<QSslCertificate>& certificates)
+void CloudTestClient::setSslConfiguration(const QSslConfiguration& configuration)
 {
-    m_ssl = QSslConfiguration::defaultConfiguration();
-    m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
+    m_ssl = configuration;
 }
 
-void CloudTestClient::setPinnedCertificate(const QSslCertificate& certificate)
+void CloudTestClient::setToleratedErrors(const QList<QSslError>& errors)
 {
-    m_pinned = certificate;
+    m_tolerated = errors;
 }
 
 CloudTestReply CloudTestClient::call(int code, const QStringList& values, qint64 session)
@@ -172,11 +168,10 @@ CloudTestReply CloudTestClient::wait(QNetworkReply* reply)
     // Shared with the handlers, which may outlive this call until the
     // reply is deleted.
     auto result = std::make_shared<CloudTestReply>();
-    const QSslCertificate pinned = m_pinned;
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, pinned, result](const QList<QSslError>& errors) {
+    const QList<QSslError> tolerated = m_tolerated;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, tolerated, result](const QList<QSslError>& errors) {
         result->sslErrors = errors;
-        if (!pinned.isNull())
-            reply->ignoreSslErrors({QSslError(QSslError::HostNameMismatch, pinned)});
+        reply->ignoreSslErrors(tolerated);
     });
     const bool finished = orvanta::test::spinUntil([reply] { return reply->isFinished(); }, m_timeoutMs);
     if (!finished) {

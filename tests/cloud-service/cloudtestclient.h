@@ -5,14 +5,14 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSslCertificate>
+#include <QSslError>
 #include <QSslConfiguration>
 #include <QString>
 
 // Speaks the request protocol as the client does, over Qt's network stack
 // on the calling thread: the same form encoding, multipart layout, headers
-// and TLS rule (system CAs plus the build's CA; only the host-name mismatch
-// of exactly the bundled certificate is tolerated).
+// and trust (ZuCloudTrust: the system's CAs plus the CA file the service key
+// names; only the host-name mismatch of the bundled certificate tolerated).
 class CloudTestClient
 {
 public:
@@ -21,10 +21,10 @@ public:
     explicit CloudTestClient(const QString& baseAddress);
 
     void setTimeoutMs(int ms);
-    // CA certificates trusted beside the system's (the build's CA by default).
-    void setExtraCaCertificates(const QList<QSslCertificate>& certificates);
-    // The certificate whose host-name mismatch is tolerated (null: none).
-    void setPinnedCertificate(const QSslCertificate& certificate);
+    // The TLS configuration of every request (ZuCloudTrust::configuration() by default).
+    void setSslConfiguration(const QSslConfiguration& configuration);
+    // The errors a reply is told to ignore (ZuCloudTrust::toleratedErrors() by default).
+    void setToleratedErrors(const QList<QSslError>& errors);
 
     // A request of the table by code, its template filled with the values.
     CloudTestReply call(int code, const QStringList& values = {}, qint64 session = 0);
@@ -58,6 +58,6 @@ private:
     QString m_base;
     int m_timeoutMs = kDefaultTimeoutMs;
     QSslConfiguration m_ssl;
-    QSslCertificate m_pinned;
+    QList<QSslError> m_tolerated;
     QNetworkAccessManager m_manager;
 };

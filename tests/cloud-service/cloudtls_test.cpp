@@ -1,63 +1,54 @@
-// Trust as the client will have it: the system's CAs plus the CA file the
-// registry names, and only the host-name mismatch of exactly the bundled
-// certificate tolerated. The storage listener needs no tolerance at all.
+// Trust as the client has it (ZuCloudTrust): the system's CAs plus the CA
+// file the service key names, and only the host-name mismatch of exactly
+// the bundled certificate tolerated. The storage listener needs no
+// tolerance at all.
+#include "cloud/zucloudservicekey.h"
+#include "cloud/zucloudtrust.h"
 #include "cloudrequestcodes.h"
 #include "cloudstore.h"
 #include "cloudtestclient.h"
 #include "cloudtestservice.h"
-#include "platform/zuregistry.h"
 
-#include <QFile>
 #include <QSslCertificate>
 #include <gtest/gtest.h>
-
-// Outside any namespace: the resource's init function lives in the global one.
-static void initCloudResources()
-{
-    Q_INIT_RESOURCE(cloudresources);
-}
 
 namespace {
 
 using CloudRequestCodes::kLocation;
-const QString kCloudKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvik\\Orvanta\\Cloud");
 
-QList<QSslCertificate> registryCa()
+// The trust of a client that names no CA of its own.
+QSslConfiguration systemTrustOnly()
 {
-    initCloudResources();
-    QString path;
-    EXPECT_TRUE(ZuRegistry::system()->value(kCloudKey, QStringLiteral("CAFile"), &path));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QSslCertificate::fromData(file.readAll());
-}
-
-QSslCertificate bundledCertificate()
-{
-    initCloudResources();
-    QFile file(QStringLiteral(":/images/sslcert.pem"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QSslCertificate(file.readAll());
+    QString error;
+    const QSslConfiguration configuration = ZuCloudTrust::configurationWith(QString(), &error);
+    EXPECT_TRUE(error.isEmpty());
+    return configuration;
 }
 
 } // namespace
 
-TEST(CloudTls, RegistryNamesTheLocalService)
+TEST(CloudTls, BuildTrustsTheLocalService)
 {
-    QString value;
-    for (const char* name : {"Primary", "Fallback"}) {
-        ASSERT_TRUE(ZuRegistry::system()->value(kCloudKey, QLatin1String(name), &value)) << name;
-        const QUrl url(value);
-        EXPECT_EQ(url.scheme(), QStringLiteral("https")) << name;
-        EXPECT_TRUE(value.endsWith(QLatin1Char('/'))) << name;
-    }
-    ASSERT_TRUE(ZuRegistry::system()->value(kCloudKey, QStringLiteral("Port"), &value));
-    EXPECT_GT(value.toInt(), 0);
-    const QList<QSslCertificate> ca = registryCa();
-    ASSERT_EQ(ca.size(), 1);
-    EXPECT_EQ(ca.first(), QSslCertificate::fromPath(CloudTestService::certificateFile(QStringLiteral("ca.pem"))).value(0));
-    EXPECT_EQ(bundledCertificate(),
+    const QSslCertificate ca
+        = QSslCertificate::fromPath(CloudTestService::certificateFile(QStringLiteral("ca.pem"))).value(0);
+    ASSERT_FALSE(ca.isNull());
+    EXPECT_TRUE(ZuCloudTrust::configuration().caCertificates().contains(ca));
+    EXPECT_FALSE(systemTrustOnly().caCertificates().contains(ca));
+    EXPECT_EQ(ZuCloudTrust::bundledCertificate(),
               QSslCertificate::fromPath(CloudTestService::certificateFile(QStringLiteral("service.pem"))).value(0));
+    const QList<QSslError> tolerated = ZuCloudTrust::toleratedErrors();
+    ASSERT_EQ(tolerated.size(), 1);
+    EXPECT_EQ(tolerated.first().error(), QSslError::HostNameMismatch);
+}
+
+TEST(CloudTls, UnreadableCaFileAddsNothing)
+{
+    for (const QString& path : {QStringLiteral("/nonexistent/ca.pem"), CloudTestService::certificateFile(QStringLiteral("ca.key"))}) {
+        QString error;
+        const QSslConfiguration configuration = ZuCloudTrust::configurationWith(path, &error);
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+        EXPECT_EQ(configuration.caCertificates(), systemTrustOnly().caCertificates());
+    }
 }
 
 TEST(CloudTls, OnlyThePinnedMismatchPasses)
@@ -81,8 +72,8 @@ TEST(CloudTls, OnlyThePinnedMismatchPasses)
         });
         ASSERT_TRUE(service.start());
         CloudTestClient client(service.service().serviceAddress());
-        client.setExtraCaCertificates(c.trustCa ? registryCa() : QList<QSslCertificate>());
-        client.setPinnedCertificate(bundledCertificate());
+        if (!c.trustCa)
+            client.setSslConfiguration(systemTrustOnly());
         const CloudTestReply reply = client.call(kLocation);
         EXPECT_EQ(reply.isSuccess(CloudTestClient::tag(kLocation)), c.passes) << reply.errorString.toStdString();
         // The service's name never matches the address: a mismatch every time.
@@ -101,8 +92,7 @@ TEST(CloudTls, StorageNeedsNoTolerance)
     CloudTestService service;
     ASSERT_TRUE(service.start());
     CloudTestClient client(service.service().serviceAddress());
-    client.setExtraCaCertificates(registryCa());
-    client.setPinnedCertificate(QSslCertificate());
+    client.setToleratedErrors({});
     CloudUser ann;
     ann.name = QStringLiteral("ann");
     ann.email = QStringLiteral("ann@example.org");
@@ -121,8 +111,8 @@ TEST(CloudTls, StorageNeedsNoTolerance)
 
     // Without the CA the storage is not trusted either.
     CloudTestClient untrusting(service.service().serviceAddress());
-    untrusting.setExtraCaCertificates({});
-    untrusting.setPinnedCertificate(QSslCertificate());
+    untrusting.setSslConfiguration(systemTrustOnly());
+    untrusting.setToleratedErrors({});
     EXPECT_EQ(untrusting.get(service.service().grantStorage(id, id, path, false, 0)).error,
               QNetworkReply::SslHandshakeFailedError);
 }
