@@ -2,6 +2,8 @@
 // compress on the same bytes, measured in the same run.
 #include "media/zucryptor.h"
 
+#include "collectingreporter.h"
+
 #include <benchmark/benchmark.h>
 #include <QByteArray>
 #include <QMap>
@@ -183,29 +185,6 @@ void registerBenchmarks(bool haveOpenSsl)
         }
     }
 }
-
-// Seconds per iteration of every run, by benchmark name.
-class CollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double seconds(const std::string& name) const
-    {
-        auto it = m_seconds.find(name);
-        return it == m_seconds.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
 
 double megabytesPerSecond(int64_t size, double seconds)
 {

@@ -6,14 +6,17 @@
 #include "framework/zuapplicationbase.h"
 #include "framework/zugenericplugview.h"
 #include "framework/zusingleapplication.h"
+#include "platform/zuterminationsignals.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QPointer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -29,6 +32,14 @@ constexpr int kExitNoView = -1;
 
 // Cleared by Qt when the window is deleted.
 QPointer<ZuGenericPlugView> mainView;
+
+// A termination signal ends the program as closing its window does: every
+// window is closed (a box shown at start-up as well), then the loops end.
+void closeOnSignal(int)
+{
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
 
 } // namespace
 
@@ -62,6 +73,8 @@ int runStandaloneApplication(int& argc, char** argv)
     if (application->isAlreadyRunning()) {
         std::fprintf(stderr, "%s is already running.\n", qPrintable(kApplication));
     } else {
+        // Held from here, so a signal during start-up waits for the loop.
+        auto signalWatcher = std::make_unique<ZuTerminationSignals>(&closeOnSignal);
         application->startCoreModules();
         prepareApplicationDirectory();
         if (isAudioDriverLoaded()) {
@@ -72,6 +85,8 @@ int runStandaloneApplication(int& argc, char** argv)
                 mainView->initialiseView();
                 mainView->show();
                 result = application->exec();
+                // A further signal during shut-down ends the process at once.
+                signalWatcher.reset();
                 delete mainView.data();
             }
         }

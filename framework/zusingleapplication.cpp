@@ -6,8 +6,10 @@
 #include "framework/zuutilities.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -28,6 +30,8 @@ const QString kNoDriverText3 = QStringLiteral(
     "If you still can not run the software, please get in contact with the support group.");
 
 ZuSingleApplication* firstInstance = nullptr;
+
+const QString kGuardSuffix = QStringLiteral(".instance");
 
 // Processes attached to the guard's segment, -1 when that cannot be told.
 int attachedProcesses(const QSharedMemory& guard)
@@ -89,9 +93,25 @@ ZuSingleApplication* ZuSingleApplication::instance()
     return firstInstance;
 }
 
+QString ZuSingleApplication::guardKey(const QString& application)
+{
+    // The user's runtime folder, else (unset or unusable) the user's cache
+    // folder: never a folder other users share.
+    QString folder;
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QDir().mkpath(folder);
+    }
+    return QDir(folder).filePath(application + kGuardSuffix);
+}
+
 bool ZuSingleApplication::acquireGuard(const QString& key)
 {
-    m_guard.setKey(key);
+    // The segment's key is made from a file of the user's own, so each user
+    // has a guard of their own.
+    m_guard.setNativeKey(guardKey(key));
     if (m_guard.attach(QSharedMemory::ReadWrite)) {
         // A segment nobody else is attached to was left by an instance that
         // ended without detaching (a crash): take it over.

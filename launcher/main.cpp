@@ -1,7 +1,9 @@
 // Stand-alone launcher: loads liborvanta.so from its own folder and runs
 // the application through RunZuApp.
 //
-// Its own option, taken out before the module sees the arguments:
+// Its own options, taken out before the module sees the arguments:
+//   --help, -h                 prints the usage and ends
+//   --version                  prints the version and ends
 //   --orvanta-hooks=<library>  loads that library first (test automation
 //                              that drives the program from outside).
 #include <dlfcn.h>
@@ -15,6 +17,21 @@
 namespace {
 
 const char kHooksOption[] = "--orvanta-hooks=";
+const char kUsage[] =
+    "Usage: orvanta [--help] [--version]\n"
+    "Starts the Orvanta stand-alone program (liborvanta.so beside this launcher).\n"
+    "\n"
+    "  -h, --help     show this text and end\n"
+    "  --version      show the version and end\n"
+    "\n"
+    "Other arguments go to Qt (for example -platform offscreen).\n"
+    "The program ends when its window is closed, or on SIGTERM, SIGINT (Ctrl+C)\n"
+    "or SIGHUP, which save its settings as closing the window does.\n";
+
+bool isOption(const char* argument, const char* option)
+{
+    return std::strcmp(argument, option) == 0;
+}
 
 std::string executableFolder()
 {
@@ -32,6 +49,17 @@ std::string executableFolder()
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (isOption(argv[i], "--help") || isOption(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (isOption(argv[i], "--version")) {
+            std::printf("Orvanta %s\n", ORVANTA_VERSION);
+            return 0;
+        }
+    }
+
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strncmp(argv[i], kHooksOption, sizeof(kHooksOption) - 1) == 0) {

@@ -1,6 +1,6 @@
 #include "media/mediafilereference.h"
 
-#include "audio/zumediafile.h"
+#include "audio/files/zumediafile.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
 #include "media/zumediapool.h"
 
-#include "audio/zumediafile.h"
-#include "audio/zumediaimage.h"
+#include "audio/files/zumediafile.h"
+#include "audio/files/zumediaimage.h"
 #include "media/mediafilereference.h"
 
 #include <QMutexLocker>

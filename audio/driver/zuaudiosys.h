@@ -91,6 +91,10 @@ public:
 protected:
     // Takes ownership of the variant's driver device.
     void setDevice(ZuAbstractAudio* device);
+    // Mutes and deletes the driver device, whose processes leave this
+    // system on the way. Every variant calls it first in its destructor, so
+    // they never call into a system whose destruction has begun.
+    void closeDevice();
 
     bool m_hostDriven = false;
 

@@ -98,13 +98,16 @@ TEST(GraphStressTest, editsNeverOverlapARender)
             break;
         }
     }
-    // The edits may all be done before the audio thread's first block.
-    EXPECT_TRUE(orvanta::test::spinUntil([&] { return system.testDevice()->renderedBlocks() > 0; }));
+    // The edits may all be done before the first block: the render thread
+    // gets its chance to show that blocks still run after them.
+    const int renderedBefore = system.testDevice()->renderedBlocks();
+    const bool rendered = orvanta::test::spinUntil(
+        [&] { return system.testDevice()->renderedBlocks() > renderedBefore; });
     done.store(true);
     audio.join();
     system.testDevice()->blockWork = nullptr;
 
-    EXPECT_GT(system.testDevice()->renderedBlocks(), 0);
+    EXPECT_TRUE(rendered);
     bus->removeAllInserts(false);
     root->removeAllSources(-1);
     bus->removeAllSources(-1);

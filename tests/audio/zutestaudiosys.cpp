@@ -8,6 +8,11 @@ ZuTestAudioSys::ZuTestAudioSys(bool hostDriven, int inputs, int outputs)
     setDevice(new ZuTestAudio(this, inputs, outputs));
 }
 
+ZuTestAudioSys::~ZuTestAudioSys()
+{
+    closeDevice();
+}
+
 ZuTestAudio* ZuTestAudioSys::testDevice() const
 {
     return static_cast<ZuTestAudio*>(device());

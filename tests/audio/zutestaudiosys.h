@@ -10,6 +10,7 @@ class ZuTestAudioSys : public ZuAudioSys
 {
 public:
     explicit ZuTestAudioSys(bool hostDriven = false, int inputs = 2, int outputs = 2);
+    ~ZuTestAudioSys() override;
 
     ZuTestAudio* testDevice() const;
 };

@@ -162,8 +162,9 @@ TEST_F(BaseModulesTest, CreatesTheServicesOfTheModeOwnedByTheBaseModules)
         EXPECT_EQ(services.recorder->capacity(), 1024);
         EXPECT_EQ(services.midi->applicationName(), QCoreApplication::applicationName());
         for (ZuObject* service : services.all()) {
-            if (service)
+            if (service) {
                 EXPECT_EQ(service->ownerObject(), modules) << service->name().toStdString();
+            }
         }
         EXPECT_TRUE(modules->isInitialised());
 
@@ -216,10 +217,19 @@ TEST_F(BaseModulesTest, ShutDownReleasesInItsOwnOrder)
         EXPECT_EQ(g_shutDownLog, c.order);
         g_shutDownLog.clear();
         for (ZuObject* service : made.all()) {
-            if (service == made.midi)
+            if (!service)
+                continue;
+            if (service == made.midi) {
                 delete made.midi;
-            else if (service)
+            } else if (service == made.audio) {
+                // Its driver device's processes hold it until the device
+                // closes, as at a real shut-down.
+                QSettings settings;
+                made.audio->saveSettingsAndClose(settings);
+                made.audio->release();
+            } else {
                 service->release();
+            }
         }
         delete m_modules;
         m_modules = nullptr;

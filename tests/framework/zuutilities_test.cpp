@@ -271,8 +271,10 @@ TEST(Utilities, TimeCountsFromLoadAndSleeps)
     sleepMs(0);
     sleepMs(-5); // returns at once
 
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const qint64 stamp = timestampText().toLongLong();
-    EXPECT_LE(qAbs(stamp - QDateTime::currentMSecsSinceEpoch()), 1000);
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, QDateTime::currentMSecsSinceEpoch());
 }
 
 TEST(Utilities, EnsureDirectoryAndStandardFolders)

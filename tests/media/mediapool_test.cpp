@@ -1,7 +1,7 @@
 // The media pool groups live media file objects by absolute path, keeps them
 // alive while registered and shares the first object's overview image.
-#include "audio/zumediafile.h"
-#include "audio/zumediaimage.h"
+#include "audio/files/zumediafile.h"
+#include "audio/files/zumediaimage.h"
 #include "media/mediafilereference.h"
 #include "media/zumediapool.h"
 

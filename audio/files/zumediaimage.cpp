@@ -1,6 +1,6 @@
-#include "audio/zumediaimage.h"
+#include "audio/files/zumediaimage.h"
 
-#include "audio/zumediafile.h"
+#include "audio/files/zumediafile.h"
 
 ZuMediaImage::ZuMediaImage(QObject* mediaFile)
     : ZuObject(QStringLiteral("ZuMediaImage"), nullptr)

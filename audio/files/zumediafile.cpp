@@ -1,4 +1,4 @@
-#include "audio/zumediafile.h"
+#include "audio/files/zumediafile.h"
 
 #include "media/zumediapool.h"
 
@@ -15,12 +15,27 @@ bool ZuMediaFile::load()
     return false;
 }
 
+bool ZuMediaFile::isValid()
+{
+    return false;
+}
+
 double ZuMediaFile::length() const
 {
     return 0.0;
 }
 
+qint64 ZuMediaFile::fileSize() const
+{
+    return QFile::size();
+}
+
 ZuMediaImage* ZuMediaFile::overviewImage()
 {
     return nullptr;
+}
+
+ZuMediaImage* ZuMediaFile::mediaImage()
+{
+    return overviewImage();
 }

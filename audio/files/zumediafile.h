@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/zufile.h"
+#include "audio/files/zufile.h"
 
 class ZuMediaImage;
 
@@ -17,15 +17,23 @@ public:
 
     ZuMediaFile(const QString& fileName, int mediaType, ZuObject* owner);
 
-    // Opens and reads the file once; false when it cannot be read.
+    // Opens and reads the file; false when it cannot be read.
     virtual bool load();
+    // Whether the file's contents were read and are usable.
+    virtual bool isValid();
+
+    virtual int mediaType() const { return m_mediaType; }
+    virtual void setMediaType(int mediaType) { m_mediaType = mediaType; }
+
     // Length in seconds; 0 for a file that knows none.
     virtual double length() const;
+    // Size of the file on disk in bytes.
+    virtual qint64 fileSize() const;
+
     // The file's waveform overview image, or null.
     virtual ZuMediaImage* overviewImage();
-
-    int mediaType() const { return m_mediaType; }
-    void setMediaType(int mediaType) { m_mediaType = mediaType; }
+    // The image through which views draw the file: its overview image.
+    virtual ZuMediaImage* mediaImage();
 
 private:
     int m_mediaType = 0;

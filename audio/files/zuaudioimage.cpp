@@ -1,0 +1,6 @@
+#include "audio/files/zuaudioimage.h"
+
+ZuAudioImage::ZuAudioImage(QObject* audioFile)
+    : ZuMediaImage(audioFile)
+{
+}
