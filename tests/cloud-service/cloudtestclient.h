@@ -16,7 +16,9 @@
 class CloudTestClient
 {
 public:
-    static constexpr int kDefaultTimeoutMs = 20000;
+    // Generous: under the sanitizers on a busy machine a handshake that
+    // checks the chain against every system CA takes seconds.
+    static constexpr int kDefaultTimeoutMs = 120000;
 
     explicit CloudTestClient(const QString& baseAddress);
 

@@ -16,12 +16,16 @@ namespace {
 
 using CloudRequestCodes::kLocation;
 
-// The trust of a client that names no CA of its own.
+// The trust of a client that names no CA of its own (made once: reading
+// the system's CAs is slow under the sanitizers).
 QSslConfiguration systemTrustOnly()
 {
-    QString error;
-    const QSslConfiguration configuration = ZuCloudTrust::configurationWith(QString(), &error);
-    EXPECT_TRUE(error.isEmpty());
+    static const QSslConfiguration configuration = [] {
+        QString error;
+        const QSslConfiguration made = ZuCloudTrust::configurationWith(QString(), &error);
+        EXPECT_TRUE(error.isEmpty());
+        return made;
+    }();
     return configuration;
 }
 

@@ -256,11 +256,13 @@ TEST(ZuCryptorTest, KeysComeFromSettings)
     QSettings settings = userSettings();
     settings.remove(QStringLiteral("crypto"));
     settings.sync();
+    // Both keys are asked for before the file is read again: the order in
+    // which a comparison's two sides run is the compiler's choice.
     const QByteArray builtIn = ZuCryptor::documentKey();
+    const QByteArray requestKey = ZuCryptor::requestTableKey();
     settings.sync();
     EXPECT_EQ(settings.value(QStringLiteral("crypto/documentKey")).toString().toLatin1(), builtIn);
-    EXPECT_EQ(settings.value(QStringLiteral("crypto/requestKey")).toString().toLatin1(),
-              ZuCryptor::requestTableKey());
+    EXPECT_EQ(settings.value(QStringLiteral("crypto/requestKey")).toString().toLatin1(), requestKey);
 
     struct Case {
         const char* name;
