@@ -1,12 +1,14 @@
 #include "entry/zustandalonerunner.h"
 
+#include "app/zusingleapplication.h"
+#include "app/zustartuphooks.h"
 #include "audio/driver/zuaudiosys.h"
 #include "controls/zugradientframe.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zuapplicationbase.h"
-#include "framework/zugenericplugview.h"
-#include "framework/zusingleapplication.h"
+#include "framework/zuresourcebundle.h"
 #include "platform/zuterminationsignals.h"
+#include "plugins/zugenericplugview.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -64,8 +66,8 @@ void storeModuleIdentifier()
 
 int runStandaloneApplication(int& argc, char** argv)
 {
-    // Registering a bundle again is harmless.
-    Q_INIT_RESOURCE(registry);
+    registerResourceBundle();
+    installStartupHooks();
     QGuiApplication::setDesktopSettingsAware(false);
     auto* application = new ZuSingleApplication(argc, argv, kOrganisation, kOrganisationDomain,
                                                 kApplication, kVersion);

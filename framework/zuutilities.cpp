@@ -15,11 +15,18 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,8 +35,13 @@ constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kMillisecondsPerNanosecond = 1e-6;
 constexpr double kSizeStep = 1000.0;
 constexpr int kSizeDecimals = 2;
+// A byte array holds a little under 2 GiB; larger files are refused.
+constexpr qint64 kMaxReadableFileBytes = qint64(1) << 30;
 constexpr int kMinimumElideLength = 8;
 constexpr int kVersionParts = 3;
+// A version file holds one short line; anything longer is not one.
+constexpr qint64 kVersionFileLimit = 64;
+const QString kVersionFileSuffix = QStringLiteral(".version");
 const QString kEllipsis = QStringLiteral("...");
 const QString kUntitled = QStringLiteral("untitled");
 const QString kAppDataSuffix = QStringLiteral("_64");
@@ -162,6 +174,42 @@ QString appDataPath64()
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + kAppDataSuffix;
     ensureDirectory(path);
     return path;
+}
+
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
+{
+    if (path.isEmpty() || !bytes)
+        return false;
+    // Opened without blocking and checked on the open descriptor, so a FIFO
+    // swapped in after a look at the path cannot hang the reader.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > std::min(maxBytes, kMaxReadableFileBytes)) {
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    // The size fstat gave: bytes appended later are not read.
+    QByteArray data(int(info.st_size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 got = file.read(data.data() + done, data.size() - done);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    data.truncate(int(done));
+    *bytes = data;
+    return true;
 }
 
 QString documentsPath()
@@ -331,6 +379,27 @@ QString elideTextToWidth(const QString& text, const QFont& font, int width)
     return previous;
 }
 
+bool xmlNestingWithin(const QByteArray& text, int maxDepth)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
+}
+
 bool parseVersionNumber(const QString& text, ZuVersionInfo& version)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
@@ -347,13 +416,38 @@ bool parseVersionNumber(const QString& text, ZuVersionInfo& version)
     return true;
 }
 
+bool parseVersionText(const QByteArray& text, ZuVersionInfo& version)
+{
+    const int end = text.indexOf('\n');
+    const QString line = QString::fromLatin1(end < 0 ? text : text.left(end)).trimmed();
+    return !line.isEmpty() && parseVersionNumber(line, version);
+}
+
 ZuVersionInfo fileVersionInfo(const QString& path, bool* ok)
 {
-    // Linux executables and libraries carry no version resource, so every file
-    // gets the fallback and ok stays as the caller set it.
-    Q_UNUSED(path);
-    Q_UNUSED(ok);
-    return ZuVersionInfo();
+    ZuVersionInfo version;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return version;
+
+    // "libx.so.1.2.3": the digits after ".so." of the name.
+    static const QRegularExpression sharedLibraryName(QStringLiteral("\\.so\\.(\\d+(?:\\.\\d+)*)$"));
+    ZuVersionInfo found;
+    const auto fromName = [&](const QString& fileName) {
+        const QRegularExpressionMatch match = sharedLibraryName.match(fileName);
+        return match.hasMatch() && parseVersionNumber(match.captured(1), found);
+    };
+    bool known = fromName(info.fileName()) || fromName(QFileInfo(info.canonicalFilePath()).fileName());
+    if (!known) {
+        QFile file(path + kVersionFileSuffix);
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kVersionFileLimit)
+            known = parseVersionText(file.read(kVersionFileLimit), found);
+    }
+    if (!known)
+        return version;
+    if (ok)
+        *ok = true;
+    return found;
 }
 
 quint64 newUniqueId64()

@@ -7,6 +7,7 @@
 #include "audio/driver/zuaudiosysmox3component.h"
 #include "audio/zuaudiodevice.h"
 #include "audio/zuaudioprocess.h"
+#include "audio/zumediadevices.h"
 
 #include <QSettings>
 
@@ -248,7 +249,9 @@ bool ZuAudioSys::settingsLocked()
 
 ZuAudioDevice* ZuAudioSys::defaultAudioDevice()
 {
-    return m_device ? m_device->audioDevice() : nullptr;
+    ZuMediaDevices* devices = ZuMediaDevices::instance();
+    ZuMediaDevice* first = devices ? devices->firstDevice(kMediaDeviceAudio) : nullptr;
+    return dynamic_cast<ZuAudioDevice*>(first);
 }
 
 void ZuAudioSys::notifySampleRateChanged()

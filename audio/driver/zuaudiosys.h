@@ -66,6 +66,7 @@ public:
     // Offline rendering: mutes the default audio device's own output.
     virtual void setOffline(bool on);
     virtual bool settingsLocked();
+    // The first audio device of the media device registry; null without one.
     virtual ZuAudioDevice* defaultAudioDevice();
     virtual void notifySampleRateChanged();
     // Shut-down: saves the driver choice, then deletes the device.

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -146,6 +147,50 @@ TEST_F(AudioProcessTest, mixingSkipsSilentSources)
         }
         EXPECT_EQ(block({mix}), c.answer);
         EXPECT_EQ(sampleOf(mix), c.mixed);
+    }
+}
+
+TEST_F(AudioProcessTest, mixingDefinesEveryOutputChannel)
+{
+    struct Case
+    {
+        const char* name;
+        int busType;
+        std::vector<std::pair<int, float>> sources; // channels, value
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"same layout", kBusTypeStereo, {{2, 2.0f}}, {2.0f, 2.0f}},
+        {"mono into stereo", kBusTypeStereo, {{1, 2.0f}}, {2.0f, 2.0f}},
+        {"stereo into 5.1", kBusType51, {{2, 2.0f}}, {2.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"two stereo into 5.1", kBusType51, {{2, 2.0f}, {2, 3.0f}}, {5.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"stereo and mono", kBusTypeStereo, {{2, 2.0f}, {1, 3.0f}}, {5.0f, 5.0f}},
+    };
+    // Without inserts, and behind a gain insert that reads its input in place.
+    for (float gain : {0.0f, 0.5f}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", gain " << gain);
+            ZuAudioProcess* mix = make<ZuAudioProcess>();
+            mix->setBusType(c.busType, 0);
+            mix->setDeletesInserts(false);
+            for (const auto& [channels, value] : c.sources)
+                mix->addSource(make<ZuTestTone>(channels, value));
+            if (gain > 0.0f)
+                mix->setInsert(make<ZuTestGain>(gain), 0);
+            // Whatever the buffers held before must not show through.
+            for (ZuAudioProcess* p : {mix, mix->inserts().value(0)}) {
+                for (int ch = 0; p && ch < p->outputChannelCount(); ++ch)
+                    std::fill(p->outputChannel(ch), p->outputChannel(ch) + p->output()->frameCount(), 42.0f);
+            }
+            ASSERT_TRUE(block({mix}));
+            ASSERT_EQ(mix->outputChannelCount(), int(c.expected.size()));
+            for (int ch = 0; ch < mix->outputChannelCount(); ++ch) {
+                const float want = gain > 0.0f ? c.expected[size_t(ch)] * gain : c.expected[size_t(ch)];
+                const float* samples = mix->outputChannel(ch);
+                const int frames = mix->output()->frameCount();
+                EXPECT_EQ(std::count(samples, samples + frames, want), frames) << "channel " << ch;
+            }
+        }
     }
 }
 
@@ -403,7 +448,7 @@ TEST_F(AudioProcessTest, leavingProcessLeavesEveryConsumer)
     EXPECT_EQ(system->receivers().size(), 1 + int(processes.size()) + 1 + device->allBuses().size());
 }
 
-TEST_F(AudioProcessTest, nodeAttributesRoundTrip)
+TEST_F(AudioProcessTest, nodeAttributesLiveOnThePropertiesElement)
 {
     ZuAudioProcess* p = make<ZuAudioProcess>();
     p->setBusType(kBusType51, 0);
@@ -416,20 +461,41 @@ TEST_F(AudioProcessTest, nodeAttributesRoundTrip)
     QDomElement element = doc.createElement(QStringLiteral("node"));
     QDomElement properties = doc.createElement(QStringLiteral("properties"));
     p->writeProperties(element, properties);
+    for (const char* name : {"iD", "x", "y", "busType"}) {
+        EXPECT_TRUE(properties.hasAttribute(name)) << name;
+        EXPECT_FALSE(element.hasAttribute(name)) << name;
+    }
 
-    ZuAudioProcess* q = make<ZuAudioProcess>();
-    q->readProperties(element, properties);
-    EXPECT_EQ(q->x(), 12);
-    EXPECT_EQ(q->y(), -3);
-    EXPECT_EQ(q->iD(), 77);
-    EXPECT_EQ(q->output()->busType(), kBusType51);
-
-    // Missing attributes keep the defaults and the current layout.
-    ZuAudioProcess* r = stereoProcess();
-    QDomElement bare = doc.createElement(QStringLiteral("node"));
-    r->readProperties(bare, properties);
-    EXPECT_EQ(r->x(), 0);
-    EXPECT_EQ(r->output()->busType(), kBusTypeStereo);
+    // Where the reader finds them: the properties element, the node element
+    // of older documents, properties first when both have them.
+    QDomElement old = doc.createElement(QStringLiteral("node"));
+    old.setAttribute(QStringLiteral("iD"), 5);
+    old.setAttribute(QStringLiteral("x"), 6);
+    old.setAttribute(QStringLiteral("y"), 7);
+    old.setAttribute(QStringLiteral("busType"), kBusTypeMono);
+    const QDomElement none = doc.createElement(QStringLiteral("properties"));
+    struct Case {
+        const char* label;
+        QDomElement element;
+        QDomElement properties;
+        int id, x, y, busType;
+    };
+    const Case cases[] = {
+        {"properties", doc.createElement(QStringLiteral("node")), properties, 77, 12, -3, kBusType51},
+        {"older document", old, none, 5, 6, 7, kBusTypeMono},
+        {"both", old, properties, 77, 12, -3, kBusType51},
+        {"neither: defaults and the current layout", doc.createElement(QStringLiteral("node")), none, 0, 0, 0,
+         kBusTypeStereo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZuAudioProcess* q = stereoProcess();
+        EXPECT_TRUE(q->readProperties(c.element, c.properties));
+        EXPECT_EQ(q->iD(), c.id);
+        EXPECT_EQ(q->x(), c.x);
+        EXPECT_EQ(q->y(), c.y);
+        EXPECT_EQ(q->output()->busType(), c.busType);
+    }
 }
 
 struct CountingObserver : IAudioProcessObserver

@@ -6,6 +6,7 @@
 #include "zutestaudiosys.h"
 #include "zutestgain.h"
 #include "zutesttone.h"
+#include "support/testwait.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,13 @@ TEST(GraphStressTest, editsNeverOverlapARender)
             system.testDevice()->runBlock();
     });
 
+    // The edits start once blocks are rendering, and the last ones still
+    // meet a render, however the threads are scheduled.
+    const auto renderedSince = [&](int count) {
+        return orvanta::test::spinUntil([&] { return system.testDevice()->renderedBlocks() > count; });
+    };
+    EXPECT_TRUE(renderedSince(0));
+
     std::mt19937 random(kSeed);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     for (int edit = 0; edit < kEdits; ++edit) {
@@ -98,16 +106,11 @@ TEST(GraphStressTest, editsNeverOverlapARender)
             break;
         }
     }
-    // The edits may all be done before the first block: the render thread
-    // gets its chance to show that blocks still run after them.
-    const int renderedBefore = system.testDevice()->renderedBlocks();
-    const bool rendered = orvanta::test::spinUntil(
-        [&] { return system.testDevice()->renderedBlocks() > renderedBefore; });
+    EXPECT_TRUE(renderedSince(system.testDevice()->renderedBlocks()));
     done.store(true);
     audio.join();
     system.testDevice()->blockWork = nullptr;
 
-    EXPECT_TRUE(rendered);
     bus->removeAllInserts(false);
     root->removeAllSources(-1);
     bus->removeAllSources(-1);

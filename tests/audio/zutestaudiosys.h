@@ -2,10 +2,12 @@
 
 #include "audio/driver/zuaudiosys.h"
 
+class ZuMediaDevices;
 class ZuTestAudio;
 
 // Audio system over the test driver device; built like a variant, so it
 // starts without a driver until loadSettings or selectDriver opens one.
+// Without a media device registry it brings one, as the start-up would.
 class ZuTestAudioSys : public ZuAudioSys
 {
 public:
@@ -13,4 +15,7 @@ public:
     ~ZuTestAudioSys() override;
 
     ZuTestAudio* testDevice() const;
+
+private:
+    ZuMediaDevices* m_devices = nullptr;
 };

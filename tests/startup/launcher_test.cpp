@@ -1,8 +1,9 @@
 // The stand-alone program through the shared library, each start in a
-// process of its own: the window, the single-instance guard (per user, also
-// one left behind by a crash), the box shown when no audio driver loads, the
-// end through termination signals and the launcher's own options.
-#include "framework/zusingleapplication.h"
+// process of its own: the window, both ways in (RunZuApp and the
+// application interface), the single-instance guard (per user, also one left
+// behind by a crash), the box shown when no audio driver loads, the end
+// through termination signals and the launcher's own options.
+#include "app/zusingleapplication.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -35,7 +36,8 @@ constexpr int kNoQuit = 0;
 class Launch
 {
 public:
-    Launch(Module module, Driver driver, int quitMs, const QString& runtimeFolder = QString())
+    Launch(Module module, Driver driver, int quitMs, const QStringList& options = {}, int exitCode = 0,
+           const QString& runtimeFolder = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (driver == Driver::Running)
@@ -43,11 +45,12 @@ public:
         else if (driver == Driver::None)
             env.insert("ORVANTA_TEST_DRIVER", "none");
         env.insert("ORVANTA_HOOK_QUIT_MS", QString::number(quitMs));
+        env.insert("ORVANTA_HOOK_EXIT_CODE", QString::number(exitCode));
         if (!runtimeFolder.isEmpty())
             env.insert("XDG_RUNTIME_DIR", runtimeFolder);
         m_process.setProcessEnvironment(env);
         m_process.start(module == Module::Probe ? ORVANTA_PROBE_LAUNCHER : ORVANTA_LAUNCHER,
-                        {QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)});
+                        QStringList{QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)} + options);
     }
     ~Launch()
     {
@@ -150,6 +153,21 @@ TEST(Launcher, ShowsTheWindowAndQuitsCleanly)
     EXPECT_FALSE(lines.join("\n").contains("box:")) << lines.join("\n").toStdString();
 }
 
+// The launcher's other way in: the application interface's init, run and
+// exit, then its destruction; the program's exit code comes back from run.
+TEST(Launcher, RunsThroughTheApplicationInterface)
+{
+    constexpr int kExitCode = 7;
+    Launch launch(Module::Shipped, Driver::AsShipped, 1500, {QStringLiteral("--orvanta-app-interface")},
+                  kExitCode);
+    ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
+    EXPECT_EQ(launch.exitCode(), kExitCode) << launch.errors().toStdString();
+    const QStringList lines = launch.lines();
+    EXPECT_TRUE(lines.contains(kWindowLine)) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("quit"));
+    EXPECT_TRUE(lines.filter("box:").isEmpty()) << lines.join("\n").toStdString();
+}
+
 TEST(Launcher, WithoutDriverShowsFailedBoxAndEndsWithZero)
 {
     Launch launch(Module::Probe, Driver::None, 20000);
@@ -223,7 +241,7 @@ TEST(Launcher, GuardIsPerUser)
     ASSERT_TRUE(QFile::setPermissions(otherUser.path(), QFileDevice::ReadOwner |
                                                              QFileDevice::WriteOwner |
                                                              QFileDevice::ExeOwner));
-    Launch other(Module::Probe, Driver::Running, kNoQuit, otherUser.path());
+    Launch other(Module::Probe, Driver::Running, kNoQuit, {}, 0, otherUser.path());
     EXPECT_TRUE(other.waitForLine(kWindowLine, kStartMs)) << other.errors().toStdString();
     EXPECT_TRUE(QFile::exists(otherUser.filePath("Orvanta.instance")));
 

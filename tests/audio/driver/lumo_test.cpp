@@ -8,6 +8,7 @@
 #include "audio/driver/zulumocalls.h"
 #include "audio/zuaudiodevice.h"
 #include "audio/zubusnode.h"
+#include "audio/zumediadevices.h"
 #include "platform/zuclassfactory.h"
 #include "platform/zulumomanualdriver.h"
 #include "platform/zulumosoftwaredriver.h"
@@ -235,6 +236,8 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<QSettings> m_settings;
+    // The registry the start-up makes before the audio system.
+    ZuMediaDevices m_devices;
     ZuAudioSys* m_system = nullptr;
     std::vector<std::unique_ptr<ZuTestTone>> m_tones;
 };

@@ -1,8 +1,8 @@
-#include "framework/zusingleapplication.h"
+#include "app/zusingleapplication.h"
 
 #include "audio/driver/zuaudiosys.h"
 #include "framework/izustartupreporter.h"
-#include "framework/zubasemodules.h"
+#include "app/zubasemodules.h"
 #include "framework/zuutilities.h"
 
 #include <QApplication>
@@ -72,6 +72,7 @@ ZuSingleApplication::ZuSingleApplication(int& argc, char** argv, const QString& 
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     m_baseModules = new ZuBaseModules(this);
     firstInstance = this;
+    setStandAloneApplication(this);
 }
 
 ZuSingleApplication::~ZuSingleApplication()
@@ -82,8 +83,10 @@ ZuSingleApplication::~ZuSingleApplication()
     }
     delete m_application;
     m_application = nullptr;
-    if (firstInstance == this)
+    if (firstInstance == this) {
         firstInstance = nullptr;
+        setStandAloneApplication(nullptr);
+    }
     if (m_guard.isAttached())
         m_guard.detach();
 }

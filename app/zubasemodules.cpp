@@ -1,4 +1,4 @@
-#include "framework/zubasemodules.h"
+#include "app/zubasemodules.h"
 
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiosoloserver.h"
@@ -7,7 +7,7 @@
 #include "framework/izustartupreporter.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zueventrecorder.h"
-#include "framework/zuperformancedisplayer.h"
+#include "audio/zuperformancedisplayer.h"
 #include "framework/zusettingsstore.h"
 #include "media/zumediapool.h"
 #include "media/zutransport.h"
