@@ -75,22 +75,13 @@ ZU_SAMPLES_INLINE void rampBody(float* to, const float* from, int count, float s
         to[i] = from[i] * (start + step * float(i + 1));
 }
 
-// Lane-wise maximum of the magnitudes of lanes and highest.
+// Lane-wise maximum of the magnitudes of samples and highest. Casts between
+// vector types of one size reinterpret the bits.
 ZU_SAMPLES_INLINE void raisePeak(const SampleLanes& samples, SampleLanes& highest)
 {
-    SampleLanes lanes = samples;
-    MaskLanes magnitude;
-    for (int k = 0; k < kSampleLanes; ++k)
-        magnitude[k] = ~kSignBit;
-    MaskLanes bits;
-    std::memcpy(&bits, &lanes, sizeof(bits));
-    bits &= magnitude;
-    std::memcpy(&lanes, &bits, sizeof(lanes));
-    const MaskLanes above = lanes > highest;
-    MaskLanes kept;
-    std::memcpy(&kept, &highest, sizeof(kept));
-    kept = (bits & above) | (kept & ~above);
-    std::memcpy(&highest, &kept, sizeof(highest));
+    const MaskLanes magnitude = ~(MaskLanes{} + kSignBit);
+    const SampleLanes lanes = (SampleLanes)((MaskLanes)samples & magnitude);
+    highest = lanes > highest ? lanes : highest;
 }
 
 ZU_SAMPLES_INLINE float foldPeak(const SampleLanes& highest, float peak)
