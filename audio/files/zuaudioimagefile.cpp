@@ -240,8 +240,11 @@ ZuAudioImageFile::State ZuAudioImageFile::stateLocked()
     }
     // Checked every time: the file on disk may have been cut since.
     if (m_ready && m_header.channels == m_shape.channels && m_header.frames == quint32(m_shape.frames)
-        && QFileInfo(fileName()).size() >= requiredFileSize(m_shape.frames, m_shape.channels))
+        && QFileInfo(fileName()).size() >= requiredFileSize(m_shape.frames, m_shape.channels)) {
+        // The build did its job: damage found later is rebuilt again.
+        m_attempted = false;
         return State::Ready;
+    }
     m_ready = false;
     // A build for this audio that left no fitting file is not repeated.
     if (m_attempted && m_builtFor == m_shape)
