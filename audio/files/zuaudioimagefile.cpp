@@ -291,40 +291,33 @@ bool ZuAudioImageFile::readPeaks(double start, double pixelsPerSecond, int count
 {
     if (!requestFits(start, pixelsPerSecond, count, peaks, peakChannels, peakColumns))
         return false;
-    QMutexLocker locker(&m_mutex);
-    const State state = stateLocked();
-    if (state == State::NeedsBuild)
-        buildLocked();
-    if (state != State::Ready || peakChannels != m_shape.channels)
-        return false;
-    const double framesPerPixel = m_shape.rate / pixelsPerSecond;
-    if (framesPerPixel < double(kBlockFrames)) {
-        locker.unlock();
-        return computePeaks(start, pixelsPerSecond, count, peaks, peakChannels, peakColumns);
+    AudioShape shape;
+    QString peakPath;
+    {
+        QMutexLocker locker(&m_mutex);
+        const State state = stateLocked();
+        if (state == State::NeedsBuild)
+            buildLocked();
+        if (state != State::Ready || peakChannels != m_shape.channels)
+            return false;
+        shape = m_shape;
+        peakPath = fileName();
     }
-    return readBlocksLocked(start, pixelsPerSecond, count, peaks);
-}
-
-bool ZuAudioImageFile::readBlocksLocked(double start, double pixelsPerSecond, int count, char** peaks)
-{
-    const int channels = m_shape.channels;
-    const qint64 blockCount = m_shape.frames / kBlockFrames;
-    const double firstBlockReal = m_shape.rate * start / kBlockFrames;
+    if (shape.rate / pixelsPerSecond < double(kBlockFrames))
+        return computePeaks(start, pixelsPerSecond, count, peaks, peakChannels, peakColumns);
+    // Read without the mutex: a rebuild writes aside and renames, so this
+    // handle keeps the file it opened.
+    const int channels = shape.channels;
+    const qint64 blockCount = shape.frames / kBlockFrames;
+    const double firstBlockReal = shape.rate * start / kBlockFrames;
     if (!(firstBlockReal < double(blockCount)))
         return false;
     const qint64 firstBlock = qint64(firstBlockReal);
     const qint64 blockBytes = qint64(channels) * 2;
-    if (!QFile::open(QIODevice::ReadOnly))
+    QFile file(peakPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(kHeaderSize + firstBlock * blockBytes))
         return false;
-    if (!QFile::seek(kHeaderSize + firstBlock * blockBytes)) {
-        QFile::close();
-        return false;
-    }
-    const double blocksPerPixel = m_shape.rate / pixelsPerSecond / kBlockFrames;
-    if (!(blocksPerPixel > 0.0)) {
-        QFile::close();
-        return false;
-    }
+    const double blocksPerPixel = shape.rate / pixelsPerSecond / kBlockFrames;
     std::vector<unsigned char> high(size_t(channels), 0);
     std::vector<unsigned char> low(size_t(channels), 0);
     std::vector<char> buffer(size_t(kReadBlocks * blockBytes));
@@ -333,12 +326,10 @@ bool ZuAudioImageFile::readBlocksLocked(double start, double pixelsPerSecond, in
     qint64 remaining = blockCount - firstBlock;
     while (column < count && remaining > 0) {
         const qint64 wanted = std::min(kReadBlocks, remaining);
-        const qint64 got = QFile::read(buffer.data(), wanted * blockBytes);
+        const qint64 got = file.read(buffer.data(), wanted * blockBytes);
         const qint64 blocks = got > 0 ? got / blockBytes : 0;
-        if (blocks == 0) {
-            QFile::close();
+        if (blocks == 0)
             return false;
-        }
         remaining -= blocks;
         const auto* block = reinterpret_cast<const unsigned char*>(buffer.data());
         for (qint64 b = 0; b < blocks && column < count; ++b, block += blockBytes) {
@@ -359,7 +350,6 @@ bool ZuAudioImageFile::readBlocksLocked(double start, double pixelsPerSecond, in
             }
         }
     }
-    QFile::close();
     return true;
 }
 

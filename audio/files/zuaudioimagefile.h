@@ -127,7 +127,6 @@ private:
     bool builderRunningLocked() const;
     bool requestFits(double start, double pixelsPerSecond, int count, char** peaks, int peakChannels,
                      int peakColumns) const;
-    bool readBlocksLocked(double start, double pixelsPerSecond, int count, char** peaks);
 
     // Guards the peak path that isBuilding reads, so that it never waits
     // for a reader holding the main mutex.

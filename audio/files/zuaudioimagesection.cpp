@@ -2,6 +2,7 @@
 
 #include "audio/files/drawpeakwaveform.h"
 #include "audio/files/zuaudioimage.h"
+#include "audio/files/zuaudioimagefile.h"
 
 #include <QByteArray>
 #include <QLinearGradient>
@@ -85,10 +86,15 @@ void ZuAudioImageSection::timerEvent(QTimerEvent* event)
         return;
     }
     // Waits for the peak file and for a render under way.
-    if (!m_image || m_image->isBusy() || isRunning())
+    if (!m_image || isRunning() || m_image->isBusy())
+        return;
+    ZuAudioImageFile* peakFile = m_image->peakFile();
+    // Asked here, on the GUI thread, so that a missing file gets built.
+    const bool ready = peakFile && peakFile->isReady();
+    if (!ready && m_image->isBusy())
         return;
     killTimer(m_timerId);
     m_timerId = 0;
-    if (!m_hasPeaks && !picture().isNull())
+    if (ready && !m_hasPeaks && !picture().isNull())
         render();
 }
