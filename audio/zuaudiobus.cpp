@@ -55,7 +55,9 @@ bool ZuAudioBus::process()
     bool has = m_audioDevice->process();
     ZuAudioBuffer* out = output();
     const int frames = out ? std::min(blockSize(), out->frameCount()) : 0;
-    for (ZuPinNode* pin : m_pins) {
+    // Const access only: the copied pin list is shared with the node's and
+    // must not detach (allocate) here.
+    for (ZuPinNode* pin : qAsConst(m_pins)) {
         const float* samples = m_audioDevice->channelForPin(pin);
         float* channel = outputChannel(pin->pinIndex());
         if (samples && channel && frames > 0)

@@ -7,6 +7,7 @@
 #include "audio/zuaudioring.h"
 #include "audio/zubusnode.h"
 #include "audio/zumediadevices.h"
+#include "audio/zuperformancedisplayer.h"
 #include "audio/zupinnode.h"
 
 #include <algorithm>
@@ -112,10 +113,15 @@ void ZuAudioDevice::processBlock()
     ZuAudioSys* sys = audioSys();
     const int processFrames = sys ? sys->fixedBlockSize() : 0;
     const bool muted = m_muted.load();
+    ZuPerformanceDisplayer* meter = performanceDisplayer();
+    if (meter)
+        meter->startMeasurement();
     if (processFrames < 1 || processFrames == driverFrames || muted)
         directBlock(driverFrames, muted);
     else
         ringBlock(processFrames, driverFrames);
+    if (meter)
+        meter->stopMeasurement();
 }
 
 // Audio thread.

@@ -47,7 +47,8 @@ bool ZuAudioPort::mix()
 {
     m_buffer->clear();
     bool any = false;
-    for (ZuAudioProcess* source : m_sources) {
+    // Const access: copies of the list share it, and a detach would allocate.
+    for (ZuAudioProcess* source : qAsConst(m_sources)) {
         if (!source->process())
             continue;
         if (any)

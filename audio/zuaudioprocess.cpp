@@ -7,6 +7,7 @@
 #include "audio/zuaudiorenderscope.h"
 #include "audio/zubusnode.h"
 #include "audio/zumediadevice.h"
+#include "audio/zuperformancedisplayer.h"
 #include "audio/zupinnode.h"
 
 #include <algorithm>
@@ -55,6 +56,10 @@ void ZuAudioProcess::construct(ZuMediaDevice* device)
         m_audioSys->addReceiver(this);
         m_audioSys->retain();
     }
+    // The load meter lives while processes that may measure exist.
+    m_performanceDisplayer = ZuPerformanceDisplayer::instance();
+    if (m_performanceDisplayer)
+        m_performanceDisplayer->retain();
 }
 
 ZuAudioProcess::~ZuAudioProcess()
@@ -69,6 +74,10 @@ void ZuAudioProcess::detachFromGraph()
     m_detaching = true;
     removeAllInserts(true);
     lock();
+    if (m_performanceDisplayer) {
+        m_performanceDisplayer->release();
+        m_performanceDisplayer = nullptr;
+    }
     if (m_audioSys) {
         m_audioSys->removeReceiver(this);
         m_audioSys->release();
@@ -144,8 +153,9 @@ bool ZuAudioProcess::mixSources()
         return false;
     m_output->clear();
     bool has = false;
+    // Const access only: a shared list must not detach (allocate) here.
     if (!m_ports.isEmpty()) {
-        for (ZuAudioProcess* source : m_ports.first()->sources()) {
+        for (ZuAudioProcess* source : m_ports.constFirst()->sources()) {
             if (!source->process())
                 continue;
             if (has)
@@ -580,10 +590,10 @@ void ZuAudioProcess::setName(const QString& name)
 bool ZuAudioProcess::writeProperties(QDomElement& element, QDomElement& properties)
 {
     ZuBus::writeProperties(element, properties);
-    writeIntAttribute(element, kIdAttribute, m_iD);
-    writeIntAttribute(element, kXAttribute, m_x);
-    writeIntAttribute(element, kYAttribute, m_y);
-    writeIntAttribute(element, kBusTypeAttribute, m_output ? m_output->busType() : kBusTypeNone);
+    writeIntAttribute(properties, kIdAttribute, m_iD);
+    writeIntAttribute(properties, kXAttribute, m_x);
+    writeIntAttribute(properties, kYAttribute, m_y);
+    writeIntAttribute(properties, kBusTypeAttribute, m_output ? m_output->busType() : kBusTypeNone);
     return true;
 }
 
@@ -591,11 +601,17 @@ bool ZuAudioProcess::readProperties(const QDomElement& element, const QDomElemen
 {
     ZuBus::readProperties(element, properties);
     measurementLabel = nodeName();
-    m_iD = readIntAttribute(element, kIdAttribute, 0);
-    m_x = readIntAttribute(element, kXAttribute, 0);
-    m_y = readIntAttribute(element, kYAttribute, 0);
+    // Documents written before the attributes moved to the properties
+    // element carry them on the node element.
+    const auto read = [&](const QString& name, int fallback) {
+        const QDomElement& holder = properties.hasAttribute(name) ? properties : element;
+        return readIntAttribute(holder, name, fallback);
+    };
+    m_iD = read(kIdAttribute, 0);
+    m_x = read(kXAttribute, 0);
+    m_y = read(kYAttribute, 0);
     const int current = m_output ? m_output->busType() : kBusTypeNone;
-    setBusType(readIntAttribute(element, kBusTypeAttribute, current), 0);
+    setBusType(read(kBusTypeAttribute, current), 0);
     return true;
 }
 
@@ -624,5 +640,6 @@ void ZuAudioProcess::copyOutputFrom(ZuAudioProcess* other)
 }
 
 ZuAudioSys* ZuAudioProcess::audioSys() const { return m_audioSys; }
+ZuPerformanceDisplayer* ZuAudioProcess::performanceDisplayer() const { return m_performanceDisplayer; }
 bool ZuAudioProcess::hasOutput() const { return m_hasOutput; }
 void ZuAudioProcess::setRepeatCall(bool repeat) { m_repeatCall = repeat; }

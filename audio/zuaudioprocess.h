@@ -14,6 +14,7 @@ class IAudioProcessObserver;
 class ZuAudioBuffer;
 class ZuAudioPort;
 class ZuAudioSys;
+class ZuPerformanceDisplayer;
 class ZuPinNode;
 
 // A node of the audio graph. It pulls: process renders one block into the
@@ -142,6 +143,8 @@ protected:
     ZuAudioProcess(const QString& className, ZuMediaDevice* device, ZuObject* owner);
 
     ZuAudioSys* audioSys() const;
+    // The load meter held since construction, or null.
+    ZuPerformanceDisplayer* performanceDisplayer() const;
     bool hasOutput() const;
     // Audio thread: runs the insert chain behind the output holding has (only
     // while inserts are active, unless told otherwise); whether the output
@@ -174,6 +177,7 @@ private:
     IAudioProcessObserver* m_observer = nullptr;
     ZuAudioBuffer* m_output = nullptr;
     ZuAudioSys* m_audioSys = nullptr;
+    ZuPerformanceDisplayer* m_performanceDisplayer = nullptr;
     bool m_insertEnabled[kInsertSlots] = {};
     bool m_inChain = false;
     bool m_deletesSources = false;

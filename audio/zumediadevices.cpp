@@ -3,12 +3,13 @@
 #include "audio/zubus.h"
 #include "audio/zubusnode.h"
 #include "audio/zumediadevice.h"
-#include "controls/zumenu.h"
-#include "cova/shell/covaguihelpers.h"
+#include "framework/imagepath.h"
+#include "framework/zumenufactory.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QIcon>
+#include <QMenu>
 #include <QSet>
 
 #include <memory>
@@ -20,7 +21,7 @@ const char kSeparator[] = ": ";
 const char kCheckMark[] = "checkmark.png";
 
 // The menu when it has an action; deleted and null otherwise.
-ZuMenu* keepIfUsed(ZuMenu* menu)
+QMenu* keepIfUsed(QMenu* menu)
 {
     if (!menu->actions().isEmpty())
         return menu;
@@ -131,10 +132,10 @@ QStringList ZuMediaDevices::outputBusEntries(int kind, const QStringList& exclud
     return busEntries(kind, excluded, false);
 }
 
-ZuMenu* ZuMediaDevices::inputBusMenu(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
+QMenu* ZuMediaDevices::inputBusMenu(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
                                      const QString& firstEntry) const
 {
-    auto* menu = new ZuMenu(parent);
+    QMenu* menu = ZuMenuFactory::createMenu(QString(), parent);
     if (!firstEntry.isEmpty())
         menu->addAction(firstEntry);
     const QIcon check(imagePath(QLatin1String(kCheckMark)));
@@ -150,7 +151,7 @@ ZuMenu* ZuMediaDevices::inputBusMenu(int kind, QWidget* parent, const QStringLis
             if (label.isEmpty() || seen.contains(label))
                 continue;
             seen.insert(label);
-            auto* sub = new ZuMenu(d->name(), menu);
+            QMenu* sub = ZuMenuFactory::createMenu(d->name(), menu);
             for (ZuBusNode* other : qAsConst(inputs)) {
                 if (other->label() != label)
                     continue;
@@ -169,10 +170,10 @@ ZuMenu* ZuMediaDevices::inputBusMenu(int kind, QWidget* parent, const QStringLis
     return keepIfUsed(menu);
 }
 
-ZuMenu* ZuMediaDevices::outputBusMenu(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
+QMenu* ZuMediaDevices::outputBusMenu(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
                                       const QString& firstEntry) const
 {
-    auto* menu = new ZuMenu(parent);
+    QMenu* menu = ZuMenuFactory::createMenu(QString(), parent);
     if (!firstEntry.isEmpty())
         menu->addAction(firstEntry);
     const QIcon check(imagePath(QLatin1String(kCheckMark)));
@@ -187,12 +188,12 @@ ZuMenu* ZuMediaDevices::outputBusMenu(int kind, QWidget* parent, const QStringLi
 ZuBus* ZuMediaDevices::selectInputBus(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
                                       const QString& firstEntry, const QString& title)
 {
-    std::unique_ptr<ZuMenu> menu(inputBusMenu(kind, parent, excluded, current, firstEntry));
+    std::unique_ptr<QMenu> menu(inputBusMenu(kind, parent, excluded, current, firstEntry));
     if (!menu)
         return nullptr;
     if (!title.isEmpty())
         menu->setTitle(title);
-    QAction* chosen = menu->exec(QCursor::pos());
+    QAction* chosen = ZuMenuFactory::exec(menu.get(), QCursor::pos());
     if (!chosen)
         return nullptr;
     const QString text = chosen->text();
@@ -205,14 +206,14 @@ ZuBus* ZuMediaDevices::selectInputBus(int kind, QWidget* parent, const QStringLi
 ZuBus* ZuMediaDevices::selectOutputBus(int kind, QWidget* parent, const QStringList& excluded, const QString&,
                                        const QString& firstEntry)
 {
-    ZuMenu menu(parent);
+    std::unique_ptr<QMenu> menu(ZuMenuFactory::createMenu(QString(), parent));
     if (!firstEntry.isEmpty())
-        menu.addAction(firstEntry);
+        menu->addAction(firstEntry);
     for (const QString& entry : outputBusEntries(kind, excluded))
-        menu.addAction(entry);
-    if (menu.actions().isEmpty())
+        menu->addAction(entry);
+    if (menu->actions().isEmpty())
         return nullptr;
-    QAction* chosen = menu.exec(QCursor::pos());
+    QAction* chosen = ZuMenuFactory::exec(menu.get(), QCursor::pos());
     if (!chosen)
         return nullptr;
     const QString text = chosen->text();

@@ -7,10 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+class QMenu;
 class QWidget;
 class ZuBus;
 class ZuMediaDevice;
-class ZuMenu;
 
 // Process-wide registry of the media devices (the audio device, MIDI
 // devices, plug-in nodes). A routable bus is named by an entry text,
@@ -36,9 +36,10 @@ public:
     // The last registered device having a bus node of that name.
     virtual ZuMediaDevice* findDeviceWithBus(const QString& busName, int kind) const;
 
-    // Inputs: entry texts, menu, the user's choice and bus creation.
+    // Inputs: entry texts, menu, the user's choice and bus creation. Menus
+    // are the program's (ZuMenuFactory); the caller owns a returned menu.
     virtual QStringList inputBusEntries(int kind, const QStringList& excluded) const;
-    virtual ZuMenu* inputBusMenu(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
+    virtual QMenu* inputBusMenu(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
                                  const QString& firstEntry) const;
     virtual ZuBus* selectInputBus(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
                                   const QString& firstEntry, const QString& title);
@@ -46,7 +47,7 @@ public:
 
     // Outputs likewise.
     virtual QStringList outputBusEntries(int kind, const QStringList& excluded) const;
-    virtual ZuMenu* outputBusMenu(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
+    virtual QMenu* outputBusMenu(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
                                   const QString& firstEntry) const;
     virtual ZuBus* selectOutputBus(int kind, QWidget* parent, const QStringList& excluded, const QString& current,
                                    const QString& firstEntry);

@@ -56,3 +56,14 @@ function(orvanta_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()
+
+# A build of the module (liborvanta.so): exactly the exports of the version
+# script. clang links no sanitizer runtime into a shared library, so undefined
+# symbols are checked in plain builds only.
+function(orvanta_module_link_options target)
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${CMAKE_SOURCE_DIR}/entry/orvanta.map")
+  if(NOT ORVANTA_SANITIZE AND NOT ORVANTA_FUZZ)
+    target_link_options(${target} PRIVATE "-Wl,--no-undefined")
+  endif()
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/entry/orvanta.map)
+endfunction()

@@ -66,6 +66,16 @@ bool ZuGuiPanel::buildFromSkin(const QByteArray& content, const QString& panelNa
     return found;
 }
 
+ZuGuiPanel* ZuGuiPanel::buildPanel(IGuiPanelItemHandler* handler, const QString& fileName,
+                                   const QString& panelName)
+{
+    auto* panel = new ZuGuiPanel(handler, nullptr, Qt::WindowFlags(), nullptr);
+    if (panel->buildFromFile(fileName, panelName, true))
+        return panel;
+    delete panel;
+    return nullptr;
+}
+
 void ZuGuiPanel::releaseSkinCache()
 {
     s_cachedFileName.clear();

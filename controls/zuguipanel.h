@@ -30,6 +30,10 @@ public:
 
     // Drops the cached skin file, so the next build reads afresh.
     static void releaseSkinCache();
+    // A new top-level panel for the handler built and shown from the named
+    // object of the skin file; null (nothing left over) when that fails.
+    static ZuGuiPanel* buildPanel(IGuiPanelItemHandler* handler, const QString& fileName,
+                                  const QString& panelName);
 
     // The owner's handler (not owned; may be null).
     IGuiPanelItemHandler* handler() const { return m_handler; }

@@ -4,26 +4,26 @@
 
 namespace {
 
-ZuPluginApplicationIdle* idleObject = nullptr;
+ZuPluginApplicationIdle* entryIdleObject = nullptr;
 int userCount = 0;
 
 } // namespace
 
 void ZuEntryUsers::initialise()
 {
-    if (!idleObject)
-        idleObject = new ZuPluginApplicationIdle;
+    if (!entryIdleObject)
+        entryIdleObject = new ZuPluginApplicationIdle;
     ++userCount;
 }
 
 void ZuEntryUsers::exit()
 {
-    if (!idleObject)
+    if (!entryIdleObject)
         return;
     if (--userCount <= 0) {
         userCount = 0;
-        delete idleObject;
-        idleObject = nullptr;
+        delete entryIdleObject;
+        entryIdleObject = nullptr;
     }
 }
 

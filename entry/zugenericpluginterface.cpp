@@ -1,8 +1,10 @@
 #include "entry/zugenericpluginterface.h"
 
+#include "app/zupluginobject.h"
+#include "app/zustartuphooks.h"
 #include "entry/zuentryusers.h"
 #include "framework/zuapplicationbase.h"
-#include "framework/zupluginobject.h"
+#include "framework/zuresourcebundle.h"
 #include "host/hostname.h"
 #include "host/zumox3componentinstance.h"
 
@@ -14,6 +16,8 @@ void ZuGenericPlugInterface::init()
 Tarvik::FUnknown* ZuGenericPlugInterface::createInstance()
 {
     ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeInHost);
+    registerResourceBundle();
+    installStartupHooks();
     auto* plugin = new ZuPluginObject(hostName());
     auto* instance = new ZuMox3ComponentInstance(plugin);
     plugin->release();

@@ -1,19 +1,24 @@
 #include "entry/zustandalonerunner.h"
 
+#include "app/zusingleapplication.h"
+#include "app/zustartuphooks.h"
 #include "audio/driver/zuaudiosys.h"
 #include "controls/zugradientframe.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zuapplicationbase.h"
-#include "framework/zugenericplugview.h"
-#include "framework/zusingleapplication.h"
+#include "framework/zuresourcebundle.h"
+#include "platform/zuterminationsignals.h"
+#include "plugins/zugenericplugview.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QPointer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -29,6 +34,14 @@ constexpr int kExitNoView = -1;
 
 // Cleared by Qt when the window is deleted.
 QPointer<ZuGenericPlugView> mainView;
+
+// A termination signal ends the program as closing its window does: every
+// window is closed (a box shown at start-up as well), then the loops end.
+void closeOnSignal(int)
+{
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
 
 } // namespace
 
@@ -53,8 +66,8 @@ void storeModuleIdentifier()
 
 int runStandaloneApplication(int& argc, char** argv)
 {
-    // Registering a bundle again is harmless.
-    Q_INIT_RESOURCE(registry);
+    registerResourceBundle();
+    installStartupHooks();
     QGuiApplication::setDesktopSettingsAware(false);
     auto* application = new ZuSingleApplication(argc, argv, kOrganisation, kOrganisationDomain,
                                                 kApplication, kVersion);
@@ -62,6 +75,8 @@ int runStandaloneApplication(int& argc, char** argv)
     if (application->isAlreadyRunning()) {
         std::fprintf(stderr, "%s is already running.\n", qPrintable(kApplication));
     } else {
+        // Held from here, so a signal during start-up waits for the loop.
+        auto signalWatcher = std::make_unique<ZuTerminationSignals>(&closeOnSignal);
         application->startCoreModules();
         prepareApplicationDirectory();
         if (isAudioDriverLoaded()) {
@@ -72,6 +87,8 @@ int runStandaloneApplication(int& argc, char** argv)
                 mainView->initialiseView();
                 mainView->show();
                 result = application->exec();
+                // A further signal during shut-down ends the process at once.
+                signalWatcher.reset();
                 delete mainView.data();
             }
         }

@@ -11,6 +11,7 @@ int s_applicationMode = ZuApplicationBase::kModeStandAlone;
 std::string s_applicationName;
 std::string s_productName;
 std::string s_bundleIdentifier;
+ZuApplicationBase* s_standAloneApplication = nullptr;
 } // namespace
 
 ZuApplicationBase::ZuApplicationBase() = default;
@@ -38,6 +39,16 @@ void ZuApplicationBase::removeListener(IZuApplicationListener* listener)
     if (!listener)
         return;
     m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+ZuApplicationBase* ZuApplicationBase::standAloneApplication()
+{
+    return s_standAloneApplication;
+}
+
+void ZuApplicationBase::setStandAloneApplication(ZuApplicationBase* application)
+{
+    s_standAloneApplication = application;
 }
 
 int ZuApplicationBase::applicationMode()

@@ -29,6 +29,11 @@ public:
     void addListener(IZuApplicationListener* listener);
     void removeListener(IZuApplicationListener* listener);
 
+    // The stand-alone application object (the first instance's) while it
+    // exists, else null; it registers itself, so windows below it can listen.
+    static ZuApplicationBase* standAloneApplication();
+    static void setStandAloneApplication(ZuApplicationBase* application);
+
     // The process-wide application mode; 0 until an entry point sets it.
     static int applicationMode();
     static void setApplicationMode(int mode);

@@ -16,8 +16,9 @@ public:
     int count() const { return m_count; }
 
 private:
-    void* m_buffer = nullptr;
+    // Kept for the recorder to come; nothing allocates or advances them yet.
+    [[maybe_unused]] void* m_buffer = nullptr;
     int m_capacity = 0;
-    int m_writePosition = 0;
+    [[maybe_unused]] int m_writePosition = 0;
     int m_count = 0;
 };

@@ -1,6 +1,6 @@
 #include "framework/zumox3ihostfactory.h"
 
-#include "host/queryinterfacepointer.h"
+#include "framework/queryinterfacepointer.h"
 
 ZuMox3IHostFactory::ZuMox3IHostFactory(ZuObject* owner)
     : ZuSingleton(QStringLiteral("ZuMox3IHostFactory"), owner)

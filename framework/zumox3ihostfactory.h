@@ -1,8 +1,8 @@
 #pragma once
 
+#include "framework/sdkbase/ihostservices.h"
 #include "framework/zuobject.h"
 #include "framework/zusingleton.h"
-#include "host/ihostservices.h"
 
 // Keeps the host context (the host's services) for the host integration.
 class ZuMox3IHostFactory : public ZuSingleton<ZuMox3IHostFactory, ZuObject>

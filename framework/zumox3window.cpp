@@ -1,6 +1,6 @@
 #include "framework/zumox3window.h"
 
-#include "host/ihostwindow.h"
+#include "framework/sdkbase/ihostwindow.h"
 
 ZuMox3Window::ZuMox3Window(Tarvik::IHostWindow* hostWindow)
     : QObject(nullptr), m_hostWindow(hostWindow)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/zuhostwindow.h"
+#include "framework/zuhostwindow.h"
 
 #include <QObject>
 

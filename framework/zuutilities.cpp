@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
@@ -30,6 +31,9 @@ constexpr double kSizeStep = 1000.0;
 constexpr int kSizeDecimals = 2;
 constexpr int kMinimumElideLength = 8;
 constexpr int kVersionParts = 3;
+// A version file holds one short line; anything longer is not one.
+constexpr qint64 kVersionFileLimit = 64;
+const QString kVersionFileSuffix = QStringLiteral(".version");
 const QString kEllipsis = QStringLiteral("...");
 const QString kUntitled = QStringLiteral("untitled");
 const QString kAppDataSuffix = QStringLiteral("_64");
@@ -347,13 +351,38 @@ bool parseVersionNumber(const QString& text, ZuVersionInfo& version)
     return true;
 }
 
+bool parseVersionText(const QByteArray& text, ZuVersionInfo& version)
+{
+    const int end = text.indexOf('\n');
+    const QString line = QString::fromLatin1(end < 0 ? text : text.left(end)).trimmed();
+    return !line.isEmpty() && parseVersionNumber(line, version);
+}
+
 ZuVersionInfo fileVersionInfo(const QString& path, bool* ok)
 {
-    // Linux executables and libraries carry no version resource, so every file
-    // gets the fallback and ok stays as the caller set it.
-    Q_UNUSED(path);
-    Q_UNUSED(ok);
-    return ZuVersionInfo();
+    ZuVersionInfo version;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return version;
+
+    // "libx.so.1.2.3": the digits after ".so." of the name.
+    static const QRegularExpression sharedLibraryName(QStringLiteral("\\.so\\.(\\d+(?:\\.\\d+)*)$"));
+    ZuVersionInfo found;
+    const auto fromName = [&](const QString& fileName) {
+        const QRegularExpressionMatch match = sharedLibraryName.match(fileName);
+        return match.hasMatch() && parseVersionNumber(match.captured(1), found);
+    };
+    bool known = fromName(info.fileName()) || fromName(QFileInfo(info.canonicalFilePath()).fileName());
+    if (!known) {
+        QFile file(path + kVersionFileSuffix);
+        if (file.open(QIODevice::ReadOnly) && file.size() <= kVersionFileLimit)
+            known = parseVersionText(file.read(kVersionFileLimit), found);
+    }
+    if (!known)
+        return version;
+    if (ok)
+        *ok = true;
+    return found;
 }
 
 quint64 newUniqueId64()

@@ -79,9 +79,13 @@ QString elideTextToWidth(const QString& text, const QFont& font, int width);
 
 // Reads "major[.minor[.micro]]"; the record is left unchanged on failure.
 bool parseVersionNumber(const QString& text, ZuVersionInfo& version);
-// The product version from the file's version resource; 1.0.0 and ok untouched
-// when the file has none.
+// The version a Linux library carries: in its file name ("libx.so.1.2.3",
+// also through the symbolic link it is reached by) or in a version file
+// beside it (the file's name + ".version", holding "1.2.3"). Sets ok only
+// when it found one; 1.0.0 and ok untouched otherwise.
 ZuVersionInfo fileVersionInfo(const QString& path, bool* ok = nullptr);
+// Reads the first line of a version file's text; false for anything else.
+bool parseVersionText(const QByteArray& text, ZuVersionInfo& version);
 // A new id from a random UUID.
 quint64 newUniqueId64();
 // The id of a given UUID: its 32-bit field in the high half, then the two 16-bit fields.

@@ -1,11 +1,11 @@
 #include "framework/zuvaluecontainer.h"
 
-#include "controls/zuguipanel.h"
-#include "cova/shell/covaguihelpers.h"
+#include "framework/imagepath.h"
 #include "framework/qguivalue.h"
 #include "framework/zunode.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 namespace {
 // Written with the general notation of 6 significant digits.
@@ -15,6 +15,12 @@ const QString kPanelFileSuffix = QStringLiteral(".xml");
 
 // Plain GUI-thread counter of constructed containers.
 int s_nextContainerNumber = 1;
+
+ZuValueContainer::PanelBuilder& panelBuilder()
+{
+    static ZuValueContainer::PanelBuilder builder;
+    return builder;
+}
 
 // A node name can come from another user's document: as part of a file
 // name it must stay a plain name in the working folder.
@@ -35,7 +41,7 @@ ZuValueContainer::~ZuValueContainer()
 {
     // The panel refers to this container as its handler: it goes now, not
     // later from the event loop.
-    ZuGuiPanel* openPanel = m_panel.data();
+    QWidget* openPanel = m_panel.data();
     closePanel();
     delete openPanel;
     m_ownerNode = nullptr;
@@ -102,15 +108,14 @@ void ZuValueContainer::openPanelFile(const QString& fileName)
     }
 
     closePanel();
-    if (!confined)
+    if (!confined || !panelBuilder())
         return;
-    auto* panel = new ZuGuiPanel(this, nullptr, Qt::WindowFlags(), nullptr);
+    QWidget* panel = panelBuilder()(this, file, nodeName);
+    if (!panel)
+        panel = panelBuilder()(this, file, className);
+    if (!panel)
+        return;
     m_panel = panel;
-    if (!panel->buildFromFile(file, nodeName, true) && !panel->buildFromFile(file, className, true)) {
-        m_panel = nullptr;
-        delete panel;
-        return;
-    }
     // Closing the window ends the panel; the guarded pointer notices.
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowTitle(nodeName);
@@ -134,9 +139,14 @@ void ZuValueContainer::closePanel()
     m_panel = nullptr;
 }
 
-ZuGuiPanel* ZuValueContainer::panel() const
+QWidget* ZuValueContainer::panel() const
 {
     return m_panel.data();
+}
+
+void ZuValueContainer::setPanelBuilder(PanelBuilder builder)
+{
+    panelBuilder() = std::move(builder);
 }
 
 void ZuValueContainer::setContainerNumber(int number)

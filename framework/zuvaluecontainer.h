@@ -1,12 +1,14 @@
 #pragma once
 
-#include "controls/iguipanelitemhandler.h"
+#include "framework/iguipanelitemhandler.h"
 #include "framework/zuvaluebasecontainer.h"
 
 #include <QDomElement>
 #include <QPointer>
 
-class ZuGuiPanel;
+#include <functional>
+
+class QWidget;
 class ZuNode;
 
 // The value container of a node: stores its values as attributes of the
@@ -14,6 +16,11 @@ class ZuNode;
 class ZuValueContainer : public ZuValueBaseContainer, public IGuiPanelItemHandler
 {
 public:
+    // Builds a hidden panel from the named object of a skin file for the
+    // handler; null when the file or the object is missing.
+    using PanelBuilder =
+        std::function<QWidget*(IGuiPanelItemHandler* handler, const QString& fileName, const QString& panelName)>;
+
     explicit ZuValueContainer(ZuNode* ownerNode);
     ~ZuValueContainer() override;
 
@@ -37,7 +44,11 @@ public:
     virtual void setPanelFromNodeFile(bool fromNodeFile);
     virtual void closePanel();
     // The open panel, or null.
-    virtual ZuGuiPanel* panel() const;
+    virtual QWidget* panel() const;
+
+    // The control toolkit's panel maker, handed in at start-up; without
+    // one no panel opens.
+    static void setPanelBuilder(PanelBuilder builder);
 
     // Number of the container in the order of construction, from 1.
     virtual void setContainerNumber(int number);
@@ -51,7 +62,7 @@ public:
 
 private:
     QPointer<ZuNode> m_ownerNode;
-    QPointer<ZuGuiPanel> m_panel;
+    QPointer<QWidget> m_panel;
     int m_containerNumber = 0;
     bool m_panelFromNodeFile = false;
 };

@@ -1,8 +1,8 @@
 #include "host/zumox3componentinstance.h"
 
-#include "framework/zupluginobject.h"
+#include "framework/zuobject.h"
 
-ZuMox3ComponentInstance::ZuMox3ComponentInstance(ZuPluginObject* plugin)
+ZuMox3ComponentInstance::ZuMox3ComponentInstance(ZuObject* plugin)
     : m_plugin(plugin)
 {
     if (m_plugin)

@@ -1,9 +1,16 @@
 // Stand-alone launcher: loads liborvanta.so from its own folder and runs
 // the application through RunZuApp.
 //
-// Its own option, taken out before the module sees the arguments:
+// Its own options, taken out before the module sees the arguments:
+//   --help, -h                 prints the usage and ends
+//   --version                  prints the version and ends
 //   --orvanta-hooks=<library>  loads that library first (test automation
-//                              that drives the program from outside).
+//                              that drives the program from outside);
+//   --orvanta-app-interface    runs the application through the interface
+//                              of CreateAppInterface instead: init, run,
+//                              exit, then destroys it.
+#include "entry/izuappinterface.h"
+
 #include <dlfcn.h>
 #include <climits>
 #include <cstdio>
@@ -15,6 +22,23 @@
 namespace {
 
 const char kHooksOption[] = "--orvanta-hooks=";
+const char kAppInterfaceOption[] = "--orvanta-app-interface";
+constexpr int kLoadFailure = 2;
+const char kUsage[] =
+    "Usage: orvanta [--help] [--version]\n"
+    "Starts the Orvanta stand-alone program (liborvanta.so beside this launcher).\n"
+    "\n"
+    "  -h, --help     show this text and end\n"
+    "  --version      show the version and end\n"
+    "\n"
+    "Other arguments go to Qt (for example -platform offscreen).\n"
+    "The program ends when its window is closed, or on SIGTERM, SIGINT (Ctrl+C)\n"
+    "or SIGHUP, which save its settings as closing the window does.\n";
+
+bool isOption(const char* argument, const char* option)
+{
+    return std::strcmp(argument, option) == 0;
+}
 
 std::string executableFolder()
 {
@@ -32,13 +56,29 @@ std::string executableFolder()
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (isOption(argv[i], "--help") || isOption(argv[i], "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (isOption(argv[i], "--version")) {
+            std::printf("Orvanta %s\n", ORVANTA_VERSION);
+            return 0;
+        }
+    }
+
     std::vector<char*> arguments;
+    bool throughInterface = false;
     for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], kAppInterfaceOption) == 0) {
+            throughInterface = true;
+            continue;
+        }
         if (i > 0 && std::strncmp(argv[i], kHooksOption, sizeof(kHooksOption) - 1) == 0) {
             const char* hooks = argv[i] + sizeof(kHooksOption) - 1;
             if (!dlopen(hooks, RTLD_NOW | RTLD_GLOBAL)) {
                 std::fprintf(stderr, "orvanta: cannot load %s: %s\n", hooks, dlerror());
-                return 2;
+                return kLoadFailure;
             }
             continue;
         }
@@ -51,17 +91,30 @@ int main(int argc, char** argv)
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "orvanta: cannot load %s: %s\n", library.c_str(), dlerror());
-        return 2;
+        return kLoadFailure;
+    }
+    // The module owns Qt's application object and its threads; unloading it
+    // before process exit would run their destructors twice, so it stays.
+    if (throughInterface) {
+        using CreateFn = IZuAppInterface* (*)();
+        auto create = reinterpret_cast<CreateFn>(dlsym(handle, "CreateAppInterface"));
+        IZuAppInterface* application = create ? create() : nullptr;
+        if (!application) {
+            std::fprintf(stderr, "orvanta: %s gives no application interface\n", library.c_str());
+            return kLoadFailure;
+        }
+        application->init();
+        const int result = application->run(count, arguments.data());
+        application->exit();
+        delete application;
+        return result;
     }
     using RunFn = int (*)(int&, char**);
     auto run = reinterpret_cast<RunFn>(dlsym(handle, "RunZuApp"));
     if (!run) {
         std::fprintf(stderr, "orvanta: %s has no RunZuApp\n", library.c_str());
         dlclose(handle);
-        return 2;
+        return kLoadFailure;
     }
-    const int result = run(count, arguments.data());
-    // The module owns Qt's application object and its threads; unloading it
-    // before process exit would run their destructors twice.
-    return result;
+    return run(count, arguments.data());
 }

@@ -29,11 +29,16 @@ double ZuAudioClock::setTime(double seconds)
 
 qint64 ZuAudioClock::startRunning(double streamSeconds)
 {
-    const double now = streamTime();
+    // Position and time of one block, so the anchor matches the stream.
+    double position = 0.0;
+    double nowNs = 0.0;
+    if (m_stream)
+        m_stream->blockTime(&position, &nowNs);
+    const double now = nowNs * kNanosecond;
     if (streamSeconds < 0)
         streamSeconds = now;
     m_startStreamTime = streamSeconds;
-    m_anchor = qint64(streamPosition() + (streamSeconds - now) * sampleRate());
+    m_anchor = qint64(position + (streamSeconds - now) * sampleRate());
     m_running = true;
     return m_anchor;
 }

@@ -1,6 +1,7 @@
 #include "media/zucryptor.h"
 
-#include <QCoreApplication>
+#include "framework/zusettingsstore.h"
+
 #include <QCryptographicHash>
 #include <QSettings>
 #include <QtEndian>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -306,14 +308,14 @@ bool validKey(const QByteArray& key)
 // changed in one place; unusable text falls back to the built-in value.
 QByteArray keyFromSettings(const char* name, const char* builtIn)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                       QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
     const QString key = QString::fromLatin1(name);
-    if (!settings.contains(key)) {
-        settings.setValue(key, QString::fromLatin1(builtIn));
+    if (!settings->contains(key)) {
+        settings->setValue(key, QString::fromLatin1(builtIn));
+        ZuSettingsStore::save(*settings);
         return QByteArray(builtIn);
     }
-    const QByteArray stored = settings.value(key).toString().toLatin1();
+    const QByteArray stored = settings->value(key).toString().toLatin1();
     return validKey(stored) ? stored : QByteArray(builtIn);
 }
 

@@ -31,6 +31,14 @@ constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerMinuteInt = 60;
 constexpr int kWideHours = 10;
 
+// GUI thread only.
+ZuTransport::ModifierQuery s_modifierQuery = nullptr;
+
+Qt::KeyboardModifiers heldModifiers()
+{
+    return s_modifierQuery ? s_modifierQuery() : QGuiApplication::queryKeyboardModifiers();
+}
+
 struct ValueSpec {
     const char* name;
     int id;
@@ -521,7 +529,7 @@ void ZuTransport::valueChanged(QGuiValue* v)
         if (x == 0)
             break;
         const int index = id - GotoMarker1Id;
-        if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
+        if (heldModifiers() & Qt::ShiftModifier) {
             value(ValueId(Marker1Id + index))->setValue(m_position);
         } else if (m_markers[index] != m_position) {
             const bool wasRunning = m_running;
@@ -690,6 +698,11 @@ void ZuTransport::setProjectEndTime(double seconds)
 bool ZuTransport::isRunning() const
 {
     return m_running;
+}
+
+void ZuTransport::setModifierQuery(ModifierQuery query)
+{
+    s_modifierQuery = query;
 }
 
 bool ZuTransport::isOffline() const

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <atomic>
+
 class IZuTransportTask;
 class QGuiValue;
 class QTimerEvent;
@@ -89,7 +91,12 @@ public:
     // Runs one timer step; the 20 ms timer calls it.
     void tick();
 
-    // State.
+    // The keys held down, asked when a GotoMarker value is pressed (Shift
+    // stores the position as the marker); null asks Qt.
+    using ModifierQuery = Qt::KeyboardModifiers (*)();
+    static void setModifierQuery(ModifierQuery query);
+
+    // State. Whether playback runs may be asked from any thread.
     bool isRunning() const;
     bool isOffline() const;
     bool isWinding() const;
@@ -180,7 +187,8 @@ private:
     QList<IZuTransportTask*> m_tasks;
     ZuClock* m_clock = nullptr;
     int m_timerId = 0;
-    bool m_running = false;
+    // Read by the audio engine.
+    std::atomic<bool> m_running{false};
     bool m_offline = false;
     bool m_resumeAfterWind = false;
     bool m_winding = false;

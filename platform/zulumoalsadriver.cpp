@@ -1,5 +1,7 @@
 #include "platform/zulumoalsadriver.h"
 
+#include "platform/zublockpacer.h"
+#include "platform/zuperformancecounter.h"
 #include "platform/zuregistrykey.h"
 
 #include <alsa/asoundlib.h>
@@ -7,8 +9,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -35,6 +39,26 @@ constexpr snd_pcm_uframes_t kCaptureStartFrames = 1;
 constexpr int kSilentRecovery = 1;
 // Above ordinary threads, as audio servers run their clients.
 constexpr int kBlockThreadPriority = 70;
+// A device that never waits may run this many blocks ahead of the clock:
+// its buffer and one block more.
+constexpr int kPacerAllowanceBlocks = int(kPeriods) + 1;
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+
+std::int64_t monotonicNs()
+{
+    qint64 ticks = 0;
+    ZuPerformanceCounter::query(&ticks);
+    return ticks;
+}
+
+void sleepNs(std::int64_t ns)
+{
+    timespec wait{};
+    wait.tv_sec = time_t(ns / kNanosecondsPerSecond);
+    wait.tv_nsec = long(ns % kNanosecondsPerSecond);
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
+    }
+}
 
 // ALSA formats the program takes, in order of preference: native-endian
 // integers first (what hardware takes without conversion), then float, then
@@ -457,10 +481,14 @@ QByteArray ZuLumoAlsaDriver::configure(Stream& stream, bool isCapture, int frame
     return QByteArray();
 }
 
-// Audio thread: the device's clock paces the loop, as the reads and writes wait.
+// Audio thread: the device's clock paces the loop, as the reads and writes
+// wait; a device that never makes them wait is paced by the block period.
 void ZuLumoAlsaDriver::pump()
 {
     raisePriority();
+    ZuBlockPacer pacer;
+    const double blockNs = double(m_periodFrames) / rate() * double(kNanosecondsPerSecond);
+    pacer.start(monotonicNs(), std::int64_t(blockNs), kPacerAllowanceBlocks);
     while (m_running.load()) {
         if (m_capture.pcm && !transfer(m_capture, true))
             break;
@@ -468,10 +496,28 @@ void ZuLumoAlsaDriver::pump()
         interleaveOutputs();
         if (!transfer(m_playback, false))
             break;
+        const std::int64_t delay = pacer.delayAfterBlock(devicePaces(), monotonicNs());
+        if (delay > 0)
+            sleepNs(delay);
     }
     // The program reopens the driver; the loop does not try again by itself.
     if (m_failure != 0)
         sendMessage(kLumoResetRequest, 0);
+}
+
+// Audio thread: whether the next read or write has to wait for the device,
+// i.e. less than a period can be moved now. An error counts as waiting: the
+// next transfer recovers from it.
+bool ZuLumoAlsaDriver::devicePaces()
+{
+    for (const Stream* stream : {&m_playback, &m_capture}) {
+        if (!stream->pcm)
+            continue;
+        const snd_pcm_sframes_t available = snd_pcm_avail_update(stream->pcm);
+        if (available < snd_pcm_sframes_t(m_periodFrames))
+            return true;
+    }
+    return false;
 }
 
 // Audio thread.

@@ -18,6 +18,8 @@ typedef struct _snd_pcm snd_pcm_t;
 // thread reads a capture period, runs the block and writes a playback period,
 // so the device's clock paces the program. Samples stay in the PCM's own
 // format: the halves are interleaved to and from ALSA's buffers byte for byte.
+// A device that never makes the thread wait (the "null" PCM) is paced to the
+// block period instead.
 class ZuLumoAlsaDriver : public ZuLumoStandInDriver
 {
 public:
@@ -82,6 +84,8 @@ private:
 
     // Audio thread: the block loop.
     void pump();
+    // Audio thread: whether the device makes the next block wait by itself.
+    bool devicePaces();
     // Audio thread: moves one period through a stream, recovering from xruns;
     // false on an error ALSA cannot recover from.
     bool transfer(Stream& stream, bool isCapture);

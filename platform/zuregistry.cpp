@@ -2,7 +2,14 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <QtGlobal>
 #include <mutex>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Outside any namespace: the resource's init function lives in the global one.
 static void initBuiltInRegistry()
@@ -19,6 +26,9 @@ constexpr char kDefaultValueName[] = "@";
 // Replaced in the built-in file by the folder the program is installed in.
 constexpr char kInstallPrefixToken[] = "@INSTALL_PREFIX@";
 constexpr QChar kSeparator = QLatin1Char('\\');
+constexpr int kTopKey = 0;
+constexpr int kNoKey = -1;
+constexpr char kResourcePrefix = ':';
 
 const QStringList& rootKeys()
 {
@@ -39,16 +49,76 @@ QStringList splitPath(const QString& path)
     return parts;
 }
 
-QString lookupName(const QStringList& parts)
-{
-    return parts.join(kSeparator).toLower();
-}
-
 QString unquoted(const QString& text)
 {
     if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
         return text.mid(1, text.size() - 2);
     return text;
+}
+
+// Reads a whole regular file of at most maxBytes; false with the reason
+// otherwise. *missing tells a file that is simply not there. Opened without
+// blocking, so a FIFO or a device is refused instead of waited on.
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason,
+                     bool* missing)
+{
+    *missing = false;
+    QFile in;
+    if (path.startsWith(QLatin1Char(kResourcePrefix))) {
+        in.setFileName(path);
+        if (!in.exists()) {
+            *missing = true;
+            return false;
+        }
+        if (!in.open(QIODevice::ReadOnly)) {
+            *reason = QStringLiteral("cannot be read: %1").arg(in.errorString());
+            return false;
+        }
+    } else {
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            *missing = errno == ENOENT;
+            *reason = QStringLiteral("cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        struct stat status = {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            *reason = QStringLiteral("not a regular file");
+            return false;
+        }
+        if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            *reason = QStringLiteral("cannot be read: %1").arg(in.errorString());
+            return false;
+        }
+    }
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    if (in.size() > maxBytes) {
+        *reason = tooLarge;
+        return false;
+    }
+    // One byte more than allowed tells a file that grew meanwhile.
+    *bytes = in.read(maxBytes + 1);
+    if (bytes->size() > maxBytes) {
+        bytes->clear();
+        *reason = tooLarge;
+        return false;
+    }
+    if (in.error() != QFileDevice::NoError) {
+        *reason = QStringLiteral("cannot be read: %1").arg(in.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const ZuRegistry> readSystemRegistry()
+{
+    auto registry = std::make_shared<const ZuRegistry>(ZuRegistry::defaultFiles());
+    for (const QString& problem : registry->problems())
+        qWarning("Registry: %s", qUtf8Printable(problem));
+    return registry;
 }
 
 struct SystemRegistry
@@ -67,6 +137,7 @@ SystemRegistry& systemRegistry()
 
 ZuRegistry::ZuRegistry(const QStringList& files)
 {
+    m_keys.emplace_back();
     for (const QString& root : rootKeys())
         addKey({root});
     for (const QString& file : files)
@@ -88,7 +159,7 @@ std::shared_ptr<const ZuRegistry> ZuRegistry::system()
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.registry) {
         initBuiltInRegistry();
-        s.registry = std::make_shared<const ZuRegistry>(defaultFiles());
+        s.registry = readSystemRegistry();
     }
     return s.registry;
 }
@@ -98,37 +169,36 @@ void ZuRegistry::reloadSystem()
     SystemRegistry& s = systemRegistry();
     std::lock_guard<std::mutex> lock(s.mutex);
     initBuiltInRegistry();
-    s.registry = std::make_shared<const ZuRegistry>(defaultFiles());
+    s.registry = readSystemRegistry();
 }
 
 bool ZuRegistry::hasKey(const QString& path) const
 {
-    return m_keys.contains(lookupName(splitPath(path)));
+    return findKey(path) != kNoKey;
 }
 
 bool ZuRegistry::subKeyAt(const QString& path, int index, QString* name) const
 {
-    const auto it = m_keys.constFind(lookupName(splitPath(path)));
-    if (it == m_keys.constEnd() || index < 0 || index >= it->subKeys.size())
+    const int key = findKey(path);
+    if (key == kNoKey || index < 0 || index >= m_keys[size_t(key)].subKeys.size())
         return false;
     if (name)
-        *name = it->subKeys.at(index);
+        *name = m_keys[size_t(key)].subKeys.at(index);
     return true;
 }
 
 bool ZuRegistry::value(const QString& path, const QString& name, QString* data) const
 {
-    const auto it = m_keys.constFind(lookupName(splitPath(path)));
-    if (it == m_keys.constEnd())
+    const int key = findKey(path);
+    if (key == kNoKey)
         return false;
-    for (const auto& entry : it->values) {
-        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
-            if (data)
-                *data = entry.second;
-            return true;
-        }
-    }
-    return false;
+    const Key& k = m_keys[size_t(key)];
+    const auto it = k.valueIndex.constFind(name.toLower());
+    if (it == k.valueIndex.constEnd())
+        return false;
+    if (data)
+        *data = k.values.at(*it).second;
+    return true;
 }
 
 QStringList ZuRegistry::problems() const
@@ -143,59 +213,67 @@ QString ZuRegistry::joinPath(const QString& path, const QString& subPath)
 
 void ZuRegistry::readFile(const QString& file, bool builtIn)
 {
-    QFile in(file);
-    if (!in.exists())
-        return;
-    if (!in.open(QIODevice::ReadOnly)) {
-        m_problems << QStringLiteral("%1: cannot be read: %2").arg(file, in.errorString());
+    QByteArray text;
+    QString reason;
+    bool missing = false;
+    if (!readRegularFile(file, kMaxFileBytes, &text, &reason, &missing)) {
+        if (!missing)
+            addProblem(QStringLiteral("%1: %2").arg(file, reason));
         return;
     }
-    const QByteArray text = in.readAll();
     // With the size, so a stray NUL byte does not end the file early.
     const QStringList lines = QString::fromUtf8(text.constData(), text.size()).split(QLatin1Char('\n'));
+    text.clear();
 
-    QString key; // lookup name of the current section's key, empty outside one
+    int key = kNoKey; // the current section's key
     bool inBadSection = false;
+    bool fullReported = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
-        auto skip = [&](const char* reason) {
-            m_problems << QStringLiteral("%1:%2: %3").arg(file).arg(i + 1).arg(QLatin1String(reason));
+        auto skip = [&](const QString& reason) {
+            if (!problemsFull())
+                addProblem(QStringLiteral("%1:%2: %3").arg(file).arg(i + 1).arg(reason));
         };
 
         if (line.startsWith(QLatin1Char('['))) {
-            key.clear();
+            key = kNoKey;
             inBadSection = true;
+            fullReported = false;
             if (!line.endsWith(QLatin1Char(']'))) {
-                skip("key path without closing ']'");
+                skip(QStringLiteral("key path without closing ']'"));
                 continue;
             }
             const QStringList parts = splitPath(line.mid(1, line.size() - 2));
             if (parts.isEmpty() || !rootKeys().contains(parts.first(), Qt::CaseInsensitive)) {
-                skip("key path outside the root keys");
+                skip(QStringLiteral("key path outside the root keys"));
+                continue;
+            }
+            if (parts.size() > kMaxKeyDepth) {
+                skip(QStringLiteral("key path deeper than %1 keys").arg(kMaxKeyDepth));
                 continue;
             }
             key = addKey(parts);
             inBadSection = false;
             continue;
         }
-        if (key.isEmpty()) {
+        if (key == kNoKey) {
             // One report per skipped section is enough.
             if (!inBadSection)
-                skip("value outside a key");
+                skip(QStringLiteral("value outside a key"));
             inBadSection = true;
             continue;
         }
 
         const int equals = line.indexOf(QLatin1Char('='));
         if (equals < 0) {
-            skip("line without '='");
+            skip(QStringLiteral("line without '='"));
             continue;
         }
         QString name = unquoted(line.left(equals).trimmed());
         if (name.isEmpty()) {
-            skip("value without a name");
+            skip(QStringLiteral("value without a name"));
             continue;
         }
         if (name == QLatin1String(kDefaultValueName))
@@ -203,33 +281,79 @@ void ZuRegistry::readFile(const QString& file, bool builtIn)
         QString data = unquoted(line.mid(equals + 1).trimmed());
         if (builtIn)
             data.replace(QLatin1String(kInstallPrefixToken), QStringLiteral(ORVANTA_INSTALL_PREFIX));
-
-        auto& values = m_keys[key].values;
-        bool replaced = false;
-        for (auto& entry : values) {
-            if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
-                entry.second = data;
-                replaced = true;
-                break;
-            }
+        if (!setValue(key, name, data) && !fullReported) {
+            // Once per section: the rest of a full key is skipped silently.
+            skip(QStringLiteral("more than %1 values in the key; the rest are skipped").arg(kMaxValuesPerKey));
+            fullReported = true;
         }
-        if (!replaced)
-            values.append({name, data});
     }
 }
 
-QString ZuRegistry::addKey(const QStringList& parts)
+int ZuRegistry::findKey(const QString& path) const
+{
+    const QStringList parts = splitPath(path);
+    if (parts.isEmpty())
+        return kNoKey;
+    int key = kTopKey;
+    for (const QString& part : parts) {
+        const Key& k = m_keys[size_t(key)];
+        const auto it = k.children.constFind(part.toLower());
+        if (it == k.children.constEnd())
+            return kNoKey;
+        key = *it;
+    }
+    return key;
+}
+
+int ZuRegistry::addKey(const QStringList& parts)
 {
     // Every key on the way exists too, listed under its parent where first seen.
-    QString parent;
-    for (int depth = 1; depth <= parts.size(); ++depth) {
-        const QString lookup = lookupName(parts.mid(0, depth));
-        if (!m_keys.contains(lookup)) {
-            m_keys.insert(lookup, Key());
-            if (!parent.isEmpty())
-                m_keys[parent].subKeys.append(parts.at(depth - 1));
+    int key = kTopKey;
+    for (const QString& part : parts) {
+        const QString lookup = part.toLower();
+        const auto it = m_keys[size_t(key)].children.constFind(lookup);
+        if (it != m_keys[size_t(key)].children.constEnd()) {
+            key = *it;
+            continue;
         }
-        parent = lookup;
+        const int child = int(m_keys.size());
+        m_keys.emplace_back();
+        Key& parent = m_keys[size_t(key)];
+        parent.children.insert(lookup, child);
+        parent.subKeys.append(part);
+        key = child;
     }
-    return parent;
+    return key;
+}
+
+bool ZuRegistry::setValue(int key, const QString& name, const QString& data)
+{
+    Key& k = m_keys[size_t(key)];
+    const QString lookup = name.toLower();
+    const auto it = k.valueIndex.constFind(lookup);
+    if (it != k.valueIndex.constEnd()) {
+        k.values[*it].second = data;
+        return true;
+    }
+    if (k.values.size() >= kMaxValuesPerKey)
+        return false;
+    k.valueIndex.insert(lookup, k.values.size());
+    k.values.append({name, data});
+    return true;
+}
+
+bool ZuRegistry::problemsFull() const
+{
+    return m_problems.size() > kMaxProblems;
+}
+
+void ZuRegistry::addProblem(const QString& problem)
+{
+    if (problemsFull())
+        return;
+    if (m_problems.size() == kMaxProblems) {
+        m_problems << QStringLiteral("further problems are not listed");
+        return;
+    }
+    m_problems << problem;
 }

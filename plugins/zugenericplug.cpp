@@ -1,16 +1,19 @@
 #include "plugins/zugenericplug.h"
 
 #include "audio/zuaudiobuffer.h"
-#include "cova/shell/covaprocessextension.h"
 #include "framework/zunodedocument.h"
+#include "framework/zuresourcebundle.h"
+#include "plugins/zugenericplugview.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
 // Channels the product's node passes on; the rest is silenced.
 constexpr int kPassedChannels = 2;
+
+// GUI thread only.
+ZuGenericPlug::MainViewFactory s_mainViewFactory = nullptr;
 
 } // namespace
 
@@ -22,6 +25,7 @@ ZuGenericPlug::ZuGenericPlug(ZuObject* owner)
 ZuGenericPlug::ZuGenericPlug(const QString& className, ZuObject* owner)
     : ZuPluginInstance(className, owner)
 {
+    registerResourceBundle();
     setNodeElementTag(QStringLiteral("ZuGenericPlug"));
     setName(QStringLiteral("ZuGenericPlug Instance"));
     setBusType(kBusTypeStereo, 0);
@@ -42,6 +46,22 @@ bool ZuGenericPlug::process()
     return finishProcessing(true);
 }
 
+ZuPluginUserInterface* ZuGenericPlug::createView()
+{
+    if (!s_mainViewFactory)
+        return nullptr;
+    ZuGenericPlugView* view = s_mainViewFactory(static_cast<ZuObject*>(this));
+    if (!view)
+        return nullptr;
+    view->initialiseView();
+    return view;
+}
+
+void ZuGenericPlug::setMainViewFactory(MainViewFactory factory)
+{
+    s_mainViewFactory = factory;
+}
+
 // Audio thread.
 void ZuGenericPlug::clearExtraChannels()
 {
@@ -56,9 +76,4 @@ void ZuGenericPlug::clearExtraChannels()
         if (float* data = buffer->channel(i))
             std::memset(data, 0, sizeof(float) * size_t(frames));
     }
-}
-
-CovaProcessExtension* createProcessExtension(ZuObject* owner)
-{
-    return new (std::nothrow) CovaProcessExtension(owner);
 }

@@ -178,6 +178,12 @@ bool ZuAbstractAudio::hasControlPanel() { return false; }
 double ZuAbstractAudio::samplePosition() { return 0.0; }
 double ZuAbstractAudio::systemTime() { return 0.0; }
 
+void ZuAbstractAudio::blockTime(double* samplePosition, double* systemTimeNs)
+{
+    *samplePosition = this->samplePosition();
+    *systemTimeNs = systemTime();
+}
+
 bool ZuAbstractAudio::hasBufferSizes() { return false; }
 
 bool ZuAbstractAudio::selectDefaultBufferSize()

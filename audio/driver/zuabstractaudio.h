@@ -80,6 +80,8 @@ public:
     virtual double samplePosition();
     // Nanoseconds.
     virtual double systemTime();
+    // Both of the same block; any thread.
+    virtual void blockTime(double* samplePosition, double* systemTimeNs);
 
     // Buffer sizes.
     virtual bool hasBufferSizes();

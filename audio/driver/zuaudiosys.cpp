@@ -7,6 +7,7 @@
 #include "audio/driver/zuaudiosysmox3component.h"
 #include "audio/zuaudiodevice.h"
 #include "audio/zuaudioprocess.h"
+#include "audio/zumediadevices.h"
 
 #include <QSettings>
 
@@ -85,13 +86,12 @@ ZuAudioSys::ZuAudioSys(ZuObject* owner)
 {
 }
 
+// Each variant closes its device in its own destructor, while the whole
+// object still stands; nothing is left to call back here.
 ZuAudioSys::~ZuAudioSys()
 {
-    if (m_device) {
-        m_device->setMuted(true);
-        delete m_device;
-        m_device = nullptr;
-    }
+    Q_ASSERT(!m_device);
+    closeDevice();
 }
 
 // Audio thread.
@@ -249,7 +249,9 @@ bool ZuAudioSys::settingsLocked()
 
 ZuAudioDevice* ZuAudioSys::defaultAudioDevice()
 {
-    return m_device ? m_device->audioDevice() : nullptr;
+    ZuMediaDevices* devices = ZuMediaDevices::instance();
+    ZuMediaDevice* first = devices ? devices->firstDevice(kMediaDeviceAudio) : nullptr;
+    return dynamic_cast<ZuAudioDevice*>(first);
 }
 
 void ZuAudioSys::notifySampleRateChanged()
@@ -266,11 +268,7 @@ void ZuAudioSys::saveSettingsAndClose(QSettings& settings)
         if (m_device->hasBufferSizes())
             settings.setValue(kBufferSizeKey, m_device->currentBufferSizeName());
     }
-    if (m_device) {
-        m_device->setMuted(true);
-        delete m_device;
-        m_device = nullptr;
-    }
+    closeDevice();
 }
 
 void ZuAudioSys::loadSettings(QSettings& settings, bool suspendFirst)
@@ -358,4 +356,16 @@ void ZuAudioSys::driverChanged()
 void ZuAudioSys::setDevice(ZuAbstractAudio* device)
 {
     m_device = device;
+}
+
+void ZuAudioSys::closeDevice()
+{
+    if (!m_device)
+        return;
+    m_device->setMuted(true);
+    // The device's processes leave the receiver list while it is deleted;
+    // what they ask meanwhile no longer reaches the dying device.
+    ZuAbstractAudio* device = m_device;
+    m_device = nullptr;
+    delete device;
 }

@@ -66,6 +66,7 @@ public:
     // Offline rendering: mutes the default audio device's own output.
     virtual void setOffline(bool on);
     virtual bool settingsLocked();
+    // The first audio device of the media device registry; null without one.
     virtual ZuAudioDevice* defaultAudioDevice();
     virtual void notifySampleRateChanged();
     // Shut-down: saves the driver choice, then deletes the device.
@@ -91,6 +92,10 @@ public:
 protected:
     // Takes ownership of the variant's driver device.
     void setDevice(ZuAbstractAudio* device);
+    // Mutes and deletes the driver device, whose processes leave this
+    // system on the way. Every variant calls it first in its destructor, so
+    // they never call into a system whose destruction has begun.
+    void closeDevice();
 
     bool m_hostDriven = false;
 

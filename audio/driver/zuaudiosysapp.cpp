@@ -24,6 +24,7 @@ ZuAudioSysApp::ZuAudioSysApp(ZuObject* owner)
 ZuAudioSysApp::~ZuAudioSysApp()
 {
     releaseClock();
+    closeDevice();
 }
 
 void ZuAudioSysApp::setDeviceFactory(DeviceFactory factory)

@@ -2,6 +2,7 @@
 
 #include "audio/driver/iaudioclient.h"
 #include "audio/driver/zuaudiosys.h"
+#include "audio/driver/zublocktime.h"
 #include "audio/driver/zulumocalls.h"
 #include "audio/driver/zulumodriverlist.h"
 #include "audio/zuaudiodevice.h"
@@ -81,8 +82,8 @@ std::atomic<ZuLumo*> g_lumo{nullptr};
 LumoCallbacks g_callbacks = {};
 LumoChannel g_inputs[ZuLumo::kMaxChannels];
 LumoChannel g_outputs[ZuLumo::kMaxChannels];
-std::atomic<double> g_lastSamplePosition{0.0};
-std::atomic<double> g_lastSystemTime{0.0};
+// Sample position and time of the latest block, read as one pair.
+ZuBlockTime g_blockTime;
 std::atomic<int> g_timeFallbacks{0};
 std::atomic<int> g_positionFallbacks{0};
 LumoTime g_timeCopy = {};
@@ -433,12 +434,17 @@ bool ZuLumo::hasControlPanel()
 
 double ZuLumo::samplePosition()
 {
-    return g_lastSamplePosition.load();
+    return g_blockTime.samplePosition();
+}
+
+void ZuLumo::blockTime(double* samplePosition, double* systemTimeNs)
+{
+    g_blockTime.read(samplePosition, systemTimeNs);
 }
 
 double ZuLumo::systemTime()
 {
-    return g_lastSystemTime.load();
+    return g_blockTime.systemTimeNs();
 }
 
 bool ZuLumo::openDriver()
@@ -581,8 +587,7 @@ bool ZuLumo::startDriver()
         return true;
     g_timeFallbacks = 0;
     g_positionFallbacks = 0;
-    g_lastSamplePosition = 0.0;
-    g_lastSystemTime = 0.0;
+    g_blockTime.publish(0.0, 0.0);
     QThread::msleep(kSettleMs);
     m_started = driverStart() == kLumoOk;
     QThread::msleep(kSettleMs);
@@ -732,8 +737,7 @@ void ZuLumo::lumoBufferSwitch(std::int32_t half, std::int32_t directProcess)
         lumo->updateLumoTimeInfo(half, directProcess != 0, position, timeStamp);
         return;
     }
-    g_lastSystemTime = nowNanoseconds();
-    g_lastSamplePosition = g_lastSamplePosition.load() + double(lumo->m_blockSize);
+    g_blockTime.publish(g_blockTime.samplePosition() + double(lumo->m_blockSize), nowNanoseconds());
     lumo->processBlock(half, directProcess != 0);
 }
 
@@ -795,18 +799,17 @@ void ZuLumo::updateLumoTimeInfo(int half, bool directProcess, const LumoWide& po
     if (m_resetPending.load())
         return;
     double time = lumoWideValue(timeStamp);
-    if (time <= g_lastSystemTime.load() || time <= 0.0 || g_timeFallbacks.load() > kMaxFallbacks) {
+    if (time <= g_blockTime.systemTimeNs() || time <= 0.0 || g_timeFallbacks.load() > kMaxFallbacks) {
         time = nowNanoseconds();
         ++g_timeFallbacks;
     }
-    const std::int64_t last = std::int64_t(g_lastSamplePosition.load());
+    const std::int64_t last = std::int64_t(g_blockTime.samplePosition());
     std::int64_t frames = std::int64_t((std::uint64_t(position.high) << 32) | position.low);
     if (frames <= last || frames < 1 || g_positionFallbacks.load() > kMaxFallbacks) {
         ++g_positionFallbacks;
         frames = last + m_blockSize;
     }
-    g_lastSystemTime = time;
-    g_lastSamplePosition = double(frames);
+    g_blockTime.publish(double(frames), time);
     processBlock(half, directProcess);
 }
 

@@ -90,6 +90,7 @@ public:
     bool hasControlPanel() override;
     double samplePosition() override;
     double systemTime() override;
+    void blockTime(double* samplePosition, double* systemTimeNs) override;
 
     // Opening and closing the driver the list has loaded.
     bool openDriver();

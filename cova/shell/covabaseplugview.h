@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/zugenericplugview.h"
+#include "plugins/zugenericplugview.h"
 
 class QLabel;
 class QTabWidget;

@@ -4,6 +4,7 @@
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiobus.h"
 #include "audio/zuaudiodevice.h"
+#include "audio/zuperformancedisplayer.h"
 #include "audio/zuaudioring.h"
 #include "audio/zubusnode.h"
 #include "audio/zumediadevices.h"
@@ -257,6 +258,11 @@ TEST_F(AudioDeviceBlocks, InputBusCopiesTheDriverInputWithoutClearing)
     ZuBus* bus = device()->createInputBus(device()->ZuMediaDevice::name() + ": Stereo");
     ASSERT_TRUE(bus);
     auto* input = static_cast<ZuAudioBus*>(bus);
+    // Wider than its two pins: the channels without driver samples keep
+    // what they held, and the bus still reports audio.
+    input->setBusType(kBusTypeQuadro, 0);
+    for (int ch = 2; ch < 4; ++ch)
+        std::fill_n(input->outputChannel(ch), input->blockSize(), 0.25f);
     std::fill_n(driver()->inputChannelBuffer(0), driver()->bufferSize(), 0.5f);
     std::fill_n(driver()->inputChannelBuffer(1), driver()->bufferSize(), -0.5f);
     bool answered = false;
@@ -265,7 +271,39 @@ TEST_F(AudioDeviceBlocks, InputBusCopiesTheDriverInputWithoutClearing)
     EXPECT_TRUE(answered);
     EXPECT_FLOAT_EQ(input->outputChannel(0)[0], 0.5f);
     EXPECT_FLOAT_EQ(input->outputChannel(1)[0], -0.5f);
+    const int last = input->blockSize() - 1;
+    for (int ch = 2; ch < 4; ++ch) {
+        EXPECT_FLOAT_EQ(input->outputChannel(ch)[0], 0.25f) << ch;
+        EXPECT_FLOAT_EQ(input->outputChannel(ch)[last], 0.25f) << ch;
+    }
     driver()->blockWork = nullptr;
+}
+
+// The device measures the load of every block it processes, muted or not.
+TEST_F(AudioDeviceBlocks, EveryBlockIsMeasured)
+{
+    system.reset();
+    auto* meter = new ZuPerformanceDisplayer(nullptr);
+    start(2);
+    feed(device()->ZuMediaDevice::name() + ": Stereo", 2, 0.5f);
+    const struct {
+        const char* label;
+        bool muted;
+        int blocks;
+        int pending; // measurements of the unfinished series
+    } cases[] = {{"three blocks", false, 3, 3}, {"muted blocks count too", true, 4, 7}, {"a series ends", false, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        device()->setMuted(c.muted);
+        for (int i = 0; i < c.blocks; ++i)
+            driver()->runBlock();
+        EXPECT_EQ(meter->measurementCount(), c.pending);
+    }
+    device()->setMuted(false);
+    EXPECT_GT(meter->load(), 0.0) << "a complete series gives a load";
+    tones.clear();
+    system.reset();
+    meter->release();
 }
 
 TEST(AudioRing, WritesAndReadsAcrossTheWrap)

@@ -403,7 +403,7 @@ TEST_F(AudioProcessTest, leavingProcessLeavesEveryConsumer)
     EXPECT_EQ(system->receivers().size(), 1 + int(processes.size()) + 1 + device->allBuses().size());
 }
 
-TEST_F(AudioProcessTest, nodeAttributesRoundTrip)
+TEST_F(AudioProcessTest, nodeAttributesLiveOnThePropertiesElement)
 {
     ZuAudioProcess* p = make<ZuAudioProcess>();
     p->setBusType(kBusType51, 0);
@@ -416,20 +416,41 @@ TEST_F(AudioProcessTest, nodeAttributesRoundTrip)
     QDomElement element = doc.createElement(QStringLiteral("node"));
     QDomElement properties = doc.createElement(QStringLiteral("properties"));
     p->writeProperties(element, properties);
+    for (const char* name : {"iD", "x", "y", "busType"}) {
+        EXPECT_TRUE(properties.hasAttribute(name)) << name;
+        EXPECT_FALSE(element.hasAttribute(name)) << name;
+    }
 
-    ZuAudioProcess* q = make<ZuAudioProcess>();
-    q->readProperties(element, properties);
-    EXPECT_EQ(q->x(), 12);
-    EXPECT_EQ(q->y(), -3);
-    EXPECT_EQ(q->iD(), 77);
-    EXPECT_EQ(q->output()->busType(), kBusType51);
-
-    // Missing attributes keep the defaults and the current layout.
-    ZuAudioProcess* r = stereoProcess();
-    QDomElement bare = doc.createElement(QStringLiteral("node"));
-    r->readProperties(bare, properties);
-    EXPECT_EQ(r->x(), 0);
-    EXPECT_EQ(r->output()->busType(), kBusTypeStereo);
+    // Where the reader finds them: the properties element, the node element
+    // of older documents, properties first when both have them.
+    QDomElement old = doc.createElement(QStringLiteral("node"));
+    old.setAttribute(QStringLiteral("iD"), 5);
+    old.setAttribute(QStringLiteral("x"), 6);
+    old.setAttribute(QStringLiteral("y"), 7);
+    old.setAttribute(QStringLiteral("busType"), kBusTypeMono);
+    const QDomElement none = doc.createElement(QStringLiteral("properties"));
+    struct Case {
+        const char* label;
+        QDomElement element;
+        QDomElement properties;
+        int id, x, y, busType;
+    };
+    const Case cases[] = {
+        {"properties", doc.createElement(QStringLiteral("node")), properties, 77, 12, -3, kBusType51},
+        {"older document", old, none, 5, 6, 7, kBusTypeMono},
+        {"both", old, properties, 77, 12, -3, kBusType51},
+        {"neither: defaults and the current layout", doc.createElement(QStringLiteral("node")), none, 0, 0, 0,
+         kBusTypeStereo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZuAudioProcess* q = stereoProcess();
+        EXPECT_TRUE(q->readProperties(c.element, c.properties));
+        EXPECT_EQ(q->iD(), c.id);
+        EXPECT_EQ(q->x(), c.x);
+        EXPECT_EQ(q->y(), c.y);
+        EXPECT_EQ(q->output()->busType(), c.busType);
+    }
 }
 
 struct CountingObserver : IAudioProcessObserver

@@ -17,10 +17,12 @@
 
 namespace {
 
-// Logs every notice as "<name>:<notice>" into a shared log.
-struct LoggingReceiver : IAudioNotifyReceiver
+// Logs every notice as "<name>:<notice>" into a shared log; leaves the
+// audio system before it is destroyed.
+struct LoggingReceiver final : IAudioNotifyReceiver
 {
-    LoggingReceiver(QString n, QStringList* l) : name(std::move(n)), log(l) {}
+    LoggingReceiver(QString n, QStringList* l, ZuAudioSys* s) : name(std::move(n)), log(l), system(s) {}
+    ~LoggingReceiver() { system->removeReceiver(this); }
     void audioSettingsChanged() override { note("settings"); }
     void blockSizeChanged() override { note("block"); }
     void sampleRateChanged() override { note("rate"); }
@@ -33,6 +35,7 @@ struct LoggingReceiver : IAudioNotifyReceiver
     }
     QString name;
     QStringList* log;
+    ZuAudioSys* system;
     std::function<void(const QString&)> onNotice;
 };
 
@@ -170,8 +173,8 @@ TEST_F(AudioSysTest, nestedSuspendMutesOnce)
 TEST_F(AudioSysTest, resumeTakesOverDeviceChangesInOrder)
 {
     auto system = running();
-    LoggingReceiver a(QStringLiteral("a"), &log);
-    LoggingReceiver b(QStringLiteral("b"), &log);
+    LoggingReceiver a(QStringLiteral("a"), &log, system.get());
+    LoggingReceiver b(QStringLiteral("b"), &log, system.get());
     system->addReceiver(&a);
     system->addReceiver(&b);
     system->addReceiver(&a);
@@ -202,8 +205,8 @@ TEST_F(AudioSysTest, resumeTakesOverDeviceChangesInOrder)
 TEST_F(AudioSysTest, driverChangeNotifiesEachReceiverInTurn)
 {
     auto system = running();
-    LoggingReceiver a(QStringLiteral("a"), &log);
-    LoggingReceiver b(QStringLiteral("b"), &log);
+    LoggingReceiver a(QStringLiteral("a"), &log, system.get());
+    LoggingReceiver b(QStringLiteral("b"), &log, system.get());
     system->addReceiver(&a);
     system->addReceiver(&b);
     system->suspend();
@@ -221,7 +224,7 @@ TEST_F(AudioSysTest, driverChangeNotifiesEachReceiverInTurn)
 TEST_F(AudioSysTest, blockSizeRules)
 {
     auto system = running();
-    LoggingReceiver a(QStringLiteral("a"), &log);
+    LoggingReceiver a(QStringLiteral("a"), &log, system.get());
     system->addReceiver(&a);
     EXPECT_EQ(system->blockSize(), 1024);
     system->setFixedBlockSize(1024); // equal to the device's: no notice
@@ -240,9 +243,9 @@ TEST_F(AudioSysTest, blockSizeRules)
 TEST_F(AudioSysTest, receiverLeavingDuringANotice)
 {
     auto system = running();
-    auto leaver = std::make_unique<LoggingReceiver>(QStringLiteral("x"), &log);
-    LoggingReceiver a(QStringLiteral("a"), &log);
-    LoggingReceiver b(QStringLiteral("b"), &log);
+    auto leaver = std::make_unique<LoggingReceiver>(QStringLiteral("x"), &log, system.get());
+    LoggingReceiver a(QStringLiteral("a"), &log, system.get());
+    LoggingReceiver b(QStringLiteral("b"), &log, system.get());
     system->addReceiver(&a);
     system->addReceiver(leaver.get());
     system->addReceiver(&b);

@@ -1,10 +1,12 @@
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudioprocess.h"
+#include "support/testwait.h"
 #include "zutestaudio.h"
 #include "zutestaudiosys.h"
 #include "zutestgain.h"
 #include "zutesttone.h"
+#include "support/testwait.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,13 @@ TEST(GraphStressTest, editsNeverOverlapARender)
             system.testDevice()->runBlock();
     });
 
+    // The edits start once blocks are rendering, and the last ones still
+    // meet a render, however the threads are scheduled.
+    const auto renderedSince = [&](int count) {
+        return orvanta::test::spinUntil([&] { return system.testDevice()->renderedBlocks() > count; });
+    };
+    EXPECT_TRUE(renderedSince(0));
+
     std::mt19937 random(kSeed);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     for (int edit = 0; edit < kEdits; ++edit) {
@@ -97,11 +106,11 @@ TEST(GraphStressTest, editsNeverOverlapARender)
             break;
         }
     }
+    EXPECT_TRUE(renderedSince(system.testDevice()->renderedBlocks()));
     done.store(true);
     audio.join();
     system.testDevice()->blockWork = nullptr;
 
-    EXPECT_GT(system.testDevice()->renderedBlocks(), 0);
     bus->removeAllInserts(false);
     root->removeAllSources(-1);
     bus->removeAllSources(-1);

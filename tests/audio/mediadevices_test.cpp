@@ -5,13 +5,14 @@
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
 #include "audio/zupinnode.h"
-#include "controls/zumenu.h"
+#include "framework/zumenufactory.h"
 #include "zutestaudio.h"
 #include "audio/zuaudiodevice.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 
 #include <memory>
 
@@ -166,12 +167,12 @@ QStringList actionTexts(const QMenu* menu)
 
 TEST_F(MediaDevices, RoutingMenus)
 {
-    std::unique_ptr<ZuMenu> in(devices.inputBusMenu(kMediaDeviceAudio, nullptr, {}, "Device: In 1", "No Input"));
+    std::unique_ptr<QMenu> in(devices.inputBusMenu(kMediaDeviceAudio, nullptr, {}, "Device: In 1", "No Input"));
     ASSERT_TRUE(in);
     EXPECT_EQ(actionTexts(in.get()),
               QStringList({"No Input", "[Device: Device: Stereo, Device: In 1 *]", "Device: Loop",
                            "[Device A: Device A: Stereo]"}));
-    std::unique_ptr<ZuMenu> out(devices.outputBusMenu(kMediaDeviceAudio, nullptr, {}, "Device A: Main", QString()));
+    std::unique_ptr<QMenu> out(devices.outputBusMenu(kMediaDeviceAudio, nullptr, {}, "Device A: Main", QString()));
     ASSERT_TRUE(out);
     EXPECT_EQ(actionTexts(out.get()), QStringList({"Device: Stereo", "Device A: Main *"}));
 
@@ -179,6 +180,59 @@ TEST_F(MediaDevices, RoutingMenus)
     EXPECT_EQ(devices.outputBusMenu(kMediaDeviceMidi, nullptr, {}, QString(), QString()), nullptr);
     EXPECT_EQ(devices.selectInputBus(kMediaDeviceMidi, nullptr, {"Keys"}, QString(), QString(), "Title"), nullptr);
     EXPECT_EQ(devices.selectOutputBus(kMediaDeviceMidi, nullptr, {}, QString(), QString()), nullptr);
+}
+
+// The user's pick in the routing menus, answered through the menu runner:
+// the entry picked (null for none) and the bus the registry makes of it.
+TEST_F(MediaDevices, PickingFromTheRoutingMenus)
+{
+    struct Case {
+        const char* label;
+        bool input;
+        const char* firstEntry;
+        const char* pick; // action text, null: the menu is closed
+        FakeDevice* device;
+        QStringList asked;
+        bool bus;
+    };
+    const Case cases[] = {
+        {"input in a submenu", true, "No Input", "Device: In 1", &card, {"In 1"}, true},
+        {"input at the top level", true, "No Input", "Device: Loop", &card, {"Loop"}, true},
+        {"other device's input", true, "", "Device A: Stereo", &cardA, {"Stereo"}, true},
+        {"no input", true, "No Input", "No Input", &card, {}, false},
+        {"input menu closed", true, "", nullptr, &card, {}, false},
+        // An output goes to its device with the whole entry text.
+        {"output", false, "None", "Device A: Main", &cardA, {"Device A: Main"}, true},
+        {"no output", false, "None", "None", &cardA, {}, false},
+        {"output menu closed", false, "", nullptr, &card, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        card.asked.clear();
+        cardA.asked.clear();
+        QStringList shown;
+        ZuMenuFactory::setRunner([&](QMenu* menu, const QPoint&) -> QAction* {
+            shown << menu->title();
+            QList<QMenu*> menus{menu};
+            while (!menus.isEmpty()) {
+                for (QAction* action : menus.takeFirst()->actions()) {
+                    if (action->menu())
+                        menus << action->menu();
+                    else if (c.pick && action->text() == QLatin1String(c.pick))
+                        return action;
+                }
+            }
+            return nullptr;
+        });
+        ZuBus* bus = c.input ? devices.selectInputBus(kMediaDeviceAudio, nullptr, {}, QString(), c.firstEntry, "Input")
+                             : devices.selectOutputBus(kMediaDeviceAudio, nullptr, {}, QString(), c.firstEntry);
+        ZuMenuFactory::setRunner(nullptr);
+        EXPECT_EQ(shown, QStringList{c.input ? "Input" : ""}) << "one menu shown";
+        EXPECT_EQ(c.device->asked, c.asked);
+        EXPECT_EQ(bus != nullptr, c.bus);
+        if (bus)
+            devices.releaseBus(bus);
+    }
 }
 
 TEST(MediaDevicesAudio, TheAudioDeviceRegistersWhileItLives)

@@ -2,14 +2,20 @@
 
 #include "audio/driver/zuaudiosys.h"
 
+class ZuMediaDevices;
 class ZuTestAudio;
 
 // Audio system over the test driver device; built like a variant, so it
 // starts without a driver until loadSettings or selectDriver opens one.
+// Without a media device registry it brings one, as the start-up would.
 class ZuTestAudioSys : public ZuAudioSys
 {
 public:
     explicit ZuTestAudioSys(bool hostDriven = false, int inputs = 2, int outputs = 2);
+    ~ZuTestAudioSys() override;
 
     ZuTestAudio* testDevice() const;
+
+private:
+    ZuMediaDevices* m_devices = nullptr;
 };

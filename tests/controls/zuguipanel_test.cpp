@@ -1,7 +1,7 @@
 // Skin panels: reading skin files through the cache, finding the named panel,
 // and leaving the panel untouched on unreadable skins.
 #include "controls/zuguipanel.h"
-#include "cova/shell/covaguihelpers.h"
+#include "framework/imagepath.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,6 @@
-// The module exports its three entry points and nothing else of its own.
+// The module exports its three entry points and nothing else of its own,
+// and carries the version of its build.
+#include "framework/zuutilities.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -26,4 +28,16 @@ TEST(Exports, SharedLibraryExportsExactlyTheThreeEntryPoints)
     }
     EXPECT_EQ(ours, (QSet<QString>{"CreatePlugInterface", "CreateAppInterface", "RunZuApp"}))
         << QStringList(ours.values()).join(", ").toStdString();
+}
+
+TEST(Exports, TheModuleCarriesTheVersionOfItsBuild)
+{
+    bool ok = false;
+    const ZuVersionInfo version = fileVersionInfo(orvanta::test::buildDir() + "/bin/liborvanta.so", &ok);
+    EXPECT_TRUE(ok);
+    ZuVersionInfo built;
+    ASSERT_TRUE(parseVersionNumber(QStringLiteral(ORVANTA_VERSION), built));
+    EXPECT_EQ(version.major, built.major);
+    EXPECT_EQ(version.minor, built.minor);
+    EXPECT_EQ(version.micro, built.micro);
 }

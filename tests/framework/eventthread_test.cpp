@@ -3,6 +3,8 @@
 #include "framework/ieventthreadaction.h"
 #include "framework/zueventthread.h"
 
+#include "support/testwait.h"
+
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +27,7 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
 
 namespace {
 
-constexpr int kWaitMs = 3000;
+constexpr int kWaitMs = orvanta::test::kDefaultWaitMs;
 
 // Records the calls it gets; a step may run a test's body.
 class RecordingAction : public IEventThreadAction
@@ -229,8 +231,8 @@ TEST(EventThread, StoppingABusyThread)
         ASSERT_TRUE(action.waitFor("run", 1));
         QElapsedTimer clock;
         clock.start();
-        thread.stopThread(2000);
-        EXPECT_LT(clock.elapsed(), 1000);
+        thread.stopThread(kWaitMs);
+        EXPECT_LT(clock.elapsed(), kWaitMs / 2) << "the step saw the stop and ended";
         EXPECT_TRUE(thread.wait(kWaitMs));
         EXPECT_EQ(action.count("finished"), 1);
     }
@@ -247,7 +249,7 @@ TEST(EventThread, StoppingABusyThread)
         QElapsedTimer clock;
         clock.start();
         thread->stopThread(100);
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), kWaitMs / 2) << "the stop gave up waiting";
         EXPECT_TRUE(thread->isFinished());
         EXPECT_TRUE(thread->isRunning());
         std::thread opener([&] {

@@ -495,8 +495,9 @@ TEST_F(NodeDocument, NodeIdCounterNeverMovesBack)
         ZuNode* top = loadProjectFile(documentWithIds(c.topId, c.childId), QString(), false);
         ASSERT_NE(top, nullptr) << c.what;
         EXPECT_EQ(ZuNodeBase::nextNodeId(), c.counterAfter) << c.what;
-        if (c.topId != 0)
+        if (c.topId != 0) {
             EXPECT_EQ(top->nodeId(), c.topId) << c.what;
+        }
         destroy(top);
     }
 

@@ -6,12 +6,15 @@
 #include "framework/zuqappobject.h"
 #include "platform/zunativemessage.h"
 
+#include "support/testwait.h"
+
 #include <gtest/gtest.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <glib.h>
+#include <functional>
 #include <memory>
 
 // The code under test makes the Qt application itself.
@@ -41,15 +44,17 @@ public:
     int delivered = 0;
 };
 
-// Runs the thread's GLib context as a host's loop would.
-void runHostLoop(int ms)
+// Runs the thread's GLib context as a host's loop would, for the given time
+// or until done answers true.
+bool runHostLoop(int ms, const std::function<bool()>& done = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) {
+    while (clock.elapsed() < ms && !(done && done())) {
         if (!g_main_context_iteration(nullptr, FALSE))
             g_usleep(1000);
     }
+    return done && done();
 }
 
 ZuPluginApplication* makeApplication()
@@ -167,8 +172,7 @@ TEST(ZuPluginApplicationIdle, PumpTicksFromTheHostLoopUntilDeleted)
     CountingClient client;
     auto idle = std::make_unique<ZuPluginApplicationIdle>();
     idle->setClient(&client);
-    runHostLoop(kPumpRunMs);
-    EXPECT_GT(client.calls, 2);
+    EXPECT_TRUE(runHostLoop(orvanta::test::kDefaultWaitMs, [&] { return client.calls > 2; }));
 
     idle.reset();
     EXPECT_EQ(ZuPluginApplicationIdle::instance(), nullptr);

@@ -4,6 +4,7 @@
 #include "framework/qguivalue.h"
 #include "framework/zugarbagecollector.h"
 #include "framework/zuprogressevent.h"
+#include "framework/zuprogresshandlerdelegator.h"
 #include "platform/zuregistry.h"
 
 #include <gtest/gtest.h>
@@ -177,11 +178,37 @@ TEST(Application, GarbageGoesWithTheApplication)
     EXPECT_TRUE(garbage.isNull());
 }
 
+// Counts the reports it is handed, also after its own object is gone.
+class CountingApplication : public ZuApplication
+{
+public:
+    explicit CountingApplication(int* handled) : m_handled(handled) {}
+    bool handleProgressEvent(ZuProgressEvent* event) override
+    {
+        ++*m_handled;
+        return ZuApplication::handleProgressEvent(event);
+    }
+
+private:
+    int* m_handled;
+};
+
 TEST(Application, ReportsQueuedAtDestructionAreDropped)
 {
-    auto* app = new ZuApplication;
+    int handled = 0;
+    auto* app = new CountingApplication(&handled);
+    QPointer<ZuProgressHandlerDelegator> delegator = app->delegator();
     app->progress(0.5, "pending");
+    EXPECT_EQ(delegator->pendingCount(), 1);
     delete app;
+    EXPECT_TRUE(delegator.isNull()) << "the queue goes with the object";
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_EQ(handled, 0) << "no report reaches anyone after the destruction";
+
+    // A live object still gets its reports delivered.
+    CountingApplication live(&handled);
+    live.progress(0.25, "delivered");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(live.statusText(), "delivered");
 }

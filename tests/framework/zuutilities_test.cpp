@@ -217,18 +217,56 @@ TEST(Utilities, ParseVersionNumber)
     }
 }
 
-TEST(Utilities, FileVersionInfoFallsBackForFilesWithoutVersionResource)
+TEST(Utilities, FileVersionInfoReadsLinuxLibraryVersions)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(writeFile(dir.filePath("plain.bin")));
-    const QString paths[] = {dir.filePath("plain.bin"), dir.filePath("missing.dll"), QString()};
-    for (const QString& path : paths) {
+    struct Case {
+        const char* label;
+        QString file;          // asked for; made unless missing
+        QString linkTarget;    // when set, file is a symbolic link to it
+        QByteArray versionFile;  // written beside the file when not empty
+        bool missing;
+        bool found;
+        ZuVersionInfo version;
+    };
+    const Case cases[] = {
+        {"version in the name", "libx.so.2.5.1", {}, {}, false, true, {2, 5, 1}},
+        {"major only", "libx.so.3", {}, {}, false, true, {3, 0, 0}},
+        {"parts after the third", "libx.so.1.2.3.4", {}, {}, false, true, {1, 2, 3}},
+        {"through a link", "liby.so", "liby.so.4.1.0", {}, false, true, {4, 1, 0}},
+        {"version file", "libz.so", {}, "5.6.7\n", false, true, {5, 6, 7}},
+        {"version file without newline", "module.bin", {}, " 8.9 ", false, true, {8, 9, 0}},
+        {"name before file", "libv.so.1.1.1", {}, "9.9.9\n", false, true, {1, 1, 1}},
+        {"letters in the name", "libw.so.1.x", {}, {}, false, false, {}},
+        {"unreadable version file", "libu.so", {}, "one.two\n", false, false, {}},
+        {"long version file", "libt.so", {}, QByteArray(100, '1'), false, false, {}},
+        {"no version anywhere", "plain.bin", {}, {}, false, false, {}},
+        {"missing file", "libm.so.1.2.3", {}, {}, true, false, {}},
+        {"empty path", "", {}, {}, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = c.file.isEmpty() ? QString() : dir.filePath(c.file);
+        if (!c.missing) {
+            if (c.linkTarget.isEmpty()) {
+                ASSERT_TRUE(writeFile(path));
+            } else {
+                ASSERT_TRUE(writeFile(dir.filePath(c.linkTarget)));
+                ASSERT_TRUE(QFile::link(dir.filePath(c.linkTarget), path));
+            }
+            if (!c.versionFile.isEmpty()) {
+                QFile version(path + ".version");
+                ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+                version.write(c.versionFile);
+            }
+        }
         bool ok = false;
         const ZuVersionInfo v = fileVersionInfo(path, &ok);
-        EXPECT_EQ(v.major, 1);
-        EXPECT_EQ(v.minor, 0);
-        EXPECT_EQ(v.micro, 0);
-        EXPECT_FALSE(ok) << "ok untouched for " << path.toStdString();
+        EXPECT_EQ(ok, c.found) << "ok is set only when a version was found";
+        const ZuVersionInfo expected = c.found ? c.version : ZuVersionInfo();
+        EXPECT_EQ(v.major, expected.major);
+        EXPECT_EQ(v.minor, expected.minor);
+        EXPECT_EQ(v.micro, expected.micro);
         fileVersionInfo(path, nullptr); // a null ok is allowed
     }
 }
@@ -271,8 +309,10 @@ TEST(Utilities, TimeCountsFromLoadAndSleeps)
     sleepMs(0);
     sleepMs(-5); // returns at once
 
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const qint64 stamp = timestampText().toLongLong();
-    EXPECT_LE(qAbs(stamp - QDateTime::currentMSecsSinceEpoch()), 1000);
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, QDateTime::currentMSecsSinceEpoch());
 }
 
 TEST(Utilities, EnsureDirectoryAndStandardFolders)

@@ -263,9 +263,11 @@ protected:
         m_previous = QDir::currentPath();
         QDir::setCurrent(m_root.filePath("work"));
         ZuGuiPanel::releaseSkinCache();
+        ZuValueContainer::setPanelBuilder(&ZuGuiPanel::buildPanel);
     }
     void TearDown() override
     {
+        ZuValueContainer::setPanelBuilder(nullptr);
         QDir::setCurrent(m_previous);
         ZuGuiPanel::releaseSkinCache();
     }
@@ -329,7 +331,9 @@ TEST_F(ValuePanelTest, OpensByNodeNameThenClassName)
         if (c.opens) {
             EXPECT_EQ(node.panel()->windowTitle(), c.nodeName);
             EXPECT_TRUE(node.panel()->isVisible());
-            EXPECT_EQ(node.panel()->handler(), static_cast<IGuiPanelItemHandler*>(&node));
+            auto* panel = qobject_cast<ZuGuiPanel*>(node.panel());
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->handler(), static_cast<IGuiPanelItemHandler*>(&node));
         }
         QFile::remove(c.skinFile);
     }
@@ -341,7 +345,7 @@ TEST_F(ValuePanelTest, GivenFileAndReopening)
     writeSkin(m_root.filePath("skin.xml"), {"Mixer"});
     ValueNode node("Mixer");
     node.openPanelFile(m_root.filePath("skin.xml"));
-    QPointer<ZuGuiPanel> first = node.panel();
+    QPointer<QWidget> first = node.panel();
     ASSERT_FALSE(first.isNull());
 
     node.openPanelFile(m_root.filePath("skin.xml")); // the old panel closes
@@ -372,11 +376,63 @@ TEST_F(ValuePanelTest, DestroyedContainerTakesItsPanel)
     writeSkin("Mixer.xml", {"Mixer"});
     auto node = std::make_unique<ValueNode>("Mixer");
     node->openPanelFile(QString());
-    QPointer<ZuGuiPanel> panel = node->panel();
+    QPointer<QWidget> panel = node->panel();
     ASSERT_FALSE(panel.isNull());
     node.reset();
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(panelWindows(), 0);
+}
+
+// What the container asks the panel maker for: the skin file of the way the
+// panel is opened, the node's name first and its class name second.
+TEST(ZuValueContainer, AsksForTheSkinFileAndPanelOfTheNode)
+{
+    struct Request {
+        QString file;
+        QString panel;
+        bool operator==(const Request& other) const { return file == other.file && panel == other.panel; }
+    };
+    struct Case {
+        const char* label;
+        QString nodeName;
+        bool fromNodeFile;
+        QString givenFile;   // used with openPanelFile when not empty
+        QString answersFor;  // the panel name the maker builds, if any
+        QList<Request> asked;
+        bool opens;
+    };
+    const QString appSkin = ":/images/" + QCoreApplication::applicationName() + ".xml";
+    const Case cases[] = {
+        {"application skin", "Mixer", false, {}, "ValueNode", {{appSkin, "Mixer"}, {appSkin, "ValueNode"}}, true},
+        {"node's own file", "Mixer", true, {}, "Mixer", {{"Mixer.xml", "Mixer"}}, true},
+        {"given file", "Mixer", false, "/skins/given.xml", {}, {{"/skins/given.xml", "Mixer"}, {"/skins/given.xml", "ValueNode"}}, false},
+        {"name leaving the folder", "../Mixer", true, {}, "../Mixer", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QList<Request> asked;
+        ZuValueContainer::setPanelBuilder(
+            [&](IGuiPanelItemHandler* handler, const QString& file, const QString& panel) -> QWidget* {
+                asked.append({file, panel});
+                return panel == c.answersFor && handler ? new QWidget : nullptr;
+            });
+        ValueNode node(c.nodeName);
+        node.setPanelFromNodeFile(c.fromNodeFile);
+        if (c.givenFile.isEmpty())
+            node.openPanel();
+        else
+            node.openPanelFile(c.givenFile);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(node.panel() != nullptr, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(node.panel()->windowTitle(), c.nodeName);
+        }
+    }
+    ZuValueContainer::setPanelBuilder(nullptr);
+
+    ValueNode unbuilt(QStringLiteral("Mixer"));
+    unbuilt.openPanel();
+    EXPECT_EQ(unbuilt.panel(), nullptr) << "without a panel maker nothing opens";
 }
 
 #include "zuvaluecontainer_test.moc"

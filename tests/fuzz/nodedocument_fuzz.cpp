@@ -2,6 +2,7 @@
 // tree it builds must write a document that reads back as the same tree.
 #include "framework/zunode.h"
 #include "framework/zunodedocument.h"
+#include "fuzzsetup.h"
 
 #include <QDomDocument>
 #include <cstdint>
@@ -51,11 +52,10 @@ void destroyTree(ZuNode* node)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" void orvantaFuzzSetUp()
 {
     registerNodeClass(QStringLiteral("FuzzTrack"), createFuzzNode);
     registerNodeClass(QStringLiteral("FuzzClip"), createFuzzNode);
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "fuzzsetup.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 
 namespace {
 
@@ -55,8 +56,8 @@ int replayFile(const QString& path, const QString& decodeTo)
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    if (orvantaFuzzSetUp)
+        orvantaFuzzSetUp();
     int inputs = 0;
     int failures = 0;
     int first = 1;

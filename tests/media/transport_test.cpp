@@ -2,15 +2,18 @@
 #include "media/izutransporttask.h"
 #include "media/zuclock.h"
 #include "media/zutransport.h"
+#include "support/testwait.h"
 
 #include <gtest/gtest.h>
 #include <QDomDocument>
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -432,6 +435,31 @@ TEST(ZuTransportValueTest, ReactionsById)
         {"GotoMarker locates to the marker",
          [](T& t) { t.set("GotoMarker2", 1); },
          [](T& t) { EXPECT_EQ(t.transport->position(), 16.0); }},
+        {"GotoMarker with Shift held stores the position as the marker",
+         [](T& t) {
+             t.playFrom(20);
+             ZuTransport::setModifierQuery([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+             t.set("GotoMarker3", 1);
+             ZuTransport::setModifierQuery(nullptr);
+         },
+         [](T& t) {
+             EXPECT_EQ(t.valueOf("Marker3"), 20);
+             EXPECT_EQ(t.transport->marker(3), 20.0);
+             EXPECT_EQ(t.transport->position(), 20.0) << "no locate";
+             EXPECT_TRUE(t.transport->isRunning());
+         }},
+        {"GotoMarker without Shift locates and plays on",
+         [](T& t) {
+             t.playFrom(20);
+             ZuTransport::setModifierQuery([] { return Qt::KeyboardModifiers(Qt::ControlModifier); });
+             t.set("GotoMarker3", 1);
+             ZuTransport::setModifierQuery(nullptr);
+         },
+         [](T& t) {
+             EXPECT_EQ(t.transport->marker(3), 24.0);
+             EXPECT_EQ(t.transport->position(), 24.0);
+             EXPECT_TRUE(t.transport->isRunning());
+         }},
         {"Time locates to its share of the project",
          [](T& t) {
              t.transport->setProjectEndTime(100);
@@ -704,3 +732,29 @@ TEST_F(ZuTransportTest, StoredStateDefaultsAndDamage)
 }
 
 } // namespace
+
+// The audio engine asks whether playback runs while the GUI thread starts
+// and stops it.
+TEST_F(ZuTransportTest, RunningIsReadFromAnotherThread)
+{
+    constexpr int kToggles = 200;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> runningSeen{0};
+    std::thread audio([&] {
+        while (!done.load()) {
+            runningSeen.fetch_add(transport->isRunning() ? 1 : 0);
+            reads.fetch_add(1);
+        }
+    });
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return reads.load() > 0; }));
+    for (int i = 0; i < kToggles; ++i) {
+        transport->start(0);
+        transport->stop();
+    }
+    transport->start(0);
+    const bool seen = orvanta::test::spinUntil([&] { return runningSeen.load() > 0; });
+    done.store(true);
+    audio.join();
+    EXPECT_TRUE(seen);
+}

@@ -11,6 +11,7 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = orvanta::test::kDefaultWaitMs;
 constexpr int kHoldPollMs = 1;
 
 QString configHome()
@@ -306,6 +307,35 @@ TEST_F(AlsaDriver, RunsBlocksOnTheNullDeviceAndStartsAgain)
     }
     EXPECT_EQ(d->disposeBuffers(), kLumoOk);
     EXPECT_NE(d->start(), kLumoOk) << "no buffers";
+}
+
+TEST_F(AlsaDriver, DeviceThatNeverWaitsIsPacedToTheBlockPeriod)
+{
+    // "null" takes every write at once. Paced, n blocks cannot be done in
+    // less than n periods, less the few the buffer allows ahead; unpaced
+    // they take well under a millisecond. The bound only goes one way: a
+    // paced thread never runs early, however loaded the machine.
+    ZuLumoAlsaDriver* d = openDevice("null");
+    ASSERT_NE(d->initialise(nullptr), 0) << d->lastError().constData();
+    constexpr int kFrames = 256;
+    ASSERT_EQ(createAll(kFrames), kLumoOk) << d->lastError().constData();
+    double rate = 0.0;
+    d->currentRate(&rate);
+    constexpr int kBlocks = 60;
+    constexpr int kAheadBlocks = 5; // the buffer, one more, and the block being counted
+    const qint64 leastNs = qint64(double(kBlocks - kAheadBlocks) * kFrames / rate * 1e9);
+
+    QElapsedTimer clock;
+    clock.start();
+    m_program.switches = 0;
+    m_program.released = false;
+    m_program.holdAfter = kBlocks;
+    ASSERT_EQ(d->start(), kLumoOk) << d->lastError().constData();
+    ASSERT_TRUE(orvanta::test::spinUntil([this] { return m_program.switches >= kBlocks; }, kWaitMs));
+    const qint64 elapsedNs = clock.nsecsElapsed();
+    m_program.released = true;
+    EXPECT_EQ(d->stop(), kLumoOk);
+    EXPECT_GE(elapsedNs, leastNs);
 }
 
 TEST_F(AlsaDriver, PlaysAndCapturesRawInterleavedFrames)

@@ -5,11 +5,12 @@
 #include "platform/zulumomanualdriver.h"
 #include "platform/zulumosoftwaredriver.h"
 #include "platform/zuregistrykey.h"
+#include "support/testwait.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cmath>
 #include <cstring>
@@ -458,14 +459,17 @@ TEST(SoftwareDriver, PacesBlocksByItsClockAndCapturesTheOutputs)
     g_log.frames = pref;
     ASSERT_EQ(d->createBuffers(requests.data(), 4, pref, &kCallbacks), kLumoOk);
     soft->setInputTone(440.0, 0.25f);
+    // Paced by its clock: block n comes no sooner than n block times after
+    // the start, however busy the machine (a late thread only runs later).
+    constexpr int kBlocks = 20;
+    const qint64 blockNs = qint64(double(pref) / rate * 1e9);
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_EQ(d->start(), kLumoOk);
-    constexpr int kRunMs = 500;
-    QThread::msleep(kRunMs);
+    ASSERT_TRUE(orvanta::test::spinUntil([soft] { return soft->blockCount() >= kBlocks; }));
+    const qint64 elapsedNs = clock.nsecsElapsed();
     d->stop();
-    const double expected = rate / pref * kRunMs / 1000.0;
-    // Loose: a busy machine may run late, never wildly early.
-    EXPECT_GE(double(soft->blockCount()), expected * 0.3);
-    EXPECT_LE(double(soft->blockCount()), expected * 1.5 + 2);
+    EXPECT_GE(elapsedNs, (kBlocks - 1) * blockNs);
     EXPECT_EQ(g_log.timeSwitches, soft->blockCount());
     EXPECT_NEAR(soft->capturePeak(1), 0.25f, 1e-2);
     EXPECT_NEAR(soft->captureRms(0), 0.25f / std::sqrt(2.0f), 2e-2);

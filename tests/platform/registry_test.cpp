@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char kLumoBase[] = "[HKEY_LOCAL_MACHINE\\software\\lumo\\Software Driver]\n"
@@ -60,6 +62,38 @@ QString lookup(const ZuRegistryKey& root, const QString& path, const QString& na
         return QStringLiteral("<closed>");
     QString data;
     return key.queryValue(name, &data) ? data : QStringLiteral("<absent>");
+}
+
+QByteArray deepPath(int depth)
+{
+    QByteArray path = "HKEY_LOCAL_MACHINE";
+    for (int i = 1; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
+QByteArray manyValues(int count)
+{
+    QByteArray text = "[HKEY_LOCAL_MACHINE\\many]\n";
+    for (int i = 0; i < count; ++i)
+        text += "v" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    return text;
+}
+
+QString userRegistryFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik/registry.ini";
+}
+
+// The user's registry file holds text, and the process registry is read again.
+void setUserRegistry(const QByteArray& text)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userRegistryFile()).path()));
+    QFile f(userRegistryFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ZuRegistry::reloadSystem();
 }
 
 } // namespace
@@ -158,8 +192,7 @@ TEST(Registry, MissingFilesAndClosedKeysAnswerNothing)
 
 TEST(Registry, ProcessRegistryMergesBuiltInSystemAndUserFiles)
 {
-    const QString userFile =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik/registry.ini";
+    const QString userFile = userRegistryFile();
     EXPECT_EQ(ZuRegistry::defaultFiles(),
               QStringList({":/registry/registry.ini", "/etc/xdg/Tarvik/registry.ini", userFile}));
 
@@ -167,16 +200,139 @@ TEST(Registry, ProcessRegistryMergesBuiltInSystemAndUserFiles)
     const ZuRegistryKey before = ZuRegistryKey::localMachine();
     EXPECT_EQ(lookup(before, programFiles, "ProgramFilesDir"), QStringLiteral(ORVANTA_INSTALL_PREFIX));
 
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).path()));
-    QFile f(userFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[HKEY_LOCAL_MACHINE\\software\\microsoft\\windows\\currentversion]\nProgramFilesDir=/opt/user\n");
-    f.close();
-    ZuRegistry::reloadSystem();
+    setUserRegistry("[HKEY_LOCAL_MACHINE\\software\\microsoft\\windows\\currentversion]\nProgramFilesDir=/opt/user\n");
 
     EXPECT_EQ(lookup(ZuRegistryKey::localMachine(), programFiles, "ProgramFilesDir"), "/opt/user");
     // A key taken before the reload keeps what it read.
     EXPECT_EQ(lookup(before, programFiles, "ProgramFilesDir"), QStringLiteral(ORVANTA_INSTALL_PREFIX));
     QFile::remove(userFile);
     ZuRegistry::reloadSystem();
+}
+
+TEST(Registry, OnlyRegularFilesWithinTheSizeLimitAreRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.ini");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString folder = dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Sparse: a size past the limit without writing it; the NULs that pad
+    // the file at the limit make part of a comment line.
+    const QString huge = writeFile(dir, "huge.ini", "[HKEY_LOCAL_MACHINE\\huge]\na=1\n");
+    ASSERT_TRUE(QFile::resize(huge, ZuRegistry::kMaxFileBytes + 1));
+    const QString atLimit = writeFile(dir, "limit.ini", "[HKEY_LOCAL_MACHINE\\limit]\na=1\n;");
+    ASSERT_TRUE(QFile::resize(atLimit, ZuRegistry::kMaxFileBytes));
+
+    struct Case
+    {
+        QString file;
+        const char* problem; // null: read
+    };
+    const Case cases[] = {
+        {fifo, "not a regular file"},
+        {zero, "not a regular file"},
+        {folder, "not a regular file"},
+        {huge, "larger than 4194304 bytes"},
+        {atLimit, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        // A FIFO without a writer would block a reader that waits for one.
+        const ZuRegistry registry({c.file});
+        if (!c.problem) {
+            EXPECT_TRUE(registry.problems().isEmpty()) << registry.problems().join('\n').toStdString();
+            EXPECT_TRUE(registry.hasKey("HKEY_LOCAL_MACHINE\\limit"));
+            continue;
+        }
+        ASSERT_EQ(registry.problems().size(), 1);
+        EXPECT_EQ(registry.problems().first(), c.file + ": " + c.problem);
+        EXPECT_FALSE(registry.subKeyAt("HKEY_LOCAL_MACHINE", 0, nullptr));
+    }
+}
+
+TEST(Registry, DepthAndValueCountAreCapped)
+{
+    QTemporaryDir dir;
+    const int depth = ZuRegistry::kMaxKeyDepth;
+    const QByteArray text = "[" + deepPath(depth) + "]\nleaf=deepest\n"
+                            "[" + deepPath(depth + 1) + "]\ntoo=deep\n"
+                            "[" + deepPath(50000) + "]\nfar=too deep\n"
+                            + manyValues(ZuRegistry::kMaxValuesPerKey + 100)
+                            + "v0=replaced\n"
+                            "[HKEY_LOCAL_MACHINE\\many]\nv1=replaced in full key\nmore=skipped\n";
+    const auto registry = registryOf(dir, {text});
+    const QStringList problems = registry->problems();
+    ASSERT_EQ(problems.size(), 4) << problems.join('\n').toStdString();
+    EXPECT_TRUE(problems.at(0).endsWith(":3: key path deeper than 512 keys")) << problems.at(0).toStdString();
+    EXPECT_TRUE(problems.at(1).endsWith(":5: key path deeper than 512 keys"));
+    EXPECT_TRUE(problems.at(2).endsWith(QStringLiteral(":%1: more than 4096 values in the key; the rest are skipped")
+                                            .arg(8 + ZuRegistry::kMaxValuesPerKey)))
+        << problems.at(2).toStdString();
+    EXPECT_TRUE(problems.at(3).contains("more than 4096 values")) << "reported again for the new section";
+
+    const ZuRegistryKey machine = ZuRegistryKey::root(registry, "HKEY_LOCAL_MACHINE");
+    const QString deepest = QString::fromLatin1(deepPath(depth)).section('\\', 1);
+    EXPECT_EQ(lookup(machine, deepest, "leaf"), "deepest");
+    EXPECT_EQ(lookup(machine, deepest + "\\k", "too"), "<closed>");
+    QString name;
+    EXPECT_FALSE(machine.open(deepest).subKeyAt(0, &name));
+
+    const ZuRegistryKey many = machine.open("many");
+    EXPECT_EQ(lookup(machine, "many", "v0"), "replaced");
+    EXPECT_EQ(lookup(machine, "many", "v1"), "replaced in full key");
+    EXPECT_EQ(lookup(machine, "many", QStringLiteral("v%1").arg(ZuRegistry::kMaxValuesPerKey - 1)),
+              QString::number(ZuRegistry::kMaxValuesPerKey - 1));
+    EXPECT_EQ(lookup(machine, "many", QStringLiteral("v%1").arg(ZuRegistry::kMaxValuesPerKey)), "<absent>");
+    EXPECT_EQ(lookup(machine, "many", "more"), "<absent>");
+}
+
+TEST(Registry, LargeInputsStayLinear)
+{
+    // Many values spread over keys and very many sibling keys: every insert
+    // is a hash look-up, so this takes moments rather than minutes.
+    QTemporaryDir dir;
+    QByteArray text;
+    constexpr int kKeys = 50;
+    constexpr int kValuesPerKey = 2000;
+    for (int k = 0; k < kKeys; ++k) {
+        text += "[HKEY_CURRENT_USER\\spread\\key" + QByteArray::number(k) + "]\n";
+        for (int v = 0; v < kValuesPerKey; ++v)
+            text += "name" + QByteArray::number(v) + "=" + QByteArray::number(k) + "\n";
+    }
+    constexpr int kSiblings = 50000;
+    for (int k = 0; k < kSiblings; ++k)
+        text += "[HKEY_CURRENT_USER\\siblings\\s" + QByteArray::number(k) + "]\n";
+    const auto registry = registryOf(dir, {text});
+    EXPECT_TRUE(registry->problems().isEmpty());
+    const ZuRegistryKey user = ZuRegistryKey::root(registry, "HKEY_CURRENT_USER");
+    EXPECT_EQ(lookup(user, "spread\\KEY49", "NAME1999"), "49");
+    QString name;
+    EXPECT_TRUE(user.open("siblings").subKeyAt(kSiblings - 1, &name));
+    EXPECT_EQ(name, QStringLiteral("s%1").arg(kSiblings - 1));
+}
+
+TEST(Registry, ProblemsAreCappedAndTheProcessRegistryLogsThem)
+{
+    QTemporaryDir dir;
+    QByteArray bad = "[HKEY_LOCAL_MACHINE\\bad]\n";
+    for (int i = 0; i < 3 * ZuRegistry::kMaxProblems; ++i)
+        bad += "no equals sign\n";
+    const auto registry = registryOf(dir, {bad});
+    ASSERT_EQ(registry->problems().size(), ZuRegistry::kMaxProblems + 1);
+    EXPECT_EQ(registry->problems().last(), "further problems are not listed");
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                warnings << text;
+        });
+    setUserRegistry("orphan=1\n");
+    qInstallMessageHandler(previous);
+    QFile::remove(userRegistryFile());
+    ZuRegistry::reloadSystem();
+    EXPECT_EQ(warnings, QStringList{"Registry: " + userRegistryFile() + ":1: value outside a key"});
 }

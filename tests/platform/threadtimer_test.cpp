@@ -16,7 +16,7 @@
 namespace {
 
 constexpr unsigned kIntervalMs = 5;
-constexpr int kWaitMs = 3000;
+constexpr int kWaitMs = orvanta::test::kDefaultWaitMs;
 
 struct Shot
 {

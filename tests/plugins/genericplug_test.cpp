@@ -1,13 +1,15 @@
 // The product's plug-in node passes its first two output channels on,
-// silences the others, and makes the main view of the application mode.
+// silences the others, registers the resource bundle and makes the main
+// view of the application mode.
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
-#include "cova/shell/covaprocessextension.h"
 #include "framework/zuapplicationbase.h"
 #include "plugins/zugenericplug.h"
+#include "plugins/zugenericplugview.h"
 
 #include <gtest/gtest.h>
 #include <QDomDocument>
+#include <QFile>
 
 #include <algorithm>
 
@@ -113,14 +115,45 @@ TEST_F(GenericPlugTest, ABlockedPlugReportsNoOutput)
     plug->release();
 }
 
-TEST_F(GenericPlugTest, TheInHostProcessObjectHoldsItsOwner)
+// A main view that counts its set-up.
+class CountingMainView : public ZuGenericPlugView
 {
-    CovaProcessExtension* process = createProcessExtension(m_owner);
-    ASSERT_NE(process, nullptr);
-    EXPECT_EQ(process->ZuObject::ownerObject(), m_owner);
-    EXPECT_EQ(references(m_owner), 2);
-    process->release();
-    EXPECT_EQ(references(m_owner), 1);
+public:
+    explicit CountingMainView(ZuObject* owner) : ZuGenericPlugView(owner) {}
+    void setupView(bool initial) override { setups += initial ? 1 : 0; }
+    int setups = 0;
+};
+
+ZuObject* g_askedOwner = nullptr;
+CountingMainView* g_madeView = nullptr;
+
+ZuGenericPlugView* makeCountingView(ZuObject* owner)
+{
+    g_askedOwner = owner;
+    g_madeView = new CountingMainView(owner);
+    return g_madeView;
+}
+
+TEST_F(GenericPlugTest, CreatesTheMainViewThroughTheStartUpsFactory)
+{
+    auto* plug = new ZuGenericPlug(m_owner);
+    EXPECT_EQ(plug->createView(), nullptr) << "no factory handed in";
+
+    ZuGenericPlug::setMainViewFactory(&makeCountingView);
+    ZuPluginUserInterface* view = plug->createView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, static_cast<ZuPluginUserInterface*>(g_madeView));
+    EXPECT_EQ(g_askedOwner, static_cast<ZuObject*>(plug)) << "the node owns its view";
+    EXPECT_EQ(g_madeView->setups, 1) << "initialised once";
+    EXPECT_EQ(view->editorWidget(), g_madeView);
+    EXPECT_EQ(references(plug), 2) << "the view holds the node";
+    delete g_madeView;
+    EXPECT_EQ(references(plug), 1);
+
+    ZuGenericPlug::setMainViewFactory([](ZuObject*) -> ZuGenericPlugView* { return nullptr; });
+    EXPECT_EQ(plug->createView(), nullptr) << "the factory made none";
+    ZuGenericPlug::setMainViewFactory(nullptr);
+    plug->release();
 }
 
 TEST_F(GenericPlugTest, ReadingADocumentReusesTheInstanceAndItsChildren)
@@ -174,3 +207,19 @@ TEST_F(GenericPlugTest, ANewOwnerReplacesTheHeldOne)
 }
 
 } // namespace
+
+// Q_CLEANUP_RESOURCE declares its function in the enclosing scope.
+void dropResourceBundle()
+{
+    Q_CLEANUP_RESOURCE(images);
+}
+
+TEST(GenericPlug, ANewNodeRegistersTheResourceBundle)
+{
+    const QString image = QStringLiteral(":/images/aboutview.png");
+    dropResourceBundle();
+    ASSERT_FALSE(QFile::exists(image));
+    auto* plug = new ZuGenericPlug(nullptr);
+    EXPECT_TRUE(QFile::exists(image));
+    plug->release();
+}

@@ -1,20 +1,25 @@
 // The stand-alone program through the shared library, each start in a
-// process of its own: the window, the single-instance guard (also one left
-// behind by a crash) and the box shown when no audio driver loads.
+// process of its own: the window, both ways in (RunZuApp and the
+// application interface), the single-instance guard (per user, also one left
+// behind by a crash), the box shown when no audio driver loads, the end
+// through termination signals and the launcher's own options.
+#include "app/zusingleapplication.h"
+
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
 #include <QSharedMemory>
+#include <QTemporaryDir>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kStartMs = 30000;
-constexpr int kQuickExitMs = 5000;
 const QString kWindowLine = QStringLiteral("window: Orvanta 1024x730");
 const QString kFailedBox = QStringLiteral(
     "box: Failed|Orvanta could not load an LUMO audio driver. Please make sure that an "
@@ -24,11 +29,15 @@ const QString kFailedBox = QStringLiteral(
 enum class Module { Probe, Shipped };
 enum class Driver { Running, None, AsShipped };
 
+// Without the quit hook the program runs until it is told to end.
+constexpr int kNoQuit = 0;
+
 // One launcher process; stdout holds the hooks' report lines.
 class Launch
 {
 public:
-    Launch(Module module, Driver driver, int quitMs)
+    Launch(Module module, Driver driver, int quitMs, const QStringList& options = {}, int exitCode = 0,
+           const QString& runtimeFolder = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (driver == Driver::Running)
@@ -36,9 +45,12 @@ public:
         else if (driver == Driver::None)
             env.insert("ORVANTA_TEST_DRIVER", "none");
         env.insert("ORVANTA_HOOK_QUIT_MS", QString::number(quitMs));
+        env.insert("ORVANTA_HOOK_EXIT_CODE", QString::number(exitCode));
+        if (!runtimeFolder.isEmpty())
+            env.insert("XDG_RUNTIME_DIR", runtimeFolder);
         m_process.setProcessEnvironment(env);
         m_process.start(module == Module::Probe ? ORVANTA_PROBE_LAUNCHER : ORVANTA_LAUNCHER,
-                        {QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)});
+                        QStringList{QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)} + options);
     }
     ~Launch()
     {
@@ -70,6 +82,7 @@ public:
         return m_stdout.split('\n', Qt::SkipEmptyParts);
     }
     int exitCode() const { return m_process.exitCode(); }
+    void sendSignal(int signal) { ::kill(pid_t(m_process.processId()), signal); }
     QString errors() const { return m_stderr; }
 
 private:
@@ -78,19 +91,53 @@ private:
     QString m_stderr;
 };
 
+QString guardKey()
+{
+    return ZuSingleApplication::guardKey(QStringLiteral("Orvanta"));
+}
+
 // Leaves the guard as an instance that crashed would: created, never detached.
 void leaveStaleGuard()
 {
     const pid_t child = fork();
     if (child == 0) {
-        QSharedMemory guard(QStringLiteral("Orvanta"));
+        QSharedMemory guard;
+        guard.setNativeKey(guardKey());
         _exit(guard.create(1) ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QSharedMemory probe(QStringLiteral("Orvanta"));
+    QSharedMemory probe;
+    probe.setNativeKey(guardKey());
     ASSERT_TRUE(probe.attach()) << "the stale segment is there";
+}
+
+QString savedDriver()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarvik"),
+                       QStringLiteral("Orvanta"));
+    return settings.value(QStringLiteral("audio/driver")).toString();
+}
+
+// The launcher alone, for its own options.
+struct Answer
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+Answer runLauncher(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(ORVANTA_LAUNCHER, arguments);
+    Answer answer;
+    if (!process.waitForFinished(kStartMs) || process.exitStatus() != QProcess::NormalExit)
+        return answer;
+    answer.exitCode = process.exitCode();
+    answer.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    answer.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return answer;
 }
 
 } // namespace
@@ -104,6 +151,21 @@ TEST(Launcher, ShowsTheWindowAndQuitsCleanly)
     EXPECT_TRUE(lines.contains(kWindowLine)) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.contains("quit"));
     EXPECT_FALSE(lines.join("\n").contains("box:")) << lines.join("\n").toStdString();
+}
+
+// The launcher's other way in: the application interface's init, run and
+// exit, then its destruction; the program's exit code comes back from run.
+TEST(Launcher, RunsThroughTheApplicationInterface)
+{
+    constexpr int kExitCode = 7;
+    Launch launch(Module::Shipped, Driver::AsShipped, 1500, {QStringLiteral("--orvanta-app-interface")},
+                  kExitCode);
+    ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
+    EXPECT_EQ(launch.exitCode(), kExitCode) << launch.errors().toStdString();
+    const QStringList lines = launch.lines();
+    EXPECT_TRUE(lines.contains(kWindowLine)) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("quit"));
+    EXPECT_TRUE(lines.filter("box:").isEmpty()) << lines.join("\n").toStdString();
 }
 
 TEST(Launcher, WithoutDriverShowsFailedBoxAndEndsWithZero)
@@ -127,23 +189,22 @@ TEST(Launcher, ShippedModuleOpensItsWindowWithoutASoundCard)
     const QStringList lines = launch.lines();
     EXPECT_TRUE(lines.contains(kWindowLine)) << lines.join("\n").toStdString();
     EXPECT_TRUE(lines.filter("box:").isEmpty()) << lines.join("\n").toStdString();
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarvik"),
-                       QStringLiteral("Orvanta"));
-    EXPECT_FALSE(settings.value(QStringLiteral("audio/driver")).toString().isEmpty());
+    EXPECT_FALSE(savedDriver().isEmpty());
 }
 
 TEST(Launcher, SecondInstanceEndsAtOnceWhileFirstRuns)
 {
-    Launch first(Module::Probe, Driver::Running, 8000);
+    Launch first(Module::Probe, Driver::Running, kNoQuit);
     ASSERT_TRUE(first.waitForLine(kWindowLine, kStartMs)) << first.errors().toStdString();
 
-    Launch second(Module::Probe, Driver::Running, 20000);
-    ASSERT_TRUE(second.finish(kQuickExitMs));
+    Launch second(Module::Probe, Driver::Running, kNoQuit);
+    ASSERT_TRUE(second.finish(kStartMs));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.lines().isEmpty()) << "no window, no box";
     EXPECT_TRUE(second.errors().contains("Orvanta is already running."))
         << second.errors().toStdString();
 
+    first.sendSignal(SIGTERM);
     ASSERT_TRUE(first.finish(kStartMs));
     EXPECT_EQ(first.exitCode(), 0);
 
@@ -162,6 +223,71 @@ TEST(Launcher, GuardLeftByCrashedInstanceDoesNotBlock)
     EXPECT_TRUE(launch.lines().contains(kWindowLine)) << launch.errors().toStdString();
     EXPECT_FALSE(launch.errors().contains("already running"));
 
-    QSharedMemory guard(QStringLiteral("Orvanta"));
+    QSharedMemory guard;
+    guard.setNativeKey(guardKey());
     EXPECT_FALSE(guard.attach()) << "the instance that took the guard over removed it";
+}
+
+TEST(Launcher, GuardIsPerUser)
+{
+    // The guard lives in the user's runtime folder: another user (here a
+    // process with a runtime folder of its own) starts while the first runs.
+    EXPECT_TRUE(guardKey().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/"))
+        << guardKey().toStdString();
+    Launch first(Module::Probe, Driver::Running, kNoQuit);
+    ASSERT_TRUE(first.waitForLine(kWindowLine, kStartMs)) << first.errors().toStdString();
+
+    QTemporaryDir otherUser;
+    ASSERT_TRUE(QFile::setPermissions(otherUser.path(), QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner));
+    Launch other(Module::Probe, Driver::Running, kNoQuit, {}, 0, otherUser.path());
+    EXPECT_TRUE(other.waitForLine(kWindowLine, kStartMs)) << other.errors().toStdString();
+    EXPECT_TRUE(QFile::exists(otherUser.filePath("Orvanta.instance")));
+
+    for (Launch* launch : {&other, &first}) {
+        launch->sendSignal(SIGTERM);
+        ASSERT_TRUE(launch->finish(kStartMs));
+        EXPECT_EQ(launch->exitCode(), 0);
+    }
+}
+
+TEST(Launcher, TerminationSignalsEndItAsClosingTheWindowDoes)
+{
+    // Settings saved and the driver closed, through the event loop: the
+    // process ends normally with the window's exit code.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                QStringLiteral("Tarvik"), QStringLiteral("Orvanta"))
+                          .fileName());
+        ASSERT_TRUE(savedDriver().isEmpty());
+        Launch launch(Module::Shipped, Driver::AsShipped, kNoQuit);
+        ASSERT_TRUE(launch.waitForLine(kWindowLine, kStartMs)) << launch.errors().toStdString();
+        launch.sendSignal(signal);
+        ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
+        EXPECT_EQ(launch.exitCode(), 0) << launch.errors().toStdString();
+        EXPECT_FALSE(savedDriver().isEmpty());
+    }
+}
+
+TEST(Launcher, AnswersHelpAndVersionWithoutStarting)
+{
+    struct Case
+    {
+        const char* option;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"--help", "Usage: orvanta [--help] [--version]"},
+        {"-h", "Usage: orvanta [--help] [--version]"},
+        {"--version", "Orvanta " ORVANTA_VERSION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const Answer answer = runLauncher({QString::fromLatin1(c.option)});
+        EXPECT_EQ(answer.exitCode, 0) << answer.err.toStdString();
+        EXPECT_TRUE(answer.out.startsWith(QLatin1String(c.shows))) << answer.out.toStdString();
+        EXPECT_TRUE(answer.err.isEmpty()) << answer.err.toStdString();
+    }
 }

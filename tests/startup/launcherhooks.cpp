@@ -1,7 +1,8 @@
 // Loaded into the launcher with --orvanta-hooks: drives the program from
 // outside through Qt alone. Reports each main window and each message box
 // on stdout, answers every box with its first button and quits the program
-// after ORVANTA_HOOK_QUIT_MS milliseconds.
+// after ORVANTA_HOOK_QUIT_MS milliseconds with the exit code
+// ORVANTA_HOOK_EXIT_CODE (0 when unset).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ void startHooks()
     if (quitMs > 0)
         QTimer::singleShot(quitMs, app, [] {
             say(QStringLiteral("quit"));
-            QCoreApplication::quit();
+            QCoreApplication::exit(qEnvironmentVariableIntValue("ORVANTA_HOOK_EXIT_CODE"));
         });
 }
 

@@ -2,14 +2,6 @@
 // host's plug-in shell does and drives the plug-in interface from a list of
 // steps given on the command line, running a GLib main loop as the host's
 // message loop. Reports what a host can see on stdout, one line per step.
-//
-//   orvanta-standin-host [--library=<path>] [--own-qt] step...
-//
-// Steps: init | exit | create | release | delete | run:<ms> | cursor
-//   create   createInstance; prints the Qt application seen afterwards
-//   release  releases the oldest instance still held
-//   run:<ms> runs the loop; prints how many pump ticks delivered Qt events
-//   cursor   whether Qt's native filters swallow a cursor message
 #include "entry/izuplugininterface.h"
 #include "framework/sdkbase/funknown.h"
 #include "platform/zunativemessage.h"
@@ -33,7 +25,27 @@ namespace {
 
 const QEvent::Type kTickEvent = QEvent::Type(QEvent::User + 1);
 const char kLibraryOption[] = "--library=";
+const char kOwnQtOption[] = "--own-qt";
 const char kRunStep[] = "run:";
+constexpr int kExitUsage = 2;
+const char kUsage[] =
+    "Usage: orvanta-standin-host [--library=<path>] [--own-qt] step...\n"
+    "Loads liborvanta.so as a host's plug-in shell does and runs the steps in order.\n"
+    "\n"
+    "Options:\n"
+    "  --library=<path>  the module to load (default: " ORVANTA_MODULE_PATH ")\n"
+    "  --own-qt          make a Qt application first, as a Qt-based host has one\n"
+    "  -h, --help        show this text and end\n"
+    "\n"
+    "Steps:\n"
+    "  init      the plug-in interface's init\n"
+    "  exit      the plug-in interface's exit\n"
+    "  create    createInstance; prints the Qt application seen afterwards (qapp=N)\n"
+    "  release   releases the oldest instance still held\n"
+    "  delete    deletes the plug-in interface\n"
+    "  run:<ms>  runs the loop; prints how many pump ticks delivered Qt events\n"
+    "  cursor    whether Qt's native filters swallow a cursor message\n"
+    "Prints \"done\" at the end.\n";
 
 // Counts deliveries of its own posted event and posts the next one, so
 // every delivery round adds one.
@@ -84,26 +96,25 @@ void say(const char* format, int value)
     std::fflush(stdout);
 }
 
-std::string defaultLibrary(const char* argv0)
-{
-    std::string self(argv0);
-    const auto slash = self.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) +
-           "/liborvanta.so";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string library = defaultLibrary(argv[0]);
+    std::string library = ORVANTA_MODULE_PATH;
     bool ownQt = false;
     int first = 1;
-    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
-        if (std::strncmp(argv[first], kLibraryOption, sizeof(kLibraryOption) - 1) == 0)
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        if (std::strncmp(argv[first], kLibraryOption, sizeof(kLibraryOption) - 1) == 0) {
             library = argv[first] + sizeof(kLibraryOption) - 1;
-        else if (std::strcmp(argv[first], "--own-qt") == 0)
+        } else if (std::strcmp(argv[first], kOwnQtOption) == 0) {
             ownQt = true;
+        } else if (std::strcmp(argv[first], "--help") == 0 || std::strcmp(argv[first], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "standin-host: unknown option %s\n\n%s", argv[first], kUsage);
+            return kExitUsage;
+        }
     }
 
     std::unique_ptr<QApplication> hostApplication;
@@ -130,7 +141,8 @@ int main(int argc, char** argv)
 
     QList<Tarvik::FUnknown*> instances;
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    for (int i = first; i < argc; ++i) {
+    int result = 0;
+    for (int i = first; i < argc && result == 0; ++i) {
         const char* step = argv[i];
         if (std::strcmp(step, "init") == 0) {
             shell->init();
@@ -165,8 +177,8 @@ int main(int argc, char** argv)
                                               &message, &result);
             say("cursor-filtered=%d", filtered ? 1 : 0);
         } else {
-            std::fprintf(stderr, "standin-host: unknown step %s\n", step);
-            return 2;
+            std::fprintf(stderr, "standin-host: unknown step %s\n\n%s", step, kUsage);
+            result = kExitUsage;
         }
     }
     g_main_loop_unref(loop);
@@ -174,6 +186,7 @@ int main(int argc, char** argv)
         instance->release();
     delete shell;
     hostApplication.reset();
-    std::printf("done\n");
-    return 0;
+    if (result == 0)
+        std::printf("done\n");
+    return result;
 }

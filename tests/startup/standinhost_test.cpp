@@ -16,14 +16,16 @@ struct HostRun
     QString errors;
 };
 
-HostRun runHost(const QStringList& arguments)
+enum class Library { Named, Default };
+
+HostRun runHost(const QStringList& arguments, Library library = Library::Named)
 {
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_NO_GLIB", "1");
     host.setProcessEnvironment(env);
-    host.start(ORVANTA_STANDIN_HOST,
-               QStringList{QStringLiteral("--library=" ORVANTA_MODULE)} + arguments);
+    const QStringList named{QStringLiteral("--library=" ORVANTA_MODULE)};
+    host.start(ORVANTA_STANDIN_HOST, (library == Library::Named ? named : QStringList()) + arguments);
     HostRun run;
     if (!host.waitForFinished(kHostMs) || host.exitStatus() != QProcess::NormalExit) {
         host.kill();
@@ -118,5 +120,37 @@ TEST(StandinHost, CursorFilterOnlyOnTheModulesOwnQtApplication)
         ASSERT_EQ(run.lines.size(), 3) << run.lines.join("\n").toStdString();
         EXPECT_EQ(run.lines.at(0), "qapp=1");
         EXPECT_EQ(run.lines.at(1), c.filtered);
+    }
+}
+
+TEST(StandinHost, OptionsAreDocumentedAndUnknownOnesRefused)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        const char* lastLine;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, 0, "Prints \"done\" at the end.", ""},
+        {"short help", {"-h"}, 0, "Prints \"done\" at the end.", ""},
+        {"unknown option", {"--bogus", "init"}, 2, nullptr, "unknown option --bogus"},
+        {"unknown step", {"init", "bogus"}, 2, nullptr, "unknown step bogus"},
+        {"the module of the build tree by default", {"create", "release", "delete"}, 0, "done", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = runHost(c.arguments, Library::Default);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        if (c.lastLine) {
+            ASSERT_FALSE(run.lines.isEmpty());
+            EXPECT_EQ(run.lines.last(), QLatin1String(c.lastLine));
+        }
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.error))) << run.errors.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run.errors.contains("Usage: orvanta-standin-host")) << run.errors.toStdString();
+        }
     }
 }

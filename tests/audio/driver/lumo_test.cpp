@@ -8,17 +8,19 @@
 #include "audio/driver/zulumocalls.h"
 #include "audio/zuaudiodevice.h"
 #include "audio/zubusnode.h"
+#include "audio/zumediadevices.h"
 #include "platform/zuclassfactory.h"
 #include "platform/zulumomanualdriver.h"
 #include "platform/zulumosoftwaredriver.h"
 #include "audio/zutesttone.h"
+#include "support/testwait.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -234,6 +236,8 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<QSettings> m_settings;
+    // The registry the start-up makes before the audio system.
+    ZuMediaDevices m_devices;
     ZuAudioSys* m_system = nullptr;
     std::vector<std::unique_ptr<ZuTestTone>> m_tones;
 };
@@ -689,16 +693,20 @@ TEST_F(LumoTest, SoftwareDriverRunsTheGraphInRealTime)
     feed(QStringLiteral("Stereo"), 2, 0.5f);
     auto* software = static_cast<ZuLumoStandInDriver*>(currentLumoDriver());
     ASSERT_TRUE(software);
+    // Paced by the driver's clock: n cycles take at least n block times,
+    // less the few blocks a late thread runs back to back. Only this bound
+    // holds however busy the machine is.
+    constexpr int kCycles = 30;
+    constexpr int kBurstBlocks = 6;
+    const qint64 blockNs = qint64(double(m_system->blockSize()) / m_system->sampleRate() * 1e9);
     const auto cycle = m_system->processCycle();
+    QElapsedTimer clock;
+    clock.start();
     m_system->resume();
-    constexpr int kRunMs = 500;
-    QThread::msleep(kRunMs);
+    ASSERT_TRUE(orvanta::test::spinUntil([&] { return m_system->processCycle() - cycle >= kCycles; }));
+    const qint64 elapsedNs = clock.nsecsElapsed();
     m_system->suspend();
-    const double expected = m_system->sampleRate() * kRunMs / 1000.0 / m_system->blockSize();
-    const double cycles = double(m_system->processCycle() - cycle);
-    // Loose bounds: the machine may be busy; the pacing is what counts.
-    EXPECT_GT(cycles, expected * 0.5);
-    EXPECT_LT(cycles, expected * 1.5 + 2);
+    EXPECT_GE(elapsedNs, (kCycles - kBurstBlocks) * blockNs);
     EXPECT_NEAR(software->capturePeak(0), 0.5f, 1e-6);
     EXPECT_NEAR(software->capturePeak(1), 0.5f, 1e-6);
     const QVector<float> tail = software->capturedSamples(0, 16);

@@ -1,13 +1,13 @@
 // The framework's glue to the SDK: dependents, update handler, host context,
 // shared values and host windows.
+#include "framework/sdkbase/ihostservices.h"
+#include "framework/sdkbase/ihostwindow.h"
 #include "framework/zufunknownobject.h"
 #include "framework/zumox3ihostfactory.h"
 #include "framework/zumox3updatehandler.h"
 #include "framework/zumox3value.h"
 #include "framework/zumox3window.h"
 #include "host/hostname.h"
-#include "host/ihostservices.h"
-#include "host/ihostwindow.h"
 #include "host/zumox3hostaccess.h"
 
 #include <gtest/gtest.h>

@@ -143,7 +143,9 @@ TEST(SdkString, CopiesKeepTheSourceMode)
     narrow = wide;
     EXPECT_TRUE(narrow.isWide());
     EXPECT_EQ(units(narrow.text16()), u"Marker1");
-    narrow = narrow;
+    // Assigning an object to itself, through a second name.
+    const String& same = narrow;
+    narrow = same;
     EXPECT_EQ(units(narrow.text16()), u"Marker1");
 }
 

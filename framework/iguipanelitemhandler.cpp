@@ -1,4 +1,4 @@
-#include "controls/iguipanelitemhandler.h"
+#include "framework/iguipanelitemhandler.h"
 
 IGuiPanelItemHandler::IGuiPanelItemHandler() = default;
 

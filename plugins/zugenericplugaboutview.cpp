@@ -1,4 +1,4 @@
-#include "framework/zugenericplugaboutview.h"
+#include "plugins/zugenericplugaboutview.h"
 
 #include "controls/qimageview.h"
 

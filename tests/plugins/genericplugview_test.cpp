@@ -1,12 +1,21 @@
 // The main window base: initial look, size policies, resource locations,
-// the about view, building once and deleting children that delete others.
-#include "framework/zugenericplugaboutview.h"
-#include "framework/zugenericplugview.h"
+// the about view, building once, deleting children that delete others, and
+// what constructing and destroying a window does to the rest of the process.
+#include "audio/driver/zuaudiosys.h"
 #include "controls/optionmenulook.h"
+#include "controls/zuguipanel.h"
+#include "framework/zuapplicationbase.h"
+#include "framework/zunodedocument.h"
+#include "framework/zuresourcebundle.h"
+#include "plugins/zugenericplugaboutview.h"
+#include "plugins/zugenericplugview.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -14,14 +23,56 @@ namespace {
 class CountingView : public ZuGenericPlugView
 {
 public:
-    explicit CountingView(ZuObject* owner = nullptr) : ZuGenericPlugView(owner) {}
+    explicit CountingView(ZuObject* owner = nullptr, int* settingChanges = nullptr)
+        : ZuGenericPlugView(owner), m_settingChanges(settingChanges)
+    {
+    }
     void createUserInterface() override { ++builds; }
     void decorateAboutView(QWidget*) override { ++decorations; }
     void aboutViewClosing() override { ++closings; }
+    void applicationSettingChanged() override
+    {
+        if (m_settingChanges)
+            ++*m_settingChanges;
+    }
     int builds = 0;
     int decorations = 0;
     int closings = 0;
+
+private:
+    int* m_settingChanges;
 };
+
+// The stand-alone application object as windows see it.
+class StandAloneApplication : public ZuApplicationBase
+{
+public:
+    StandAloneApplication() { setStandAloneApplication(this); }
+    ~StandAloneApplication() override { setStandAloneApplication(nullptr); }
+};
+
+class LoggingAudioSys : public ZuAudioSys
+{
+public:
+    void suspend() override
+    {
+        log << "suspend";
+        ZuAudioSys::suspend();
+    }
+    void resume() override
+    {
+        log << "resume";
+        ZuAudioSys::resume();
+    }
+    QStringList log;
+};
+
+bool writeSkin(const QString& path, const QByteArray& panels)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write("<xml><ZuGuiPanel>" + panels + "</ZuGuiPanel></xml>") > 0;
+}
 
 // Deletes its sibling when deleted, as a widget owning another's lifetime does.
 class TakingSibling : public QObject
@@ -177,4 +228,76 @@ TEST(ZuGenericPlugView, DeleteChildWidgetsLeavesNoWidget)
     view.deleteChildWidgets();
     EXPECT_EQ(view.findChild<QWidget*>(), nullptr);
     EXPECT_NE(view.findChild<QObject*>(), nullptr) << "non-widget children stay";
+}
+
+TEST(ZuGenericPlugView, AWindowSetsTheNodeDocumentTags)
+{
+    setNodeElementTag(QStringLiteral("ZuNode"));
+    setClassNameTags(false);
+    CountingView view;
+    EXPECT_EQ(nodeElementTag(), "ZuGenericPlugNode");
+    EXPECT_TRUE(classNameTags());
+    setNodeElementTag(QStringLiteral("ZuNode"));
+    setClassNameTags(false);
+}
+
+TEST(ZuGenericPlugView, ListensToTheStandAloneApplicationWhileItLives)
+{
+    int changes = 0;
+    {
+        CountingView before(nullptr, &changes);
+        StandAloneApplication application;
+        application.setSetting("first");
+        EXPECT_EQ(changes, 0) << "a window made before the application object does not listen";
+        {
+            CountingView view(nullptr, &changes);
+            application.setSetting("second");
+            EXPECT_EQ(changes, 1);
+        }
+        application.setSetting("third");
+        EXPECT_EQ(changes, 1) << "the destroyed window left the listeners";
+    }
+    CountingView without(nullptr, &changes);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(ZuGenericPlugView, DestructionPausesTheAudioAndDropsTheSkinCache)
+{
+    QTemporaryDir dir;
+    const QString skin = dir.filePath("skin.xml");
+    ASSERT_TRUE(writeSkin(skin, "<object name=\"first\"/>"));
+    ZuGuiPanel::releaseSkinCache();
+    ZuGuiPanel reader(nullptr);
+    ASSERT_TRUE(reader.buildFromFile(skin, "first", false)) << "the skin is read and cached";
+    ASSERT_TRUE(writeSkin(skin, "<object name=\"second\"/>"));
+    ASSERT_FALSE(reader.buildFromFile(skin, "second", false)) << "the cached text is used";
+
+    auto* audio = new LoggingAudioSys;
+    {
+        CountingView view;
+        EXPECT_TRUE(audio->log.isEmpty());
+    }
+    EXPECT_EQ(audio->log, QStringList({"suspend", "resume"})) << "a block in flight finishes first";
+    EXPECT_TRUE(reader.buildFromFile(skin, "second", false)) << "the skin is read afresh";
+    audio->release();
+    ZuGuiPanel::releaseSkinCache();
+
+    CountingView withoutAudio; // destroyed without an audio system
+}
+
+TEST(ZuGenericPlugView, TheResourceBundleHoldsItsImages)
+{
+    registerResourceBundle();
+    for (const char* name : {"aboutview.png", "menuarrow.png", "checkmark.png"}) {
+        const QImage image(QStringLiteral(":/images/") + name);
+        EXPECT_FALSE(image.isNull()) << name;
+    }
+    for (const char* name : {"stylesheet.txt", "skin1.xml"})
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/images/") + name)) << name;
+
+    CountingView view;
+    view.showAboutView();
+    ASSERT_NE(view.aboutView(), nullptr);
+    EXPECT_EQ(view.aboutView()->size(), QImage(QStringLiteral(":/images/aboutview.png")).size());
+    EXPECT_FALSE(view.aboutView()->size().isEmpty());
 }

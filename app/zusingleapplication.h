@@ -10,9 +10,10 @@ class IZuStartupReporter;
 class QApplication;
 class ZuBaseModules;
 
-// The stand-alone application object: a single-instance guard (a 1-byte
-// shared-memory segment keyed by the application name) and, for the first
-// instance only, the Qt application and the base modules.
+// The stand-alone application object: a single-instance guard per user (a
+// 1-byte shared-memory segment keyed by a file named after the application in
+// the user's runtime folder) and, for the first instance only, the Qt
+// application and the base modules.
 class ZuSingleApplication : public ZuObject, public ZuApplicationBase
 {
 public:
@@ -25,6 +26,9 @@ public:
 
     // The first instance's object while it exists, else null.
     static ZuSingleApplication* instance();
+    // The native key of the guard of an application: a file in the user's
+    // runtime folder.
+    static QString guardKey(const QString& application);
 
     // Whether another process holds the guard.
     bool isAlreadyRunning() const { return m_alreadyRunning; }

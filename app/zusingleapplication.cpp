@@ -1,13 +1,15 @@
-#include "framework/zusingleapplication.h"
+#include "app/zusingleapplication.h"
 
 #include "audio/driver/zuaudiosys.h"
 #include "framework/izustartupreporter.h"
-#include "framework/zubasemodules.h"
+#include "app/zubasemodules.h"
 #include "framework/zuutilities.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -28,6 +30,8 @@ const QString kNoDriverText3 = QStringLiteral(
     "If you still can not run the software, please get in contact with the support group.");
 
 ZuSingleApplication* firstInstance = nullptr;
+
+const QString kGuardSuffix = QStringLiteral(".instance");
 
 // Processes attached to the guard's segment, -1 when that cannot be told.
 int attachedProcesses(const QSharedMemory& guard)
@@ -68,6 +72,7 @@ ZuSingleApplication::ZuSingleApplication(int& argc, char** argv, const QString& 
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     m_baseModules = new ZuBaseModules(this);
     firstInstance = this;
+    setStandAloneApplication(this);
 }
 
 ZuSingleApplication::~ZuSingleApplication()
@@ -78,8 +83,10 @@ ZuSingleApplication::~ZuSingleApplication()
     }
     delete m_application;
     m_application = nullptr;
-    if (firstInstance == this)
+    if (firstInstance == this) {
         firstInstance = nullptr;
+        setStandAloneApplication(nullptr);
+    }
     if (m_guard.isAttached())
         m_guard.detach();
 }
@@ -89,9 +96,25 @@ ZuSingleApplication* ZuSingleApplication::instance()
     return firstInstance;
 }
 
+QString ZuSingleApplication::guardKey(const QString& application)
+{
+    // The user's runtime folder, else (unset or unusable) the user's cache
+    // folder: never a folder other users share.
+    QString folder;
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QDir().mkpath(folder);
+    }
+    return QDir(folder).filePath(application + kGuardSuffix);
+}
+
 bool ZuSingleApplication::acquireGuard(const QString& key)
 {
-    m_guard.setKey(key);
+    // The segment's key is made from a file of the user's own, so each user
+    // has a guard of their own.
+    m_guard.setNativeKey(guardKey(key));
     if (m_guard.attach(QSharedMemory::ReadWrite)) {
         // A segment nobody else is attached to was left by an instance that
         // ended without detaching (a crash): take it over.

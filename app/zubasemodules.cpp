@@ -1,4 +1,4 @@
-#include "framework/zubasemodules.h"
+#include "app/zubasemodules.h"
 
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiosoloserver.h"
@@ -7,7 +7,8 @@
 #include "framework/izustartupreporter.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zueventrecorder.h"
-#include "framework/zuperformancedisplayer.h"
+#include "audio/zuperformancedisplayer.h"
+#include "framework/zusettingsstore.h"
 #include "media/zumediapool.h"
 #include "media/zutransport.h"
 #include "midi/zumidisys.h"
@@ -33,14 +34,6 @@ void report(IZuStartupReporter* reporter, ZuObject* sender, const char* text)
 {
     if (reporter)
         reporter->report(sender, text);
-}
-
-// The settings store of the Qt application's organisation and name.
-std::unique_ptr<QSettings> openSettings()
-{
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                         QCoreApplication::organizationName(),
-                         QCoreApplication::applicationName());
 }
 
 // A service that was never made, or was already taken down by someone
@@ -88,7 +81,7 @@ void ZuBaseModules::initialise(IZuStartupReporter* reporter)
             (new ZuTransport())->setOwnerObject(this);
 
         report(reporter, nullptr, "Initialising audio system...");
-        const std::unique_ptr<QSettings> settings = openSettings();
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
         ZuAudioSys::create(ZuApplicationBase::applicationMode(), *settings, true, this);
     }
 
@@ -141,8 +134,9 @@ void ZuBaseModules::shutDown()
 
         if (ZuAudioSys* audio = ZuAudioSys::instance()) {
             {
-                const std::unique_ptr<QSettings> settings = openSettings();
+                const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
                 audio->saveSettingsAndClose(*settings);
+                ZuSettingsStore::save(*settings);
             }
             audio->release();
         }

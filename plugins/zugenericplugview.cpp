@@ -1,12 +1,12 @@
-#include "framework/zugenericplugview.h"
+#include "plugins/zugenericplugview.h"
 
 #include "audio/driver/zuaudiosys.h"
 #include "controls/optionmenulook.h"
 #include "controls/zuguipanel.h"
-#include "cova/shell/covaguihelpers.h"
-#include "framework/zugenericplugaboutview.h"
+#include "framework/imagepath.h"
+#include "framework/zuapplicationbase.h"
 #include "framework/zunodedocument.h"
-#include "framework/zusingleapplication.h"
+#include "plugins/zugenericplugaboutview.h"
 
 #include <QApplication>
 #include <QShowEvent>
@@ -35,7 +35,7 @@ ZuGenericPlugView::ZuGenericPlugView(ZuObject* owner)
     , ZuApplication(owner)
     , m_owner(owner)
 {
-    if (ZuSingleApplication* application = ZuSingleApplication::instance())
+    if (ZuApplicationBase* application = ZuApplicationBase::standAloneApplication())
         application->addListener(this);
     if (m_owner)
         m_owner->retain();
@@ -56,7 +56,7 @@ ZuGenericPlugView::~ZuGenericPlugView()
     while (!children().isEmpty())
         delete children().last();
     m_aboutView = nullptr;
-    if (ZuSingleApplication* application = ZuSingleApplication::instance())
+    if (ZuApplicationBase* application = ZuApplicationBase::standAloneApplication())
         application->removeListener(this);
     if (ZuAudioSys* audio = ZuAudioSys::instance()) {
         audio->suspend();

@@ -1,4 +1,4 @@
-#include "framework/zuperformancedisplayer.h"
+#include "audio/zuperformancedisplayer.h"
 
 #include "audio/driver/zuaudiosys.h"
 #include "framework/zuutilities.h"
@@ -67,5 +67,5 @@ void ZuPerformanceDisplayer::stopMeasurement(double nowNs, double blockNs)
     if (!(blockNs > 0.0) || !std::isfinite(blockNs))
         return;
     const double load = average / blockNs;
-    m_load = load > 1.0 ? 1.0 : (load > 0.0 ? load : 0.0);
+    m_load.store(load > 1.0 ? 1.0 : (load > 0.0 ? load : 0.0), std::memory_order_relaxed);
 }

@@ -1,16 +1,17 @@
 // The base modules create the process-wide services in a fixed order at
 // start-up and release them in another fixed order at shut-down; the
 // application mode decides which steps run.
+#include "app/zubasemodules.h"
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiosoloserver.h"
 #include "audio/zumediadevices.h"
+#include "audio/zuperformancedisplayer.h"
 #include "framework/izustartupreporter.h"
 #include "framework/zuapplicationbase.h"
-#include "framework/zubasemodules.h"
 #include "framework/zueventrecorder.h"
-#include "framework/zuperformancedisplayer.h"
 #include "media/zumediapool.h"
+#include "media/zuclock.h"
 #include "media/zutransport.h"
 #include "midi/zumidisys.h"
 #include "plugins/zumox3hostapplication.h"
@@ -18,8 +19,9 @@
 #include "plugins/zumox3plugins.h"
 
 #include <gtest/gtest.h>
-#include <QSettings>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
 
 #include <functional>
 #include <string>
@@ -67,6 +69,24 @@ public:
     {
         g_shutDownLog.push_back("stop transport");
         ZuTransport::stop();
+    }
+};
+
+class ProbeClock : public ZuClock
+{
+public:
+    ~ProbeClock() override { g_shutDownLog.push_back("transport clock"); }
+};
+
+class ProbeAudioSys : public Probe<ZuAudioSys>
+{
+public:
+    using Probe<ZuAudioSys>::Probe;
+    void saveSettingsAndClose(QSettings& settings) override
+    {
+        g_shutDownLog.push_back("save audio settings to " +
+                                QFileInfo(settings.fileName()).fileName().toStdString());
+        ZuAudioSys::saveSettingsAndClose(settings);
     }
 };
 
@@ -162,8 +182,9 @@ TEST_F(BaseModulesTest, CreatesTheServicesOfTheModeOwnedByTheBaseModules)
         EXPECT_EQ(services.recorder->capacity(), 1024);
         EXPECT_EQ(services.midi->applicationName(), QCoreApplication::applicationName());
         for (ZuObject* service : services.all()) {
-            if (service)
+            if (service) {
                 EXPECT_EQ(service->ownerObject(), modules) << service->name().toStdString();
+            }
         }
         EXPECT_TRUE(modules->isInitialised());
 
@@ -182,9 +203,10 @@ TEST_F(BaseModulesTest, ShutDownReleasesInItsOwnOrder)
     };
     const Case cases[] = {
         {kStandAlone,
-         {"stop transport", "ZuMox3Plugins", "ZuMox3PluginList", "ZuMox3HostApplication",
-          "ZuMidiSys", "ZuMediaPool", "ZuAudioMixer", "ZuAudioSoloServer", "ZuTransport",
-          "ZuAudioSys", "ZuEventRecorder", "ZuMediaDevices", "ZuPerformanceDisplayer"}},
+         {"stop transport", "transport clock", "ZuMox3Plugins", "ZuMox3PluginList",
+          "ZuMox3HostApplication", "ZuMidiSys", "ZuMediaPool", "ZuAudioMixer", "ZuAudioSoloServer",
+          "ZuTransport", "save audio settings to Orvanta.ini", "ZuAudioSys", "ZuEventRecorder",
+          "ZuMediaDevices", "ZuPerformanceDisplayer"}},
         {kInHost,
          {"ZuMox3Plugins", "ZuMox3PluginList", "ZuMox3HostApplication", "ZuMidiSys",
           "ZuMediaPool", "ZuEventRecorder", "ZuMediaDevices"}},
@@ -206,8 +228,10 @@ TEST_F(BaseModulesTest, ShutDownReleasesInItsOwnOrder)
         };
         if (c.mode == kStandAlone) {
             probes.push_back(new Probe<ZuPerformanceDisplayer>(modules));
-            probes.push_back(new ProbeTransport());
-            probes.push_back(new Probe<ZuAudioSys>(modules));
+            auto* transport = new ProbeTransport();
+            transport->setClock(new ProbeClock);
+            probes.push_back(transport);
+            probes.push_back(new ProbeAudioSys(modules));
             probes.push_back(new Probe<ZuAudioSoloServer>(modules));
             probes.push_back(new Probe<ZuAudioMixer>(modules));
         }
@@ -216,10 +240,19 @@ TEST_F(BaseModulesTest, ShutDownReleasesInItsOwnOrder)
         EXPECT_EQ(g_shutDownLog, c.order);
         g_shutDownLog.clear();
         for (ZuObject* service : made.all()) {
-            if (service == made.midi)
+            if (!service)
+                continue;
+            if (service == made.midi) {
                 delete made.midi;
-            else if (service)
+            } else if (service == made.audio) {
+                // Its driver device's processes hold it until the device
+                // closes, as at a real shut-down.
+                QSettings settings;
+                made.audio->saveSettingsAndClose(settings);
+                made.audio->release();
+            } else {
                 service->release();
+            }
         }
         delete m_modules;
         m_modules = nullptr;

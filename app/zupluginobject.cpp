@@ -1,19 +1,21 @@
-#include "framework/zupluginobject.h"
+#include "app/zupluginobject.h"
 
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiosoloserver.h"
 #include "framework/zuapplicationbase.h"
-#include "framework/zubasemodules.h"
+#include "app/zubasemodules.h"
 #include "framework/zumox3updatehandler.h"
-#include "framework/zuperformancedisplayer.h"
+#include "audio/zuperformancedisplayer.h"
 #include "framework/zuqappobject.h"
+#include "framework/zusettingsstore.h"
 #include "host/zumox3hostaccess.h"
 #include "media/zutransport.h"
 
-#include <QCoreApplication>
 #include <QList>
 #include <QSettings>
+
+#include <memory>
 
 namespace {
 
@@ -35,13 +37,6 @@ T* shareOrCreate(Make make)
     return make();
 }
 
-QSettings* openSettings()
-{
-    return new QSettings(QSettings::IniFormat, QSettings::UserScope,
-                         QCoreApplication::organizationName(),
-                         QCoreApplication::applicationName());
-}
-
 } // namespace
 
 ZuPluginObject::ZuPluginObject(const QString& name)
@@ -57,11 +52,10 @@ ZuPluginObject::ZuPluginObject(const QString& name)
         return transport;
     });
     {
-        QSettings* settings = openSettings();
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
         m_audio = shareOrCreate<ZuAudioSys>([&] {
             return ZuAudioSys::create(ZuApplicationBase::applicationMode(), *settings, true, this);
         });
-        delete settings;
     }
     m_updateHandler =
         shareOrCreate<ZuMox3UpdateHandler>([&] { return new ZuMox3UpdateHandler(this); });
@@ -97,9 +91,9 @@ ZuPluginObject::~ZuPluginObject()
     drop(m_hostAccess);
     drop(m_soloServer);
     if (m_audio && !heir) {
-        QSettings* settings = openSettings();
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
         m_audio->saveSettingsAndClose(*settings);
-        delete settings;
+        ZuSettingsStore::save(*settings);
     }
     drop(m_audio);
     drop(m_performance);

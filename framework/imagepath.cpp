@@ -1,4 +1,4 @@
-#include "cova/shell/covaguihelpers.h"
+#include "framework/imagepath.h"
 
 namespace {
 const QString kImagePrefix = QStringLiteral(":/images/");

@@ -1,7 +1,7 @@
 // The load is the average time of eight measured blocks relative to the
 // duration of one block, kept between 0 and 1.
 #include "audio/driver/zuaudiosys.h"
-#include "framework/zuperformancedisplayer.h"
+#include "audio/zuperformancedisplayer.h"
 
 #include <gtest/gtest.h>
 

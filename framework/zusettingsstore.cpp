@@ -1,0 +1,145 @@
+#include "framework/zusettingsstore.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <mutex>
+
+namespace {
+
+const QString kBackupInfix = QStringLiteral(".unreadable-");
+const QString kCheckCopyName = QStringLiteral("check.ini");
+// Hex digits of the contents' digest in a backup's name: enough to tell
+// different broken files apart, so one file is kept aside only once.
+constexpr int kDigestDigits = 16;
+
+std::unique_ptr<QSettings> openFile()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QCoreApplication::organizationName(),
+                                       QCoreApplication::applicationName());
+}
+
+// Entry lines of an INI text as a plain line reader sees them: every line
+// that is neither blank, a comment nor a section header. Qt's reader drops
+// what it cannot take without an error (a line without "=", everything up to
+// the partner of a stray quote), so it then holds fewer keys than this.
+int entryLines(const QByteArray& text)
+{
+    int count = 0;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.isEmpty() && !line.startsWith(';') && !line.startsWith('#') && !line.startsWith('['))
+            ++count;
+    }
+    return count;
+}
+
+bool holdsEveryEntry(const QSettings& settings, int entries)
+{
+    return settings.status() == QSettings::NoError && settings.allKeys().size() >= entries;
+}
+
+// Whether Qt read every entry of the file's contents. The settings object
+// shares Qt's view of the file with every other one of the process, changes
+// not yet written included; when that view disagrees, a private copy of the
+// contents decides.
+bool readsCleanly(const QSettings& settings, const QByteArray& contents)
+{
+    const int entries = entryLines(contents);
+    if (holdsEveryEntry(settings, entries))
+        return true;
+    QTemporaryDir dir;
+    QFile copy(dir.filePath(kCheckCopyName));
+    if (!dir.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(contents) != contents.size())
+        return false;
+    copy.close();
+    return holdsEveryEntry(QSettings(copy.fileName(), QSettings::IniFormat), entries);
+}
+
+QVariantMap valuesOf(const QSettings& settings)
+{
+    QVariantMap values;
+    for (const QString& key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+void setValues(QSettings& settings, const QVariantMap& values)
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        settings.setValue(it.key(), it.value());
+}
+
+// Copies the file aside, then writes what Qt could read as a clean file in
+// its place. False when the copy could not be made: the file is untouched.
+bool keepAsideAndRepair(std::unique_ptr<QSettings>& settings, const QByteArray& contents)
+{
+    const QString path = settings->fileName();
+    const QString backup = ZuSettingsStore::backupPath(path, contents);
+    // A copy made before (the same contents) is kept as it is.
+    if (!QFileInfo(backup).isFile() && !QFile::copy(path, backup)) {
+        qWarning("Settings file %s does not read cleanly and cannot be copied aside to %s; it is "
+                 "left as it is and nothing is saved to it",
+                 qUtf8Printable(path), qUtf8Printable(backup));
+        return false;
+    }
+    qWarning("Settings file %s does not read cleanly; it is kept as %s and written again with "
+             "what could be read",
+             qUtf8Printable(path), qUtf8Printable(backup));
+    const QVariantMap values = valuesOf(*settings);
+    settings.reset();
+    QFile::remove(path);
+    settings = openFile();
+    setValues(*settings, values);
+    ZuSettingsStore::save(*settings);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> ZuSettingsStore::open()
+{
+    // Two threads that find the same broken file repair it once.
+    static std::mutex checkMutex;
+    std::lock_guard<std::mutex> lock(checkMutex);
+    std::unique_ptr<QSettings> settings = openFile();
+    QFile file(settings->fileName());
+    if (!file.exists())
+        return settings;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Settings file %s cannot be read: %s", qUtf8Printable(file.fileName()),
+                 qUtf8Printable(file.errorString()));
+        return settings;
+    }
+    const QByteArray contents = file.readAll();
+    file.close();
+    if (readsCleanly(*settings, contents))
+        return settings;
+    const QVariantMap values = valuesOf(*settings);
+    if (!keepAsideAndRepair(settings, contents)) {
+        // What could be read is served from memory; no file backs it.
+        settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+        setValues(*settings, values);
+    }
+    return settings;
+}
+
+bool ZuSettingsStore::save(QSettings& settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError && !settings.fileName().isEmpty())
+        return true;
+    qWarning("Settings could not be saved to %s", qUtf8Printable(settings.fileName()));
+    return false;
+}
+
+QString ZuSettingsStore::backupPath(const QString& path, const QByteArray& contents)
+{
+    const QByteArray digest = QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex();
+    return path + kBackupInfix + QString::fromLatin1(digest.left(kDigestDigits));
+}
