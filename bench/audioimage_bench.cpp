@@ -10,6 +10,7 @@
 #include "audio/files/zuaudioimagesection.h"
 #include "audio/files/zuwavefile.h"
 
+#include "benchwave.h"
 #include "collectingreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -48,26 +49,9 @@ bool makeFile(const QString& folder)
 {
     g_audioPath = folder + QStringLiteral("/hour.wav");
     g_scratchPeakPath = folder + QStringLiteral("/scratch.peak");
-    ZuWaveFile wave(g_audioPath, nullptr);
-    wave.setChannels(kChannels);
-    wave.setBitsPerSample(16);
-    wave.setSampleRate(kRate);
-    if (!wave.createFile(g_audioPath, true, false))
-        return false;
-    std::vector<std::vector<float>> block(kChannels, std::vector<float>(size_t(kRate)));
-    std::vector<float*> pointers;
-    for (auto& channel : block)
-        pointers.push_back(channel.data());
-    for (int second = 0; second < kSeconds; ++second) {
-        for (int c = 0; c < kChannels; ++c) {
-            for (int i = 0; i < kRate; ++i)
-                block[size_t(c)][size_t(i)] = 0.9f * float(std::sin(0.002 * i * (c + 1) + second));
-        }
-        if (!wave.writeFrames(pointers.data(), qint64(second) * kRate, kRate))
-            return false;
-    }
-    wave.close();
-    return true;
+    return writeBenchWave(g_audioPath, kChannels, 16, kRate, kSeconds, [](int c, qint64 frame) {
+        return 0.9f * float(std::sin(0.002 * double(frame % kRate) * (c + 1) + double(frame / kRate)));
+    });
 }
 
 void BM_PeakBuild(benchmark::State& state)

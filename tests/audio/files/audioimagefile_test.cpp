@@ -5,6 +5,7 @@
 #include "media/zumediapool.h"
 #include "media/mediafilereference.h"
 #include "support/testwait.h"
+#include "support/testwriteguard.h"
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
@@ -17,11 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <memory>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace orvanta::test;
@@ -311,52 +308,13 @@ TEST_F(AudioImageFileTest, ReadsAreLeftOutOfTheMediaPool)
     pool->release();
 }
 
-// Makes a folder unwritable while the guard lives: its mode for ordinary
-// users, the immutable flag for root.
-class UnwritableFolder
-{
-public:
-    explicit UnwritableFolder(const QString& folder)
-        : m_folder(folder)
-    {
-        m_active = geteuid() != 0 ? chmod(QFile::encodeName(folder).constData(), 0555) == 0 : setImmutable(true);
-    }
-    ~UnwritableFolder()
-    {
-        if (m_active && geteuid() != 0)
-            chmod(QFile::encodeName(m_folder).constData(), 0755);
-        else if (m_active)
-            setImmutable(false);
-    }
-    bool active() const { return m_active && !QFileInfo(m_folder).isWritable(); }
-
-private:
-    bool setImmutable(bool on)
-    {
-        const int fd = open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return ok;
-    }
-
-    QString m_folder;
-    bool m_active = false;
-};
-
 TEST_F(AudioImageFileTest, AnUnwritableAudioFolderSendsThePeakFileToTheCache)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("shipped")));
     const QString audioPath = path("shipped/take.wav");
     ASSERT_TRUE(writeWave(audioPath, testSignal(2, 3000, 0.5f), kRate, 16));
-    UnwritableFolder guard(path("shipped"));
-    if (!guard.active())
+    WriteGuard guard(path("shipped"), path("shipped"));
+    if (!guard.active() || QFileInfo(path("shipped")).isWritable())
         GTEST_SKIP() << "the folder cannot be made unwritable here";
     AudioFilePtr file(ZuAudioFile::create(audioPath, nullptr));
     PeakFilePtr peaks(new ZuAudioImageFile(file.get()));
