@@ -1,5 +1,7 @@
 #include "audio/zuaudiobuffer.h"
 
+#include "audio/zusamples.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -37,8 +39,7 @@ const BusTypeRow* rowFor(int busType)
 inline void put(float* d, const float* s, int n, int dstFrames, bool add)
 {
     if (add) {
-        for (int f = 0; f < n; ++f)
-            d[f] += s[f];
+        ZuSamples::add(d, s, n);
         return;
     }
     if (n > 0)
@@ -132,9 +133,11 @@ void ZuAudioBuffer::allocate(int frames, int channels)
     m_channelCount = channels;
     m_busType = busTypeForChannelCount(channels);
     if (frames > 0 && channels > 0) {
-        m_channels = new float*[size_t(channels)];
+        // One block for all channels: a render walks them one after another.
+        m_channels = channels <= kInlineChannels ? m_inlineChannels : new float*[size_t(channels)];
+        float* samples = new float[size_t(frames) * size_t(channels)];
         for (int c = 0; c < channels; ++c)
-            m_channels[c] = new float[size_t(frames)];
+            m_channels[c] = samples + size_t(c) * size_t(frames);
     }
     clear();
 }
@@ -143,9 +146,9 @@ void ZuAudioBuffer::freeChannels()
 {
     if (!m_channels)
         return;
-    for (int c = 0; c < m_channelCount; ++c)
-        delete[] m_channels[c];
-    delete[] m_channels;
+    delete[] m_channels[0];
+    if (m_channels != m_inlineChannels)
+        delete[] m_channels;
     m_channels = nullptr;
 }
 

@@ -56,6 +56,14 @@ public:
     virtual float** channels() const;
     virtual float* channel(int i) const;
 
+    // Audio thread: whether this buffer can be read in place of the other:
+    // samples in the same layout, at least as many frames.
+    bool standsInFor(const ZuAudioBuffer& other) const
+    {
+        return m_channels && m_busType == other.m_busType && m_channelCount == other.m_channelCount
+               && m_frameCount >= other.m_frameCount;
+    }
+
     // Audio thread: transfers from another buffer with layout conversion
     // (both selectors negative) or between selected channels.
     virtual void addFrom(const ZuAudioBuffer* source, int srcChannel = -1, int dstChannel = -1);
@@ -68,8 +76,13 @@ private:
     // Audio thread.
     void transferLayout(const ZuAudioBuffer& source, Mode mode);
 
+    // Channel pointers of up to this many channels live in the object, so
+    // a render reaches the samples without another block in between.
+    static constexpr int kInlineChannels = 8;
+
     float** m_channels = nullptr;
     int m_busType = kBusTypeNone;
     int m_channelCount = 0;
     int m_frameCount = 0;
+    float* m_inlineChannels[kInlineChannels] = {};
 };

@@ -21,6 +21,17 @@ constexpr int kPortZero = 0;
 // Process-wide counter that spreads processes over the meter slots.
 int s_measurementCounter = 0;
 
+// Audio thread: the output holds what clearing it and copying the source
+// into it would leave; a copy between equal layouts writes every sample,
+// so only other layouts need the clear.
+void assignFrom(ZuAudioBuffer* output, const ZuAudioBuffer* source)
+{
+    if (!source || source->busType() != output->busType())
+        output->clear();
+    output->copyFrom(source);
+}
+
+
 const QString kIdAttribute = QStringLiteral("iD");
 const QString kXAttribute = QStringLiteral("x");
 const QString kYAttribute = QStringLiteral("y");
@@ -47,6 +58,7 @@ void ZuAudioProcess::construct(ZuMediaDevice* device)
     port->ZuNodeBase::setName(QStringLiteral("Audio Input"));
     port->setIndex(0);
     m_ports.append(port);
+    m_firstSources = &port->sources();
     if (device)
         setName(device->name());
     const int frames = m_audioSys ? m_audioSys->blockSize() : 0;
@@ -93,6 +105,7 @@ void ZuAudioProcess::detachFromGraph()
         port->removeAllSources();
     }
     qDeleteAll(owned);
+    m_firstSources = nullptr;
     qDeleteAll(m_ports);
     m_ports.clear();
     delete m_output;
@@ -103,25 +116,21 @@ void ZuAudioProcess::detachFromGraph()
 // Audio thread.
 bool ZuAudioProcess::needsProcessing()
 {
-    int state = m_lockState.load();
-    if ((state & ~kProcessingBit) != 0 || m_blocked.load()) {
+    // The render counts as running before it looks at the lock: an edit
+    // that locks later either finds this render to wait for or is seen here
+    // (both sides are sequentially consistent), so no per-process flag is
+    // needed and a render takes no atomic write per process.
+    ZuAudioRenderScope::enter();
+    if (m_lockState.load() != 0 || m_blocked.load()) {
+        ZuAudioRenderScope::leave();
         m_hasOutput = false;
         return false;
     }
     const std::int64_t cycle = m_audioSys ? m_audioSys->processCycle() : 0;
     if (cycle == m_lastCycle) {
+        ZuAudioRenderScope::leave();
         m_repeatCall = true;
         return false;
-    }
-    // The render counts as running before it takes the processing bit, so
-    // a lock that finds the bit set also finds the render to wait for.
-    ZuAudioRenderScope::enter();
-    while (!m_lockState.compare_exchange_weak(state, state | kProcessingBit)) {
-        if ((state & ~kProcessingBit) != 0) {
-            ZuAudioRenderScope::leave();
-            m_hasOutput = false;
-            return false;
-        }
     }
     m_hasOutput = false;
     m_repeatCall = false;
@@ -133,7 +142,6 @@ bool ZuAudioProcess::needsProcessing()
 bool ZuAudioProcess::finishProcessing(bool hasOutput)
 {
     m_hasOutput = hasOutput;
-    m_lockState.fetch_and(~kProcessingBit);
     ZuAudioRenderScope::leave();
     return hasOutput;
 }
@@ -151,21 +159,64 @@ bool ZuAudioProcess::mixSources()
 {
     if (!m_output)
         return false;
-    m_output->clear();
+    const ZuAudioBuffer* input = renderInput();
+    if (input && input != m_output && chainReplacesOutput()) {
+        // The chain's result overwrites the output, so the block is not
+        // copied there first: the first insert reads it where it lies.
+        m_inPlaceInput = input;
+        const bool has = runInsertChain(true);
+        m_inPlaceInput = nullptr;
+        return has;
+    }
+    if (input && input != m_output)
+        m_output->copyFrom(input);
+    return runInsertChain(input != nullptr);
+}
+
+// Audio thread.
+bool ZuAudioProcess::chainReplacesOutput() const
+{
+    if (!m_chainEnd || m_inChain || !m_insertsActive.load())
+        return false;
+    const ZuAudioBuffer* result = m_chainEnd->output();
+    return result && result->busType() == m_output->busType();
+}
+
+// Audio thread.
+const ZuAudioBuffer* ZuAudioProcess::renderInput()
+{
+    if (!m_output)
+        return nullptr;
     bool has = false;
+    bool summing = false;
+    const ZuAudioBuffer* first = nullptr;
     // Const access only: a shared list must not detach (allocate) here.
-    if (!m_ports.isEmpty()) {
-        for (ZuAudioProcess* source : m_ports.constFirst()->sources()) {
+    if (m_firstSources) {
+        for (ZuAudioProcess* source : *m_firstSources) {
             if (!source->process())
                 continue;
-            if (has)
-                m_output->addFrom(source->output());
-            else
-                m_output->copyFrom(source->output());
-            has = true;
+            if (!has) {
+                has = true;
+                first = source->block();
+                continue;
+            }
+            if (!summing) {
+                assignFrom(m_output, first);
+                summing = true;
+            }
+            m_output->addFrom(source->block());
         }
     }
-    return runInsertChain(has);
+    if (!has) {
+        m_output->clear();
+        return nullptr;
+    }
+    if (summing)
+        return m_output;
+    if (first && first->standsInFor(*m_output))
+        return first;
+    assignFrom(m_output, first);
+    return m_output;
 }
 
 // Audio thread.
@@ -200,20 +251,19 @@ double ZuAudioProcess::sampleRate() const
 
 void ZuAudioProcess::lock()
 {
-    m_lockState.fetch_add(kLockStep);
+    m_lockState.fetch_add(1);
     if (ZuAudioRenderScope::isRendering())
         return;
+    // Renders that began before the lock are waited for; later ones see it.
     // No time limit: returning while a render still reads this process
     // would let the caller change it under the render.
     ZuAudioRenderScope::waitForRunningRenders();
-    while (m_lockState.load() & kProcessingBit)
-        ZuAudioRenderScope::waitForRunningRenders();
 }
 
 void ZuAudioProcess::unlock()
 {
-    int state = m_lockState.load();
-    while (state >= kLockStep && !m_lockState.compare_exchange_weak(state, state - kLockStep)) {
+    int depth = m_lockState.load();
+    while (depth > 0 && !m_lockState.compare_exchange_weak(depth, depth - 1)) {
     }
 }
 

@@ -146,6 +146,13 @@ protected:
     // The load meter held since construction, or null.
     ZuPerformanceDisplayer* performanceDisplayer() const;
     bool hasOutput() const;
+    // Audio thread: renders the port-0 sources. With one source that has
+    // output in this output's layout and length, answers that source's
+    // block to be read in place; with several, their sum in the output.
+    // Null, with the output silent, when no source has output. While a
+    // process's inserts run, its block may still lie in its own input's
+    // buffer, so inserts read their input through this call.
+    const ZuAudioBuffer* renderInput();
     // Audio thread: runs the insert chain behind the output holding has (only
     // while inserts are active, unless told otherwise); whether the output
     // holds audio afterwards.
@@ -154,37 +161,45 @@ protected:
 
 private:
     void construct(ZuMediaDevice* device);
+    // Audio thread: this cycle's block for the processes that read it.
+    const ZuAudioBuffer* block() const { return m_inPlaceInput ? m_inPlaceInput : m_output; }
+    // Audio thread: whether the insert chain will run and write every
+    // sample of the output.
+    bool chainReplacesOutput() const;
     // Returns whether the source is gone (deleted now or before).
     bool removeSourceFromPort(ZuAudioProcess* source, int port, bool mayDelete);
 
-    // Process lock state: bit 0 is set while the process renders, the rest
-    // counts the lock depth; one word, so a render begins only while no
-    // edit holds the lock.
-    static constexpr int kProcessingBit = 1;
-    static constexpr int kLockStep = 2;
+    // What a render reads, together: a render visits every process of the
+    // graph once per block, and each cache line it touches costs.
+    // Lock depth of the edits holding the process off the render.
+    std::atomic<int> m_lockState{0};
+    std::atomic<bool> m_blocked{false};
+    std::atomic<bool> m_insertsActive{true};
+    bool m_hasOutput = false;
+    bool m_repeatCall = false;
+    bool m_inChain = false;
+    std::int64_t m_lastCycle = -1;
+    ZuAudioSys* m_audioSys = nullptr;
+    ZuAudioBuffer* m_output = nullptr;
+    ZuPerformanceDisplayer* m_performanceDisplayer = nullptr;
+    // While the inserts run: the input block they read instead of the output.
+    const ZuAudioBuffer* m_inPlaceInput = nullptr;
+    ZuAudioProcess* m_chainEnd = nullptr;
+    // The source list of port 0, which lives as long as the ports.
+    const QList<ZuAudioProcess*>* m_firstSources = nullptr;
+    int m_blockSize = 0;
 
     ZuAudioProcess* m_inserts[kInsertSlots] = {};
     QList<ZuAudioPort*> m_ports;
     double m_sampleRate = 0.0;
-    std::int64_t m_lastCycle = -1;
-    std::atomic<int> m_lockState{0};
     int m_knownBlockSize = 0;
     int m_x = 0;
     int m_y = 0;
     int m_iD = 0;
-    int m_blockSize = 0;
-    ZuAudioProcess* m_chainEnd = nullptr;
     IAudioProcessObserver* m_observer = nullptr;
-    ZuAudioBuffer* m_output = nullptr;
-    ZuAudioSys* m_audioSys = nullptr;
-    ZuPerformanceDisplayer* m_performanceDisplayer = nullptr;
     bool m_insertEnabled[kInsertSlots] = {};
-    bool m_inChain = false;
     bool m_deletesSources = false;
     bool m_deletesInserts = true;
-    bool m_hasOutput = false;
-    bool m_repeatCall = false;
-    std::atomic<bool> m_blocked{false};
     bool m_inputLatencyCompensated = false;
     bool m_outputLatencyCompensated = false;
     bool m_observerActive = false;
@@ -192,5 +207,4 @@ private:
     bool m_reshaping = false;
     bool m_detaching = false;
     bool m_detached = false;
-    std::atomic<bool> m_insertsActive{true};
 };

@@ -1,7 +1,9 @@
 // Renders N tracks, each a tone with M gain inserts behind it, into one
 // master bus through the test driver device, block by block. Prints ns per
 // block, the real-time factor, and ns per frame x channel x node beside a
-// memcpy of the same bytes measured in the same run.
+// memcpy of the same bytes measured in the same run: one block's worth per
+// node, passed from node buffer to node buffer through as many buffers as
+// the graph has, so the reference works in the same memory.
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudioprocess.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,6 +29,12 @@ constexpr int kChannels = 2;
 constexpr double kSampleRate = 48000.0;
 constexpr int kMemcpyRounds = 64;
 constexpr float kInsertGain = 0.999f;
+constexpr int kTargetTracks = 128;
+constexpr int kTargetInserts = 4;
+constexpr int kTargetFrames = 256;
+constexpr double kTargetRtFactor = 50;
+constexpr double kAimedRtFactor = 100;
+constexpr double kTargetXMemcpy = 3;
 
 struct Graph
 {
@@ -84,22 +93,35 @@ struct Graph
     int nodes = 0;
 };
 
-// ns to copy the bytes one block moves through every node once.
+// ns to pass one block through every node once: each node's channels are
+// copied into the next node's, round the ring of node buffers.
 double memcpyNsPerBlock(int frames, int nodes)
 {
-    const size_t bytes = sizeof(float) * size_t(frames) * kChannels * size_t(nodes);
-    std::vector<char> from(bytes, 1);
-    std::vector<char> to(bytes);
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < kMemcpyRounds; ++round) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
+    const size_t samples = size_t(frames);
+    std::vector<std::vector<float>> buffers(size_t(nodes) * kChannels, std::vector<float>(samples, 1.0f));
+    auto round = [&] {
+        for (size_t b = 0; b < buffers.size(); ++b) {
+            const size_t next = (b + kChannels) % buffers.size();
+            std::memcpy(buffers[next].data(), buffers[b].data(), sizeof(float) * samples);
+        }
         benchmark::ClobberMemory();
-    }
+    };
+    round(); // into the cache, as the graph is after its first blocks
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < kMemcpyRounds; ++r)
+        round();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count())
            / kMemcpyRounds;
 }
+
+// The figures of the configuration the targets are set for.
+struct TargetFigures
+{
+    double rtFactor = 0;
+    double xMemcpy = 0;
+};
+TargetFigures g_target;
 
 void BM_renderGraph(benchmark::State& state)
 {
@@ -125,6 +147,8 @@ void BM_renderGraph(benchmark::State& state)
     state.counters["ns_per_fcn"] = nsPerBlock / units;
     state.counters["memcpy_ns_per_fcn"] = memcpyNs / units;
     state.counters["x_memcpy"] = nsPerBlock / memcpyNs;
+    if (tracks == kTargetTracks && inserts == kTargetInserts && frames == kTargetFrames)
+        g_target = {blockNs / nsPerBlock, nsPerBlock / memcpyNs};
 }
 
 BENCHMARK(BM_renderGraph)
@@ -134,4 +158,17 @@ BENCHMARK(BM_renderGraph)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_target.rtFactor > 0) {
+        std::printf("\n%d tracks x %d inserts at %d frames: real-time factor %.1f (target >= %.0f, aim %.0f: %s); "
+                    "ns per frame-channel-node %.2fx memcpy (target <= %.0fx: %s)\n",
+                    kTargetTracks, kTargetInserts, kTargetFrames, g_target.rtFactor, kTargetRtFactor,
+                    kAimedRtFactor, g_target.rtFactor >= kTargetRtFactor ? "met" : "not met",
+                    g_target.xMemcpy, kTargetXMemcpy, g_target.xMemcpy <= kTargetXMemcpy ? "met" : "not met");
+    }
+    return 0;
+}

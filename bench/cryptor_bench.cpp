@@ -1,5 +1,8 @@
 // Container speed of ZuCryptor beside OpenSSL's Blowfish-ECB and zlib's
-// compress on the same bytes, measured in the same run.
+// compress on the same bytes, measured in the same run. Both ciphers are
+// keyed once, as the cryptor keeps its key schedule, and both return a new
+// array per call. Before measuring, the cryptor's output is checked against
+// OpenSSL keyed with the cryptor's working key.
 #include "media/zucryptor.h"
 
 #include "collectingreporter.h"
@@ -13,6 +16,9 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #ifdef ORVANTA_BENCH_HAVE_OPENSSL
@@ -26,6 +32,8 @@ constexpr int64_t kKiB = 1024;
 constexpr int64_t kMiB = 1024 * 1024;
 constexpr int64_t kFixedCostBytes = 8;
 constexpr double kBytesPerMB = 1e6;
+constexpr double kTargetFixedMicroseconds = 1.0;
+constexpr double kTargetThroughputRatio = 1.0;
 
 // Text shaped like a project document, so compression has work to do.
 const QByteArray& sample(int64_t size)
@@ -124,39 +132,81 @@ void BM_ZlibUncompress(benchmark::State& state)
 
 #ifdef ORVANTA_BENCH_HAVE_OPENSSL
 EVP_CIPHER* g_blowfish = nullptr;
-// The same 56-character working key length as the cryptor's.
-QByteArray g_key;
+EVP_CIPHER_CTX* g_encrypt = nullptr;
+EVP_CIPHER_CTX* g_decrypt = nullptr;
 
-// Key set-up on every call, as the cryptor does.
-void openSslBlowfish(benchmark::State& state, bool decrypt)
+// The key the cipher sees: the material's positions from last to first, then
+// each neighbouring pair exchanged.
+QByteArray workingKeyOf(const QByteArray& material)
+{
+    QByteArray key(material.size(), '\0');
+    for (int i = 0; i < material.size(); ++i)
+        key[i] = material.at(material.size() - 1 - i);
+    char* k = key.data();
+    for (int i = 0; i + 1 < key.size(); i += 2)
+        std::swap(k[i], k[i + 1]);
+    return key;
+}
+
+EVP_CIPHER_CTX* keyedContext(const QByteArray& key, bool decrypt)
+{
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, g_blowfish, nullptr, nullptr, nullptr, decrypt ? 0 : 1);
+    EVP_CIPHER_CTX_set_key_length(ctx, key.size());
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_CipherInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nullptr, -1);
+    return ctx;
+}
+
+QByteArray openSslRun(EVP_CIPHER_CTX* ctx, const QByteArray& data)
+{
+    QByteArray out(data.size(), Qt::Uninitialized);
+    int length = 0;
+    EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
+                     reinterpret_cast<const unsigned char*>(data.constData()), data.size());
+    return out;
+}
+
+// The cryptor reads each half block as a little-endian word, OpenSSL as a
+// big-endian one.
+QByteArray swappedWords(QByteArray bytes)
+{
+    char* b = bytes.data();
+    for (int i = 0; i + 4 <= bytes.size(); i += 4) {
+        std::swap(b[i], b[i + 3]);
+        std::swap(b[i + 1], b[i + 2]);
+    }
+    return bytes;
+}
+
+bool sameAsOpenSsl()
+{
+    ZuCryptor cryptor(false, true);
+    const QByteArray& plain = sample(kKiB);
+    const QByteArray ours = cryptor.encode(plain);
+    const QByteArray theirs = swappedWords(openSslRun(g_encrypt, swappedWords(plain)));
+    return ours == theirs && swappedWords(openSslRun(g_decrypt, swappedWords(ours))) == plain;
+}
+
+void openSslBlowfish(benchmark::State& state, EVP_CIPHER_CTX* ctx)
 {
     const int64_t size = state.range(0);
     const QByteArray& data = sample(size);
-    std::vector<unsigned char> out(size_t(size) + 16);
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     for (auto _ : state) {
-        EVP_CipherInit_ex(ctx, g_blowfish, nullptr, nullptr, nullptr, decrypt ? 0 : 1);
-        EVP_CIPHER_CTX_set_key_length(ctx, g_key.size());
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
-        EVP_CipherInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(g_key.constData()), nullptr,
-                          -1);
-        int length = 0;
-        EVP_CipherUpdate(ctx, out.data(), &length, reinterpret_cast<const unsigned char*>(data.constData()),
-                         int(size));
+        QByteArray out = openSslRun(ctx, data);
         benchmark::DoNotOptimize(out.data());
     }
-    EVP_CIPHER_CTX_free(ctx);
     setThroughput(state, size);
 }
 
 void BM_OpenSslEncrypt(benchmark::State& state)
 {
-    openSslBlowfish(state, false);
+    openSslBlowfish(state, g_encrypt);
 }
 
 void BM_OpenSslDecrypt(benchmark::State& state)
 {
-    openSslBlowfish(state, true);
+    openSslBlowfish(state, g_decrypt);
 }
 #endif
 
@@ -230,13 +280,24 @@ void printSummary(const CollectingReporter& r, bool haveOpenSsl)
     }
     const double oursFixed = r.seconds(name("BM_CryptorEncode", kFixedCostBytes, 0));
     const double refFixed = r.seconds(name("BM_OpenSslEncrypt", kFixedCostBytes, -1));
-    if (oursFixed <= 0)
-        return;
-    std::printf("\nFixed cost per call (one 8-byte block, key schedule included): ours %.2f us", oursFixed * 1e6);
-    if (refFixed > 0)
-        std::printf(", OpenSSL %.2f us, ratio ours / OpenSSL %.2fx\n", refFixed * 1e6, oursFixed / refFixed);
-    else
-        std::printf(", OpenSSL %s\n", haveOpenSsl ? "not measured" : "Blowfish unavailable");
+    if (oursFixed > 0) {
+        std::printf("\nFixed cost per call (one 8-byte block): ours %.3f us (target < %.0f us: %s)",
+                    oursFixed * 1e6, kTargetFixedMicroseconds,
+                    oursFixed * 1e6 < kTargetFixedMicroseconds ? "met" : "not met");
+        if (refFixed > 0)
+            std::printf(", OpenSSL %.3f us\n", refFixed * 1e6);
+        else
+            std::printf(", OpenSSL %s\n", haveOpenSsl ? "not measured" : "Blowfish unavailable");
+    }
+    for (int64_t size : kSizes) {
+        const double ours = r.seconds(name("BM_CryptorEncode", size, 0)) + r.seconds(name("BM_CryptorDecode", size, 0));
+        const double ref = r.seconds(name("BM_OpenSslEncrypt", size, -1)) + r.seconds(name("BM_OpenSslDecrypt", size, -1));
+        if (ours > 0 && ref > 0) {
+            std::printf("Throughput %lld bytes, encrypt + decrypt, ours / OpenSSL BF-ECB: %.2fx (target >= %.1fx: %s)\n",
+                        static_cast<long long>(size), ref / ours, kTargetThroughputRatio,
+                        ref / ours >= kTargetThroughputRatio ? "met" : "not met");
+        }
+    }
 }
 
 } // namespace
@@ -254,9 +315,18 @@ int main(int argc, char** argv)
     OSSL_PROVIDER* defaults = OSSL_PROVIDER_load(nullptr, "default");
     g_blowfish = legacy ? EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr) : nullptr;
     haveOpenSsl = g_blowfish != nullptr;
-    g_key = ZuCryptor::documentKey();
     if (!haveOpenSsl)
         std::printf("OpenSSL Blowfish unavailable: the legacy provider could not be loaded\n");
+    if (haveOpenSsl) {
+        const QByteArray key = workingKeyOf(ZuCryptor::documentKey());
+        g_encrypt = keyedContext(key, false);
+        g_decrypt = keyedContext(key, true);
+        if (!sameAsOpenSsl()) {
+            std::printf("The cryptor's output differs from OpenSSL BF-ECB with its working key\n");
+            return 1;
+        }
+        std::printf("Checked: the cryptor's output equals OpenSSL BF-ECB with its working key\n");
+    }
 #else
     std::printf("OpenSSL Blowfish unavailable: built without OpenSSL\n");
 #endif
@@ -269,6 +339,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
 #ifdef ORVANTA_BENCH_HAVE_OPENSSL
+    EVP_CIPHER_CTX_free(g_encrypt);
+    EVP_CIPHER_CTX_free(g_decrypt);
     EVP_CIPHER_free(g_blowfish);
     if (defaults)
         OSSL_PROVIDER_unload(defaults);

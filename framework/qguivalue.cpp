@@ -1,6 +1,7 @@
 #include "framework/qguivalue.h"
 
 #include "framework/ivaluetextprovider.h"
+#include "framework/zuutilities.h"
 
 #include <QMimeData>
 #include <QSet>
@@ -9,6 +10,9 @@
 
 namespace {
 constexpr int kSlotDocumentIndent = 1;
+// Slot payloads nested deeper than this are refused before the DOM, which
+// parses and frees recursively, ever sees them.
+constexpr int kMaxSlotDocumentDepth = 256;
 
 // Live values of a guarded list, in order; taken before a walk so that a
 // value deleted during the walk is skipped instead of reached.
@@ -312,8 +316,11 @@ bool QGuiValue::dropSlotData(const QMimeData* data)
     const QString format = QString::fromLatin1(kSlotMimeType);
     if (!data || !data->hasFormat(format))
         return false;
+    const QByteArray bytes = data->data(format);
+    if (!xmlNestingWithin(bytes, kMaxSlotDocumentDepth))
+        return false;
     QDomDocument document;
-    if (!document.setContent(data->data(format)))
+    if (!document.setContent(bytes))
         return false;
     m_incomingDocument = document;
     setValue(kSlotDropped);

@@ -116,8 +116,8 @@ public:
     // outgoing document as "x-slot" data (the caller owns it).
     QMimeData* startSlotDrag();
     // "x-slot" data was dropped: parses it into the incoming document and
-    // sets the value to kSlotDropped. Data that is absent or no XML changes
-    // nothing and answers false.
+    // sets the value to kSlotDropped. Data that is absent, no XML or nested
+    // deeper than 256 elements changes nothing and answers false.
     bool dropSlotData(const QMimeData* data);
 
 public slots:

@@ -1,8 +1,7 @@
 #include "framework/zunode.h"
 
 #include "framework/zunodedocument.h"
-
-#include <QTextStream>
+#include "framework/zunodedocumentwriter.h"
 
 namespace {
 
@@ -23,8 +22,16 @@ ZuNode::ZuNode(const QString& name, ZuNode* ownerNode, ZuObject* ownerObject)
 ZuNode::~ZuNode()
 {
     // A node deleted while still listed would leave a dangling entry.
-    if (m_ownerNode)
-        m_ownerNode->m_children.removeOne(this);
+    if (m_listedIn)
+        m_listedIn->unlistChild(this);
+    else if (m_ownerNode && m_listings > 0)
+        m_ownerNode->unlistChild(this);
+    // Children that outlive this node no longer count it as their list.
+    for (ZuNode* child : qAsConst(m_children)) {
+        --child->m_listings;
+        if (child->m_listedIn == this)
+            child->m_listedIn = nullptr;
+    }
 }
 
 void ZuNode::setSelectedAll(bool selected)
@@ -116,39 +123,36 @@ int ZuNode::childCountByName(const QString& className) const
 
 void ZuNode::addChild(ZuNode* node)
 {
-    if (!node || m_children.contains(node))
+    if (!node || listsChild(node))
         return;
     node->setOwnerNode(this);
     node->setCreationDate(m_creationDate);
-    m_children.append(node);
+    listChild(node, m_children.size());
 }
 
 void ZuNode::insertChild(ZuNode* node, ZuNode* before)
 {
-    if (!node || m_children.contains(node))
+    if (!node || listsChild(node))
         return;
     node->setOwnerNode(this);
     node->setCreationDate(m_creationDate);
     if (!before) {
-        m_children.prepend(node);
+        listChild(node, 0);
         return;
     }
-    const int position = m_children.indexOf(before);
-    if (position < 0)
-        m_children.append(node);
-    else
-        m_children.insert(position, node);
+    const int position = listsChild(before) ? m_children.indexOf(before) : -1;
+    listChild(node, position < 0 ? m_children.size() : position);
 }
 
 void ZuNode::removeChild(ZuNode* node)
 {
     // A node that is no direct child holds no reference of ours to release.
-    if (!node || !m_children.contains(node))
+    if (!node || !listsChild(node))
         return;
     childAboutToBeRemoved(node);
     node->removeChildren();
     node->setOwnerNode(nullptr);
-    if (m_children.removeOne(node) && m_ownsChildren)
+    if (unlistChild(node) && m_ownsChildren)
         node->release();
 }
 
@@ -156,7 +160,7 @@ bool ZuNode::removeChildIfPresent(ZuNode* node)
 {
     if (!node)
         return false;
-    if (m_children.contains(node)) {
+    if (listsChild(node)) {
         removeChild(node);
         return true;
     }
@@ -170,12 +174,36 @@ bool ZuNode::removeChildIfPresent(ZuNode* node)
 
 void ZuNode::detachChild(ZuNode* node)
 {
-    if (!node || !m_children.contains(node))
+    if (!node || !listsChild(node))
         return;
     childAboutToBeRemoved(node);
     node->setOwnerNode(nullptr);
-    if (m_children.removeOne(node) && m_ownsChildren)
+    if (unlistChild(node) && m_ownsChildren)
         node->release();
+}
+
+bool ZuNode::listsChild(ZuNode* node) const
+{
+    if (node->m_listings == 0)
+        return false;
+    if (node->m_listings == 1 && node->m_listedIn)
+        return node->m_listedIn == this;
+    return m_children.contains(node);
+}
+
+void ZuNode::listChild(ZuNode* node, int position)
+{
+    m_children.insert(position, node);
+    node->m_listedIn = ++node->m_listings == 1 ? this : nullptr;
+}
+
+bool ZuNode::unlistChild(ZuNode* node)
+{
+    if (!m_children.removeOne(node))
+        return false;
+    if (--node->m_listings == 0 || node->m_listedIn == this)
+        node->m_listedIn = nullptr;
+    return true;
 }
 
 void ZuNode::childAboutToBeRemoved(ZuNode*)
@@ -195,13 +223,9 @@ bool ZuNode::isEqualTo(ZuNode* other)
 {
     if (!other)
         return false;
-    auto print = [](const QDomElement& element) {
-        QString text;
-        QTextStream stream(&text);
-        element.save(stream, kNodeDocumentIndent);
-        return text;
-    };
-    return print(toElement()) == print(other->toElement());
+    // Printed in write order, so equal trees print equal texts.
+    ZuNodeDocumentWriter writer;
+    return writer.elementText(this) == writer.elementText(other);
 }
 
 bool ZuNode::mergeMissingChildren(ZuNode* other)

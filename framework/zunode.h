@@ -130,9 +130,29 @@ signals:
     void selectionChanged();
 
 private:
+    // The element tag the node is written with.
+    QString elementTag() const;
+    // Steps of writing that stop short of the children: the common
+    // attributes, then the class's own.
+    void writeOwnAttributes(QDomElement& element, QDomElement& properties);
+    // Takes over the children of a node built from a document, which is
+    // then released.
+    void adoptChildrenOf(ZuNode* top);
+    // Child list membership in constant time: a node knows which list holds
+    // it, unless several do (then the lists are searched).
+    bool listsChild(ZuNode* node) const;
+    void listChild(ZuNode* node, int position);
+    bool unlistChild(ZuNode* node);
+
     QList<ZuNode*> m_children;
     QDateTime m_creationDate;
     QPointer<ZuNode> m_ownerNode;
     QPointer<ZuNode> m_cloneSource;
+    // The node whose child list holds this one, and how many lists do.
+    ZuNode* m_listedIn = nullptr;
+    int m_listings = 0;
     bool m_ownsChildren = true;
+
+    friend class ZuNodeDocumentReader;
+    friend class ZuNodeDocumentWriter;
 };

@@ -44,6 +44,8 @@ public:
 
     // Reading: the class's own attributes, and one typed attribute each.
     // A missing attribute yields the default as the writer would print it.
+    // Documents read from text hand each node an element that is reused
+    // for the next one: a class copies what it needs during the call.
     virtual bool readProperties(const QDomElement& element, const QDomElement& properties) = 0;
     virtual qint64 readLongLongAttribute(const QDomElement& element, const QString& name,
                                          qint64 defaultValue) const = 0;

@@ -1,16 +1,19 @@
 #include "framework/zunodedocument.h"
 
 #include "framework/zunode.h"
+#include "framework/zunodeattributes.h"
+#include "framework/zunodedocumentreader.h"
+#include "framework/zunodedocumentwriter.h"
 #include "framework/zuutilities.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QVector>
+#include <QtDebug>
 
 // ZuNode's document operations live here beside the builder they share.
 
@@ -55,10 +58,30 @@ QString doubleText(double value, int decimals)
     return QString::number(value, 'g', kSignificantDigits);
 }
 
-// The attribute's text, or the default printed as the writer would.
-QString attributeText(const QDomElement& element, const QString& name, const QString& fallback)
+// Sets an attribute on the element, or on the list a streaming reader or
+// writer bound to it.
+void setAttributeText(QDomElement& element, const QString& name, const QString& text)
 {
-    return element.hasAttribute(name) ? element.attribute(name) : fallback;
+    if (ZuNodeAttributes* list = ZuNodeAttributes::boundTo(element))
+        list->set(name, text);
+    else
+        element.setAttribute(name, text);
+}
+
+// The attribute's text; false when the element lacks it.
+bool attributeText(const QDomElement& element, const QString& name, QString* text)
+{
+    if (const ZuNodeAttributes* list = ZuNodeAttributes::boundTo(element)) {
+        const QString* found = list->find(name);
+        if (!found)
+            return false;
+        *text = *found;
+        return true;
+    }
+    if (!element.hasAttribute(name))
+        return false;
+    *text = element.attribute(name);
+    return true;
 }
 
 bool isXmlCharacter(uint code)
@@ -112,24 +135,6 @@ QString rootTagFor(const QString& documentType)
     return tag;
 }
 
-// Whether node elements nest no deeper than kMaxNodeDepth below and
-// including the element. Iterative, so the check itself cannot overflow.
-bool withinNodeDepth(const QDomElement& top)
-{
-    QVector<QPair<QDomElement, int>> pending{{top, 1}};
-    while (!pending.isEmpty()) {
-        const auto [element, depth] = pending.takeLast();
-        if (depth > kMaxNodeDepth)
-            return false;
-        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            const QDomElement childElement = child.toElement();
-            if (isNodeElement(childElement))
-                pending.append({childElement, depth + 1});
-        }
-    }
-    return true;
-}
-
 // The builder proper; depth is checked once by the caller.
 ZuNode* buildNode(const QDomElement& element, ZuNode* parent, ZuNode* factoryNode)
 {
@@ -156,18 +161,31 @@ ZuNode* buildNode(const QDomElement& element, ZuNode* parent, ZuNode* factoryNod
     return node;
 }
 
-bool parseDocument(QDomDocument& document, const QByteArray& text)
+// Builds the tree of a text document; refusals go to the log, and to a box
+// when asked to.
+ZuNode* readDocumentText(const QByteArray& text, ZuNode* factoryNode, bool showErrors,
+                         const char* boxTitle)
 {
-    return !text.isEmpty() && document.setContent(text);
+    ZuNodeDocumentReader reader(nullptr, factoryNode);
+    ZuNode* top = reader.read(text);
+    const auto result = reader.result();
+    if (result == ZuNodeDocumentReader::Result::Malformed
+        || result == ZuNodeDocumentReader::Result::TooDeep) {
+        qWarning("Node document refused: %s", qPrintable(reader.errorText()));
+        if (showErrors)
+            showLoadError(boxTitle);
+    }
+    return top;
 }
 
-// Reads a whole file; an empty result for a missing, unreadable or empty file.
-QByteArray readWholeFile(const QString& path)
+// A whole regular file; empty for a missing, unreadable, empty, oversized
+// or special file (a FIFO would block).
+QByteArray readDocumentFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readRegularFile(path, kMaxNodeDocumentBytes, &bytes))
         return {};
-    return file.readAll();
+    return bytes;
 }
 
 // Documents for nodes that have none of their own: elements must be made in
@@ -200,9 +218,25 @@ bool classNameTags()
     return s_classNameTags;
 }
 
+bool nodeDepthWithin(const QDomElement& top, int depth)
+{
+    QVector<QPair<QDomElement, int>> pending{{top, depth}};
+    while (!pending.isEmpty()) {
+        const auto [element, level] = pending.takeLast();
+        if (level > kMaxNodeDepth)
+            return false;
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            const QDomElement childElement = child.toElement();
+            if (isNodeElement(childElement))
+                pending.append({childElement, level + 1});
+        }
+    }
+    return true;
+}
+
 ZuNode* createNodeFromElement(const QDomElement& element, ZuNode* parent, ZuNode* factoryNode)
 {
-    if (element.isNull() || !withinNodeDepth(element))
+    if (element.isNull() || !nodeDepthWithin(element, 1))
         return nullptr;
     return buildNode(element, parent, factoryNode);
 }
@@ -213,15 +247,15 @@ ZuNode* createNodeTree(const QDomDocument& document, ZuNode* parent)
     return element.isNull() ? nullptr : createNodeFromElement(element, parent, nullptr);
 }
 
-ZuNode* loadProjectFile(const QByteArray& text, const QString& documentType, bool showErrors)
+ZuNode* loadProjectFile(const QByteArray& text, const QString&, bool showErrors)
 {
-    QDomDocument document(documentType);
-    if (!parseDocument(document, text)) {
-        if (showErrors)
-            showLoadError("Error loading project!");
-        return nullptr;
-    }
-    return createNodeTree(document, nullptr);
+    return readDocumentText(text, nullptr, showErrors, "Error loading project!");
+}
+
+QByteArray nodeDocumentText(ZuNode* node, const QString& documentType)
+{
+    ZuNodeDocumentWriter writer;
+    return writer.documentText(node, rootTagFor(documentType));
 }
 
 bool isNodeElement(const QDomElement& element)
@@ -267,11 +301,23 @@ ZuNode* createNodeOfClass(const QString& className)
 
 QDomElement ZuNode::writeToElement(QDomDocument& document)
 {
-    const QString tag = s_classNameTags && !name().isEmpty() ? name() : s_elementTag;
-    QDomElement element = document.createElement(tag);
+    QDomElement element = document.createElement(elementTag());
     QDomElement properties = document.createElement(kPropertiesTag);
     element.appendChild(properties);
+    writeOwnAttributes(element, properties);
+    // Children go into the same document as their owner's element.
+    for (ZuNode* child : qAsConst(m_children))
+        element.appendChild(child->writeToElement(document));
+    return element;
+}
 
+QString ZuNode::elementTag() const
+{
+    return s_classNameTags && !name().isEmpty() ? name() : s_elementTag;
+}
+
+void ZuNode::writeOwnAttributes(QDomElement& element, QDomElement& properties)
+{
     writeStringAttribute(properties, QStringLiteral("className"), name());
     writeStringAttribute(properties, QStringLiteral("name"), nodeName());
     writeStringAttribute(properties, QStringLiteral("owner"), owner());
@@ -285,11 +331,6 @@ QDomElement ZuNode::writeToElement(QDomDocument& document)
                              m_creationDate.toLocalTime().toString(kCreationDateFormat));
     }
     writeProperties(element, properties);
-
-    // Children go into the same document as their owner's element.
-    for (ZuNode* child : m_children)
-        element.appendChild(child->writeToElement(document));
-    return element;
 }
 
 QDomElement ZuNode::toElement()
@@ -311,7 +352,7 @@ bool ZuNode::saveToFile(const QString& path, const QString& documentType)
 {
     if (path.isEmpty())
         return false;
-    const QByteArray text = createDocument(documentType).toByteArray(kNodeDocumentIndent);
+    const QByteArray text = nodeDocumentText(this, documentType);
     if (text.isEmpty())
         return false;
     if (!ensureDirectory(QFileInfo(path).absolutePath()))
@@ -376,17 +417,22 @@ bool ZuNode::replaceChildren(QDomDocument& document)
     ZuNode* top = createNodeTree(document, nullptr);
     if (!top)
         return false;
+    adoptChildrenOf(top);
+    return true;
+}
+
+void ZuNode::adoptChildrenOf(ZuNode* top)
+{
     removeChildren();
     const QList<ZuNode*> taken = top->m_children;
-    top->m_children.clear();
     for (ZuNode* child : taken) {
+        top->unlistChild(child);
         child->setOwnerNode(this);
-        m_children.append(child);
+        listChild(child, m_children.size());
     }
     top->setParent(nullptr);
     top->setOwnsChildren(false);
     top->release();
-    return true;
 }
 
 bool ZuNode::readFromDocument(QDomDocument& document)
@@ -398,37 +444,37 @@ bool ZuNode::readFromDocument(QDomDocument& document)
     return readFromElement(element, nullptr);
 }
 
-bool ZuNode::readFile(const QString& path, const QString& documentType)
+bool ZuNode::readFile(const QString& path, const QString&)
 {
-    QDomDocument document(documentType);
-    if (!parseDocument(document, readWholeFile(path)))
+    const QByteArray text = readDocumentFile(path);
+    if (text.isEmpty())
         return false;
-    return replaceChildren(document);
+    ZuNode* top = readDocumentText(text, nullptr, false, nullptr);
+    if (!top)
+        return false;
+    adoptChildrenOf(top);
+    return true;
 }
 
 ZuNode* ZuNode::loadFromFile(ZuNode* factoryNode, const QString& path,
                              const QString& documentType, bool showErrors)
 {
-    const QByteArray text = readWholeFile(path);
+    const QByteArray text = readDocumentFile(path);
     if (text.isEmpty())
         return nullptr;
     return loadFromText(factoryNode, text, documentType, showErrors);
 }
 
-ZuNode* ZuNode::loadFromText(ZuNode* factoryNode, const QByteArray& text,
-                             const QString& documentType, bool showErrors)
+ZuNode* ZuNode::loadFromText(ZuNode* factoryNode, const QByteArray& text, const QString&,
+                             bool showErrors)
 {
-    QDomDocument document(documentType);
-    if (!parseDocument(document, text)) {
-        if (showErrors)
-            showLoadError("Load document error");
-        return nullptr;
-    }
-    return createChildren(factoryNode, document);
+    return readDocumentText(text, factoryNode, showErrors, "Load document error");
 }
 
 bool ZuNode::hasAttribute(const QDomElement& element, const QString& name)
 {
+    if (const ZuNodeAttributes* list = ZuNodeAttributes::boundTo(element))
+        return list->find(name) != nullptr;
     return element.hasAttribute(name);
 }
 
@@ -436,57 +482,69 @@ bool ZuNode::hasAttribute(const QDomElement& element, const QString& name)
 
 void ZuNode::writeStringAttribute(QDomElement& element, const QString& name, const QString& value)
 {
-    element.setAttribute(name, xmlSafeText(value));
+    setAttributeText(element, name, xmlSafeText(value));
 }
 
 void ZuNode::writeIntAttribute(QDomElement& element, const QString& name, int value)
 {
-    element.setAttribute(name, QString::number(value));
+    setAttributeText(element, name, QString::number(value));
 }
 
 void ZuNode::writeLongLongAttribute(QDomElement& element, const QString& name, qint64 value)
 {
-    element.setAttribute(name, QString::number(value));
+    setAttributeText(element, name, QString::number(value));
 }
 
 void ZuNode::writeInt64Attribute(QDomElement& element, const QString& name, quint64 value)
 {
-    element.setAttribute(name, QString::number(value));
+    setAttributeText(element, name, QString::number(value));
 }
 
 void ZuNode::writeDoubleAttribute(QDomElement& element, const QString& name, double value,
                                   int decimals)
 {
-    element.setAttribute(name, doubleText(value, decimals));
+    setAttributeText(element, name, doubleText(value, decimals));
 }
+
+// A missing attribute reads as its default printed and parsed again; only
+// the double's printing changes it (6 significant digits), so the others
+// answer the default itself without printing it.
 
 QString ZuNode::readStringAttribute(const QDomElement& element, const QString& name,
                                     const QString& defaultValue) const
 {
-    return attributeText(element, name, defaultValue);
+    QString text;
+    return attributeText(element, name, &text) ? text : defaultValue;
 }
 
 int ZuNode::readIntAttribute(const QDomElement& element, const QString& name,
                              int defaultValue) const
 {
+    QString text;
+    if (!attributeText(element, name, &text))
+        return defaultValue;
     bool ok = false;
-    const int value = attributeText(element, name, QString::number(defaultValue)).toInt(&ok);
+    const int value = text.toInt(&ok);
     return ok ? value : 0;
 }
 
 qint64 ZuNode::readLongLongAttribute(const QDomElement& element, const QString& name,
                                      qint64 defaultValue) const
 {
+    QString text;
+    if (!attributeText(element, name, &text))
+        return defaultValue;
     bool ok = false;
-    const qint64 value =
-        attributeText(element, name, QString::number(defaultValue)).toLongLong(&ok);
+    const qint64 value = text.toLongLong(&ok);
     return ok ? value : 0;
 }
 
 quint64 ZuNode::readInt64Attribute(const QDomElement& element, const QString& name,
                                    quint64 defaultValue) const
 {
-    const QString text = attributeText(element, name, QString::number(defaultValue));
+    QString text;
+    if (!attributeText(element, name, &text))
+        return defaultValue;
     // Qt would wrap a negative number around.
     if (text.trimmed().startsWith(QLatin1Char('-')))
         return 0;
@@ -498,8 +556,10 @@ quint64 ZuNode::readInt64Attribute(const QDomElement& element, const QString& na
 double ZuNode::readDoubleAttribute(const QDomElement& element, const QString& name,
                                    double defaultValue) const
 {
+    QString text;
+    if (!attributeText(element, name, &text))
+        text = doubleText(defaultValue, 0);
     bool ok = false;
-    const double value =
-        attributeText(element, name, doubleText(defaultValue, 0)).toDouble(&ok);
+    const double value = text.toDouble(&ok);
     return ok ? value : 0.0;
 }

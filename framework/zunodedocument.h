@@ -15,6 +15,11 @@ constexpr int kNodeDocumentIndent = 1;
 // Node elements nested deeper than this are refused, so a hostile document
 // cannot exhaust the stack of the recursive readers.
 constexpr int kMaxNodeDepth = 256;
+// Text documents whose elements of any kind nest deeper than this are
+// refused while they are read, before anything is built.
+constexpr int kMaxElementDepth = 4 * kMaxNodeDepth;
+// Files larger than this are not read as node documents.
+constexpr qint64 kMaxNodeDocumentBytes = qint64(1) << 30;
 
 // Tag of node elements when class-name tags are off ("ZuNode" at start).
 void setNodeElementTag(const QString& tag);
@@ -30,12 +35,19 @@ bool classNameTags();
 ZuNode* createNodeFromElement(const QDomElement& element, ZuNode* parent, ZuNode* factoryNode);
 // Builds the document's top node element without a factory node.
 ZuNode* createNodeTree(const QDomDocument& document, ZuNode* parent);
-// Parses the bytes and builds their tree; a parse failure shows a warning
-// when asked to.
+// Reads the bytes and builds their tree; a text that is no well-formed XML
+// or nests too deeply shows a warning when asked to.
 ZuNode* loadProjectFile(const QByteArray& text, const QString& documentType, bool showErrors);
+// The document of the node's subtree as saveToFile writes it: the root
+// element named after the type (ZuDocument when empty), attributes in the
+// order they are written, so the same tree always gives the same bytes.
+QByteArray nodeDocumentText(ZuNode* node, const QString& documentType);
 
 // Whether the element is written for a node.
 bool isNodeElement(const QDomElement& element);
+// Whether node elements nest no deeper than kMaxNodeDepth below and
+// including the element, which stands at the given depth. Iterative.
+bool nodeDepthWithin(const QDomElement& element, int depth);
 // The document's top node element, or a null element.
 QDomElement rootNodeElement(const QDomDocument& document);
 

@@ -19,8 +19,14 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +35,8 @@ constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kMillisecondsPerNanosecond = 1e-6;
 constexpr double kSizeStep = 1000.0;
 constexpr int kSizeDecimals = 2;
+// A byte array holds a little under 2 GiB; larger files are refused.
+constexpr qint64 kMaxReadableFileBytes = qint64(1) << 30;
 constexpr int kMinimumElideLength = 8;
 constexpr int kVersionParts = 3;
 // A version file holds one short line; anything longer is not one.
@@ -166,6 +174,42 @@ QString appDataPath64()
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + kAppDataSuffix;
     ensureDirectory(path);
     return path;
+}
+
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes)
+{
+    if (path.isEmpty() || !bytes)
+        return false;
+    // Opened without blocking and checked on the open descriptor, so a FIFO
+    // swapped in after a look at the path cannot hang the reader.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > std::min(maxBytes, kMaxReadableFileBytes)) {
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    // The size fstat gave: bytes appended later are not read.
+    QByteArray data(int(info.st_size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 got = file.read(data.data() + done, data.size() - done);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    data.truncate(int(done));
+    *bytes = data;
+    return true;
 }
 
 QString documentsPath()
@@ -333,6 +377,27 @@ QString elideTextToWidth(const QString& text, const QFont& font, int width)
         previous = candidate;
     }
     return previous;
+}
+
+bool xmlNestingWithin(const QByteArray& text, int maxDepth)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
 }
 
 bool parseVersionNumber(const QString& text, ZuVersionInfo& version)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -38,6 +39,10 @@ QString applicationDirPath();
 bool ensureDirectory(const QString& path);
 // The writable application data folder with "_64" appended, created when missing.
 QString appDataPath64();
+// Reads a whole regular file of at most maxBytes (and at most 1 GiB); false
+// for a missing or unreadable path, anything that is no regular file (a FIFO
+// would block the caller), or a larger file. Never blocks on the file's kind.
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes);
 // The user's writable documents folder.
 QString documentsPath();
 // Absolute paths of the direct, non-hidden sub-folders of a folder.
@@ -74,6 +79,10 @@ QString byteSizeText(quint64 bytes);
 QString elideText(const QString& text, int maximum);
 // Cuts the middle of a text so it is narrower than the width in the font.
 QString elideTextToWidth(const QString& text, const QFont& font, int width);
+// Whether the text is well-formed XML whose elements nest no deeper than
+// maxDepth. Reads without recursion, so it is safe to run on any input
+// before handing it to a recursive parser such as QDomDocument.
+bool xmlNestingWithin(const QByteArray& text, int maxDepth);
 
 // Versions and ids.
 

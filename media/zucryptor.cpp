@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QSettings>
+#include <QVariant>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -220,8 +221,101 @@ constexpr quint32 kInitialS[kBoxes][kBoxEntries] = {
     },
 };
 
-// Cipher state of one call.
-struct BlowfishState {
+// Zeroes memory in a way the optimiser may not drop.
+void wipe(void* memory, size_t size)
+{
+    volatile char* d = static_cast<char*>(memory);
+    for (size_t i = 0; i < size; ++i)
+        d[i] = 0;
+}
+
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+        wipe(bytes.data(), size_t(bytes.size()));
+}
+
+bool validKey(const QByteArray& key)
+{
+    return key.size() >= ZuCryptor::kMinKeyLength && key.size() <= ZuCryptor::kMaxKeyLength
+        && !key.contains('\0');
+}
+
+// The setting is seeded with the built-in value so it can be found and
+// changed in one place; unusable text falls back to the built-in value.
+QByteArray keyFromSettings(const char* name, const char* builtIn)
+{
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    const QString key = QString::fromLatin1(name);
+    if (!settings->contains(key)) {
+        settings->setValue(key, QString::fromLatin1(builtIn));
+        ZuSettingsStore::save(*settings);
+        return QByteArray(builtIn);
+    }
+    // Read whole: text from a stored byte array would end at a NUL and
+    // quietly leave a short key.
+    const QVariant value = settings->value(key);
+    const QByteArray stored = value.type() == QVariant::ByteArray ? value.toByteArray()
+                                                                 : value.toString().toLatin1();
+    return validKey(stored) ? stored : QByteArray(builtIn);
+}
+
+// qUncompress's format, read without trusting the declared size for the
+// first allocation and without ever growing past kMaxDecodedSize.
+QByteArray inflateContainer(const QByteArray& data)
+{
+    if (data.size() <= kLengthPrefix)
+        return QByteArray();
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const qint64 declared = qFromBigEndian<quint32>(bytes);
+    const qint64 streamSize = data.size() - kLengthPrefix;
+    qint64 capacity = std::min({declared, streamSize * kMaxDeflateRatio, qint64(ZuCryptor::kMaxDecodedSize)});
+    capacity = std::max<qint64>(capacity, kMinInflateChunk);
+
+    z_stream stream;
+    std::memset(&stream, 0, sizeof(stream));
+    if (inflateInit(&stream) != Z_OK)
+        return QByteArray();
+    stream.next_in = const_cast<Bytef*>(bytes + kLengthPrefix);
+    stream.avail_in = uInt(streamSize);
+
+    QByteArray out;
+    out.resize(int(capacity));
+    qint64 produced = 0;
+    bool ok = false;
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
+        stream.avail_out = uInt(capacity - produced);
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        produced = capacity - stream.avail_out;
+        if (result == Z_STREAM_END) {
+            ok = true;
+            break;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            break;
+        if (stream.avail_out > 0)
+            break; // input ended before the stream did
+        if (capacity > ZuCryptor::kMaxDecodedSize)
+            break;
+        // One byte past the limit tells a stream that ends exactly there
+        // from one that goes on.
+        capacity = std::min(capacity * 2, qint64(ZuCryptor::kMaxDecodedSize) + 1);
+        out.resize(int(capacity));
+    }
+    inflateEnd(&stream);
+    if (!ok || produced > ZuCryptor::kMaxDecodedSize)
+        return QByteArray();
+    out.resize(int(produced));
+    return out;
+}
+
+} // namespace
+
+// Cipher state of one key: subkeys and substitution boxes.
+struct ZuCryptor::KeySchedule {
+    ~KeySchedule() { wipe(this, sizeof(*this)); }
+
     quint32 p[kSubkeys];
     quint32 s[kBoxes][kBoxEntries];
 
@@ -290,87 +384,6 @@ struct BlowfishState {
     }
 };
 
-// Zeroes a buffer in a way the optimiser may not drop.
-void wipe(QByteArray& bytes)
-{
-    volatile char* d = bytes.data();
-    for (int i = 0; i < bytes.size(); ++i)
-        d[i] = 0;
-}
-
-bool validKey(const QByteArray& key)
-{
-    return key.size() >= ZuCryptor::kMinKeyLength && key.size() <= ZuCryptor::kMaxKeyLength
-        && !key.contains('\0');
-}
-
-// The setting is seeded with the built-in value so it can be found and
-// changed in one place; unusable text falls back to the built-in value.
-QByteArray keyFromSettings(const char* name, const char* builtIn)
-{
-    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-    const QString key = QString::fromLatin1(name);
-    if (!settings->contains(key)) {
-        settings->setValue(key, QString::fromLatin1(builtIn));
-        ZuSettingsStore::save(*settings);
-        return QByteArray(builtIn);
-    }
-    const QByteArray stored = settings->value(key).toString().toLatin1();
-    return validKey(stored) ? stored : QByteArray(builtIn);
-}
-
-// qUncompress's format, read without trusting the declared size for the
-// first allocation and without ever growing past kMaxDecodedSize.
-QByteArray inflateContainer(const QByteArray& data)
-{
-    if (data.size() <= kLengthPrefix)
-        return QByteArray();
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const qint64 declared = qFromBigEndian<quint32>(bytes);
-    const qint64 streamSize = data.size() - kLengthPrefix;
-    qint64 capacity = std::min({declared, streamSize * kMaxDeflateRatio, qint64(ZuCryptor::kMaxDecodedSize)});
-    capacity = std::max<qint64>(capacity, kMinInflateChunk);
-
-    z_stream stream;
-    std::memset(&stream, 0, sizeof(stream));
-    if (inflateInit(&stream) != Z_OK)
-        return QByteArray();
-    stream.next_in = const_cast<Bytef*>(bytes + kLengthPrefix);
-    stream.avail_in = uInt(streamSize);
-
-    QByteArray out;
-    out.resize(int(capacity));
-    qint64 produced = 0;
-    bool ok = false;
-    for (;;) {
-        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
-        stream.avail_out = uInt(capacity - produced);
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        produced = capacity - stream.avail_out;
-        if (result == Z_STREAM_END) {
-            ok = true;
-            break;
-        }
-        if (result != Z_OK && result != Z_BUF_ERROR)
-            break;
-        if (stream.avail_out > 0)
-            break; // input ended before the stream did
-        if (capacity > ZuCryptor::kMaxDecodedSize)
-            break;
-        // One byte past the limit tells a stream that ends exactly there
-        // from one that goes on.
-        capacity = std::min(capacity * 2, qint64(ZuCryptor::kMaxDecodedSize) + 1);
-        out.resize(int(capacity));
-    }
-    inflateEnd(&stream);
-    if (!ok || produced > ZuCryptor::kMaxDecodedSize)
-        return QByteArray();
-    out.resize(int(produced));
-    return out;
-}
-
-} // namespace
-
 ZuCryptor::ZuCryptor(bool compress, bool encrypt)
     : m_compress(compress)
     , m_encrypt(encrypt)
@@ -378,7 +391,10 @@ ZuCryptor::ZuCryptor(bool compress, bool encrypt)
     setKey(documentKey().constData());
 }
 
-ZuCryptor::~ZuCryptor() = default;
+ZuCryptor::~ZuCryptor()
+{
+    wipe(m_key);
+}
 
 void ZuCryptor::setKey(const char* key)
 {
@@ -391,6 +407,11 @@ void ZuCryptor::setKey(const char* key)
     m_key = material;
     m_keyOrder.clear();
     m_keyLength = 0;
+    if (!m_schedule)
+        m_schedule = std::make_unique<KeySchedule>();
+    QByteArray working = workingKey();
+    m_schedule->schedule(working);
+    wipe(working);
 }
 
 const char* ZuCryptor::key() const
@@ -491,14 +512,9 @@ QByteArray ZuCryptor::workingKey()
 }
 
 // Whole blocks only: trailing bytes of a truncated container stay as they are.
-void ZuCryptor::crypt(QByteArray& data, bool decrypt)
+void ZuCryptor::crypt(QByteArray& data, bool decrypt) const
 {
-    BlowfishState state;
-    QByteArray key = workingKey();
-    state.schedule(key);
-    wipe(key);
-    key.clear();
-
+    const KeySchedule& state = *m_schedule;
     uchar* bytes = reinterpret_cast<uchar*>(data.data());
     const int blocks = data.size() / kBlockSize;
     for (int b = 0; b < blocks; ++b) {

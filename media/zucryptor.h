@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <memory>
+
 // Stored container of project documents and the request table: optional
 // compression (qCompress form), then Blowfish in ECB mode over zero-padded
 // 8-byte blocks read as two little-endian words. No header, no length, no
@@ -15,7 +17,8 @@ public:
     virtual ~ZuCryptor();
 
     // Key material: a NUL-terminated string of 4 to kMaxKeyLength characters;
-    // anything else is ignored and the previous key stays.
+    // anything else is ignored and the previous key stays. Builds the key
+    // schedule that every later call uses.
     virtual void setKey(const char* key);
     virtual const char* key() const;
 
@@ -47,13 +50,21 @@ public:
     // Largest decompressed size accepted, whatever the container declares.
     static constexpr int kMaxDecodedSize = 512 * 1024 * 1024;
 
+    ZuCryptor(const ZuCryptor&) = delete;
+    ZuCryptor& operator=(const ZuCryptor&) = delete;
+
 private:
+    struct KeySchedule;
+
     void buildKeyOrder();
     QByteArray workingKey();
-    void crypt(QByteArray& data, bool decrypt);
+    void crypt(QByteArray& data, bool decrypt) const;
 
     QByteArray m_key;
     QVector<qint8> m_keyOrder;
+    // Subkeys and boxes of the current key: the schedule costs about as much
+    // as enciphering 4 KiB, so it is made once per key, not per call.
+    std::unique_ptr<KeySchedule> m_schedule;
     int m_keyLength = 0;
     bool m_compress = false;
     bool m_encrypt = false;

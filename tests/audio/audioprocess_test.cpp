@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -146,6 +147,50 @@ TEST_F(AudioProcessTest, mixingSkipsSilentSources)
         }
         EXPECT_EQ(block({mix}), c.answer);
         EXPECT_EQ(sampleOf(mix), c.mixed);
+    }
+}
+
+TEST_F(AudioProcessTest, mixingDefinesEveryOutputChannel)
+{
+    struct Case
+    {
+        const char* name;
+        int busType;
+        std::vector<std::pair<int, float>> sources; // channels, value
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"same layout", kBusTypeStereo, {{2, 2.0f}}, {2.0f, 2.0f}},
+        {"mono into stereo", kBusTypeStereo, {{1, 2.0f}}, {2.0f, 2.0f}},
+        {"stereo into 5.1", kBusType51, {{2, 2.0f}}, {2.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"two stereo into 5.1", kBusType51, {{2, 2.0f}, {2, 3.0f}}, {5.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"stereo and mono", kBusTypeStereo, {{2, 2.0f}, {1, 3.0f}}, {5.0f, 5.0f}},
+    };
+    // Without inserts, and behind a gain insert that reads its input in place.
+    for (float gain : {0.0f, 0.5f}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", gain " << gain);
+            ZuAudioProcess* mix = make<ZuAudioProcess>();
+            mix->setBusType(c.busType, 0);
+            mix->setDeletesInserts(false);
+            for (const auto& [channels, value] : c.sources)
+                mix->addSource(make<ZuTestTone>(channels, value));
+            if (gain > 0.0f)
+                mix->setInsert(make<ZuTestGain>(gain), 0);
+            // Whatever the buffers held before must not show through.
+            for (ZuAudioProcess* p : {mix, mix->inserts().value(0)}) {
+                for (int ch = 0; p && ch < p->outputChannelCount(); ++ch)
+                    std::fill(p->outputChannel(ch), p->outputChannel(ch) + p->output()->frameCount(), 42.0f);
+            }
+            ASSERT_TRUE(block({mix}));
+            ASSERT_EQ(mix->outputChannelCount(), int(c.expected.size()));
+            for (int ch = 0; ch < mix->outputChannelCount(); ++ch) {
+                const float want = gain > 0.0f ? c.expected[size_t(ch)] * gain : c.expected[size_t(ch)];
+                const float* samples = mix->outputChannel(ch);
+                const int frames = mix->output()->frameCount();
+                EXPECT_EQ(std::count(samples, samples + frames, want), frames) << "channel " << ch;
+            }
+        }
     }
 }
 

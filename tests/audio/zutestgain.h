@@ -4,8 +4,10 @@
 
 #include <QStringList>
 
-// Gain insert for graph tests and benchmarks: mixes its sources, then
-// scales the block; with a log it notes its name each time it renders.
+// Gain insert for graph tests and benchmarks: scales its input (its one
+// source's block read in place, or the sum of several) into its output,
+// then runs its own inserts; with a log it notes its name each time it
+// renders.
 class ZuTestGain : public ZuAudioProcess
 {
     Q_OBJECT

@@ -1,8 +1,7 @@
 #include "zutesttone.h"
 
 #include "audio/zuaudiobuffer.h"
-
-#include <algorithm>
+#include "audio/zusamples.h"
 
 ZuTestTone::ZuTestTone(int channels, float value)
     : m_value(value)
@@ -18,8 +17,9 @@ bool ZuTestTone::process()
     m_renders.fetch_add(1);
     ZuAudioBuffer* out = output();
     const float value = m_value.load();
+    const int frames = out->frameCount();
     for (int c = 0; c < out->channelCount(); ++c)
-        std::fill(out->channel(c), out->channel(c) + out->frameCount(), value);
+        ZuSamples::fill(out->channel(c), frames, value);
     return finishProcessing(m_answer.load());
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
+#include <functional>
+
 using orvanta::test::TestNode;
 using orvanta::test::TestTrackNode;
 using orvanta::test::referenceCount;
@@ -145,6 +147,68 @@ TEST(ZuNode, AddChildIgnoresNullAndDuplicates)
     EXPECT_EQ(child->creationDate(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     EXPECT_EQ(referenceCount(child), 1);
     parent.removeChildren();
+}
+
+TEST(ZuNode, WideNodesKeepOrderAndMembership)
+{
+    constexpr int kChildren = 20000;
+    TestNode parent;
+    QList<ZuNode*> kids;
+    for (int i = 0; i < kChildren; ++i) {
+        kids.append(makeNode(QString::number(i)));
+        parent.addChild(kids.last());
+    }
+    for (ZuNode* kid : qAsConst(kids))
+        parent.addChild(kid); // each already a child
+    EXPECT_EQ(parent.children(), kids);
+    ZuNode* middle = kids.at(kChildren / 2);
+    middle->retain();
+    parent.removeChild(middle);
+    kids.removeOne(middle);
+    EXPECT_EQ(parent.children(), kids);
+    parent.addChild(middle); // no child any more: appended
+    EXPECT_EQ(parent.children().last(), middle);
+    EXPECT_EQ(parent.childCount(), kChildren);
+    parent.removeChildren();
+    takeDestroyedNodes();
+}
+
+TEST(ZuNode, ChildInTwoListsBelongsToEach)
+{
+    // Adding a child of one node to another lists it in both.
+    TestNode first;
+    TestNode second;
+    first.setOwnsChildren(false);
+    second.setOwnsChildren(false);
+    ZuNode* child = makeNode("x");
+    ZuNode* other = makeNode("y");
+    first.addChild(child);
+    second.addChild(child);
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        int firstCount;
+        int secondCount;
+    } steps[] = {
+        {"listed in both", [] {}, 1, 1},
+        {"again into either changes nothing", [&] { first.addChild(child); second.insertChild(child, nullptr); }, 1, 1},
+        {"before a child of the other list appends", [&] { first.insertChild(other, child); second.insertChild(other, child); }, 2, 2},
+        {"leaving one list", [&] { first.detachChild(child); }, 1, 2},
+        {"still in the other", [&] { second.addChild(child); }, 1, 2},
+        {"back into the first", [&] { first.addChild(child); }, 2, 2},
+        {"out of both", [&] { first.detachChild(child); second.detachChild(child); }, 1, 1},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        EXPECT_EQ(first.childCount(), step.firstCount) << step.what;
+        EXPECT_EQ(second.childCount(), step.secondCount) << step.what;
+    }
+    EXPECT_EQ(namesOf(second.children()), QStringList{"y"});
+    first.detachChild(other);
+    second.detachChild(other);
+    child->release();
+    other->release();
+    takeDestroyedNodes();
 }
 
 TEST_F(NodeTree, RemoveChildReleasesTheSubtreeBottomUp)

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <csignal>
+#include <functional>
+#include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using orvanta::test::TestNode;
 using orvanta::test::TestTrackNode;
@@ -83,23 +86,59 @@ protected:
     }
 };
 
+// A factory node that answers itself for its own class and its child of
+// the element's name, reading the name through the DOM.
+class Plug : public TestNode
+{
+public:
+    Plug() : TestNode(QStringLiteral("Plug")) {}
+    // A child node named "gain".
+    TestNode* addGain()
+    {
+        auto* gain = new TestNode;
+        gain->setName(QStringLiteral("gain"));
+        addChild(gain);
+        return gain;
+    }
+    ZuNode* createNode(const QDomElement& element, const QString& className) override
+    {
+        if (className == name())
+            return this;
+        const QString wanted = element.firstChildElement("properties").attribute("name");
+        for (ZuNode* node : findChildren(className, true)) {
+            if (!wanted.isEmpty() && node->nodeName() == wanted)
+                return node;
+        }
+        return nullptr;
+    }
+};
+
+// Elements nested levels deep inside a node of the document.
+QByteArray deepDocument(int levels, const char* open, const char* close)
+{
+    return "<ZuDocument><ZuNode><properties className=\"TestNode\"/>" + QByteArray(open).repeated(levels)
+           + QByteArray(close).repeated(levels) + "</ZuNode></ZuDocument>";
+}
+
 } // namespace
 
 TEST_F(NodeDocument, WritesGoldenTextWithAndWithoutClassNameTags)
 {
+    // Saved files list attributes in the order they are written.
     const char* expectedOff =
         "<ZuDocument>\n"
         " <ZuNode>\n"
-        "  <properties owner=\"ann\" creationDate=\"150228131415\" level=\"0.123457\" nodeID=\"1\" name=\"Song\" index=\"3\" ownerID=\"18446744073709551615\" start=\"0.3333333333333333\" count=\"-7\" selected=\"0\" className=\"TestNode\" version=\"0.1.0\"/>\n"
+        "  <properties className=\"TestNode\" name=\"Song\" owner=\"ann\" index=\"3\" nodeID=\"1\" selected=\"0\" version=\"0.1.0\" ownerID=\"18446744073709551615\" creationDate=\"150228131415\" level=\"0.123457\" start=\"0.3333333333333333\" count=\"-7\"/>\n"
         "  <ZuNode>\n"
-        "   <properties owner=\"\" creationDate=\"150228131415\" level=\"0\" nodeID=\"2\" name=\"Drums &amp; &lt;Bass>\" index=\"0\" ownerID=\"0\" start=\"0\" count=\"0\" selected=\"1\" className=\"TestTrack\" version=\"2.0\"/>\n"
+        "   <properties className=\"TestTrack\" name=\"Drums &amp; &lt;Bass&gt;\" owner=\"\" index=\"0\" nodeID=\"2\" selected=\"1\" version=\"2.0\" ownerID=\"0\" creationDate=\"150228131415\" level=\"0\" start=\"0\" count=\"0\"/>\n"
         "   <ZuNode>\n"
-        "    <properties owner=\"\" creationDate=\"150228131415\" level=\"44100\" nodeID=\"3\" name=\"Take &quot;1&quot;\" index=\"0\" ownerID=\"0\" start=\"123.456789012345\" count=\"0\" selected=\"0\" className=\"TestClip\" version=\"0.1.0\"/>\n"
+        "    <properties className=\"TestClip\" name=\"Take &quot;1&quot;\" owner=\"\" index=\"0\" nodeID=\"3\" selected=\"0\" version=\"0.1.0\" ownerID=\"0\" creationDate=\"150228131415\" level=\"44100\" start=\"123.456789012345\" count=\"0\"/>\n"
         "   </ZuNode>\n"
         "  </ZuNode>\n"
         " </ZuNode>\n"
         "</ZuDocument>\n";
-    const char* expectedOn =
+    // The DOM prints in its own order (fixed here by the hash seed).
+    const char* expectedOnDom =
         "<Song_Book>\n"
         " <TestNode>\n"
         "  <properties owner=\"ann\" creationDate=\"150228131415\" level=\"0.123457\" nodeID=\"1\" name=\"Song\" index=\"3\" ownerID=\"18446744073709551615\" start=\"0.3333333333333333\" count=\"-7\" selected=\"0\" className=\"TestNode\" version=\"0.1.0\"/>\n"
@@ -116,11 +155,57 @@ TEST_F(NodeDocument, WritesGoldenTextWithAndWithoutClassNameTags)
     const QString path = tempPath(QStringLiteral("golden/off.xml"));
     ASSERT_TRUE(root->saveToFile(path, QString()));
     EXPECT_EQ(readAll(path), QByteArray(expectedOff));
+    EXPECT_EQ(nodeDocumentText(root, QString()), QByteArray(expectedOff));
 
     // A type that is no XML name is made one, so the file reads back.
     setClassNameTags(true);
     EXPECT_EQ(root->createDocument(QStringLiteral("Song Book")).toByteArray(kNodeDocumentIndent),
-              QByteArray(expectedOn));
+              QByteArray(expectedOnDom));
+    const QByteArray expectedOn = QByteArray(expectedOff)
+                                      .replace("ZuDocument", "Song_Book")
+                                      .replace(" <ZuNode>\n  <properties className=\"TestNode\"",
+                                               " <TestNode>\n  <properties className=\"TestNode\"")
+                                      .replace("  <ZuNode>\n   <properties className=\"TestTrack\"",
+                                               "  <TestTrack>\n   <properties className=\"TestTrack\"")
+                                      .replace("   <ZuNode>\n    <properties className=\"TestClip\"",
+                                               "   <TestClip>\n    <properties className=\"TestClip\"")
+                                      .replace("   </ZuNode>\n  </ZuNode>\n </ZuNode>",
+                                               "   </TestClip>\n  </TestTrack>\n </TestNode>");
+    EXPECT_EQ(nodeDocumentText(root, QStringLiteral("Song Book")), expectedOn);
+
+    // Both older outputs read back as the same tree.
+    for (const QByteArray& old : {QByteArray(expectedOnDom), expectedOn}) {
+        ZuNode* copy = loadProjectFile(old, QString(), false);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->isEqualTo(root));
+        destroy(copy);
+    }
+    setClassNameTags(false);
+    QByteArray hashOrdered = QByteArray(expectedOnDom).replace("Song_Book", "ZuDocument");
+    for (const char* tag : {"TestNode", "TestTrack", "TestClip"})
+        hashOrdered.replace(QByteArray("<") + tag + ">", "<ZuNode>").replace(QByteArray("</") + tag + ">", "</ZuNode>");
+    ZuNode* copy = loadProjectFile(hashOrdered, QString(), false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(nodeDocumentText(copy, QString()), QByteArray(expectedOff));
+    destroy(copy);
+    destroy(root);
+}
+
+TEST_F(NodeDocument, SameTreeGivesTheSameBytesWhateverTheHashSeed)
+{
+    TestNode* root = makeTree();
+    auto* notes = new orvanta::test::TestNotesNode;
+    notes->notes = QStringList{"b", "a"};
+    root->addChild(notes);
+    QByteArray texts[2];
+    const int seeds[] = {0, -1}; // -1: a new random seed
+    for (int i = 0; i < 2; ++i) {
+        qSetGlobalQHashSeed(seeds[i]);
+        texts[i] = nodeDocumentText(root, QString());
+    }
+    qSetGlobalQHashSeed(0);
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_FALSE(texts[0].isEmpty());
     destroy(root);
 }
 
@@ -568,27 +653,8 @@ TEST_F(NodeDocument, ReadFromDocumentNeedsTheSameClass)
 
 TEST_F(NodeDocument, FactoryNodeReadsIntoExistingNodes)
 {
-    // Answers itself for its own class and its child of the element's name.
-    class Plug : public TestNode
-    {
-    public:
-        Plug() : TestNode(QStringLiteral("Plug")) {}
-        ZuNode* createNode(const QDomElement& element, const QString& className) override
-        {
-            if (className == name())
-                return this;
-            const QString wanted = element.firstChildElement("properties").attribute("name");
-            for (ZuNode* node : findChildren(className, true)) {
-                if (!wanted.isEmpty() && node->nodeName() == wanted)
-                    return node;
-            }
-            return nullptr;
-        }
-    };
     Plug plug;
-    auto* gain = new TestNode;
-    gain->setName(QStringLiteral("gain"));
-    plug.addChild(gain);
+    TestNode* gain = plug.addGain();
     const QByteArray text =
         "<ZuDocument><ZuNode><properties className=\"Plug\" name=\"plug\" count=\"1\"/>"
         "<ZuNode><properties className=\"TestNode\" name=\"gain\" level=\"0.75\"/></ZuNode>"
@@ -680,4 +746,213 @@ TEST_F(NodeDocument, SaveToFileCreatesFoldersAndReplacesAtomically)
     EXPECT_FALSE(root->saveToFile(folder, QString()));
     EXPECT_TRUE(QFileInfo(folder).isDir());
     destroy(root);
+}
+
+TEST_F(NodeDocument, StreamingAndDomBuildTheSameTree)
+{
+    struct Case {
+        const char* what;
+        bool tags;
+        QByteArray text;
+        int descendants; // -1: no tree
+    } cases[] = {
+        {"own elements, direct attributes, text", false,
+         "<ZuDocument><ZuNode noteCount=\"2\"><properties className=\"TestNotes\" zeta=\"z\" alpha=\"a\"/>"
+         "<note text=\"one\"/><note text=\"two\"/><memo>hello &amp; bye</memo>"
+         "<ZuNode><properties className=\"TestClip\" name=\"c\"/></ZuNode></ZuNode></ZuDocument>",
+         1},
+        {"properties after a child node", false,
+         "<ZuDocument><ZuNode><ZuNode><properties className=\"TestClip\" name=\"early\"/></ZuNode>"
+         "<properties className=\"TestNode\" name=\"top\"/>"
+         "<ZuNode><properties className=\"TestNode\" name=\"late\"/></ZuNode></ZuNode></ZuDocument>",
+         2},
+        {"other tag made a node by its class", false,
+         "<ZuDocument><ZuNode><properties className=\"TestNode\"/><Other><x/><properties className=\"TestClip\" "
+         "name=\"other\"/></Other></ZuNode></ZuDocument>",
+         1},
+        {"class name tags", true,
+         "<ZuDocument>\n <TestNotes noteCount=\"1\"><properties className=\"TestNotes\"/><note text=\"n\"/>"
+         "<TestClip><properties className=\"TestClip\"/><memo>m</memo></TestClip></TestNotes>\n</ZuDocument>",
+         1},
+        {"class name tags after a comment", true,
+         "<ZuDocument><!-- c --><TestNode><properties className=\"TestNode\"/></TestNode></ZuDocument>", -1},
+        {"class name tags after text", true,
+         "<ZuDocument>text<TestNode><properties className=\"TestNode\"/></TestNode></ZuDocument>", -1},
+        {"second properties element", false,
+         "<ZuDocument><ZuNode><properties className=\"TestNode\" name=\"a\"/>"
+         "<properties className=\"TestClip\" name=\"b\"/></ZuNode></ZuDocument>",
+         0},
+        {"own element holding a properties element", false,
+         "<ZuDocument><ZuNode><properties className=\"TestNotes\"/><note text=\"x\"><properties className=\"\"/>"
+         "</note></ZuNode></ZuDocument>",
+         0},
+        {"node tag without a class is skipped", false,
+         "<ZuDocument><ZuNode><properties className=\"TestNode\"/><ZuNode><x/></ZuNode>"
+         "<ZuNode><properties className=\"\"/><ZuNode><properties className=\"TestNode\"/></ZuNode></ZuNode>"
+         "<ZuNode><properties className=\"TestClip\"/></ZuNode></ZuNode></ZuDocument>",
+         1},
+        {"top after another element", false,
+         "<ZuDocument><x/><ZuNode><properties className=\"TestNode\"/></ZuNode></ZuDocument>", 0},
+        {"top without properties", false, "<ZuDocument><ZuNode><x/></ZuNode></ZuDocument>", -1},
+    };
+    for (const Case& c : cases) {
+        setClassNameTags(c.tags);
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(c.text)) << c.what;
+        // Nodes without an id keep the one they were made with.
+        ZuNodeBase::setNextNodeId(1);
+        ZuNode* fromDom = createNodeTree(document, nullptr);
+        ZuNodeBase::setNextNodeId(1);
+        ZuNode* streamed = loadProjectFile(c.text, QString(), false);
+        ASSERT_EQ(fromDom != nullptr, c.descendants >= 0) << c.what;
+        ASSERT_EQ(streamed != nullptr, c.descendants >= 0) << c.what;
+        if (streamed) {
+            EXPECT_EQ(streamed->descendantCount(), c.descendants) << c.what;
+            EXPECT_TRUE(streamed->isEqualTo(fromDom)) << c.what;
+            EXPECT_EQ(nodeDocumentText(streamed, QString()), nodeDocumentText(fromDom, QString())) << c.what;
+        }
+        destroy(fromDom);
+        destroy(streamed);
+    }
+
+    // What the classes read through the DOM arrives, and is written back.
+    auto* notes = static_cast<orvanta::test::TestNotesNode*>(loadProjectFile(cases[0].text, QString(), false));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->notes, (QStringList{"one", "two"}));
+    EXPECT_EQ(notes->memo, QStringLiteral("hello & bye"));
+    EXPECT_EQ(notes->direct, QStringLiteral("z"));
+    EXPECT_EQ(notes->countOnElement, 2);
+    const QByteArray written = nodeDocumentText(notes, QString());
+    EXPECT_TRUE(written.contains("<ZuNode noteCount=\"2\">")) << written.constData();
+    EXPECT_TRUE(written.contains("count=\"0\" alpha=\"first by name\" zeta=\"z\"/>")) << written.constData();
+    EXPECT_TRUE(written.contains("<note text=\"one\"/>\n  <note text=\"two\"/>\n  <memo>hello &amp; bye</memo>"))
+        << written.constData();
+    destroy(notes);
+}
+
+TEST_F(NodeDocument, StreamingMatchesTheDomOnGeneratedDocuments)
+{
+    // Odd shapes at random (fixed seed): properties anywhere or twice, other
+    // tags, elements and text around the nodes, classes known and unknown.
+    std::mt19937 random(17);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const char* tags[] = {"ZuNode", "ZuNode", "TestNode", "TestClip", "other", "properties"};
+    const char* classes[] = {"TestNode", "TestClip", "", "Nope"};
+    std::function<QByteArray(int)> element = [&](int depth) {
+        const QByteArray tag = tags[pick(6)];
+        QByteArray text = "<" + tag + ">";
+        const int parts = depth > 5 ? pick(2) : pick(5);
+        for (int i = 0; i < parts; ++i) {
+            switch (pick(6)) {
+            case 0:
+            case 1:
+                text += "<properties className=\"" + QByteArray(classes[pick(4)]) + "\" name=\"n"
+                        + QByteArray::number(pick(100)) + "\" level=\"0.5\"/>";
+                break;
+            case 2:
+            case 3:
+                text += element(depth + 1);
+                break;
+            case 4:
+                text += pick(2) ? "text" : "<!-- c -->";
+                break;
+            default:
+                text += "\n  ";
+                break;
+            }
+        }
+        return text + "</" + tag + ">";
+    };
+    int built = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray text = "<ZuDocument>";
+        for (int i = pick(3); i >= 0; --i)
+            text += pick(4) ? element(0) : QByteArray("<!-- c -->");
+        text += "</ZuDocument>";
+        setClassNameTags(pick(2));
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(text)) << text.constData();
+        ZuNodeBase::setNextNodeId(1);
+        ZuNode* fromDom = createNodeTree(document, nullptr);
+        ZuNodeBase::setNextNodeId(1);
+        ZuNode* streamed = loadProjectFile(text, QString(), false);
+        ASSERT_EQ(streamed != nullptr, fromDom != nullptr) << text.constData();
+        if (streamed) {
+            ++built;
+            EXPECT_EQ(nodeDocumentText(streamed, QString()), nodeDocumentText(fromDom, QString()))
+                << text.constData();
+        }
+        destroy(fromDom);
+        destroy(streamed);
+    }
+    EXPECT_GT(built, 40); // the table reaches the builders, not just the refusals
+}
+
+TEST_F(NodeDocument, DeepOrSpecialInputIsRefusedBeforeAnythingIsBuilt)
+{
+    // 30,000 levels: about 210 KB, far past the stack of a recursive parser.
+    constexpr int kHostileDepth = 30000;
+    const QByteArray deepElements = deepDocument(kHostileDepth, "<a>", "</a>");
+    const QByteArray deepNodes = deepDocument(kHostileDepth, "<ZuNode>", "</ZuNode>");
+    const QByteArray unclosed = QByteArray("<a>").repeated(kHostileDepth);
+    EXPECT_GT(deepElements.size(), 200000);
+    // The element limit counts every element from the root down.
+    const int ownLevels = kMaxElementDepth - 2;
+    const QByteArray deepest = deepDocument(ownLevels, "<a>", "</a>");
+    const QByteArray oneTooDeep = deepDocument(ownLevels + 1, "<a>", "</a>");
+    ZuNode* accepted = loadProjectFile(deepest, QString(), false);
+    ASSERT_NE(accepted, nullptr);
+    destroy(accepted);
+    takeDestroyedNodes();
+
+    for (bool tags : {false, true}) {
+        setClassNameTags(tags);
+        for (const QByteArray& text : {deepElements, deepNodes, unclosed, oneTooDeep}) {
+            const QString path = tempPath(QStringLiteral("deep.xml"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+            file.close();
+            TestNode* root = makeTree();
+            const QByteArray before = nodeDocumentText(root, QString());
+            EXPECT_EQ(loadProjectFile(text, QString(), false), nullptr);
+            EXPECT_EQ(root->loadFromText(nullptr, text, QString(), false), nullptr);
+            EXPECT_EQ(root->loadFromFile(nullptr, path, QString(), false), nullptr);
+            EXPECT_FALSE(root->readFile(path, QString()));
+            EXPECT_EQ(nodeDocumentText(root, QString()), before);
+            EXPECT_TRUE(takeDestroyedNodes().isEmpty()); // nothing was built and dropped
+            const int boxesBefore = orvanta::test::shownBoxes().size();
+            orvanta::test::answerNextBox(QMessageBox::Ok);
+            EXPECT_EQ(loadProjectFile(text, QString(), true), nullptr);
+            EXPECT_EQ(orvanta::test::shownBoxes().size(), boxesBefore + 1);
+            destroy(root);
+            takeDestroyedNodes();
+        }
+    }
+
+    // Into existing nodes: a refusal found at the end changes nothing.
+    Plug plug;
+    TestNode* gain = plug.addGain();
+    const QByteArray lateFault =
+        "<ZuDocument><ZuNode><properties className=\"Plug\" name=\"plug\" count=\"5\"/>"
+        "<ZuNode><properties className=\"TestNode\" name=\"gain\" level=\"0.75\"/></ZuNode>"
+        + QByteArray("<a>").repeated(kMaxElementDepth) + QByteArray("</a>").repeated(kMaxElementDepth)
+        + "</ZuNode></ZuDocument>";
+    EXPECT_EQ(plug.loadFromText(&plug, lateFault, QString(), false), nullptr);
+    EXPECT_EQ(plug.count, 0);
+    EXPECT_EQ(gain->level, 0.0);
+    plug.removeChildren();
+
+    // Paths that are no regular file fail at once: a FIFO would block.
+    const QString fifo = tempPath(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = tempPath(QStringLiteral("zero.xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    TestNode target;
+    const int boxesBefore = orvanta::test::shownBoxes().size();
+    for (const QString& path : {fifo, device, orvanta::test::testHome()}) {
+        EXPECT_EQ(target.loadFromFile(nullptr, path, QString(), true), nullptr) << qPrintable(path);
+        EXPECT_FALSE(target.readFile(path, QString())) << qPrintable(path);
+    }
+    EXPECT_EQ(orvanta::test::shownBoxes().size(), boxesBefore);
 }

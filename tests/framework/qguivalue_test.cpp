@@ -421,6 +421,9 @@ TEST(QGuiValue, SlotDragCarriesTheOutgoingDocument)
 
     QGuiValue target(5001);
     ASSERT_TRUE(target.dropSlotData(data.get()));
+    QMimeData deepest;
+    deepest.setData(QStringLiteral("x-slot"), QByteArray("<a>").repeated(256) + QByteArray("</a>").repeated(256));
+    EXPECT_TRUE(QGuiValue(5002).dropSlotData(&deepest));
     EXPECT_EQ(target.value(), QGuiValue::kSlotDropped);
     EXPECT_EQ(target.incomingDocument().documentElement().firstChildElement().attribute("name"),
               QStringLiteral("Delay"));
@@ -438,6 +441,10 @@ TEST(QGuiValue, BadSlotDropsChangeNothing)
         {"empty", "x-slot", QByteArray()},
         {"binary", "x-slot", QByteArray("\x00\xff\xfe<", 4)},
         {"other format", "text/plain", QByteArray("<slot/>")},
+        // 30,000 levels (210 KB) would overflow the stack of the DOM parser.
+        {"nested 30,000 deep", "x-slot", QByteArray("<a>").repeated(30000) + QByteArray("</a>").repeated(30000)},
+        {"nested 30,000 deep, unclosed", "x-slot", QByteArray("<a>").repeated(30000)},
+        {"nested one level too deep", "x-slot", QByteArray("<a>").repeated(257) + QByteArray("</a>").repeated(257)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -11,6 +11,8 @@ ZuNode* createTestNode(const QString& className)
 {
     if (className == QLatin1String("TestTrack"))
         return new TestTrackNode;
+    if (className == QLatin1String("TestNotes"))
+        return new TestNotesNode;
     return new TestNode(className);
 }
 } // namespace
@@ -46,9 +48,40 @@ void TestNode::afterLoad()
     ++afterLoadCalls;
 }
 
+bool TestNotesNode::writeProperties(QDomElement& element, QDomElement& properties)
+{
+    TestNode::writeProperties(element, properties);
+    writeIntAttribute(element, QStringLiteral("noteCount"), notes.size());
+    properties.setAttribute(QStringLiteral("zeta"), direct);
+    properties.setAttribute(QStringLiteral("alpha"), QStringLiteral("first by name"));
+    QDomDocument document = element.ownerDocument();
+    for (const QString& text : qAsConst(notes)) {
+        QDomElement note = document.createElement(QStringLiteral("note"));
+        note.setAttribute(QStringLiteral("text"), text);
+        element.appendChild(note);
+    }
+    QDomElement memoElement = document.createElement(QStringLiteral("memo"));
+    memoElement.appendChild(document.createTextNode(memo));
+    element.appendChild(memoElement);
+    return true;
+}
+
+bool TestNotesNode::readProperties(const QDomElement& element, const QDomElement& properties)
+{
+    TestNode::readProperties(element, properties);
+    countOnElement = readIntAttribute(element, QStringLiteral("noteCount"), -1);
+    direct = properties.attribute(QStringLiteral("zeta"));
+    notes.clear();
+    for (QDomElement note = element.firstChildElement(QStringLiteral("note")); !note.isNull();
+         note = note.nextSiblingElement(QStringLiteral("note")))
+        notes.append(note.attribute(QStringLiteral("text")));
+    memo = element.firstChildElement(QStringLiteral("memo")).text();
+    return true;
+}
+
 void registerTestNodeClasses()
 {
-    for (const char* name : {"TestNode", "TestClip", "TestTrack"})
+    for (const char* name : {"TestNode", "TestClip", "TestTrack", "TestNotes"})
         registerNodeClass(QString::fromLatin1(name), createTestNode);
 }
 

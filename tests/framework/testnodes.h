@@ -36,7 +36,27 @@ public:
     TestTrackNode() : TestNode(QStringLiteral("TestTrack")) {}
 };
 
-// Registers "TestNode", "TestClip" (a TestNode) and "TestTrack".
+// A node that also uses the DOM itself, as some classes do: an attribute on
+// its node element, attributes set on the properties element directly and
+// elements of its own ("note" per entry, "memo" with text) before its
+// child nodes; it reads them back through the DOM.
+class TestNotesNode : public TestNode
+{
+    Q_OBJECT
+
+public:
+    TestNotesNode() : TestNode(QStringLiteral("TestNotes")) {}
+
+    bool writeProperties(QDomElement& element, QDomElement& properties) override;
+    bool readProperties(const QDomElement& element, const QDomElement& properties) override;
+
+    QStringList notes;
+    QString memo;
+    QString direct;
+    int countOnElement = -1;
+};
+
+// Registers "TestNode", "TestClip" (a TestNode), "TestTrack" and "TestNotes".
 void registerTestNodeClasses();
 
 // Node names of the nodes destroyed since the last call.

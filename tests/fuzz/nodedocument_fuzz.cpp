@@ -1,7 +1,9 @@
-// Node documents from untrusted text: the reader must never crash, and a
-// tree it builds must write a document that reads back as the same tree.
+// Node documents from untrusted text: the readers must never crash, and a
+// tree they build must write a document that reads back as the same tree,
+// printed byte for byte the same.
 #include "framework/zunode.h"
 #include "framework/zunodedocument.h"
+#include "framework/zuutilities.h"
 #include "fuzzsetup.h"
 
 #include <QDomDocument>
@@ -71,8 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (intoExisting) {
         FuzzNode holder(QStringLiteral("FuzzTrack"));
         holder.addChild(new FuzzNode(QStringLiteral("FuzzClip")));
+        // Streaming into existing nodes through a factory node.
+        holder.loadFromText(&holder, text, QString(), false);
+        // Documents a caller built with the DOM; the DOM's own parser
+        // recurses, so only text of a sane depth goes to it.
         QDomDocument document;
-        if (document.setContent(text)) {
+        if (xmlNestingWithin(text, kMaxElementDepth) && document.setContent(text)) {
             if (!holder.replaceChildren(document))
                 holder.readFromDocument(document);
         }
@@ -83,10 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZuNode* tree = loadProjectFile(text, QStringLiteral("ZuDocument"), false);
     if (!tree)
         return 0;
-    const QByteArray written = tree->createDocument(QString()).toByteArray(kNodeDocumentIndent);
+    const QByteArray written = nodeDocumentText(tree, QString());
     ZuNode* again = loadProjectFile(written, QStringLiteral("ZuDocument"), false);
     if (!again || !again->isEqualTo(tree) || again->descendantCount() != tree->descendantCount())
         std::abort(); // a read tree must survive its own document
+    if (nodeDocumentText(again, QString()) != written)
+        std::abort(); // the same tree prints the same bytes
+    // The DOM writer's document reads back as the same tree too.
+    const QByteArray printed = tree->createDocument(QString()).toByteArray(kNodeDocumentIndent);
+    ZuNode* fromDom = loadProjectFile(printed, QStringLiteral("ZuDocument"), false);
+    if (!fromDom || !fromDom->isEqualTo(tree))
+        std::abort();
+    destroyTree(fromDom);
     destroyTree(again);
     destroyTree(tree);
     return 0;

@@ -69,6 +69,8 @@ int main(int argc, char** argv)
     }
     for (int i = first; i < argc; ++i) {
         const QString arg = QFile::decodeName(argv[i]);
+        if (arg.startsWith(QLatin1Char('-')))
+            continue; // libFuzzer options
         if (QFileInfo(arg).isDir()) {
             QDirIterator it(arg, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {

@@ -256,21 +256,26 @@ TEST(ZuCryptorTest, KeysComeFromSettings)
     QSettings settings = userSettings();
     settings.remove(QStringLiteral("crypto"));
     settings.sync();
+    // Each call seeds its setting before the setting is read back.
     const QByteArray builtIn = ZuCryptor::documentKey();
+    const QByteArray requestKey = ZuCryptor::requestTableKey();
     settings.sync();
     EXPECT_EQ(settings.value(QStringLiteral("crypto/documentKey")).toString().toLatin1(), builtIn);
-    EXPECT_EQ(settings.value(QStringLiteral("crypto/requestKey")).toString().toLatin1(),
-              ZuCryptor::requestTableKey());
+    EXPECT_EQ(settings.value(QStringLiteral("crypto/requestKey")).toString().toLatin1(), requestKey);
 
     struct Case {
         const char* name;
-        QString stored;
+        QVariant stored;
         QByteArray expected;
     };
     const Case cases[] = {
         {"changed", QStringLiteral("another-installation-wide-key"), QByteArray("another-installation-wide-key")},
         {"too short", QStringLiteral("abc"), builtIn},
         {"too long", QString(ZuCryptor::kMaxKeyLength + 1, QLatin1Char('k')), builtIn},
+        // A NUL would end the key material after four characters.
+        {"text holding a NUL", QString::fromLatin1("abcd\0efghijkl", 13), builtIn},
+        {"bytes holding a NUL", QByteArray("abcd\0efghijkl", 13), builtIn},
+        {"bytes", QByteArray("stored-as-bytes-key"), QByteArray("stored-as-bytes-key")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +283,10 @@ TEST(ZuCryptorTest, KeysComeFromSettings)
         settings.sync();
         ZuCryptor cryptor(true, true);
         EXPECT_EQ(QByteArray(cryptor.key()), c.expected);
+        // The key in use is the one reported.
+        ZuCryptor same(false, true);
+        same.setKey(c.expected.constData());
+        EXPECT_EQ(cryptor.encode(QByteArray("8 bytes!"), false, true), same.encode(QByteArray("8 bytes!")));
     }
     settings.remove(QStringLiteral("crypto"));
 }
