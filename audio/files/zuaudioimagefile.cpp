@@ -7,7 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
+#include <mutex>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
@@ -123,7 +123,7 @@ ZuAudioImageFile::~ZuAudioImageFile()
 {
     ZuAudioImageFileThread* thread = nullptr;
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         thread = m_thread;
         m_thread = nullptr;
     }
@@ -137,7 +137,7 @@ ZuAudioFile* ZuAudioImageFile::audioFile() const
 
 bool ZuAudioImageFile::isReady()
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     const State state = stateLocked();
     if (state == State::NeedsBuild)
         buildLocked();
@@ -148,7 +148,7 @@ bool ZuAudioImageFile::isBuilding() const
 {
     QString path;
     {
-        QMutexLocker locker(&m_pathMutex);
+        const std::lock_guard<std::mutex> locker(m_pathMutex);
         path = m_peakPath;
     }
     return !path.isEmpty() && ZuAudioImageFileThread::isClaimed(path);
@@ -156,14 +156,14 @@ bool ZuAudioImageFile::isBuilding() const
 
 bool ZuAudioImageFile::setPeakFileName()
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     takeAudioShape();
     return peakFileNameLocked();
 }
 
 bool ZuAudioImageFile::build()
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     // Asked for explicitly: earlier failures do not count.
     m_attempted = false;
     return buildLocked();
@@ -209,7 +209,7 @@ bool ZuAudioImageFile::peakFileNameLocked()
         QFile::close();
         setFileName(name);
         m_ready = false;
-        QMutexLocker locker(&m_pathMutex);
+        const std::lock_guard<std::mutex> locker(m_pathMutex);
         m_peakPath = name;
     }
     return true;
@@ -294,7 +294,7 @@ bool ZuAudioImageFile::readPeaks(double start, double pixelsPerSecond, int count
     AudioShape shape;
     QString peakPath;
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         const State state = stateLocked();
         if (state == State::NeedsBuild)
             buildLocked();
@@ -360,7 +360,7 @@ bool ZuAudioImageFile::computePeaks(double start, double pixelsPerSecond, int co
         return false;
     QString path;
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         takeAudioShape();
         if (!m_shape.valid)
             return false;

@@ -2,7 +2,7 @@
 
 #include "audio/files/zufile.h"
 
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QtGlobal>
 
@@ -130,9 +130,9 @@ private:
 
     // Guards the peak path that isBuilding reads, so that it never waits
     // for a reader holding the main mutex.
-    mutable QMutex m_pathMutex;
+    mutable std::mutex m_pathMutex;
     QString m_peakPath;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     ZuAudioFile* m_audioFile = nullptr;
     AudioShape m_shape;
     Header m_header;

@@ -4,8 +4,7 @@
 #include "audio/files/zuaudioimagefile.h"
 
 #include <QByteArray>
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 #include <QSaveFile>
 #include <QSet>
 
@@ -16,7 +15,7 @@
 namespace {
 
 // Peak paths that a builder holds, process-wide.
-QMutex g_claimMutex;
+std::mutex g_claimMutex;
 QSet<QString> g_claimedPaths;
 
 constexpr float kPeakByteScale = 256.0f;
@@ -35,7 +34,7 @@ char peakByte(float magnitude)
 
 bool ZuAudioImageFileThread::claim(const QString& peakPath)
 {
-    QMutexLocker locker(&g_claimMutex);
+    const std::lock_guard<std::mutex> locker(g_claimMutex);
     if (g_claimedPaths.contains(peakPath))
         return false;
     g_claimedPaths.insert(peakPath);
@@ -44,7 +43,7 @@ bool ZuAudioImageFileThread::claim(const QString& peakPath)
 
 bool ZuAudioImageFileThread::isClaimed(const QString& peakPath)
 {
-    QMutexLocker locker(&g_claimMutex);
+    const std::lock_guard<std::mutex> locker(g_claimMutex);
     return g_claimedPaths.contains(peakPath);
 }
 
@@ -59,6 +58,9 @@ ZuAudioImageFileThread::~ZuAudioImageFileThread()
 {
     stop();
     wait();
+    {
+        const std::lock_guard<std::mutex> ended(m_runMutex);
+    }
     releaseClaim();
 }
 
@@ -66,12 +68,13 @@ void ZuAudioImageFileThread::releaseClaim()
 {
     if (!m_claimHeld.exchange(false))
         return;
-    QMutexLocker locker(&g_claimMutex);
+    const std::lock_guard<std::mutex> locker(g_claimMutex);
     g_claimedPaths.remove(m_peakPath);
 }
 
 void ZuAudioImageFileThread::run()
 {
+    const std::lock_guard<std::mutex> running(m_runMutex);
     setPriority(QThread::LowestPriority);
     m_result = buildPeakFile();
     releaseClaim();

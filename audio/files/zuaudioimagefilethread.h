@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 // Builds one peak file from the audio file at a path, on its own thread at
 // the lowest priority, through a reader of its own. Only one builder per
@@ -43,4 +44,6 @@ private:
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_claimHeld{true};
     std::atomic<Result> m_result{Result::Pending};
+    // Held by run; taken after a join so that the sanitizer sees the thread end.
+    std::mutex m_runMutex;
 };

@@ -3,7 +3,7 @@
 #include "audio/files/zumediafile.h"
 #include "audio/files/zumediaimagesection.h"
 
-#include <QMutexLocker>
+#include <mutex>
 #include <QRegion>
 #include <QWidget>
 
@@ -35,7 +35,7 @@ void ZuMediaImage::deleteSections()
 {
     QList<ZuMediaImageSection*> sections;
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         sections.swap(m_sections);
     }
     // Joined outside the mutex.
@@ -45,7 +45,7 @@ void ZuMediaImage::deleteSections()
 void ZuMediaImage::setMediaFile(QObject* mediaFile)
 {
     deleteSections();
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     m_mediaFile = mediaFile;
 }
 
@@ -62,7 +62,7 @@ ZuMediaImage* ZuMediaImage::fileImage() const
 
 bool ZuMediaImage::isBusy() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return std::any_of(m_sections.cbegin(), m_sections.cend(),
                        [](const ZuMediaImageSection* section) { return section->isRunning(); });
 }
@@ -83,7 +83,7 @@ void ZuMediaImage::refresh()
 
 QList<ZuMediaImageSection*> ZuMediaImage::sections() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_sections;
 }
 
@@ -98,7 +98,7 @@ void ZuMediaImage::paint(QWidget* target, const QRegion& clip, double start, dou
     if (!target || !std::isfinite(start) || !std::isfinite(end) || !(end > start) || !std::isfinite(pixelsPerSecond)
         || !(pixelsPerSecond > 0.0) || !std::isfinite(height) || !(height > 0.0))
         return;
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     if (!m_dirty) {
         for (ZuMediaImageSection* section : qAsConst(m_sections)) {
             if (section->start() <= start + kCoverSlack && section->end() >= end - kCoverSlack) {

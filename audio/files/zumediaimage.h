@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QPointer>
 
@@ -71,7 +71,7 @@ protected:
     void deleteSections();
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QList<ZuMediaImageSection*> m_sections;
     QPointer<QObject> m_mediaFile;
     QColor m_color;

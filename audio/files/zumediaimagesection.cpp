@@ -1,6 +1,6 @@
 #include "audio/files/zumediaimagesection.h"
 
-#include <QMutexLocker>
+#include <mutex>
 #include <QPainter>
 #include <QRectF>
 #include <QRegion>
@@ -39,6 +39,7 @@ void ZuMediaImageSection::stopRendering()
 {
     requestAbort();
     wait();
+    const std::lock_guard<std::mutex> ended(m_runMutex);
 }
 
 QImage ZuMediaImageSection::createImage(double, double)
@@ -53,31 +54,31 @@ QObject* ZuMediaImageSection::mediaFile() const
 
 double ZuMediaImageSection::drawnPixelsPerSecond() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_drawnPixelsPerSecond;
 }
 
 double ZuMediaImageSection::drawnHeight() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_drawnHeight;
 }
 
 double ZuMediaImageSection::requestedPixelsPerSecond() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_requestedPixelsPerSecond;
 }
 
 double ZuMediaImageSection::requestedHeight() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_requestedHeight;
 }
 
 QImage ZuMediaImageSection::picture() const
 {
-    QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_picture;
 }
 
@@ -118,7 +119,7 @@ void ZuMediaImageSection::draw(QWidget* target, const QRegion& clip, double star
     double drawnPps = 0.0;
     bool renderNow = false;
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         const bool running = isRunning();
         if (m_picture.isNull() && !running) {
             requestResolution(std::max(kMinPixelsPerSecond, std::min(pixelsPerSecond, widest)),
@@ -172,17 +173,18 @@ void ZuMediaImageSection::draw(QWidget* target, const QRegion& clip, double star
 
 void ZuMediaImageSection::run()
 {
+    const std::lock_guard<std::mutex> running(m_runMutex);
     double pps = 0.0;
     double height = 0.0;
     {
-        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         pps = m_requestedPixelsPerSecond;
         height = m_requestedHeight;
     }
     const QImage image = createImage(pps, height);
     if (!image.isNull() && !m_abort) {
         {
-            QMutexLocker locker(&m_mutex);
+            const std::lock_guard<std::mutex> locker(m_mutex);
             m_picture = image;
             m_drawnPixelsPerSecond = pps;
             m_drawnHeight = height;

@@ -3,7 +3,7 @@
 #include "framework/zuobject.h"
 
 #include <QImage>
-#include <QMutex>
+#include <mutex>
 #include <QPointer>
 #include <QThread>
 
@@ -72,7 +72,7 @@ private:
 
     const double m_start;
     const double m_length;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QImage m_picture;
     double m_drawnPixelsPerSecond;
     double m_drawnHeight;
@@ -80,4 +80,6 @@ private:
     double m_requestedHeight;
     QPointer<QObject> m_mediaFile;
     std::atomic<bool> m_abort{false};
+    // Held by run; taken after a join so that the sanitizer sees the thread end.
+    std::mutex m_runMutex;
 };
