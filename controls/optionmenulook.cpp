@@ -10,7 +10,7 @@ struct MenuLook
     QString arrowImage;
 };
 
-MenuLook& look()
+MenuLook& menuLook()
 {
     static MenuLook shared;
     return shared;
@@ -18,10 +18,10 @@ MenuLook& look()
 
 } // namespace
 
-void setOptionMenuBackgroundColor(const QColor& color) { look().background = color; }
-void setOptionMenuSelectionColor(const QColor& color) { look().selection = color; }
-void setOptionMenuArrowImage(const QString& path) { look().arrowImage = path; }
+void setOptionMenuBackgroundColor(const QColor& color) { menuLook().background = color; }
+void setOptionMenuSelectionColor(const QColor& color) { menuLook().selection = color; }
+void setOptionMenuArrowImage(const QString& path) { menuLook().arrowImage = path; }
 
-QColor optionMenuBackgroundColor() { return look().background; }
-QColor optionMenuSelectionColor() { return look().selection; }
-QString optionMenuArrowImage() { return look().arrowImage; }
+QColor optionMenuBackgroundColor() { return menuLook().background; }
+QColor optionMenuSelectionColor() { return menuLook().selection; }
+QString optionMenuArrowImage() { return menuLook().arrowImage; }

@@ -391,6 +391,13 @@ ZuCryptor::ZuCryptor(bool compress, bool encrypt)
     setKey(documentKey().constData());
 }
 
+ZuCryptor::ZuCryptor(bool compress, bool encrypt, const QByteArray& key)
+    : m_compress(compress)
+    , m_encrypt(encrypt)
+{
+    setKey(key.constData());
+}
+
 ZuCryptor::~ZuCryptor()
 {
     wipe(m_key);
@@ -488,6 +495,11 @@ QByteArray ZuCryptor::documentKey()
 QByteArray ZuCryptor::requestTableKey()
 {
     return keyFromSettings(kRequestTableKeySetting, kBuiltInRequestTableKey);
+}
+
+QByteArray ZuCryptor::builtInRequestTableKey()
+{
+    return QByteArray(kBuiltInRequestTableKey);
 }
 
 // Positions from last to first, then each neighbouring pair exchanged.

@@ -14,6 +14,8 @@ class ZuCryptor
 public:
     // Installs the document key (setting "crypto/documentKey").
     ZuCryptor(bool compress, bool encrypt);
+    // Installs the given key and reads no settings (build tools).
+    ZuCryptor(bool compress, bool encrypt, const QByteArray& key);
     virtual ~ZuCryptor();
 
     // Key material: a NUL-terminated string of 4 to kMaxKeyLength characters;
@@ -43,6 +45,8 @@ public:
     // it is not compiled in for good; every installation reads the same one.
     static QByteArray documentKey();
     static QByteArray requestTableKey();
+    // The value the request table's key setting is seeded with.
+    static QByteArray builtInRequestTableKey();
 
     // Key order entries are signed 8-bit positions.
     static constexpr int kMaxKeyLength = 128;

@@ -34,7 +34,7 @@ struct ServerTable
     }
 };
 
-ServerTable& table()
+ServerTable& serverTable()
 {
     static ServerTable t;
     return t;
@@ -42,7 +42,7 @@ ServerTable& table()
 
 ZuClassFactory::Creator libraryCreator(const QString& path)
 {
-    ServerTable& t = table();
+    ServerTable& t = serverTable();
     QMutexLocker lock(&t.mutex);
     auto it = t.libraries.constFind(path);
     if (it != t.libraries.constEnd())
@@ -81,20 +81,20 @@ void ZuClassFactory::registerServer(const QString& name, Creator creator)
 {
     if (name.isEmpty() || !creator)
         return;
-    QMutexLocker lock(&table().mutex);
-    table().creators.insert(name, creator);
+    QMutexLocker lock(&serverTable().mutex);
+    serverTable().creators.insert(name, creator);
 }
 
 void ZuClassFactory::unregisterServer(const QString& name)
 {
-    QMutexLocker lock(&table().mutex);
-    table().creators.remove(name);
+    QMutexLocker lock(&serverTable().mutex);
+    serverTable().creators.remove(name);
 }
 
 bool ZuClassFactory::isBuiltInServer(const QString& name)
 {
-    QMutexLocker lock(&table().mutex);
-    return table().creators.contains(name);
+    QMutexLocker lock(&serverTable().mutex);
+    return serverTable().creators.contains(name);
 }
 
 bool ZuClassFactory::serverExists(const QString& path)
@@ -126,8 +126,8 @@ std::int32_t ZuClassFactory::createInstance(const ZuClassId& classId, const ZuCl
         return kClassNotRegistered;
     Creator creator = nullptr;
     {
-        QMutexLocker lock(&table().mutex);
-        creator = table().creators.value(server);
+        QMutexLocker lock(&serverTable().mutex);
+        creator = serverTable().creators.value(server);
     }
     if (!creator) {
         if (!QFileInfo(server).isFile())

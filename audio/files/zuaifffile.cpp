@@ -50,20 +50,21 @@ QString ZuAIFFFile::suffix() const
 
 void ZuAIFFFile::readHeader()
 {
-    if (m_headerRead || !QFile::isOpen())
-        return;
-    m_headerRead = true;
-    m_valid = false;
+    readHeaderWith(readHeaderOf);
+}
+
+bool ZuAIFFFile::readHeaderOf(ZuFile& file, HeaderInfo& header)
+{
     char id[4];
     char form[4];
     quint32 size = 0;
-    if (!readChunkHeader(0, id, size) || ZuFile::read(form, 4) != 4 || !sameId(id, "FORM"))
-        return;
+    if (!readChunkHeader(file, 0, id, size) || file.read(form, 4) != 4 || !sameId(id, "FORM"))
+        return false;
     const bool compressed = sameId(form, "AIFC");
     if (!compressed && !sameId(form, "AIFF"))
-        return;
+        return false;
 
-    const qint64 fileEnd = QFile::size();
+    const qint64 fileEnd = file.size();
     Format format;
     bool haveFormat = false;
     bool haveSound = false;
@@ -73,7 +74,7 @@ void ZuAIFFFile::readHeader()
     qint64 resynced = 0;
     qint64 position = kAiffFormHeaderSize;
     while (!(haveFormat && haveSound)) {
-        if (!readChunkHeader(position, id, size))
+        if (!readChunkHeader(file, position, id, size))
             break;
         if (!isChunkId(id)) {
             // Bytes that are no chunk id: look for one a few steps on.
@@ -86,15 +87,15 @@ void ZuAIFFFile::readHeader()
         if (sameId(id, "COMM")) {
             if (haveFormat)
                 break;
-            if (!readFormat(size, compressed, format))
-                return;
+            if (!readFormat(file, size, compressed, format))
+                return false;
             haveFormat = true;
         } else if (sameId(id, "SSND")) {
             if (haveSound)
                 break;
             quint32 blockSize = 0;
-            if (!ZuFile::read(soundOffset) || !ZuFile::read(blockSize))
-                return;
+            if (!file.read(soundOffset) || !file.read(blockSize))
+                return false;
             haveSound = true;
             soundPosition = position;
             soundSize = size;
@@ -103,7 +104,7 @@ void ZuAIFFFile::readHeader()
         position += kAiffChunkHeaderSize + size + (size & 1);
     }
     if (!haveFormat)
-        return;
+        return false;
     qint64 frames = 0;
     qint64 dataStart = 0;
     if (haveSound) {
@@ -113,14 +114,20 @@ void ZuAIFFFile::readHeader()
         frames = qMin<qint64>(format.frames, qMax<qint64>(0, dataEnd - dataStart) / bytesPerFrame);
     } else if (format.frames != 0) {
         // Frames without sound data.
-        return;
+        return false;
     }
-    setReadFormat(format.rate, format.channels, format.bits, format.floatSamples, format.bigEndian, dataStart,
-                  frames);
-    m_valid = true;
+    header.rate = format.rate;
+    header.channels = format.channels;
+    header.bits = format.bits;
+    header.floatSamples = format.floatSamples;
+    header.bigEndian = format.bigEndian;
+    header.dataOffset = dataStart;
+    header.frames = frames;
+    header.channelMask = 0;
+    return true;
 }
 
-bool ZuAIFFFile::readFormat(quint32 size, bool compressed, Format& format)
+bool ZuAIFFFile::readFormat(ZuFile& file, quint32 size, bool compressed, Format& format)
 {
     quint16 channels = 0;
     quint32 frames = 0;
@@ -128,14 +135,14 @@ bool ZuAIFFFile::readFormat(quint32 size, bool compressed, Format& format)
     quint16 exponent = 0;
     quint32 mantissaHigh = 0;
     quint32 mantissaLow = 0;
-    if (size < kAiffCommonSize || !ZuFile::read(channels) || !ZuFile::read(frames) || !ZuFile::read(sampleSize)
-        || !ZuFile::read(exponent) || !ZuFile::read(mantissaHigh) || !ZuFile::read(mantissaLow))
+    if (size < kAiffCommonSize || !file.read(channels) || !file.read(frames) || !file.read(sampleSize)
+        || !file.read(exponent) || !file.read(mantissaHigh) || !file.read(mantissaLow))
         return false;
     bool floatSamples = false;
     bool bigEndian = true;
     if (compressed) {
         char type[4];
-        if (size < kAiffCompressedCommonSize || ZuFile::read(type, 4) != 4)
+        if (size < kAiffCompressedCommonSize || file.read(type, 4) != 4)
             return false;
         if (sameId(type, "fl32") || sameId(type, "FL32")) {
             floatSamples = true;
@@ -165,45 +172,62 @@ bool ZuAIFFFile::readFormat(quint32 size, bool compressed, Format& format)
     return true;
 }
 
-qint64 ZuAIFFFile::formSize(qint64 dataSize) const
+qint64 ZuAIFFFile::formSize(bool floatSamples, qint64 dataSize)
 {
-    const quint32 commonSize = m_bitsPerSample == kAiffFloatBits ? kAiffFloatCommonSize : kAiffCommonSize;
+    const quint32 commonSize = floatSamples ? kAiffFloatCommonSize : kAiffCommonSize;
     return kAiffFormHeaderSize - kAiffChunkHeaderSize + kAiffChunkHeaderSize + commonSize + kAiffChunkHeaderSize
         + kAiffSoundHeaderSize + dataSize + (dataSize & 1);
 }
 
+qint64 ZuAIFFFile::dataStartOf(const HeaderInfo& header)
+{
+    const quint32 commonSize = header.floatSamples ? kAiffFloatCommonSize : kAiffCommonSize;
+    return kAiffFormHeaderSize + kAiffChunkHeaderSize + commonSize + kAiffChunkHeaderSize + kAiffSoundHeaderSize;
+}
+
+bool ZuAIFFFile::holdsFrames(const HeaderInfo& header)
+{
+    const qint64 bytesPerFrame = qint64(header.channels) * header.bits / 8;
+    if (bytesPerFrame <= 0 || header.frames < 0 || header.frames > kAiffMaxFrames)
+        return false;
+    return formSize(header.floatSamples, header.frames * bytesPerFrame) <= kAiffMaxFormSize;
+}
+
 bool ZuAIFFFile::canHoldFrames(qint64 frames) const
 {
-    const int bytesPerFrame = frameSize();
-    if (bytesPerFrame <= 0 || frames < 0 || frames > kAiffMaxFrames)
-        return false;
-    return formSize(frames * bytesPerFrame) <= kAiffMaxFormSize;
+    HeaderInfo header = writeFormat();
+    header.frames = frames;
+    return holdsFrames(header);
 }
 
 bool ZuAIFFFile::writeHeader()
 {
-    const bool floatSamples = m_bitsPerSample == kAiffFloatBits;
-    const quint32 commonSize = floatSamples ? kAiffFloatCommonSize : kAiffCommonSize;
-    const qint64 dataStart = kAiffFormHeaderSize + kAiffChunkHeaderSize + commonSize + kAiffChunkHeaderSize
-        + kAiffSoundHeaderSize;
+    const HeaderInfo header = writeFormat();
+    const qint64 dataStart = dataStartOf(header);
     if (!headerWritable(dataStart))
         return false;
-    const qint64 dataSize = m_frameCount * frameSize();
+    return writeHeaderTo(*this, header) && finishHeader(dataStart, header.frames * frameSize(), true);
+}
 
+bool ZuAIFFFile::writeHeaderTo(ZuFile& file, const HeaderInfo& header)
+{
+    const quint32 commonSize = header.floatSamples ? kAiffFloatCommonSize : kAiffCommonSize;
+    const qint64 dataSize = header.frames * (qint64(header.channels) * header.bits / 8);
     // The rate as an integer whose top bit is moved to bit 31.
-    quint32 mantissa = quint32(m_sampleRate);
+    quint32 mantissa = quint32(header.rate);
     quint16 exponent = kAiffIntegerExponent;
-    while (!(mantissa & kAiffTopBit)) {
+    while (mantissa && !(mantissa & kAiffTopBit)) {
         mantissa <<= 1;
         --exponent;
     }
-    bool ok = QFile::reset() && write("FORM", 4) == 4 && write(quint32(formSize(dataSize)))
-        && write(floatSamples ? "AIFC" : "AIFF", 4) == 4 && write("COMM", 4) == 4 && write(commonSize)
-        && write(quint16(m_channelCount)) && write(quint32(m_frameCount)) && write(quint16(m_bitsPerSample))
-        && write(exponent) && write(mantissa) && write(quint32(0));
-    if (floatSamples)
-        ok = ok && write("fl32", 4) == 4 && write(kAiffFloatName, kAiffFloatNameSize) == kAiffFloatNameSize;
-    ok = ok && write("SSND", 4) == 4 && write(quint32(dataSize + kAiffSoundHeaderSize)) && write(quint32(0))
-        && write(quint32(0));
-    return ok && finishHeader(dataStart, dataSize, true);
+    bool ok = file.reset() && file.write("FORM", 4) == 4
+        && file.write(quint32(formSize(header.floatSamples, dataSize)))
+        && file.write(header.floatSamples ? "AIFC" : "AIFF", 4) == 4 && file.write("COMM", 4) == 4
+        && file.write(commonSize) && file.write(quint16(header.channels)) && file.write(quint32(header.frames))
+        && file.write(quint16(header.bits)) && file.write(exponent) && file.write(mantissa)
+        && file.write(quint32(0));
+    if (header.floatSamples)
+        ok = ok && file.write("fl32", 4) == 4 && file.write(kAiffFloatName, kAiffFloatNameSize) == kAiffFloatNameSize;
+    return ok && file.write("SSND", 4) == 4 && file.write(quint32(dataSize + kAiffSoundHeaderSize))
+        && file.write(quint32(0)) && file.write(quint32(0));
 }

@@ -17,6 +17,17 @@ public:
     QString suffix() const override;
     void readHeader() override;
 
+    // The header reader on any file open for reading (with swapBytes set):
+    // false unless it is an AIFF or AIFF-C file of a usable format.
+    static bool readHeaderOf(ZuFile& file, HeaderInfo& header);
+    // Writes the header fields for the header's frames at the file's start:
+    // AIFF-C "fl32" for float samples, AIFF otherwise. Needs swapBytes.
+    static bool writeHeaderTo(ZuFile& file, const HeaderInfo& header);
+    // Where that header puts the first frame.
+    static qint64 dataStartOf(const HeaderInfo& header);
+    // Whether the sizes of that header describe its frames.
+    static bool holdsFrames(const HeaderInfo& header);
+
 protected:
     bool canHoldFrames(qint64 frames) const override;
 
@@ -31,6 +42,6 @@ private:
         bool floatSamples = false;
         bool bigEndian = true;
     };
-    bool readFormat(quint32 size, bool compressed, Format& format);
-    qint64 formSize(qint64 dataSize) const;
+    static bool readFormat(ZuFile& file, quint32 size, bool compressed, Format& format);
+    static qint64 formSize(bool floatSamples, qint64 dataSize);
 };

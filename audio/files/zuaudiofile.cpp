@@ -7,6 +7,7 @@
 #include "framework/zuprogresshandler.h"
 #include "framework/zuutilities.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -341,6 +342,12 @@ ZuAudioFile* ZuAudioFile::create(const QString& path, ZuObject* owner)
 QStringList ZuAudioFile::fileSuffixes()
 {
     return {QStringLiteral("wav"), QStringLiteral("aif")};
+}
+
+QStringList supportedAudioFileSuffixes()
+{
+    return {QCoreApplication::translate("ZuAudioFile", "aif"), QCoreApplication::translate("ZuAudioFile", "mp3"),
+            QCoreApplication::translate("ZuAudioFile", "ogg"), QCoreApplication::translate("ZuAudioFile", "wav")};
 }
 
 QString ZuAudioFile::uniqueFileName(const QString& path, const QString& suffix, bool addTimeStamp)
@@ -866,22 +873,49 @@ bool ZuAudioFile::writableFormat() const
     return formatUsable(m_sampleRate, m_channelCount, m_bitsPerSample, m_bitsPerSample == 32);
 }
 
-bool ZuAudioFile::readChunkHeader(qint64 position, char* id, quint32& size)
+bool ZuAudioFile::readChunkHeader(ZuFile& file, qint64 position, char* id, quint32& size)
 {
-    return QFile::seek(position) && ZuFile::read(id, 4) == 4 && ZuFile::read(size);
+    return file.seek(position) && file.read(id, 4) == 4 && file.read(size);
 }
 
-void ZuAudioFile::setReadFormat(double rate, int channels, int bits, bool floatSamples, bool bigEndian,
-                                qint64 dataOffset, qint64 frames)
+void ZuAudioFile::setReadFormat(const HeaderInfo& header)
 {
-    m_sampleRate = rate;
-    m_channelCount = channels;
-    m_bitsPerSample = bits;
-    m_floatSamples = floatSamples;
-    m_bigEndian = bigEndian;
-    m_dataOffset = dataOffset;
-    m_frameCount = frames;
-    m_durationSeconds = double(frames) / rate;
+    m_sampleRate = header.rate;
+    m_channelCount = header.channels;
+    m_bitsPerSample = header.bits;
+    m_floatSamples = header.floatSamples;
+    m_bigEndian = header.bigEndian;
+    m_dataOffset = header.dataOffset;
+    m_frameCount = header.frames;
+    m_durationSeconds = double(header.frames) / header.rate;
+}
+
+void ZuAudioFile::readHeaderWith(HeaderReader reader)
+{
+    if (m_headerRead)
+        return;
+    m_valid = false;
+    if (!QFile::isOpen())
+        return;
+    m_headerRead = true;
+    HeaderInfo header;
+    if (!reader(*this, header))
+        return;
+    setReadFormat(header);
+    m_valid = true;
+}
+
+ZuAudioFile::HeaderInfo ZuAudioFile::writeFormat() const
+{
+    HeaderInfo header;
+    header.rate = m_sampleRate;
+    header.channels = m_channelCount;
+    header.bits = m_bitsPerSample;
+    // 32-bit audio is always written as floats.
+    header.floatSamples = m_bitsPerSample == 32;
+    header.bigEndian = m_bigEndian;
+    header.frames = m_frameCount;
+    return header;
 }
 
 bool ZuAudioFile::headerWritable(qint64 dataStart) const

@@ -49,6 +49,20 @@ public:
     // Bits per sample of a code; 0 for none.
     static int bitsOfSampleCode(int code);
 
+    // A header's format and where its frames lie: what the format classes'
+    // header readers find and their writers describe.
+    struct HeaderInfo
+    {
+        double rate = 0.0;
+        int channels = 0;
+        int bits = 0; // bits of the stored samples: 8, 16, 24 or 32
+        bool floatSamples = false;
+        bool bigEndian = false;
+        qint64 dataOffset = 0;
+        qint64 frames = 0;
+        quint32 channelMask = 0; // WAV speaker mask; 0 when none is given
+    };
+
     // An extra chunk that the WAV writer puts after its "fmt " chunk.
     struct Chunk
     {
@@ -151,10 +165,14 @@ protected:
     // The format this object would write is usable.
     bool writableFormat() const;
     // Reads a chunk's id and size at a position (size in the file's byte order).
-    bool readChunkHeader(qint64 position, char* id, quint32& size);
+    static bool readChunkHeader(ZuFile& file, qint64 position, char* id, quint32& size);
     // Stores the format a header reader accepted, with its data placement.
-    void setReadFormat(double rate, int channels, int bits, bool floatSamples, bool bigEndian,
-                       qint64 dataOffset, qint64 frames);
+    void setReadFormat(const HeaderInfo& header);
+    // Parses the header once with a format class's reader.
+    using HeaderReader = bool (*)(ZuFile& file, HeaderInfo& header);
+    void readHeaderWith(HeaderReader reader);
+    // The format this object writes, with the frames it holds.
+    HeaderInfo writeFormat() const;
     // Whether a header that puts the data at dataStart may be written: the
     // file is open for writing, the format usable, the frames within the
     // format's limit, and frames already written stay where they are.
@@ -198,3 +216,7 @@ private:
     bool m_isOpenFlag = false;
     bool m_writingFlag = false;
 };
+
+// The suffixes the file browsers and drops accept, without dots, in their
+// display order: "aif", "mp3", "ogg", "wav".
+QStringList supportedAudioFileSuffixes();

@@ -11,9 +11,11 @@ class ZuMediaFile : public ZuFile
     Q_OBJECT
 
 public:
-    // Media types of files.
+    // Media types of files and clips; only audio and MIDI have file objects.
     static constexpr int kAudio = 1;
     static constexpr int kMidi = 2;
+    static constexpr int kVideo = 3;
+    static constexpr int kInstrument = 4;
 
     ZuMediaFile(const QString& fileName, int mediaType, ZuObject* owner);
 

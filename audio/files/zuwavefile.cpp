@@ -56,15 +56,14 @@ bool ZuWaveFile::addChunk(quint32 id, const char* data, quint32 size, bool rewri
 
 void ZuWaveFile::readHeader()
 {
-    if (m_headerRead)
-        return;
-    m_valid = false;
-    if (!QFile::isOpen())
-        return;
-    m_headerRead = true;
+    readHeaderWith(readHeaderOf);
+}
 
-    const qint64 fileEnd = QFile::size();
+bool ZuWaveFile::readHeaderOf(ZuFile& file, HeaderInfo& header)
+{
+    const qint64 fileEnd = file.size();
     Format format;
+    quint32 channelMask = 0;
     bool riff = false;
     bool haveFormat = false;
     bool haveData = false;
@@ -76,11 +75,11 @@ void ZuWaveFile::readHeader()
     for (;;) {
         char id[4];
         quint32 size = 0;
-        if (!readChunkHeader(position, id, size))
+        if (!readChunkHeader(file, position, id, size))
             break;
         if (!riff) {
             char form[4];
-            if (!sameId(id, "RIFF") || ZuFile::read(form, 4) != 4 || !sameId(form, "WAVE"))
+            if (!sameId(id, "RIFF") || file.read(form, 4) != 4 || !sameId(form, "WAVE"))
                 break;
             riff = true;
             position = kWaveRiffHeaderSize;
@@ -89,7 +88,8 @@ void ZuWaveFile::readHeader()
         if (sameId(id, "RIFF"))
             break;
         if (sameId(id, "fmt ")) {
-            if (haveFormat || position + kWaveChunkHeaderSize + size > fileEnd || !readFormat(size, format))
+            if (haveFormat || position + kWaveChunkHeaderSize + size > fileEnd
+                || !readFormat(file, size, format, channelMask))
                 break;
             haveFormat = true;
         } else if (sameId(id, "data")) {
@@ -105,19 +105,25 @@ void ZuWaveFile::readHeader()
         }
         if (haveFormat && haveData && haveSampler && haveInstrument)
             break;
-        position = nextChunkPosition(position, size);
+        position = nextChunkPosition(file, position, size);
     }
     if (!riff || !haveFormat || !haveData)
-        return;
+        return false;
     // A data chunk cut short by the end of the file holds what is there.
     const qint64 bytes = qBound<qint64>(0, fileEnd - dataStart, dataSize);
     const int bytesPerFrame = format.channels * format.bits / 8;
-    setReadFormat(format.rate, format.channels, format.bits, format.floatSamples, false, dataStart,
-                  bytes / bytesPerFrame);
-    m_valid = true;
+    header.rate = format.rate;
+    header.channels = format.channels;
+    header.bits = format.bits;
+    header.floatSamples = format.floatSamples;
+    header.bigEndian = false;
+    header.dataOffset = dataStart;
+    header.frames = bytes / bytesPerFrame;
+    header.channelMask = channelMask;
+    return true;
 }
 
-bool ZuWaveFile::readFormat(quint32 size, Format& format)
+bool ZuWaveFile::readFormat(ZuFile& file, quint32 size, Format& format, quint32& channelMask)
 {
     quint16 tag = 0;
     quint16 channels = 0;
@@ -125,17 +131,17 @@ bool ZuWaveFile::readFormat(quint32 size, Format& format)
     quint32 byteRate = 0;
     quint16 blockAlign = 0;
     quint16 bits = 0;
-    if (size < kWavePcmFormatSize || !ZuFile::read(tag) || !ZuFile::read(channels) || !ZuFile::read(rate)
-        || !ZuFile::read(byteRate) || !ZuFile::read(blockAlign) || !ZuFile::read(bits))
+    if (size < kWavePcmFormatSize || !file.read(tag) || !file.read(channels) || !file.read(rate)
+        || !file.read(byteRate) || !file.read(blockAlign) || !file.read(bits))
         return false;
     bool floatSamples = tag == kWaveTagFloat;
+    channelMask = 0;
     if (tag == kWaveTagExtensible) {
         quint16 extensionSize = 0;
         quint16 validBits = 0;
-        quint32 channelMask = 0;
         unsigned char guid[kWaveGuidSize];
-        if (size < kWaveExtensibleFormatSize || !ZuFile::read(extensionSize) || !ZuFile::read(validBits)
-            || !ZuFile::read(channelMask) || ZuFile::read(reinterpret_cast<char*>(guid), kWaveGuidSize) != kWaveGuidSize
+        if (size < kWaveExtensibleFormatSize || !file.read(extensionSize) || !file.read(validBits)
+            || !file.read(channelMask) || file.read(reinterpret_cast<char*>(guid), kWaveGuidSize) != kWaveGuidSize
             || std::memcmp(guid + kWaveGuidTagBytes, kWaveGuidTail, sizeof(kWaveGuidTail)) != 0)
             return false;
         const quint16 subFormat = quint16(guid[0] | guid[1] << 8);
@@ -157,44 +163,55 @@ bool ZuWaveFile::readFormat(quint32 size, Format& format)
     return true;
 }
 
-qint64 ZuWaveFile::nextChunkPosition(qint64 position, quint32 size)
+qint64 ZuWaveFile::nextChunkPosition(ZuFile& file, qint64 position, quint32 size)
 {
     const qint64 end = position + kWaveChunkHeaderSize + size;
     if (!waveChunkPad(size))
         return end;
     // Files of older versions follow odd data with a chunk at once.
-    if (!chunkIdAt(end + 1) && chunkIdAt(end))
+    if (!chunkIdAt(file, end + 1) && chunkIdAt(file, end))
         return end;
     return end + 1;
 }
 
-bool ZuWaveFile::chunkIdAt(qint64 position)
+bool ZuWaveFile::chunkIdAt(ZuFile& file, qint64 position)
 {
     char id[4];
-    return QFile::seek(position) && ZuFile::read(id, 4) == 4 && isChunkId(id);
+    return file.seek(position) && file.read(id, 4) == 4 && isChunkId(id);
 }
 
-qint64 ZuWaveFile::headerChunkBytes() const
+qint64 ZuWaveFile::headerChunkBytes(int channels, const QList<Chunk>& chunks)
 {
-    qint64 bytes = kWaveChunkHeaderSize
-        + (m_channelCount > kWaveMaxPlainChannels ? kWaveExtensibleFormatSize : kWavePcmFormatSize);
-    for (const Chunk& chunk : m_chunks)
+    qint64 bytes = kWaveChunkHeaderSize + (channels > kWaveMaxPlainChannels ? kWaveExtensibleFormatSize : kWavePcmFormatSize);
+    for (const Chunk& chunk : chunks)
         bytes += kWaveChunkHeaderSize + chunk.data.size() + waveChunkPad(chunk.data.size());
     return bytes;
 }
 
-qint64 ZuWaveFile::riffSize(qint64 dataSize) const
+qint64 ZuWaveFile::riffSize(int channels, const QList<Chunk>& chunks, qint64 dataSize)
 {
-    return kWaveRiffHeaderSize - kWaveChunkHeaderSize + headerChunkBytes() + kWaveChunkHeaderSize + dataSize
-        + waveChunkPad(dataSize);
+    return kWaveRiffHeaderSize - kWaveChunkHeaderSize + headerChunkBytes(channels, chunks) + kWaveChunkHeaderSize
+        + dataSize + waveChunkPad(dataSize);
+}
+
+qint64 ZuWaveFile::dataStartOf(const HeaderInfo& header, const QList<Chunk>& chunks)
+{
+    return kWaveRiffHeaderSize + headerChunkBytes(header.channels, chunks) + kWaveChunkHeaderSize;
+}
+
+bool ZuWaveFile::holdsFrames(const HeaderInfo& header, const QList<Chunk>& chunks)
+{
+    const qint64 bytesPerFrame = qint64(header.channels) * header.bits / 8;
+    if (bytesPerFrame <= 0 || header.frames < 0 || header.frames > kWaveMaxRiffSize / bytesPerFrame)
+        return false;
+    return riffSize(header.channels, chunks, header.frames * bytesPerFrame) <= kWaveMaxRiffSize;
 }
 
 bool ZuWaveFile::canHoldFrames(qint64 frames) const
 {
-    const int bytesPerFrame = frameSize();
-    if (bytesPerFrame <= 0 || frames < 0 || frames > kWaveMaxRiffSize / bytesPerFrame)
-        return false;
-    return riffSize(frames * bytesPerFrame) <= kWaveMaxRiffSize;
+    HeaderInfo header = writeFormat();
+    header.frames = frames;
+    return holdsFrames(header, m_chunks);
 }
 
 bool ZuWaveFile::unsignedBytes() const
@@ -204,37 +221,42 @@ bool ZuWaveFile::unsignedBytes() const
 
 bool ZuWaveFile::writeHeader()
 {
-    const qint64 dataStart = kWaveRiffHeaderSize + headerChunkBytes() + kWaveChunkHeaderSize;
+    HeaderInfo header = writeFormat();
+    header.channelMask = kWaveChannelMask;
+    const qint64 dataStart = dataStartOf(header, m_chunks);
     if (!headerWritable(dataStart))
         return false;
-    const qint64 dataSize = m_frameCount * frameSize();
+    return writeHeaderTo(*this, header, m_chunks)
+        && finishHeader(dataStart, header.frames * frameSize(), false);
+}
 
-    const bool extensible = m_channelCount > kWaveMaxPlainChannels;
-    const bool floatSamples = m_bitsPerSample == kWaveFloatBits;
-    const quint16 tag = extensible ? kWaveTagExtensible : (floatSamples ? kWaveTagFloat : kWaveTagPcm);
-    const quint16 bytesPerFrame = quint16(frameSize());
-    const quint32 rate = quint32(m_sampleRate);
-    bool ok = QFile::reset() && write("RIFF", 4) == 4 && write(quint32(riffSize(dataSize)))
-        && write("WAVE", 4) == 4 && write("fmt ", 4) == 4
-        && write(extensible ? kWaveExtensibleFormatSize : kWavePcmFormatSize) && write(tag)
-        && write(quint16(m_channelCount)) && write(rate) && write(quint32(rate * bytesPerFrame))
-        && write(bytesPerFrame) && write(quint16(m_bitsPerSample));
+bool ZuWaveFile::writeHeaderTo(ZuFile& file, const HeaderInfo& header, const QList<Chunk>& chunks)
+{
+    const quint16 bytesPerFrame = quint16(header.channels * header.bits / 8);
+    const qint64 dataSize = header.frames * bytesPerFrame;
+    const bool extensible = header.channels > kWaveMaxPlainChannels;
+    const quint16 subFormat = header.floatSamples ? kWaveTagFloat : kWaveTagPcm;
+    const quint16 tag = extensible ? kWaveTagExtensible : subFormat;
+    const quint32 rate = quint32(header.rate);
+    bool ok = file.reset() && file.write("RIFF", 4) == 4
+        && file.write(quint32(riffSize(header.channels, chunks, dataSize))) && file.write("WAVE", 4) == 4
+        && file.write("fmt ", 4) == 4 && file.write(extensible ? kWaveExtensibleFormatSize : kWavePcmFormatSize)
+        && file.write(tag) && file.write(quint16(header.channels)) && file.write(rate)
+        && file.write(quint32(rate * bytesPerFrame)) && file.write(bytesPerFrame) && file.write(quint16(header.bits));
     if (extensible) {
         unsigned char guid[kWaveGuidSize];
-        const quint16 subFormat = floatSamples ? kWaveTagFloat : kWaveTagPcm;
         guid[0] = uchar(subFormat);
         guid[1] = uchar(subFormat >> 8);
         std::memcpy(guid + kWaveGuidTagBytes, kWaveGuidTail, sizeof(kWaveGuidTail));
-        ok = ok && write(kWaveExtensionSize) && write(quint16(m_bitsPerSample)) && write(kWaveChannelMask)
-            && write(reinterpret_cast<const char*>(guid), kWaveGuidSize) == kWaveGuidSize;
+        ok = ok && file.write(kWaveExtensionSize) && file.write(quint16(header.bits)) && file.write(header.channelMask)
+            && file.write(reinterpret_cast<const char*>(guid), kWaveGuidSize) == kWaveGuidSize;
     }
-    for (const Chunk& chunk : qAsConst(m_chunks)) {
+    for (const Chunk& chunk : chunks) {
         const char zero = 0;
-        ok = ok && write(chunk.id) && write(quint32(chunk.data.size()))
-            && QFile::write(chunk.data) == chunk.data.size()
-            && (!waveChunkPad(chunk.data.size()) || write(&zero, 1) == 1);
+        ok = ok && file.write(chunk.id) && file.write(quint32(chunk.data.size()))
+            && file.QFile::write(chunk.data) == chunk.data.size()
+            && (!waveChunkPad(chunk.data.size()) || file.write(&zero, 1) == 1);
     }
-    ok = ok && write("data", 4) == 4 && write(quint32(dataSize));
     // The pad byte after odd data replaces the older "Fake" chunk.
-    return ok && finishHeader(dataStart, dataSize, false);
+    return ok && file.write("data", 4) == 4 && file.write(quint32(dataSize));
 }

@@ -19,6 +19,18 @@ public:
     bool addChunk(quint32 id, const char* data, quint32 size, bool rewriteHeader) override;
     void readHeader() override;
 
+    // The header reader on any file open for reading: false unless it is a
+    // RIFF/WAVE file of a usable format with "fmt " and "data" chunks.
+    static bool readHeaderOf(ZuFile& file, HeaderInfo& header);
+    // Writes the header fields for the header's frames at the file's start,
+    // extra chunk records after "fmt "; the extensible form above two
+    // channels carries the header's channel mask.
+    static bool writeHeaderTo(ZuFile& file, const HeaderInfo& header, const QList<Chunk>& chunks);
+    // Where that header puts the first frame.
+    static qint64 dataStartOf(const HeaderInfo& header, const QList<Chunk>& chunks);
+    // Whether the 32-bit sizes of that header describe its frames.
+    static bool holdsFrames(const HeaderInfo& header, const QList<Chunk>& chunks);
+
 protected:
     bool canHoldFrames(qint64 frames) const override;
     bool unsignedBytes() const override;
@@ -32,12 +44,12 @@ private:
         int bits = 0;
         bool floatSamples = false;
     };
-    bool readFormat(quint32 size, Format& format);
+    static bool readFormat(ZuFile& file, quint32 size, Format& format, quint32& channelMask);
     // Where the chunk after one of this size begins: past its pad byte, or
     // right after an odd chunk where an older writer put no pad byte.
-    qint64 nextChunkPosition(qint64 position, quint32 size);
-    bool chunkIdAt(qint64 position);
+    static qint64 nextChunkPosition(ZuFile& file, qint64 position, quint32 size);
+    static bool chunkIdAt(ZuFile& file, qint64 position);
     // Size of the fmt and extra chunks; the RIFF size for a data size.
-    qint64 headerChunkBytes() const;
-    qint64 riffSize(qint64 dataSize) const;
+    static qint64 headerChunkBytes(int channels, const QList<Chunk>& chunks);
+    static qint64 riffSize(int channels, const QList<Chunk>& chunks, qint64 dataSize);
 };

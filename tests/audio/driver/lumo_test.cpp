@@ -705,11 +705,13 @@ TEST_F(LumoTest, SoftwareDriverRunsTheGraphInRealTime)
     m_system->resume();
     ASSERT_TRUE(orvanta::test::spinUntil([&] { return m_system->processCycle() - cycle >= kCycles; }));
     const qint64 elapsedNs = clock.nsecsElapsed();
+    // Read while the graph still plays: once suspended, the driver goes on
+    // capturing silent blocks.
+    const QVector<float> tail = software->capturedSamples(0, 16);
     m_system->suspend();
     EXPECT_GE(elapsedNs, (kCycles - kBurstBlocks) * blockNs);
     EXPECT_NEAR(software->capturePeak(0), 0.5f, 1e-6);
     EXPECT_NEAR(software->capturePeak(1), 0.5f, 1e-6);
-    const QVector<float> tail = software->capturedSamples(0, 16);
     ASSERT_EQ(tail.size(), 16);
     EXPECT_FLOAT_EQ(tail.last(), 0.5f);
     m_system->resume();

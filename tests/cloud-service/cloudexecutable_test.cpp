@@ -1,0 +1,71 @@
+// The program orvanta-cloud-service: starts, says where it listens,
+// answers, and stops on SIGTERM.
+#include "cloudrequestcodes.h"
+#include "cloudtestclient.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStartMs = 60000;
+using CloudRequestCodes::kLocation;
+
+} // namespace
+
+TEST(CloudExecutable, StartsAnswersStops)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral(ORVANTA_CLOUD_SERVICE_PROGRAM),
+                  {QStringLiteral("--listen"), QStringLiteral("127.0.0.2:0"), QStringLiteral("--state-dir"),
+                   dir.filePath(QStringLiteral("state")), QStringLiteral("--storage"), QStringLiteral("127.0.0.6")});
+    ASSERT_TRUE(process.waitForStarted(kStartMs));
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(kStartMs))
+        out += process.readAllStandardOutput();
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("listening on (https://127\\.0\\.0\\.2:(\\d+)/) storage https://127\\.0\\.0\\.6:(\\d+)/"))
+              .match(QString::fromUtf8(out));
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_EQ(m.captured(2), m.captured(3));
+
+    CloudTestClient client(m.captured(1));
+    EXPECT_TRUE(client.call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
+    EXPECT_TRUE(client.registerUser(QStringLiteral("ann"), QStringLiteral("pw")));
+    EXPECT_GT(client.login(QStringLiteral("ann"), QStringLiteral("pw")), 0);
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(kStartMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    // Each request is logged on standard error, without its digest.
+    const QByteArray log = process.readAllStandardError();
+    EXPECT_TRUE(log.contains("login")) << log.toStdString();
+    EXPECT_FALSE(log.contains(CloudTestClient::digest(QStringLiteral("pw")).toLatin1()));
+}
+
+TEST(CloudExecutable, RefusesBadArguments)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{QStringLiteral("--listen"), QStringLiteral("127.0.0.2")}, 2},
+        {{QStringLiteral("--state-dir"), dir.path(), QStringLiteral("--bogus"), QStringLiteral("1")}, 2},
+        {{QStringLiteral("--state-dir"), dir.path(), QStringLiteral("--listen"), QStringLiteral("256.0.0.1:0")}, 1},
+        {{QStringLiteral("--state-dir"), dir.path(), QStringLiteral("--certs"), dir.path()}, 1},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.start(QStringLiteral(ORVANTA_CLOUD_SERVICE_PROGRAM), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(kStartMs)) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
+    }
+}

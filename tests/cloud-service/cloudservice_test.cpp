@@ -1,0 +1,459 @@
+// The service's session and account requests through Qt's network stack,
+// framed as the client frames them.
+#include "cloudrequestcodes.h"
+#include "cloudrequestlog.h"
+#include "cloudstore.h"
+#include "cloudtestclient.h"
+#include "cloudtestservice.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace CloudRequestCodes;
+
+constexpr qint64 kIdleSeconds = 60;
+
+QString tag(int code)
+{
+    return CloudTestClient::tag(code);
+}
+
+class CloudServiceTest : public ::testing::Test
+{
+protected:
+    CloudServiceTest()
+        : m_service([](CloudServiceConfig& config) {
+            config.sessionIdleSeconds = kIdleSeconds;
+            config.maxBodyBytes = 256 * 1024;
+        })
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_service.start());
+        m_client = std::make_unique<CloudTestClient>(m_service.service().serviceAddress());
+    }
+
+    // Registers and logs in; the session id.
+    qint64 account(const QString& name, qint64* userId = nullptr)
+    {
+        EXPECT_TRUE(m_client->registerUser(name, name + QStringLiteral("-pw")));
+        const qint64 session = m_client->login(name, name + QStringLiteral("-pw"), userId);
+        EXPECT_GT(session, 0);
+        return session;
+    }
+
+    CloudTestService m_service;
+    std::unique_ptr<CloudTestClient> m_client;
+};
+
+} // namespace
+
+TEST_F(CloudServiceTest, LogInGivesWhatTheClientReads)
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(m_client->registerUser(QStringLiteral("ann"), QStringLiteral("secret")));
+    const CloudTestReply reply = m_client->call(kLogin, {QStringLiteral("ann"), CloudTestClient::digest(QStringLiteral("secret"))});
+    ASSERT_TRUE(reply.isSuccess(tag(kLogin))) << reply.body.toStdString();
+    const QString session = reply.successValue(tag(kLogin), QStringLiteral("sessionid"));
+    EXPECT_GT(session.toLongLong(), 0);
+    EXPECT_EQ(reply.sessionId(), session);
+    EXPECT_GT(reply.successValue(tag(kLogin), QStringLiteral("userid")).toLongLong(), 0);
+    EXPECT_FALSE(reply.successValue(tag(kLogin), QStringLiteral("account")).isEmpty());
+    EXPECT_EQ(reply.successValue(tag(kLogin), QStringLiteral("vendor")), QStringLiteral("AWS"));
+    EXPECT_EQ(reply.successValue(tag(kLogin), QStringLiteral("public")), QStringLiteral("true"));
+    EXPECT_GE(reply.successValue(tag(kLogin), QStringLiteral("date")).toLongLong(), before);
+    EXPECT_FALSE(reply.tagElement(tag(kLogin)).firstChildElement(QStringLiteral("success"))
+                     .firstChildElement(QStringLiteral("meta")).isNull());
+
+    // Two log-ins are two sessions.
+    EXPECT_NE(m_client->login(QStringLiteral("ann"), QStringLiteral("secret")), session.toLongLong());
+}
+
+TEST_F(CloudServiceTest, RefusesBadLogInsAndRegistrations)
+{
+    ASSERT_TRUE(m_client->registerUser(QStringLiteral("ann"), QStringLiteral("secret"), QStringLiteral("ann@example.org")));
+    const QString good = CloudTestClient::digest(QStringLiteral("x"));
+    struct Case
+    {
+        int code;
+        QStringList values;
+        const char* error;
+    };
+    const Case cases[] = {
+        {kLogin, {QStringLiteral("ann"), CloudTestClient::digest(QStringLiteral("wrong"))}, "530"},
+        {kLogin, {QStringLiteral("nobody"), good}, "530"},
+        {kRegister, {QStringLiteral("ann"), good, QStringLiteral("other@example.org"), QString(), QStringLiteral("AWS")}, "519"},
+        {kRegister, {QStringLiteral("bob"), good, QStringLiteral("ANN@example.org"), QString(), QStringLiteral("AWS")}, "520"},
+        {kRegister, {QStringLiteral("Bob"), good, QStringLiteral("b@example.org"), QString(), QStringLiteral("AWS")}, "521"},
+        {kRegister, {QStringLiteral("bo"), good, QStringLiteral("b@example.org"), QString(), QStringLiteral("AWS")}, "521"},
+        {kRegister, {QStringLiteral("b b"), good, QStringLiteral("b@example.org"), QString(), QStringLiteral("AWS")}, "521"},
+        {kRegister, {QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("b@example.org"), QString(), QStringLiteral("AWS")}, "523"},
+        {kRegister, {QStringLiteral("bob"), good, QStringLiteral("example.org"), QString(), QStringLiteral("AWS")}, "522"},
+        {kRegister, {QStringLiteral("bob"), good, QStringLiteral("b@example.org"), QString(), QStringLiteral("FTP")}, "524"},
+    };
+    for (const Case& c : cases) {
+        const CloudTestReply reply = m_client->call(c.code, c.values);
+        EXPECT_TRUE(reply.errorText(tag(c.code)).startsWith(QLatin1String(c.error)))
+            << c.error << ": " << reply.body.toStdString();
+        EXPECT_EQ(reply.sessionId(), QStringLiteral("0")) << c.error;
+    }
+}
+
+// Every reply but those of log-in and registration names a live session.
+TEST_F(CloudServiceTest, RepliesNameTheSession)
+{
+    qint64 user = 0;
+    const qint64 session = account(QStringLiteral("ann"), &user);
+    const QString id = QString::number(user);
+    const struct
+    {
+        int code;
+        QStringList values;
+    } requests[] = {
+        {kLocation, {}},
+        {kPoll, {}},
+        {kSetPublic, {QStringLiteral("1")}},
+        {kTraffic, {QStringLiteral("uptraffic"), QStringLiteral("10"), id}},
+        {kVendor, {id}},
+        {kSetVendor, {QStringLiteral("AWS")}},
+        {kToken, {QStringLiteral("t"), id}},
+        {kTextPair, {QStringLiteral("t"), QStringLiteral("v")}},
+        {kSetMeta, {QStringLiteral("hi")}},
+        {kMeta, {id}},
+        {kQuota, {id}},
+        {kProjectExists, {QStringLiteral("1")}},
+        {kBuddies, {}},
+        {kLogout, {}},
+    };
+    for (const auto& r : requests) {
+        const CloudTestReply reply = m_client->call(r.code, r.values, session);
+        EXPECT_EQ(reply.sessionId(), QString::number(session)) << tag(r.code).toStdString() << reply.body.toStdString();
+        EXPECT_FALSE(reply.tagElement(tag(r.code)).isNull()) << tag(r.code).toStdString();
+    }
+}
+
+TEST_F(CloudServiceTest, LocationNeedsNoSession)
+{
+    const CloudTestReply reply = m_client->call(kLocation);
+    ASSERT_TRUE(reply.isSuccess(tag(kLocation))) << reply.body.toStdString();
+    EXPECT_FALSE(reply.hasSessionId());
+    EXPECT_FALSE(reply.successValue(tag(kLocation), QStringLiteral("country")).isEmpty());
+    EXPECT_FALSE(reply.successValue(tag(kLocation), QStringLiteral("city")).isEmpty());
+}
+
+TEST_F(CloudServiceTest, RequestsWithoutALiveSessionAreRefused)
+{
+    const qint64 session = account(QStringLiteral("ann"));
+    for (const qint64 bad : {qint64(0), qint64(12345), session + 1}) {
+        const CloudTestReply reply = m_client->call(kPoll, {}, bad);
+        EXPECT_EQ(reply.sessionId(), QStringLiteral("0"));
+        EXPECT_TRUE(reply.errorText(tag(kPoll)).startsWith(QLatin1String("540"))) << reply.body.toStdString();
+    }
+    const CloudTestReply text = m_client->postBody(
+        "cova=%3Cxml%3E%3Cversion%3E1%3C/version%3E%3Csession%3Eabc%3C/session%3E%3Cpoll%3E%3C/poll%3E%3C/xml%3E",
+        "application/x-www-form-urlencoded");
+    EXPECT_TRUE(text.errorText(tag(kPoll)).startsWith(QLatin1String("540"))) << text.body.toStdString();
+}
+
+// The poll keeps a session alive; idleness ends it; log-out ends it at once.
+TEST_F(CloudServiceTest, SessionsSlideAndEnd)
+{
+    const qint64 session = account(QStringLiteral("ann"));
+    for (int i = 0; i < 3; ++i) {
+        m_service.advanceClock(kIdleSeconds - 10);
+        EXPECT_TRUE(m_client->call(kPoll, {}, session).isSuccess(tag(kPoll))) << "poll " << i;
+    }
+    m_service.advanceClock(kIdleSeconds + 1);
+    EXPECT_TRUE(m_client->call(kPoll, {}, session).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
+
+    const qint64 second = m_client->login(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+    const CloudTestReply logout = m_client->call(kLogout, {}, second);
+    EXPECT_TRUE(logout.isSuccess(tag(kLogout)));
+    EXPECT_EQ(logout.sessionId(), QString::number(second));
+    EXPECT_TRUE(m_client->call(kPoll, {}, second).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
+    // Logging out of an ended session is no error.
+    EXPECT_TRUE(m_client->call(kLogout, {}, second).isSuccess(tag(kLogout)));
+}
+
+TEST_F(CloudServiceTest, PollDeliversMessagesOnce)
+{
+    qint64 ann = 0;
+    qint64 bob = 0;
+    const qint64 session = account(QStringLiteral("ann"), &ann);
+    account(QStringLiteral("bob"), &bob);
+    CloudMessage message;
+    message.receiverId = ann;
+    message.senderId = bob;
+    message.type = 9;
+    message.text = QStringLiteral("bob wants to be friends & more <3");
+    message.projectId = 4;
+    message.replyId = 2;
+    message.date = 1425564189000;
+    const qint64 id = m_service.service().store().queueMessage(message);
+    ASSERT_GT(id, 0);
+
+    const CloudTestReply reply = m_client->call(kPoll, {}, session);
+    const QDomElement element = reply.tagElement(tag(kPoll)).firstChildElement(QStringLiteral("success"))
+                                    .firstChildElement(QStringLiteral("message"));
+    ASSERT_FALSE(element.isNull()) << reply.body.toStdString();
+    const struct
+    {
+        const char* name;
+        QString value;
+    } fields[] = {
+        {"id", QString::number(id)}, {"type", QStringLiteral("9")}, {"from", QString::number(bob)},
+        {"projectid", QStringLiteral("4")}, {"replyid", QStringLiteral("2")}, {"text", message.text},
+        {"date", QStringLiteral("1425564189000")},
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ(element.firstChildElement(QLatin1String(f.name)).text(), f.value) << f.name;
+    EXPECT_TRUE(element.nextSiblingElement(QStringLiteral("message")).isNull());
+
+    const CloudTestReply again = m_client->call(kPoll, {}, session);
+    EXPECT_TRUE(again.isSuccess(tag(kPoll)));
+    EXPECT_TRUE(again.tagElement(tag(kPoll)).firstChildElement(QStringLiteral("success")).firstChildElement().isNull());
+}
+
+TEST_F(CloudServiceTest, AccountRequests)
+{
+    qint64 user = 0;
+    const qint64 session = account(QStringLiteral("ann"), &user);
+    const QString id = QString::number(user);
+
+    EXPECT_TRUE(m_client->call(kSetPublic, {QStringLiteral("0")}, session).isSuccess(tag(kSetPublic)));
+    EXPECT_TRUE(m_client->call(kSetPublic, {QStringLiteral("yes")}, session).errorText(tag(kSetPublic)).startsWith(QLatin1String("545")));
+    const CloudTestReply login = m_client->call(kLogin, {QStringLiteral("ann"), CloudTestClient::digest(QStringLiteral("ann-pw"))});
+    EXPECT_EQ(login.successValue(tag(kLogin), QStringLiteral("public")), QStringLiteral("false"));
+
+    // The client sends "+" and "&" as "+".
+    EXPECT_TRUE(m_client->call(kSetMeta, {QStringLiteral("1 + 1 & 2 > ü")}, session).isSuccess(tag(kSetMeta)));
+    EXPECT_EQ(m_client->call(kMeta, {QStringLiteral("0")}, session).successValue(tag(kMeta), QStringLiteral("meta")),
+              QStringLiteral("1 + 1 + 2 > ü"));
+    EXPECT_EQ(m_client->call(kMeta, {id}, session).successValue(tag(kMeta), QStringLiteral("meta")),
+              QStringLiteral("1 + 1 + 2 > ü"));
+    EXPECT_TRUE(m_client->call(kSetMeta, {QString(1000, QLatin1Char('m'))}, session).isSuccess(tag(kSetMeta)));
+    EXPECT_TRUE(m_client->call(kSetMeta, {QString(1001, QLatin1Char('m'))}, session).errorText(tag(kSetMeta)).startsWith(QLatin1String("545")));
+    // Text the client cannot escape makes the payload unreadable, not XML.
+    EXPECT_TRUE(m_client->call(kSetMeta, {QStringLiteral("a<b")}, session).errorText(tag(kSetMeta)).startsWith(QLatin1String("542")));
+    EXPECT_EQ(m_client->call(kMeta, {QStringLiteral("999")}, session).errorText(tag(kMeta)).left(3), QStringLiteral("544"));
+
+    EXPECT_EQ(m_client->call(kVendor, {id}, session).successValue(tag(kVendor), QStringLiteral("vendor")), QStringLiteral("AWS"));
+    EXPECT_TRUE(m_client->call(kSetVendor, {QStringLiteral("FTP")}, session).errorText(tag(kSetVendor)).startsWith(QLatin1String("524")));
+    EXPECT_TRUE(m_client->call(kSetVendor, {QStringLiteral("AWS")}, session).isSuccess(tag(kSetVendor)));
+
+    EXPECT_TRUE(m_client->call(kToken, {QStringLiteral("key"), QStringLiteral("0")}, session).errorText(tag(kToken)).contains(QLatin1String("no token")));
+    EXPECT_TRUE(m_client->call(kTextPair, {QStringLiteral("key"), QStringLiteral("v1")}, session).isSuccess(tag(kTextPair)));
+    EXPECT_TRUE(m_client->call(kTextPair, {QStringLiteral("key"), QStringLiteral("v2")}, session).isSuccess(tag(kTextPair)));
+    EXPECT_EQ(m_client->call(kToken, {QStringLiteral("key"), id}, session).successValue(tag(kToken), QStringLiteral("token")), QStringLiteral("v2"));
+    EXPECT_TRUE(m_client->call(kTextPair, {QString(), QStringLiteral("v")}, session).errorText(tag(kTextPair)).startsWith(QLatin1String("545")));
+}
+
+TEST_F(CloudServiceTest, TrafficAndQuotaReachOwnersOfSharedProjects)
+{
+    qint64 ann = 0;
+    qint64 bob = 0;
+    qint64 eve = 0;
+    const qint64 annSession = account(QStringLiteral("ann"), &ann);
+    const qint64 bobSession = account(QStringLiteral("bob"), &bob);
+    account(QStringLiteral("eve"), &eve);
+    CloudStore& store = m_service.service().store();
+    const qint64 project = store.addProject(ann, QStringLiteral("song"));
+    ASSERT_TRUE(store.addMember(project, bob));
+
+    const auto quota = [&](qint64 session, qint64 user, const char* name) {
+        return m_client->call(kQuota, {QString::number(user)}, session).tagElement(tag(kQuota))
+            .firstChildElement(QStringLiteral("success")).firstChildElement(QStringLiteral("quota"))
+            .firstChildElement(QLatin1String(name)).text().toLongLong();
+    };
+    const qint64 upstream = quota(annSession, ann, "upstream");
+    ASSERT_GT(upstream, 0);
+    EXPECT_EQ(quota(annSession, ann, "remainupstream"), upstream);
+    EXPECT_GT(quota(annSession, ann, "storage"), 0);
+    EXPECT_GT(quota(annSession, ann, "downstream"), 0);
+
+    struct Case
+    {
+        qint64 session;
+        const char* kind;
+        qint64 bytes;
+        qint64 owner;
+        const char* error;
+    };
+    const Case cases[] = {
+        {annSession, "uptraffic", 100, ann, nullptr},
+        {bobSession, "upandweb", 20, ann, nullptr},
+        {annSession, "downtraffic", 7, ann, nullptr},
+        {annSession, "webspace", 1000, ann, nullptr},
+        {bobSession, "uptraffic", 1, eve, "541"},
+        {annSession, "uptraffic", 1, bob, "541"},
+        {annSession, "sidetraffic", 1, ann, "545"},
+        {annSession, "uptraffic", -1, ann, "545"},
+    };
+    for (const Case& c : cases) {
+        const CloudTestReply reply = m_client->call(
+            kTraffic, {QLatin1String(c.kind), QString::number(c.bytes), QString::number(c.owner)}, c.session);
+        if (c.error) {
+            EXPECT_TRUE(reply.errorText(tag(kTraffic)).startsWith(QLatin1String(c.error))) << c.kind << reply.body.toStdString();
+        } else {
+            EXPECT_TRUE(reply.isSuccess(tag(kTraffic))) << c.kind << reply.body.toStdString();
+        }
+    }
+    EXPECT_EQ(quota(annSession, ann, "remainupstream"), upstream - 120);
+    EXPECT_EQ(quota(bobSession, ann, "remaindownstream"), quota(annSession, ann, "downstream") - 7);
+    EXPECT_TRUE(m_client->call(kQuota, {QString::number(eve)}, annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
+    EXPECT_TRUE(m_client->call(kQuota, {QString::number(bob)}, annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
+
+    const auto existsText = [&](qint64 session, qint64 id) {
+        return m_client->call(kProjectExists, {QString::number(id)}, session).tagElement(tag(kProjectExists))
+            .firstChildElement(QStringLiteral("success")).text();
+    };
+    EXPECT_EQ(existsText(annSession, project), QStringLiteral("true"));
+    EXPECT_EQ(existsText(bobSession, project), QStringLiteral("true"));
+    EXPECT_EQ(existsText(annSession, project + 1), QStringLiteral("false"));
+}
+
+TEST_F(CloudServiceTest, UnregisteringEndsTheAccount)
+{
+    qint64 user = 0;
+    qint64 other = 0;
+    const qint64 session = account(QStringLiteral("ann"), &user);
+    account(QStringLiteral("bob"), &other);
+    EXPECT_TRUE(m_client->call(kUnregister, {QString::number(other)}, session).errorText(tag(kUnregister)).startsWith(QLatin1String("541")));
+    const CloudTestReply reply = m_client->call(kUnregister, {QString::number(user)}, session);
+    EXPECT_TRUE(reply.isSuccess(tag(kUnregister))) << reply.body.toStdString();
+    EXPECT_EQ(reply.sessionId(), QString::number(session));
+    EXPECT_TRUE(m_client->call(kPoll, {}, session).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
+    EXPECT_EQ(m_client->login(QStringLiteral("ann"), QStringLiteral("ann-pw")), 0);
+    // The name is free again.
+    EXPECT_TRUE(m_client->registerUser(QStringLiteral("ann"), QStringLiteral("new")));
+}
+
+TEST_F(CloudServiceTest, MalformedRequestsGetAnError)
+{
+    const qint64 session = account(QStringLiteral("ann"));
+    // Unreadable frames: one error and no tag element.
+    const struct
+    {
+        QByteArray body;
+        QByteArray type;
+    } frames[] = {
+        {"cova=%3Cxml%3E", "application/x-www-form-urlencoded"},
+        {"nothing=1", "application/x-www-form-urlencoded"},
+        {"cova=%zz", "application/x-www-form-urlencoded"},
+        {"<xml/>", "text/plain"},
+    };
+    for (const auto& f : frames) {
+        const CloudTestReply reply = m_client->postBody(f.body, f.type);
+        EXPECT_EQ(reply.status, 200) << f.body.toStdString();
+        EXPECT_EQ(reply.document().elementsByTagName(QStringLiteral("error")).size(), 1) << reply.body.toStdString();
+    }
+    // Readable frames name their tag.
+    const struct
+    {
+        QString tag;
+        QString payload;
+        const char* error;
+    } requests[] = {
+        {QStringLiteral("bogus"), QString(), "543"},
+        {tag(kBuddies), QString(), "543"},
+        {QStringLiteral("multipart"), QString(), "543"},
+        {tag(kLogin), QStringLiteral("<user>ann</user><password>x</password>"), "542"},
+        {tag(kLogin), QStringLiteral("<name>ann</name>"), "542"},
+        {tag(kSetMeta), QStringLiteral("<meta>a</meta><meta>b</meta>"), "542"},
+        {tag(kRegister), QStringLiteral("<name>a<b</name>"), "542"},
+    };
+    for (const auto& r : requests) {
+        const CloudTestReply reply = m_client->post(r.tag, r.payload, session);
+        EXPECT_TRUE(reply.errorText(r.tag).startsWith(QLatin1String(r.error))) << r.tag.toStdString() << reply.body.toStdString();
+    }
+}
+
+TEST_F(CloudServiceTest, RefusesBodiesAboveTheCap)
+{
+    const qint64 session = account(QStringLiteral("ann"));
+    // Forms well beyond the server library's own small form limit pass.
+    const CloudTestReply large = m_client->call(kRegister, {QStringLiteral("bob"), CloudTestClient::digest(QStringLiteral("pw")),
+                                                            QStringLiteral("bob@example.org"), QString(4000, QChar(0xFC)),
+                                                            QStringLiteral("AWS")});
+    EXPECT_TRUE(large.isSuccess(tag(kRegister))) << large.body.toStdString();
+    const CloudTestReply big = m_client->call(kSetMeta, {QString(300 * 1024, QLatin1Char('m'))}, session);
+    EXPECT_FALSE(big.isSuccess(tag(kSetMeta)));
+    EXPECT_NE(big.status, 200);
+    // The service goes on answering.
+    EXPECT_TRUE(m_client->call(kPoll, {}, session).isSuccess(tag(kPoll)));
+}
+
+// The log tells what happened without a digest, session id or token.
+TEST_F(CloudServiceTest, LogHoldsNoSecrets)
+{
+    qint64 user = 0;
+    const qint64 session = account(QStringLiteral("ann"), &user);
+    m_client->call(kPoll, {}, session);
+    m_client->call(kSetMeta, {CloudTestClient::digest(QStringLiteral("elsewhere"))}, session);
+    const QString url = m_service.service().grantStorage(user, user, QStringLiteral("u%1_ann/x.wav").arg(user), false, 0);
+    m_client->get(url);
+    m_client->call(kLogout, {}, session);
+
+    const QString text = m_service.service().log().text();
+    EXPECT_TRUE(text.contains(QLatin1String("password=[redacted]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("login"))) << text.toStdString();
+    for (const QString& secret : {CloudTestClient::digest(QStringLiteral("ann-pw")), QString::number(session),
+                                  CloudTestClient::digest(QStringLiteral("elsewhere")), url.section(QLatin1Char('/'), -1)})
+        EXPECT_FALSE(text.contains(secret)) << secret.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(CloudServiceTest, PathsReachOwnFoldersAndSharedProjects)
+{
+    qint64 ann = 0;
+    qint64 bob = 0;
+    qint64 eve = 0;
+    account(QStringLiteral("ann"), &ann);
+    account(QStringLiteral("bob"), &bob);
+    account(QStringLiteral("eve"), &eve);
+    CloudStore& store = m_service.service().store();
+    const qint64 song = store.addProject(ann, QStringLiteral("song"));
+    const qint64 other = store.addProject(ann, QStringLiteral("other"));
+    ASSERT_TRUE(store.addMember(song, bob));
+    const QString annFolder = QStringLiteral("u%1_ann").arg(ann);
+    const QString songFolder = QStringLiteral("%1/projects/p%2_song").arg(annFolder).arg(song);
+    struct Case
+    {
+        qint64 user;
+        QString path;
+        qint64 owner;
+    };
+    const Case cases[] = {
+        {ann, annFolder + QStringLiteral("/inbox.xml"), ann},
+        {ann, annFolder + QStringLiteral("/"), ann},
+        {ann, songFolder + QStringLiteral("/p1_song.mediaprj"), ann},
+        {bob, songFolder + QStringLiteral("/audio/bob/take.wav"), ann},
+        {bob, songFolder + QStringLiteral("/backup/20150305_140309_bob_p1_song.mediaprj"), ann},
+        {bob, songFolder, ann},
+        {bob, annFolder + QStringLiteral("/inbox.xml"), 0},
+        {bob, QStringLiteral("%1/projects/p%2_other/x.wav").arg(annFolder).arg(other), 0},
+        {bob, QStringLiteral("%1/projects/p%2_wrong/x.wav").arg(annFolder).arg(song), 0},
+        {eve, songFolder + QStringLiteral("/x.wav"), 0},
+        {ann, QStringLiteral("u%1_bob/x").arg(ann), 0},
+        {ann, QStringLiteral("u%1_ann/x").arg(bob), 0},
+        {ann, QStringLiteral("/") + annFolder + QStringLiteral("/x"), 0},
+        {ann, annFolder + QStringLiteral("/../u%1_bob/x").arg(bob), 0},
+        {ann, annFolder + QStringLiteral("/./x"), 0},
+        {ann, annFolder + QStringLiteral("//x"), 0},
+        {ann, annFolder + QStringLiteral("\\x"), 0},
+        {ann, annFolder + QStringLiteral("/a\nb"), 0},
+        {ann, QStringLiteral("u0_ann/x"), 0},
+        {ann, QString(), 0},
+        {bob, songFolder + QStringLiteral("/../../../u%1_eve").arg(eve), 0},
+    };
+    for (const Case& c : cases) {
+        qint64 owner = 0;
+        EXPECT_EQ(store.reachable(c.user, c.path, &owner), c.owner != 0) << c.path.toStdString();
+        if (c.owner) {
+            EXPECT_EQ(owner, c.owner) << c.path.toStdString();
+        }
+    }
+}

@@ -1,0 +1,67 @@
+#include "cloudtestservice.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <gtest/gtest.h>
+
+CloudTestService::CloudTestService(const std::function<void(CloudServiceConfig&)>& adjust)
+    : m_clockOffset(std::make_shared<std::atomic<qint64>>(0))
+{
+    m_config.stateDir = m_dir.path();
+    m_config.certificateDir = CloudServiceConfig::defaultCertificateDir();
+    m_config.requestTable = CloudServiceConfig::defaultRequestTable();
+    m_config.hashIterations = kTestHashIterations;
+    const auto offset = m_clockOffset;
+    m_config.clock = [offset] { return QDateTime::currentSecsSinceEpoch() + offset->load(); };
+    if (adjust)
+        adjust(m_config);
+}
+
+CloudTestService::~CloudTestService()
+{
+    stop();
+}
+
+bool CloudTestService::start()
+{
+    stop();
+    m_service = std::make_unique<CloudService>(m_config);
+    QString error;
+    const bool started = m_service->start(&error);
+    EXPECT_TRUE(started) << error.toStdString();
+    // A restart keeps the port, as a client's addresses do.
+    if (started)
+        m_config.port = m_service->port();
+    return started;
+}
+
+void CloudTestService::stop()
+{
+    if (m_service)
+        m_service->stop();
+}
+
+CloudService& CloudTestService::service()
+{
+    return *m_service;
+}
+
+CloudServiceConfig& CloudTestService::config()
+{
+    return m_config;
+}
+
+QString CloudTestService::stateDir() const
+{
+    return m_dir.path();
+}
+
+void CloudTestService::advanceClock(qint64 seconds)
+{
+    *m_clockOffset += seconds;
+}
+
+QString CloudTestService::certificateFile(const QString& fileName)
+{
+    return QDir(CloudServiceConfig::defaultCertificateDir()).filePath(fileName);
+}

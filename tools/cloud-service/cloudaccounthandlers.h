@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cloudrequest.h"
+
+#include <QHash>
+#include <QStringList>
+
+class CloudStore;
+
+// Handlers of the session and account requests: location, log-in, log-out,
+// registration and account deletion, the notification poll, public flag,
+// profile text, storage service, token and text pair, traffic, quota and
+// whether a project still exists.
+class CloudAccountHandlers
+{
+public:
+    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames);
+
+    // Adds the handlers to the service's table by request code.
+    void install(QHash<int, CloudHandler>& handlers);
+
+private:
+    CloudOutcome location(const CloudRequest& request);
+    CloudOutcome logout(const CloudRequest& request);
+    CloudOutcome poll(const CloudRequest& request);
+    CloudOutcome setPublic(const CloudRequest& request);
+    CloudOutcome traffic(const CloudRequest& request);
+    CloudOutcome vendor(const CloudRequest& request);
+    CloudOutcome setVendor(const CloudRequest& request);
+    CloudOutcome token(const CloudRequest& request);
+    CloudOutcome textPair(const CloudRequest& request);
+    CloudOutcome registerUser(const CloudRequest& request);
+    CloudOutcome unregister(const CloudRequest& request);
+    CloudOutcome login(const CloudRequest& request);
+    CloudOutcome setMeta(const CloudRequest& request);
+    CloudOutcome meta(const CloudRequest& request);
+    CloudOutcome quota(const CloudRequest& request);
+    CloudOutcome projectExists(const CloudRequest& request);
+
+    // The user a request names, with 0 standing for the caller.
+    static qint64 namedUser(const CloudRequest& request, const QString& value);
+    // Whether the caller may see the traffic and quota of the user.
+    bool sharesQuota(const CloudRequest& request, qint64 userId);
+
+    CloudStore& m_store;
+    QStringList m_storageNames;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Relative paths of the service's storage: "u<id>_<name>/…" for a user's
+// folder and "u<id>_<name>/projects/p<id>_<name>/…" for a project folder.
+// Only the parsing lives here; who may reach a path is the store's call.
+class CloudPath
+{
+public:
+    static constexpr int kMaxLength = 4096;
+
+    // Components of a clean relative path; false for an empty or absolute
+    // path, "." or ".." parts, empty parts, backslashes and control
+    // characters.
+    static bool split(const QString& path, QStringList* parts);
+    // "u<id>_<name>": id above 0 and a non-empty name.
+    static bool userFolder(const QString& part, qint64* id, QString* name);
+    // "p<id>_<name>": id above 0 and a non-empty name.
+    static bool projectFolder(const QString& part, qint64* id, QString* name);
+    // The folder name of a user.
+    static QString userFolderName(qint64 id, const QString& name);
+
+    // The second component of every project folder.
+    static constexpr char kProjectsFolder[] = "projects";
+};

@@ -1,0 +1,740 @@
+#include "cloudservice.h"
+
+#include "cloudaccounthandlers.h"
+#include "cloudblackhole.h"
+#include "cloudenvelope.h"
+#include "clouderrors.h"
+#include "cloudfaults.h"
+#include "cloudreply.h"
+#include "cloudrequest.h"
+#include "cloudrequestcodes.h"
+#include "cloudrequestlog.h"
+#include "cloudrequesttable.h"
+#include "cloudsecrets.h"
+#include "cloudstore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <chrono>
+#include <condition_variable>
+#include <httplib.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+constexpr char kXmlType[] = "text/xml; charset=utf-8";
+constexpr char kOctetType[] = "application/octet-stream";
+constexpr char kFormType[] = "application/x-www-form-urlencoded";
+constexpr char kServiceListener[] = "service";
+constexpr char kStorageListener[] = "storage";
+constexpr char kStoragePrefix[] = "/s/";
+constexpr char kStorageRoute[] = "/s/([0-9a-f]+)";
+constexpr char kAnyRoute[] = "/.*";
+constexpr char kRedactedToken[] = "[token]";
+constexpr int kStatusOk = 200;
+constexpr int kStatusBadRequest = 400;
+constexpr int kStatusNotFound = 404;
+constexpr int kStatusTooLarge = 413;
+constexpr int kStatusServerError = 500;
+constexpr int kBindAttempts = 20;
+// Well beyond the client's 2 s poll, so the poll does not meet a
+// connection the service is just closing; a stop waits at most this long
+// for an idle connection.
+constexpr time_t kKeepAliveSeconds = 5;
+constexpr time_t kReadTimeoutSeconds = 10;
+constexpr time_t kWriteTimeoutSeconds = 10;
+constexpr qint64 kFileChunk = 64 * 1024;
+constexpr qint64 kMaxStorageBytes = 5000000000;
+constexpr char kFaultSessionText[] = "abc";
+
+std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString address(const QString& host, int port)
+{
+    return QStringLiteral("https://%1:%2/").arg(host).arg(port);
+}
+
+// Closes the connection under a request without a byte of reply.
+void dropConnection(const httplib::Request& request)
+{
+    if (request.ssl) {
+        const int fd = SSL_get_fd(request.ssl);
+        if (fd >= 0)
+            shutdown(fd, SHUT_RDWR);
+    }
+}
+
+QString sessionText(qint64 named, qint64 user)
+{
+    if (named == 0)
+        return QStringLiteral("none");
+    return user ? QStringLiteral("valid user %1").arg(user) : QStringLiteral("invalid");
+}
+
+struct StorageGrant
+{
+    QString path;
+    qint64 ownerId = 0;
+    qint64 userId = 0;
+    bool upload = false;
+    qint64 size = 0;
+    qint64 expires = 0;
+};
+
+} // namespace
+
+QString CloudServiceConfig::defaultCertificateDir()
+{
+    return QStringLiteral(ORVANTA_CLOUD_CERT_DIR);
+}
+
+QString CloudServiceConfig::defaultRequestTable()
+{
+    return QStringLiteral(ORVANTA_REQUEST_TABLE);
+}
+
+class CloudService::Private
+{
+public:
+    explicit Private(const CloudServiceConfig& config)
+        : m_config(config)
+        , m_store(storeOptions(config))
+        , m_accounts(m_store, config.storageNames)
+    {
+        m_accounts.install(m_handlers);
+    }
+
+    static CloudStore::Options storeOptions(const CloudServiceConfig& config)
+    {
+        CloudStore::Options options;
+        options.stateDir = config.stateDir;
+        options.hashIterations = config.hashIterations;
+        options.sessionIdleSeconds = config.sessionIdleSeconds;
+        options.storageLimit = config.storageLimit;
+        options.upstreamLimit = config.upstreamLimit;
+        options.downstreamLimit = config.downstreamLimit;
+        options.clock = config.clock;
+        return options;
+    }
+
+    bool start(QString* error);
+    void stop();
+    bool bindAll(int port, QString* error);
+    std::unique_ptr<httplib::SSLServer> makeServer(const QString& certificate, qint64 maxBody, QString* error);
+
+    // Waits, or returns false at once when the service stops.
+    bool pause(int ms);
+    qint64 now() const { return m_config.clock ? m_config.clock() : QDateTime::currentSecsSinceEpoch(); }
+
+    void handleRequest(const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& reader);
+    bool readForm(const httplib::Request& request, const httplib::ContentReader& reader, QByteArray* envelope,
+                  QString* problem);
+    bool readMultipart(const httplib::ContentReader& reader, QByteArray* envelope, QByteArray* content,
+                       QString* problem);
+    QByteArray answer(const CloudEnvelope& envelope, const QByteArray& content, const std::optional<CloudFault>& fault,
+                      CloudRequestLog::Entry* entry);
+
+    void handleStorageGet(const httplib::Request& request, httplib::Response& response);
+    void handleStoragePut(const httplib::Request& request, httplib::Response& response,
+                          const httplib::ContentReader& reader);
+    bool takeGrant(const std::string& token, bool upload, StorageGrant* grant);
+
+    // Size of the next piece of a body at offset under a fault's shape,
+    // after the stall or trickle wait it asks for; 0 ends the body early.
+    qint64 nextPiece(const CloudFault& shape, bool* stalled, qint64 offset, qint64 length);
+    // A log entry of the storage listener.
+    static CloudRequestLog::Entry storageEntry(const char* method);
+
+    // Sends a body as a fault shapes it.
+    void send(const httplib::Request& request, httplib::Response& response, const QByteArray& body,
+              const char* type, const std::optional<CloudFault>& fault);
+
+    CloudServiceConfig m_config;
+    CloudStore m_store;
+    CloudRequestTable m_table;
+    CloudFaults m_faults;
+    CloudRequestLog m_log;
+    CloudAccountHandlers m_accounts;
+    QHash<int, CloudHandler> m_handlers;
+
+    std::unique_ptr<httplib::SSLServer> m_service;
+    std::unique_ptr<httplib::SSLServer> m_storage;
+    CloudBlackHole m_blackHole;
+    std::thread m_serviceThread;
+    std::thread m_storageThread;
+    int m_port = 0;
+    bool m_running = false;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCondition;
+    bool m_stopping = false;
+
+    std::mutex m_grantMutex;
+    QHash<QString, StorageGrant> m_grants;
+};
+
+bool CloudService::Private::start(QString* error)
+{
+    if (m_running)
+        return true;
+    if (!m_table.load(m_config.requestTable, error) || !m_store.open(error))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stopping = false;
+    }
+    bool bound = false;
+    for (int attempt = 0; attempt < (m_config.port ? 1 : kBindAttempts) && !bound; ++attempt)
+        bound = bindAll(m_config.port, error);
+    if (!bound) {
+        m_store.close();
+        return false;
+    }
+    m_serviceThread = std::thread([this] { m_service->listen_after_bind(); });
+    m_storageThread = std::thread([this] { m_storage->listen_after_bind(); });
+    // A stop before the accept loops run would not reach them.
+    while (!m_service->is_running() || !m_storage->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_running = true;
+    return true;
+}
+
+// Binds the service first (on a free port unless one is given), then the
+// storage and the black-holed listener on the same port.
+bool CloudService::Private::bindAll(int port, QString* error)
+{
+    m_service = makeServer(m_config.certificate, m_config.maxBodyBytes, error);
+    m_storage = makeServer(QStringLiteral("storage"), kMaxStorageBytes, error);
+    if (!m_service || !m_storage)
+        return false;
+    const auto fail = [&](const QString& host, int failedPort) {
+        *error = QStringLiteral("cannot listen on %1:%2").arg(host).arg(failedPort);
+        m_service.reset();
+        m_storage.reset();
+        m_blackHole.stop();
+        return false;
+    };
+    if (port) {
+        if (!m_service->bind_to_port(toStd(m_config.host), port))
+            return fail(m_config.host, port);
+    } else {
+        port = m_service->bind_to_any_port(toStd(m_config.host));
+        if (port <= 0)
+            return fail(m_config.host, 0);
+    }
+    if (!m_storage->bind_to_port(toStd(m_config.storageHost), port))
+        return fail(m_config.storageHost, port);
+    if (!m_config.blackHoleHost.isEmpty() && !m_blackHole.start(m_config.blackHoleHost, port, error))
+        return fail(m_config.blackHoleHost, port);
+    m_port = port;
+    return true;
+}
+
+std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QString& certificate, qint64 maxBody,
+                                                                      QString* error)
+{
+    const QDir folder(m_config.certificateDir);
+    const QByteArray pem = QFile::encodeName(folder.filePath(certificate + QStringLiteral(".pem")));
+    const QByteArray key = QFile::encodeName(folder.filePath(certificate + QStringLiteral(".key")));
+    auto server = std::make_unique<httplib::SSLServer>(pem.constData(), key.constData());
+    if (!server->is_valid()) {
+        *error = QStringLiteral("cannot load the certificate %1").arg(QString::fromLocal8Bit(pem));
+        return nullptr;
+    }
+    server->set_payload_max_length(size_t(maxBody));
+    server->set_keep_alive_timeout(kKeepAliveSeconds);
+    server->set_read_timeout(kReadTimeoutSeconds);
+    server->set_write_timeout(kWriteTimeoutSeconds);
+    if (certificate == QLatin1String("storage")) {
+        server->Get(kStorageRoute, [this](const httplib::Request& request, httplib::Response& response) {
+            handleStorageGet(request, response);
+        });
+        server->Put(kStorageRoute, [this](const httplib::Request& request, httplib::Response& response,
+                                          const httplib::ContentReader& reader) {
+            handleStoragePut(request, response, reader);
+        });
+    } else {
+        server->Post(kAnyRoute, [this](const httplib::Request& request, httplib::Response& response,
+                                       const httplib::ContentReader& reader) {
+            handleRequest(request, response, reader);
+        });
+    }
+    return server;
+}
+
+void CloudService::Private::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_stopCondition.notify_all();
+    if (!m_running)
+        return;
+    m_service->stop();
+    m_storage->stop();
+    m_serviceThread.join();
+    m_storageThread.join();
+    m_blackHole.stop();
+    m_service.reset();
+    m_storage.reset();
+    m_store.close();
+    m_running = false;
+}
+
+bool CloudService::Private::pause(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_stopMutex);
+    return !m_stopCondition.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+}
+
+void CloudService::Private::handleRequest(const httplib::Request& request, httplib::Response& response,
+                                          const httplib::ContentReader& reader)
+{
+    CloudRequestLog::Entry entry;
+    entry.listener = QLatin1String(kServiceListener);
+    QByteArray envelopeText;
+    QByteArray content;
+    QString problem;
+    const bool read = request.is_multipart_form_data()
+        ? readMultipart(reader, &envelopeText, &content, &problem)
+        : readForm(request, reader, &envelopeText, &problem);
+    entry.contentBytes = content.size();
+    if (!read && problem.isEmpty()) {
+        // Too large, or the connection broke: the library has set the status.
+        entry.request = QStringLiteral("?");
+        entry.httpStatus = response.status > 0 ? response.status : kStatusTooLarge;
+        entry.outcome = QStringLiteral("body refused");
+        m_log.add(entry);
+        return;
+    }
+
+    CloudEnvelope envelope;
+    QString why;
+    if (!read || !CloudEnvelope::parse(envelopeText, &envelope, &why)) {
+        const QString tag = read ? CloudEnvelope::frameTag(envelopeText) : QString();
+        entry.request = tag.isEmpty() ? QStringLiteral("?") : tag;
+        entry.outcome = QStringLiteral("refused: %1").arg(read ? why : problem);
+        QByteArray body;
+        if (!tag.isEmpty() && m_table.byTag(tag)) {
+            CloudReply reply(tag);
+            reply.setSession(0);
+            reply.setError(QString::fromLatin1(CloudErrors::kMalformed));
+            body = reply.toXml();
+        } else {
+            body = CloudReply::frameError(QString::fromLatin1(CloudErrors::kMalformed));
+        }
+        entry.httpStatus = kStatusOk;
+        send(request, response, body, kXmlType, std::nullopt);
+        m_log.add(entry);
+        return;
+    }
+
+    entry.request = envelope.tag;
+    for (const CloudEnvelope::Field& field : envelope.fields)
+        entry.fields.append(field.first + QLatin1Char('=') + CloudRequestLog::redactField(field.first, field.second));
+    const std::optional<CloudFault> fault = m_faults.take(envelope.tag);
+    const QByteArray body = answer(envelope, content, fault, &entry);
+    entry.httpStatus = fault && fault->httpStatus ? fault->httpStatus : kStatusOk;
+    send(request, response, body, kXmlType, fault);
+    m_log.add(entry);
+}
+
+bool CloudService::Private::readForm(const httplib::Request& request, const httplib::ContentReader& reader,
+                                     QByteArray* envelope, QString* problem)
+{
+    QByteArray body;
+    if (!reader([&body](const char* data, size_t length) {
+            body.append(data, int(length));
+            return true;
+        }))
+        return false;
+    const QString type = QString::fromStdString(request.get_header_value("Content-Type"));
+    if (!type.startsWith(QLatin1String(kFormType), Qt::CaseInsensitive)) {
+        *problem = QStringLiteral("unsupported content type \"%1\"").arg(type);
+        return false;
+    }
+    return CloudEnvelope::envelopeFromForm(body, envelope, problem);
+}
+
+// The multipart envelope is the filled template as it is: no form
+// encoding and no "%2B" for "+".
+bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, QByteArray* envelope,
+                                          QByteArray* content, QString* problem)
+{
+    QHash<QString, QByteArray> parts;
+    QString current;
+    bool repeated = false;
+    const bool read = reader(
+        [&](const httplib::MultipartFormData& part) {
+            current = QString::fromStdString(part.name);
+            repeated = repeated || parts.contains(current);
+            parts.insert(current, QByteArray());
+            return true;
+        },
+        [&](const char* data, size_t length) {
+            parts[current].append(data, int(length));
+            return true;
+        });
+    if (!read)
+        return false;
+    if (repeated || !parts.contains(QLatin1String(CloudEnvelope::kEnvelopeItem))) {
+        *problem = repeated ? QStringLiteral("a part is repeated") : QStringLiteral("no \"cova\" part");
+        return false;
+    }
+    *envelope = parts.value(QLatin1String(CloudEnvelope::kEnvelopeItem));
+    *content = parts.value(QLatin1String(CloudEnvelope::kContentPart));
+    return true;
+}
+
+QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QByteArray& content,
+                                         const std::optional<CloudFault>& fault, CloudRequestLog::Entry* entry)
+{
+    CloudRequest request;
+    request.tag = envelope.tag;
+    request.content = content;
+    request.namedSessionId = qMax<qint64>(0, envelope.sessionId());
+    request.userId = m_store.sessionUser(request.namedSessionId);
+    request.sessionId = request.userId ? request.namedSessionId : 0;
+    entry->session = sessionText(request.namedSessionId, request.userId);
+
+    CloudReply reply(envelope.tag);
+    if (request.sessionId)
+        reply.setSession(request.sessionId);
+
+    const CloudRequestTable::Entry* listed = m_table.byTag(envelope.tag);
+    const auto handler = listed ? m_handlers.constFind(listed->code) : m_handlers.constEnd();
+    QStringList names;
+    for (const CloudEnvelope::Field& field : envelope.fields) {
+        names.append(field.first);
+        request.values.append(field.second);
+    }
+    if (fault && fault->replacesReply()) {
+        entry->outcome = QStringLiteral("fault");
+        if (fault->closeWithoutReply || fault->body)
+            return fault->body.value_or(QByteArray());
+        if (!request.sessionId)
+            reply.setSession(0);
+        if (fault->neitherSuccessNorError)
+            reply.setNeither();
+        else
+            reply.setError(fault->errorText);
+    } else if (!listed || listed->code == CloudRequestCodes::kMultipartEnvelope || handler == m_handlers.constEnd()) {
+        reply.setSession(request.sessionId);
+        reply.setError(QString::fromLatin1(CloudErrors::kUnknownRequest));
+        entry->outcome = QStringLiteral("error: %1").arg(QString::fromLatin1(CloudErrors::kUnknownRequest));
+    } else if (names != listed->fields) {
+        reply.setSession(request.sessionId);
+        reply.setError(QString::fromLatin1(CloudErrors::kMalformed));
+        entry->outcome = QStringLiteral("error: payload does not match the template");
+    } else if (handler->needsSession && !request.userId) {
+        reply.setSession(0);
+        reply.setError(QString::fromLatin1(CloudErrors::kNoSession));
+        entry->outcome = QStringLiteral("error: %1").arg(QString::fromLatin1(CloudErrors::kNoSession));
+    } else {
+        request.code = listed->code;
+        const CloudOutcome outcome = handler->run(request);
+        if (outcome.sessionReply == CloudOutcome::SessionReply::Value)
+            reply.setSession(outcome.sessionValue);
+        else if (outcome.sessionReply == CloudOutcome::SessionReply::Omit)
+            reply.setSessionText(QString());
+        if (outcome.ok) {
+            reply.setSuccess(outcome.successXml);
+            entry->outcome = QStringLiteral("success");
+        } else {
+            reply.setError(outcome.error);
+            entry->outcome = QStringLiteral("error: %1").arg(outcome.error);
+        }
+    }
+    if (fault) {
+        switch (fault->session) {
+        case CloudFault::Session::Normal:
+            break;
+        case CloudFault::Session::Zero:
+            reply.setSession(0);
+            break;
+        case CloudFault::Session::Missing:
+            reply.setSessionText(QString());
+            break;
+        case CloudFault::Session::Text:
+            reply.setSessionText(QLatin1String(kFaultSessionText));
+            break;
+        }
+    }
+    return reply.toXml();
+}
+
+void CloudService::Private::send(const httplib::Request& request, httplib::Response& response, const QByteArray& body,
+                                 const char* type, const std::optional<CloudFault>& fault)
+{
+    if (!fault) {
+        response.status = kStatusOk;
+        response.set_content(body.constData(), size_t(body.size()), type);
+        return;
+    }
+    if (fault->delayMs > 0 && !pause(fault->delayMs)) {
+        dropConnection(request);
+        return;
+    }
+    if (fault->closeWithoutReply) {
+        dropConnection(request);
+        return;
+    }
+    response.status = fault->httpStatus ? fault->httpStatus : kStatusOk;
+    if (fault->trickleBytes <= 0 && fault->cutAfterBytes < 0 && fault->stallAfterBytes < 0) {
+        response.set_content(body.constData(), size_t(body.size()), type);
+        return;
+    }
+    auto stalled = std::make_shared<bool>(false);
+    const CloudFault shape = *fault;
+    response.set_content_provider(
+        size_t(body.size()), type,
+        [this, body, shape, stalled](size_t offset, size_t length, httplib::DataSink& sink) {
+            const qint64 piece = nextPiece(shape, stalled.get(), qint64(offset), qint64(length));
+            return piece > 0 && sink.write(body.constData() + offset, size_t(piece));
+        });
+}
+
+qint64 CloudService::Private::nextPiece(const CloudFault& shape, bool* stalled, qint64 offset, qint64 length)
+{
+    if (shape.cutAfterBytes >= 0 && offset >= shape.cutAfterBytes)
+        return 0;
+    if (shape.stallAfterBytes >= 0 && offset >= shape.stallAfterBytes && !*stalled) {
+        *stalled = true;
+        if (!pause(shape.stallMs))
+            return 0;
+    }
+    if (shape.trickleBytes > 0 && offset > 0 && !pause(shape.trickleIntervalMs))
+        return 0;
+    qint64 piece = shape.trickleBytes > 0 ? qMin<qint64>(shape.trickleBytes, length) : length;
+    if (shape.cutAfterBytes >= 0)
+        piece = qMin(piece, shape.cutAfterBytes - offset);
+    if (shape.stallAfterBytes > offset)
+        piece = qMin(piece, shape.stallAfterBytes - offset);
+    return piece;
+}
+
+CloudRequestLog::Entry CloudService::Private::storageEntry(const char* method)
+{
+    CloudRequestLog::Entry entry;
+    entry.listener = QLatin1String(kStorageListener);
+    entry.request = QLatin1String(method);
+    entry.session = QStringLiteral("none");
+    entry.fields.append(QStringLiteral("token=%1").arg(QLatin1String(kRedactedToken)));
+    return entry;
+}
+
+bool CloudService::Private::takeGrant(const std::string& token, bool upload, StorageGrant* grant)
+{
+    std::lock_guard<std::mutex> lock(m_grantMutex);
+    const auto it = m_grants.find(QString::fromStdString(token));
+    if (it == m_grants.end() || it->upload != upload)
+        return false;
+    *grant = it.value();
+    m_grants.erase(it);
+    return grant->expires >= now();
+}
+
+void CloudService::Private::handleStorageGet(const httplib::Request& request, httplib::Response& response)
+{
+    CloudRequestLog::Entry entry = storageEntry("GET");
+    const std::string token = request.matches[1];
+    const std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
+    StorageGrant grant;
+    QString blob;
+    qint64 size = 0;
+    if (!takeGrant(token, false, &grant) || !m_store.file(grant.path, &blob, &size)) {
+        response.status = kStatusNotFound;
+        entry.httpStatus = kStatusNotFound;
+        entry.outcome = QStringLiteral("no such address");
+        m_log.add(entry);
+        return;
+    }
+    entry.fields.append(QStringLiteral("path=%1").arg(CloudRequestLog::redactField(QString(), grant.path)));
+    entry.contentBytes = size;
+    entry.httpStatus = fault && fault->httpStatus ? fault->httpStatus : kStatusOk;
+    entry.outcome = fault ? QStringLiteral("fault") : QStringLiteral("success");
+    m_log.add(entry);
+    if (fault && (fault->closeWithoutReply || fault->body)) {
+        send(request, response, fault->body.value_or(QByteArray()), kOctetType, fault);
+        return;
+    }
+    if (fault && fault->delayMs > 0 && !pause(fault->delayMs)) {
+        dropConnection(request);
+        return;
+    }
+    auto file = std::make_shared<QFile>(blob);
+    if (!file->open(QIODevice::ReadOnly)) {
+        response.status = kStatusServerError;
+        return;
+    }
+    const CloudFault shape = fault.value_or(CloudFault());
+    auto stalled = std::make_shared<bool>(false);
+    response.status = shape.httpStatus ? shape.httpStatus : kStatusOk;
+    response.set_content_provider(
+        size_t(size), kOctetType,
+        [this, file, shape, stalled](size_t offset, size_t length, httplib::DataSink& sink) {
+            const qint64 piece = nextPiece(shape, stalled.get(), qint64(offset), qMin<qint64>(kFileChunk, qint64(length)));
+            if (piece <= 0 || !file->seek(qint64(offset)))
+                return false;
+            const QByteArray bytes = file->read(piece);
+            return !bytes.isEmpty() && sink.write(bytes.constData(), size_t(bytes.size()));
+        });
+}
+
+void CloudService::Private::handleStoragePut(const httplib::Request& request, httplib::Response& response,
+                                             const httplib::ContentReader& reader)
+{
+    CloudRequestLog::Entry entry = storageEntry("PUT");
+    const std::string token = request.matches[1];
+    const std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
+    const auto refuse = [&](int status, const QString& why) {
+        // What the client still sends is not read; the connection ends.
+        response.status = status;
+        response.set_header("Connection", "close");
+        entry.httpStatus = status;
+        entry.outcome = why;
+        m_log.add(entry);
+    };
+    StorageGrant grant;
+    if (!takeGrant(token, true, &grant))
+        return refuse(kStatusNotFound, QStringLiteral("no such address"));
+    entry.fields.append(QStringLiteral("path=%1").arg(CloudRequestLog::redactField(QString(), grant.path)));
+    if (fault && fault->closeWithoutReply) {
+        dropConnection(request);
+        entry.outcome = QStringLiteral("fault");
+        m_log.add(entry);
+        return;
+    }
+    if (request.has_header("Content-Length")
+        && request.get_header_value<uint64_t>("Content-Length") != quint64(grant.size))
+        return refuse(kStatusBadRequest, QStringLiteral("size differs from the granted one"));
+
+    const QString blob = m_store.newBlobPath();
+    QFile file(blob);
+    if (!file.open(QIODevice::WriteOnly))
+        return refuse(kStatusServerError, QStringLiteral("cannot write a blob"));
+    const CloudFault shape = fault.value_or(CloudFault());
+    qint64 received = 0;
+    bool stalled = false;
+    const bool read = reader([&](const char* data, size_t length) {
+        if (shape.stallAfterBytes >= 0 && received >= shape.stallAfterBytes && !stalled) {
+            stalled = true;
+            if (!pause(shape.stallMs))
+                return false;
+        }
+        received += qint64(length);
+        if (received > grant.size || (shape.cutAfterBytes >= 0 && received > shape.cutAfterBytes))
+            return false;
+        return file.write(data, qint64(length)) == qint64(length);
+    });
+    file.close();
+    entry.contentBytes = received;
+    if (!read || received != grant.size) {
+        QFile::remove(blob);
+        return refuse(kStatusBadRequest, QStringLiteral("upload incomplete"));
+    }
+    if (!m_store.putFile(grant.path, grant.ownerId, blob)) {
+        QFile::remove(blob);
+        return refuse(kStatusServerError, QStringLiteral("cannot store the file"));
+    }
+    if (fault && fault->delayMs > 0 && !pause(fault->delayMs)) {
+        dropConnection(request);
+        return;
+    }
+    response.status = shape.httpStatus ? shape.httpStatus : kStatusOk;
+    entry.httpStatus = response.status;
+    entry.outcome = fault ? QStringLiteral("fault") : QStringLiteral("success");
+    m_log.add(entry);
+}
+
+CloudService::CloudService(const CloudServiceConfig& config)
+    : m_private(std::make_unique<Private>(config))
+{
+}
+
+CloudService::~CloudService()
+{
+    stop();
+}
+
+bool CloudService::start(QString* error)
+{
+    return m_private->start(error);
+}
+
+void CloudService::stop()
+{
+    m_private->stop();
+}
+
+int CloudService::port() const
+{
+    return m_private->m_port;
+}
+
+QString CloudService::serviceAddress() const
+{
+    return address(m_private->m_config.host, m_private->m_port);
+}
+
+QString CloudService::storageAddress() const
+{
+    return address(m_private->m_config.storageHost, m_private->m_port);
+}
+
+QString CloudService::refusedAddress() const
+{
+    return address(m_private->m_config.refusedHost, m_private->m_port);
+}
+
+QString CloudService::blackHoleAddress() const
+{
+    return address(m_private->m_config.blackHoleHost, m_private->m_port);
+}
+
+QString CloudService::grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size)
+{
+    const QString token = CloudSecrets::randomToken();
+    if (token.isEmpty())
+        return QString();
+    StorageGrant grant;
+    grant.path = path;
+    grant.ownerId = ownerId;
+    grant.userId = userId;
+    grant.upload = upload;
+    grant.size = size;
+    grant.expires = m_private->now() + m_private->m_config.storageGrantSeconds;
+    {
+        std::lock_guard<std::mutex> lock(m_private->m_grantMutex);
+        m_private->m_grants.insert(token, grant);
+    }
+    return storageAddress() + QLatin1String(kStoragePrefix).mid(1) + token;
+}
+
+CloudStore& CloudService::store()
+{
+    return m_private->m_store;
+}
+
+CloudFaults& CloudService::faults()
+{
+    return m_private->m_faults;
+}
+
+CloudRequestLog& CloudService::log()
+{
+    return m_private->m_log;
+}
+
+const CloudRequestTable& CloudService::requests() const
+{
+    return m_private->m_table;
+}

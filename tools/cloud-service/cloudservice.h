@@ -1,0 +1,89 @@
+#pragma once
+
+#include "cloudsecrets.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class CloudFaults;
+class CloudRequestLog;
+class CloudRequestTable;
+class CloudStore;
+
+// Where and how a service runs. Addresses are loopback addresses that share
+// one port: the service, its storage listener, a black-holed listener and
+// an address where nothing listens.
+struct CloudServiceConfig
+{
+    QString stateDir;
+    // The request table's text.
+    QString requestTable;
+    // Folder of the build's certificates ("<name>.pem" and "<name>.key").
+    QString certificateDir;
+    // The certificate the service presents ("service", or "rogue" and
+    // "expired" for tests of the client's trust).
+    QString certificate = QStringLiteral("service");
+    QString host = QStringLiteral("127.0.0.2");
+    // 0 picks a free port.
+    int port = 0;
+    QString storageHost = QStringLiteral("127.0.0.5");
+    // Empty for none.
+    QString blackHoleHost = QStringLiteral("127.0.0.3");
+    QString refusedHost = QStringLiteral("127.0.0.4");
+    // Names of the storage services an account may choose.
+    QStringList storageNames = {QStringLiteral("AWS")};
+    int hashIterations = CloudSecrets::kDefaultIterations;
+    qint64 sessionIdleSeconds = 1800;
+    // Largest request body of the service.
+    qint64 maxBodyBytes = 64 * 1024 * 1024;
+    qint64 storageLimit = 10000000000;
+    qint64 upstreamLimit = 20000000000;
+    qint64 downstreamLimit = 20000000000;
+    // How long a storage address stays usable.
+    qint64 storageGrantSeconds = 3600;
+    // Seconds since 1970; the system clock when empty.
+    std::function<qint64()> clock;
+
+    // The build's certificates and the source tree's request table.
+    static QString defaultCertificateDir();
+    static QString defaultRequestTable();
+};
+
+// The local cloud service: HTTPS listeners for the request protocol and for
+// storage transfers, each on its own threads, over the state in a store.
+class CloudService
+{
+public:
+    explicit CloudService(const CloudServiceConfig& config);
+    ~CloudService();
+    CloudService(const CloudService&) = delete;
+    CloudService& operator=(const CloudService&) = delete;
+
+    // Opens the state and starts listening; false with a reason.
+    bool start(QString* error);
+    // Stops the listeners, ending waits of faults at once.
+    void stop();
+
+    int port() const;
+    // "https://host:port/" of the service, its storage listener, the
+    // address where nothing listens and the black-holed listener.
+    QString serviceAddress() const;
+    QString storageAddress() const;
+    QString refusedAddress() const;
+    QString blackHoleAddress() const;
+
+    // A one-use storage address for reading or writing the path in the
+    // owner's folder; an upload must bring exactly size bytes.
+    QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size);
+
+    CloudStore& store();
+    CloudFaults& faults();
+    CloudRequestLog& log();
+    const CloudRequestTable& requests() const;
+
+private:
+    class Private;
+    std::unique_ptr<Private> m_private;
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <mutex>
+
+struct sqlite3;
+
+// One account of the service.
+struct CloudUser
+{
+    qint64 id = 0;
+    QString name;
+    QString email;
+    QString talents;
+    QString vendor;
+    QString account;
+    QString meta;
+    bool isPublic = true;
+    // Registration time, seconds since 1970.
+    qint64 created = 0;
+};
+
+// Storage and traffic allowance of an account and what is left of it.
+struct CloudQuota
+{
+    qint64 storage = 0;
+    qint64 remainStorage = 0;
+    qint64 upstream = 0;
+    qint64 remainUpstream = 0;
+    qint64 downstream = 0;
+    qint64 remainDownstream = 0;
+};
+
+// A message waiting for its receiver's next poll.
+struct CloudMessage
+{
+    qint64 id = 0;
+    qint64 receiverId = 0;
+    qint64 senderId = 0;
+    int type = 0;
+    QString text;
+    qint64 projectId = 0;
+    qint64 replyId = 0;
+    // Milliseconds since 1970.
+    qint64 date = 0;
+};
+
+// The service's state: accounts, sessions, projects, members, stored files
+// and queued messages in SQLite, the files' contents in a blob folder beside
+// the database. Every change is one transaction; every call may come from
+// any thread.
+class CloudStore
+{
+public:
+    struct Options
+    {
+        QString stateDir;
+        int hashIterations = 0;
+        // Seconds of inactivity after which a session ends.
+        qint64 sessionIdleSeconds = 0;
+        qint64 storageLimit = 0;
+        qint64 upstreamLimit = 0;
+        qint64 downstreamLimit = 0;
+        // Seconds since 1970; the system clock when empty.
+        std::function<qint64()> clock;
+    };
+
+    enum class Status { Ok, NameTaken, EmailTaken, Failed };
+
+    explicit CloudStore(const Options& options);
+    ~CloudStore();
+    CloudStore(const CloudStore&) = delete;
+    CloudStore& operator=(const CloudStore&) = delete;
+
+    // Opens or creates the database and the blob folder and drops blobs that
+    // no file refers to (left by an interrupted upload).
+    bool open(QString* error);
+    void close();
+
+    // Accounts. The digest is the client's password digest; only a salted
+    // slow hash of it is kept.
+    Status addUser(const CloudUser& user, const QString& digest, qint64* id);
+    // The account when name and digest match.
+    bool checkLogin(const QString& name, const QString& digest, CloudUser* user);
+    bool user(qint64 id, CloudUser* user);
+    // Removes the account with its sessions, projects and stored files.
+    bool deleteUser(qint64 id);
+    bool setPublic(qint64 id, bool isPublic);
+    bool setMeta(qint64 id, const QString& meta);
+    bool setVendor(qint64 id, const QString& vendor);
+    bool quota(qint64 id, CloudQuota* quota);
+    bool addTraffic(qint64 id, qint64 upstream, qint64 downstream);
+    bool setTextPair(qint64 id, const QString& first, const QString& second);
+    bool textPair(qint64 id, const QString& first, QString* second);
+
+    // Sessions with random ids and a sliding expiry.
+    qint64 openSession(qint64 userId);
+    // The session's user, renewing the session; 0 when unknown or expired.
+    qint64 sessionUser(qint64 sessionId);
+    void closeSession(qint64 sessionId);
+
+    // Projects and their members.
+    qint64 addProject(qint64 ownerId, const QString& name);
+    bool addMember(qint64 projectId, qint64 userId);
+    // Whether the project exists and the user owns it or is a member.
+    bool projectVisible(qint64 projectId, qint64 userId);
+    // Whether the user is a member of a project the owner owns.
+    bool sharesProjectWith(qint64 ownerId, qint64 userId);
+    // Whether the user may read and write below the path: the user's own
+    // folder, and for members the owner's project folder. Gives the user
+    // whose folder holds the path (whose quota it uses).
+    bool reachable(qint64 userId, const QString& path, qint64* ownerId);
+
+    // Stored files. A new blob is written in full first, then takes the
+    // path's place in one transaction.
+    QString newBlobPath();
+    bool putFile(const QString& path, qint64 ownerId, const QString& blobPath);
+    bool file(const QString& path, QString* blobPath, qint64* size);
+
+    // Messages for the poll.
+    qint64 queueMessage(const CloudMessage& message);
+    // Takes up to max waiting messages of the receiver, oldest first.
+    QVector<CloudMessage> takeMessages(qint64 receiverId, int max);
+
+private:
+    qint64 now() const;
+    QString blobFolder() const;
+    void removeBlobs(const QStringList& names);
+
+    Options m_options;
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+};
