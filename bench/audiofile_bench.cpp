@@ -3,6 +3,7 @@
 // file and memcpy of the same bytes, measured in the same run.
 #include "audio/files/zuwavefile.h"
 
+#include "benchwave.h"
 #include "collectingreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -46,25 +47,13 @@ bool makeFile(const QString& folder, int bits)
 {
     BenchFile file;
     file.path = QStringLiteral("%1/tone%2.wav").arg(folder).arg(bits);
-    ZuWaveFile wave(file.path, nullptr);
-    wave.setChannels(kChannels);
-    wave.setBitsPerSample(bits);
-    wave.setSampleRate(kRate);
-    if (!wave.createFile(file.path, true, false))
+    if (!writeBenchWave(file.path, kChannels, bits, kRate, kSeconds, [](int c, qint64 frame) {
+            return 0.5f * float((frame * (c + 3)) % 200) / 100.0f - 0.5f;
+        }))
         return false;
-    std::vector<std::vector<float>> block(kChannels, std::vector<float>(size_t(kRate)));
-    std::vector<float*> pointers;
-    for (auto& channel : block)
-        pointers.push_back(channel.data());
-    for (int second = 0; second < kSeconds; ++second) {
-        for (int c = 0; c < kChannels; ++c) {
-            for (int i = 0; i < kRate; ++i)
-                block[size_t(c)][size_t(i)] = 0.5f * float((i * (c + 3)) % 200) / 100.0f - 0.5f;
-        }
-        if (!wave.writeFrames(pointers.data(), qint64(second) * kRate, kRate))
-            return false;
-    }
-    wave.close();
+    ZuWaveFile wave(file.path, nullptr);
+    if (!wave.load())
+        return false;
     file.dataSize = kFrames * kChannels * bits / 8;
     QFile in(file.path);
     // Every page of the copy is written here, so that no first-touch page

@@ -1,6 +1,7 @@
 // Free utility functions: texts, paths, folders, versions, ids, time and boxes.
 #include "framework/zuutilities.h"
 #include "support/testboxes.h"
+#include "support/testwriteguard.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -15,11 +16,6 @@
 #include <QAbstractButton>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,54 +24,6 @@ bool writeFile(const QString& path, const QByteArray& content = "x")
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
-
-// Makes a file undeletable for as long as the guard lives: a read-only folder
-// for ordinary users; the immutable flag for root, whom permissions don't stop.
-class UndeletableFile
-{
-public:
-    UndeletableFile(const QString& folder, const QString& file)
-        : m_folder(folder), m_file(file)
-    {
-        if (geteuid() != 0) {
-            m_active = chmod(QFile::encodeName(folder).constData(), 0555) == 0;
-            m_viaMode = m_active;
-            return;
-        }
-        m_active = setImmutable(true);
-    }
-    ~UndeletableFile()
-    {
-        if (!m_active)
-            return;
-        if (m_viaMode)
-            chmod(QFile::encodeName(m_folder).constData(), 0755);
-        else
-            setImmutable(false);
-    }
-    bool active() const { return m_active; }
-
-private:
-    bool setImmutable(bool on)
-    {
-        const int fd = open(QFile::encodeName(m_file).constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return ok;
-    }
-
-    QString m_folder;
-    QString m_file;
-    bool m_active = false;
-    bool m_viaMode = false;
-};
 
 } // namespace
 
@@ -419,7 +367,7 @@ TEST(Utilities, RemoveDirectoryStopsAtAFileItCannotDelete)
     QDir root(dir.path());
     ASSERT_TRUE(root.mkpath("tree/locked"));
     ASSERT_TRUE(writeFile(root.filePath("tree/locked/file")));
-    UndeletableFile guard(root.filePath("tree/locked"), root.filePath("tree/locked/file"));
+    orvanta::test::WriteGuard guard(root.filePath("tree/locked"), root.filePath("tree/locked/file"));
     if (!guard.active())
         GTEST_SKIP() << "this file system lets no file be made undeletable here";
 

@@ -1,5 +1,7 @@
 #include "audiofiletesting.h"
 
+#include "audio/files/zuwavefile.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -153,6 +155,21 @@ std::vector<float*> pointers(std::vector<std::vector<float>>& planar)
     for (auto& channel : planar)
         out.push_back(channel.data());
     return out;
+}
+
+bool writeWave(const QString& path, std::vector<std::vector<float>> planar, double rate, int bits)
+{
+    ZuWaveFile wave(path, nullptr);
+    wave.setChannels(int(planar.size()));
+    wave.setBitsPerSample(bits);
+    wave.setSampleRate(rate);
+    if (!wave.createFile(path, true, false))
+        return false;
+    const qint64 frames = planar.empty() ? 0 : qint64(planar.front().size());
+    std::vector<float*> channels = pointers(planar);
+    const bool written = wave.writeFrames(channels.data(), 0, frames);
+    wave.close();
+    return written;
 }
 
 } // namespace orvanta::test

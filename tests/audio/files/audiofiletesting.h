@@ -93,4 +93,8 @@ std::vector<std::vector<float>> testSignal(int channels, int frames, float ampli
 // Channel pointers of planar buffers.
 std::vector<float*> pointers(std::vector<std::vector<float>>& planar);
 
+// Writes planar samples as a WAV file (32 bits: float) through the writer;
+// false on failure.
+bool writeWave(const QString& path, std::vector<std::vector<float>> planar, double rate, int bits);
+
 } // namespace orvanta::test
