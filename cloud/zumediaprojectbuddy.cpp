@@ -1,0 +1,16 @@
+#include "cloud/zumediaprojectbuddy.h"
+
+ZuMediaProjectBuddy::ZuMediaProjectBuddy(const QString& name, quint64 id, bool online, QObject* parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_id(id)
+    , m_online(online)
+{
+}
+
+void ZuMediaProjectBuddy::setMeta(const QString& meta)
+{
+    m_meta = meta;
+    if (meta.isEmpty())
+        m_metaChecked = true;
+}

@@ -1,0 +1,2023 @@
+#include "cloud/zumediaprojectclient.h"
+
+#include "cloud/zuawss3.h"
+#include "cloud/zucloudprotocol.h"
+#include "cloud/zucloudtrust.h"
+#include "cloud/zufilenamevalidator.h"
+#include "cloud/zumediaprojectbuddy.h"
+#include "cloud/zunetfiles.h"
+#include "cloud/zunetmessage.h"
+#include "cloud/zunetmessages.h"
+#include "cloud/zunetvalidator.h"
+#include "framework/imagepath.h"
+#include "framework/qguivalue.h"
+#include "framework/zuapplicationbase.h"
+#include "framework/zueventthread.h"
+#include "framework/zusettingsstore.h"
+#include "framework/zuutilities.h"
+#include "media/zucryptor.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "framework/zuprogresshandler.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
+#include <chrono>
+
+// Outside any namespace: the resource's init function lives in the global one.
+static void initClientResources()
+{
+    Q_INIT_RESOURCE(cloudresources);
+}
+
+namespace {
+
+constexpr int kBusyGraceMs = 1000;
+constexpr int kLoopCheckMs = 10;
+constexpr int kThreadEndWaitMs = 2000;
+constexpr int kRequestCodes = 52;
+constexpr int kMaxErrorCount = 10;
+constexpr int kMaxUserMetaChars = 1000;
+constexpr int kUserNameMaxLength = 40;
+constexpr int kFileNameMaxLength = 2048;
+constexpr int kProjectNameMaxLength = 260;
+constexpr int kMinUserNameChars = 3;
+constexpr int kMaxUserNameChars = 30;
+constexpr int kMinPasswordChars = 4;
+constexpr int kMaxPasswordChars = 30;
+constexpr int kMinEmailChars = 6;
+constexpr int kMaxEmailChars = 40;
+constexpr quint64 kDefaultQuotaSeconds = 63072000;
+constexpr quint64 kDefaultQuotaVolume = 20000000000ULL;
+constexpr char kRequestTableFile[] = "mpreq.bin";
+constexpr char kLocalRootKey[] = "mediaprojects/path";
+constexpr char kProjectNameForbidden[] = "<>:|?*\\\"/&";
+constexpr char kTextForbidden[] = "<>{}&@";
+
+// Request codes of this file.
+constexpr int kRequestLocation = 0;
+constexpr int kRequestLogout = 2;
+constexpr int kRequestPoll = 6;
+constexpr int kRequestSetPublic = 7;
+constexpr int kRequestTraffic = 8;
+constexpr int kRequestVendor = 9;
+constexpr int kRequestSetVendor = 10;
+constexpr int kRequestToken = 11;
+constexpr int kRequestTextPair = 12;
+constexpr int kRequestRegister = 14;
+constexpr int kRequestUnregister = 16;
+constexpr int kRequestLogin = 17;
+constexpr int kRequestSetMeta = 18;
+constexpr int kRequestMeta = 19;
+constexpr int kRequestPeerAddress = 22;
+constexpr int kRequestSetProjectMeta = 25;
+constexpr int kRequestQuota = 49;
+constexpr int kRequestProjectExists = 51;
+
+// Message types the poll acts on.
+constexpr int kMessageOnline = 5;
+constexpr int kMessageOffline = 6;
+constexpr int kMessageProjectDirty = 7;
+constexpr int kMessageProjectRemoved = 16;
+
+const char* const kTrafficKinds[] = {"uptraffic", "downtraffic", "webspace", "upandweb"};
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The request table, deciphered once per process: tags and templates.
+struct RequestTable
+{
+    QStringList tags;
+    QStringList templates;
+};
+
+const RequestTable& requestTable()
+{
+    static const RequestTable table = [] {
+        initClientResources();
+        RequestTable made;
+        QFile file(imagePath(QLatin1String(kRequestTableFile)));
+        if (!file.open(QIODevice::ReadOnly))
+            return made;
+        QDataStream stream(&file);
+        ZuCryptor cryptor(false, true, ZuCryptor::requestTableKey());
+        QStringList decoded;
+        for (int i = 0; i < 2 * kRequestCodes; ++i) {
+            QByteArray entry;
+            stream >> entry;
+            if (stream.status() != QDataStream::Ok)
+                return RequestTable();
+            QByteArray plain = cryptor.decode(entry);
+            const int zero = plain.indexOf('\0');
+            if (zero >= 0)
+                plain.truncate(zero);
+            decoded.append(QString::fromUtf8(plain));
+        }
+        for (int i = 0; i < kRequestCodes; ++i) {
+            made.tags.append(decoded.at(2 * i));
+            made.templates.append(decoded.at(2 * i + 1));
+        }
+        return made;
+    }();
+    return table;
+}
+
+QString& projectSuffix()
+{
+    static QString suffix = QStringLiteral(".mediaprj");
+    return suffix;
+}
+
+QString passwordDigest(const QString& password)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+bool hasSuccessBelow(const QDomElement& element)
+{
+    return element.elementsByTagName(QStringLiteral("success")).size() > 0;
+}
+
+// Wait cursor while a GUI application runs on this thread.
+class WaitCursor
+{
+public:
+    WaitCursor()
+        : m_active(qobject_cast<QApplication*>(QCoreApplication::instance())
+                   && QThread::currentThread() == QCoreApplication::instance()->thread())
+    {
+        if (m_active)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() { restore(); }
+    void restore()
+    {
+        if (m_active)
+            QApplication::restoreOverrideCursor();
+        m_active = false;
+    }
+
+private:
+    bool m_active;
+};
+
+void processPendingNonInput()
+{
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+class ZuMediaProjectClient::Request : public ZuObject
+{
+public:
+    Request()
+        : ZuObject(QStringLiteral("Request"), nullptr)
+    {
+    }
+
+    QString tag;
+    QByteArray body;
+    QNetworkRequest networkRequest;
+    QIODevice* device = nullptr;
+    bool reportServiceError = false;
+    // The time-out when the request was made.
+    int timeoutMs = 0;
+    // The caller's transfer names, copied when it was queued.
+    QString uploadName;
+    QString downloadName;
+    quint64 expectedDownloadSize = 0;
+    // Written by the request thread, read by the caller; under the state mutex.
+    QDomElement result;
+    QDomElement success;
+    QDomElement error;
+    QByteArray replyBytes;
+    bool done = false;
+    bool failed = false;
+    bool abandoned = false;
+};
+
+ZuMediaProjectClient::ZuMediaProjectClient(ZuNode* owner, const QStringList& serverAddresses, int port,
+                                           const QString& serviceTag)
+    : ZuNode(QStringLiteral("ZuMediaProjectClient"), owner)
+    , ZuValueContainer(this)
+    , m_serverAddresses(serverAddresses)
+    , m_serviceTag(serviceTag)
+    , m_port(port)
+{
+    setObjectName(QStringLiteral("ZuMediaProjectClient"));
+    if (!m_serverAddresses.isEmpty())
+        m_baseAddress = m_serverAddresses.first();
+    m_cryptor = std::make_unique<ZuCryptor>(false, true, ZuCryptor::requestTableKey());
+
+    m_userNameValidator = new ZuNetValidator(this);
+    m_userNameValidator->setLowerCase(true);
+    m_userNameValidator->addForbiddenCharacters(QStringLiteral(" "));
+    m_userNameValidator->setMaxLength(kUserNameMaxLength);
+    m_fileNameValidator = new ZuFileNameValidator(this);
+    m_fileNameValidator->setMaxLength(kFileNameMaxLength);
+    m_projectNameValidator = new ZuNetValidator(this);
+    m_projectNameValidator->setForbiddenCharacters(QString::fromLatin1(kProjectNameForbidden));
+    m_projectNameValidator->setMaxLength(kProjectNameMaxLength);
+    for (const QChar c : QString::fromLatin1(kProjectNameForbidden)) {
+        if (!m_userNameValidator->forbiddenCharacters().contains(c))
+            m_userNameValidator->addForbiddenCharacters(QString(c));
+    }
+    m_textValidator = new ZuNetValidator(this);
+    m_textValidator->setForbiddenCharacters(QString::fromLatin1(kTextForbidden));
+
+    const struct
+    {
+        const char* name;
+        int id;
+    } values[] = {
+        {"CreateProject", kCreateProject}, {"DeleteProject", kDeleteProject},
+        {"DownloadProject", kDownloadProject}, {"UploadProject", kUploadProject},
+        {"SaveProject", kSaveProject}, {"LoadProject", kLoadProject},
+        {"LocalCloudProject", kLocalCloudProject}, {"BuddyState", kBuddyState},
+        {"ChatBuddies", kChatBuddies}, {"SearchBuddies", kSearchBuddies},
+        {"VideoBuddies", kVideoBuddies}, {"AudioBuddies", kAudioBuddies},
+        {"CallBuddy", kCallBuddy}, {"CamBuddies", kCamBuddies},
+        {"VConBuddies", kVConBuddies}, {"InviteBuddy", kInviteBuddy},
+        {"Buddies", kBuddies}, {"Me", kMe},
+        {"Login", kLogin}, {"Logout", kLogout},
+        {"ForgetUserPassword", kForgetUserPassword}, {"CreateUser", kCreateUser},
+        {"DeleteUser", kDeleteUser}, {"Busy", kBusy},
+        {"ProjectRemoveBuddy", kProjectRemoveBuddy},
+    };
+    for (const auto& value : values)
+        addValue(QLatin1String(value.name), value.id, 0, true, false);
+    for (int id : {kLogin, kLogout, kCreateUser, kDeleteUser})
+        valueById(id)->setEnabled(false);
+
+    std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    m_localRoot = settings->value(QLatin1String(kLocalRootKey)).toString();
+    if (m_localRoot.isEmpty()) {
+        QString product = QString::fromStdString(ZuApplicationBase::productNameString());
+        if (product.isEmpty())
+            product = QCoreApplication::applicationName();
+        m_localRoot = documentsPath() + QLatin1Char('/') + product;
+        settings->setValue(QLatin1String(kLocalRootKey), m_localRoot);
+        ZuSettingsStore::save(*settings);
+    }
+    ensureDirectory(m_localRoot);
+
+    auto* storage = new ZuAwsS3(this);
+    addStorageService(storage);
+    m_files = new ZuNetFiles(this, storage);
+    m_messages = new ZuNetMessages(this);
+
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    if (!handler) {
+        handler = new ZuMediaProjectHandler(this, this);
+        // The client that made the shared handler takes it along when it goes.
+        handler->setParent(this);
+    }
+    // The handler reports project changes once it has the signal.
+    if (handler->metaObject()->indexOfSignal("projectChanged(ZuMediaProject*)") >= 0)
+        connect(handler, SIGNAL(projectChanged(ZuMediaProject*)), this, SLOT(projectChanged(ZuMediaProject*)));
+    connect(this, &ZuMediaProjectClient::mediaFileReceived, this, &ZuMediaProjectClient::mediaFileDownloaded,
+            Qt::QueuedConnection);
+
+    m_requestThread = new ZuEventThread(this);
+    m_requestThread->startThread(QThread::HighPriority);
+    m_syncThread = new ZuEventThread(this);
+    m_syncThread->startThread(QThread::IdlePriority);
+
+    m_pollTimerId = startTimer(kPollIntervalMs, Qt::CoarseTimer);
+}
+
+ZuMediaProjectClient::~ZuMediaProjectClient()
+{
+    killTimer(m_pollTimerId);
+    logout();
+    m_abortRequested = true;
+    {
+        // Waiters see the stop at once, not at their deadline.
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_stopping = true;
+    }
+    m_stateChanged.notify_all();
+    m_requestThread->stopThread(kThreadEndWaitMs);
+    m_syncThread->stopThread(kThreadEndWaitMs);
+    resetSyncState();
+    delete m_files;
+    m_files = nullptr;
+    setBusy(false);
+    delete m_requestThread;
+    m_requestThread = nullptr;
+    delete m_syncThread;
+    m_syncThread = nullptr;
+    for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
+        delete service;
+    m_storageServices.clear();
+    clearLocalProjectRecords();
+    clearUsers();
+    delete m_messages;
+    m_messages = nullptr;
+    m_cryptor.reset();
+}
+
+// Engine.
+
+QString ZuMediaProjectClient::requestTag(int code) const
+{
+    return requestTable().tags.value(code);
+}
+
+QString ZuMediaProjectClient::payloadTemplate(int code) const
+{
+    return requestTable().templates.value(code);
+}
+
+QString ZuMediaProjectClient::payload(int code, const QStringList& values) const
+{
+    return ZuCloudProtocol::fillTemplate(payloadTemplate(code), values);
+}
+
+QUrl ZuMediaProjectClient::requestUrl(const QString& tag) const
+{
+    return ZuCloudProtocol::requestUrl(m_baseAddress, m_servicePath, tag, m_port);
+}
+
+QNetworkRequest ZuMediaProjectClient::formRequest(const QString& tag) const
+{
+    QNetworkRequest request(requestUrl(tag));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setRawHeader("charset", "utf-8");
+    request.setRawHeader("Accept-Charset", "utf-8");
+    return request;
+}
+
+QDomElement ZuMediaProjectClient::call(int code, const QString& payload, bool reportServiceError)
+{
+    return postForm(requestTag(code), payload, reportServiceError);
+}
+
+QDomElement ZuMediaProjectClient::postForm(const QString& tag, const QString& payload, bool reportServiceError)
+{
+    const QString envelope = ZuCloudProtocol::envelope(m_sessionId, tag, payload);
+    return submitRequest(formRequest(tag), ZuCloudProtocol::formBody(envelope), nullptr, tag, reportServiceError);
+}
+
+QDomElement ZuMediaProjectClient::submitPreparedRequest(const QNetworkRequest& request, QIODevice* body,
+                                                        const QString& tag)
+{
+    return submitRequest(request, QByteArray(), body, tag, false);
+}
+
+QDomElement ZuMediaProjectClient::submitRequest(const QNetworkRequest& networkRequest, const QByteArray& body,
+                                                QIODevice* device, const QString& tag, bool reportServiceError)
+{
+    if (!waitUntilNotBusy())
+        return QDomElement();
+    auto request = std::make_shared<Request>();
+    request->tag = tag;
+    request->body = body;
+    request->device = device;
+    request->networkRequest = networkRequest;
+    request->networkRequest.setSslConfiguration(ZuCloudTrust::configuration());
+    request->reportServiceError = reportServiceError;
+    request->timeoutMs = m_timeoutMs;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        const ThreadState& state = m_threadStates[QThread::currentThreadId()];
+        request->uploadName = state.uploadName;
+        request->downloadName = state.downloadName;
+        request->expectedDownloadSize = state.expectedDownloadSize;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_queueMutex);
+        m_queue.append(request);
+    }
+    m_requestThread->wakeUp();
+    waitForRequest(request);
+
+    QDomElement result;
+    QDomElement error;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        ThreadState& state = m_threadStates[QThread::currentThreadId()];
+        if (request->done) {
+            result = request->result;
+            error = request->error;
+            state.lastReply = request->replyBytes;
+            state.lastSuccess = request->success;
+            state.lastError = request->error;
+            // A finished transfer's names are spent.
+            if (request->uploadName.isEmpty())
+                state.uploadName.clear();
+            if (request->downloadName.isEmpty())
+                state.downloadName.clear();
+        } else {
+            request->abandoned = true;
+            state.lastReply.clear();
+            state.lastSuccess = QDomElement();
+            state.lastError = QDomElement();
+        }
+    }
+    setBusy(false);
+    if (reportServiceError && !error.isNull())
+        reportMessage(ZuCloudProtocol::capServerText(error.text()), 1);
+    return result;
+}
+
+bool ZuMediaProjectClient::requestThreadRunning() const
+{
+    return !m_stopping && m_requestThread && m_requestThread->isActive();
+}
+
+bool ZuMediaProjectClient::waitUntilNotBusy()
+{
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs + kBusyGraceMs);
+    for (;;) {
+        bool expected = false;
+        if (m_busy.compare_exchange_strong(expected, true))
+            break;
+        if (!requestThreadRunning())
+            return false;
+        if (m_stateChanged.wait_until(lock, deadline) == std::cv_status::timeout) {
+            expected = false;
+            if (!m_busy.compare_exchange_strong(expected, true))
+                return false;
+            break;
+        }
+    }
+    lock.unlock();
+    setBusy(true);
+    return true;
+}
+
+void ZuMediaProjectClient::setBusy(bool busy)
+{
+    if (!busy) {
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            m_busy = false;
+        }
+        m_stateChanged.notify_all();
+    }
+    // The value belongs to the GUI thread; other threads have it mirrored there.
+    if (QThread::currentThread() == thread()) {
+        if (QGuiValue* value = valueById(kBusy))
+            value->setValue(busy ? 1 : 0);
+    } else {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QGuiValue* value = valueById(kBusy))
+                    value->setValue(m_busy ? 1 : 0);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+qint64 ZuMediaProjectClient::progressStamp() const
+{
+    return m_progressStamp.load();
+}
+
+void ZuMediaProjectClient::waitForRequest(const std::shared_ptr<Request>& request)
+{
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    const qint64 start = nowMs();
+    while (!request->done && !request->failed) {
+        const qint64 deadline = qMax(start, progressStamp()) + request->timeoutMs + kBusyGraceMs;
+        const qint64 now = nowMs();
+        if (now >= deadline || !requestThreadRunning())
+            break;
+        m_stateChanged.wait_for(lock, std::chrono::milliseconds(deadline - now));
+    }
+}
+
+void ZuMediaProjectClient::runAction(ZuEventThread* thread)
+{
+    if (thread == m_syncThread) {
+        syncMediaFiles();
+        return;
+    }
+    std::unique_lock<std::recursive_mutex> queueLock(m_queueMutex);
+    while (!m_queue.isEmpty() && thread->isActive() && !m_stopping) {
+        std::shared_ptr<Request> request = m_queue.takeFirst();
+        {
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            if (request->done || request->failed || request->abandoned)
+                continue;
+        }
+        queueLock.unlock();
+        m_abortRequested = false;
+        m_current = request;
+        QNetworkReply* reply = request->device ? m_manager->post(request->networkRequest, request->device)
+                                               : m_manager->post(request->networkRequest, request->body);
+        readReply(request, reply);
+        reply->deleteLater();
+        m_current.reset();
+        request.reset();
+        queueLock.lock();
+    }
+}
+
+void ZuMediaProjectClient::readReply(const std::shared_ptr<Request>& request, QNetworkReply* reply)
+{
+    // Progress of every request moves the deadlines; texts only for named transfers.
+    connect(reply, &QNetworkReply::downloadProgress, this, &ZuMediaProjectClient::serverProgress,
+            Qt::DirectConnection);
+    connect(reply, &QNetworkReply::uploadProgress, this, &ZuMediaProjectClient::serverProgress,
+            Qt::DirectConnection);
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer check;
+    check.setInterval(kLoopCheckMs);
+    connect(&check, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start();
+
+    const qint64 start = nowMs();
+    const bool named = !request->uploadName.isEmpty() || !request->downloadName.isEmpty();
+    ZuCloudProtocol::ReplyCheck outcome;
+    bool finished = false;
+    for (;;) {
+        if (reply->isFinished()) {
+            finished = true;
+            break;
+        }
+        if (nowMs() >= qMax(start, progressStamp()) + request->timeoutMs || !requestThreadRunning())
+            break;
+        if (m_abortRequested) {
+            reply->abort();
+            reportMessage(tr("Aborted."), 1);
+            std::lock_guard<std::mutex> lock(m_stateMutex);
+            request->failed = true;
+            m_stateChanged.notify_all();
+            return;
+        }
+        loop.exec();
+    }
+    check.stop();
+    if (finished) {
+        const QByteArray bytes = reply->readAll();
+        outcome = ZuCloudProtocol::checkReply(bytes, reply->error() == QNetworkReply::NoError, reply->errorString(),
+                                              m_serviceTag, request->tag, m_pollRunning, named);
+        QByteArray kept = bytes;
+        kept.replace("%2B", "+");
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        request->replyBytes = kept;
+    } else {
+        outcome.message = tr("No reply from Server. Please make sure that you are connected to the Internet.");
+        outcome.messageType = 0;
+        outcome.status = tr("No connection!");
+        outcome.countsError = true;
+    }
+    if (outcome.resetsErrors)
+        m_errorCount = 0;
+    if (outcome.countsError)
+        countError();
+    if (!outcome.status.isEmpty()) {
+        const QString upload = request->uploadName;
+        const QString download = request->downloadName;
+        if (m_progressHandler && m_progressDisplay) {
+            QString text = outcome.status;
+            if (!upload.isEmpty())
+                text = QStringLiteral("%1 %2 %3").arg(tr("Upload "), upload, outcome.status);
+            else if (!download.isEmpty())
+                text = QStringLiteral("%1 %2 %3").arg(tr("Download "), download, outcome.status);
+            m_progressHandler.load()->progress(0, text);
+        }
+    }
+    if (!outcome.message.isEmpty())
+        reportMessage(outcome.message, outcome.messageType);
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    request->result = outcome.element;
+    request->success = outcome.success;
+    request->error = outcome.error;
+    request->failed = outcome.element.isNull();
+    request->done = true;
+    m_stateChanged.notify_all();
+}
+
+void ZuMediaProjectClient::countError()
+{
+    ++m_errorCount;
+}
+
+void ZuMediaProjectClient::threadStarted(ZuEventThread* thread)
+{
+    if (thread != m_requestThread)
+        return;
+    auto* manager = new QNetworkAccessManager();
+    connect(manager, &QNetworkAccessManager::sslErrors, this, &ZuMediaProjectClient::sslErrors,
+            Qt::DirectConnection);
+    m_manager = manager;
+}
+
+void ZuMediaProjectClient::threadFinished(ZuEventThread* thread)
+{
+    if (thread != m_requestThread)
+        return;
+    QNetworkAccessManager* manager = m_manager.data();
+    m_manager.clear();
+    if (manager) {
+        manager->disconnect();
+        delete manager;
+    }
+}
+
+void ZuMediaProjectClient::sslErrors(QNetworkReply* reply, QList<QSslError> errors)
+{
+    Q_UNUSED(errors);
+    reply->ignoreSslErrors(ZuCloudTrust::toleratedErrors());
+}
+
+void ZuMediaProjectClient::serverProgress(qlonglong done, qlonglong total)
+{
+    m_progressStamp = nowMs();
+    // Only the request thread calls this; the request on the wire is its own.
+    const std::shared_ptr<Request> request = m_current;
+    if (!request || (request->uploadName.isEmpty() && request->downloadName.isEmpty()))
+        return;
+    if (!m_progressDisplay || m_pollRunning)
+        return;
+    if (total == -1) {
+        total = 2 * done;
+        if (!request->downloadName.isEmpty() && request->expectedDownloadSize > 0)
+            total = qlonglong(request->expectedDownloadSize);
+    }
+    ZuProgressHandler* handler = m_progressHandler;
+    if (!handler || m_abortRequested)
+        return;
+    QString text;
+    if (done == total) {
+        text = tr("Ready.");
+        request->uploadName.clear();
+        request->downloadName.clear();
+    } else if (!request->uploadName.isEmpty()) {
+        text = QStringLiteral("%1 %2").arg(tr("Uploading "), request->uploadName);
+    } else if (!request->downloadName.isEmpty()) {
+        text = QStringLiteral("%1 %2").arg(tr("Downloading "), request->downloadName);
+    } else {
+        text = tr("Progress...");
+    }
+    const double fraction = total == 0 ? 1.0 : double(done) / double(total);
+    if (handler->progress(fraction, text)) {
+        abortRequest();
+        handler->progress(0, QStringLiteral("%1 aborted.").arg(text));
+    }
+}
+
+void ZuMediaProjectClient::reportMessage(const QString& text, int type)
+{
+    emit newUserMessage(text, type);
+}
+
+void ZuMediaProjectClient::showStatus(const QString& text)
+{
+    ZuProgressHandler* handler = m_progressHandler;
+    if (!handler || !m_progressDisplay)
+        return;
+    const ThreadState state = threadStateCopy();
+    QString status = text;
+    if (!state.uploadName.isEmpty())
+        status = QStringLiteral("%1 %2 %3").arg(tr("Upload "), state.uploadName, text);
+    else if (!state.downloadName.isEmpty())
+        status = QStringLiteral("%1 %2 %3").arg(tr("Download "), state.downloadName, text);
+    handler->progress(0, status);
+}
+
+ZuMediaProjectClient::ThreadState& ZuMediaProjectClient::threadState()
+{
+    return m_threadStates[QThread::currentThreadId()];
+}
+
+ZuMediaProjectClient::ThreadState ZuMediaProjectClient::threadStateCopy() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_threadStates.value(QThread::currentThreadId());
+}
+
+QByteArray ZuMediaProjectClient::lastReply() const
+{
+    return threadStateCopy().lastReply;
+}
+
+QDomElement ZuMediaProjectClient::lastSuccess() const
+{
+    return threadStateCopy().lastSuccess;
+}
+
+QDomElement ZuMediaProjectClient::lastError() const
+{
+    return threadStateCopy().lastError;
+}
+
+void ZuMediaProjectClient::setUploadName(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    threadState().uploadName = name;
+}
+
+void ZuMediaProjectClient::setDownloadName(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    threadState().downloadName = name;
+}
+
+void ZuMediaProjectClient::setExpectedDownloadSize(quint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    threadState().expectedDownloadSize = bytes;
+}
+
+quint64 ZuMediaProjectClient::expectedDownloadSize() const
+{
+    return threadStateCopy().expectedDownloadSize;
+}
+
+void ZuMediaProjectClient::setProgressDisplay(bool on)
+{
+    m_progressDisplay = on;
+}
+
+void ZuMediaProjectClient::abortRequest()
+{
+    m_abortRequested = true;
+}
+
+void ZuMediaProjectClient::setServicePath(const QString& path)
+{
+    m_servicePath = path;
+}
+
+void ZuMediaProjectClient::setTimeout(int ms)
+{
+    m_timeoutMs = ms;
+}
+
+void ZuMediaProjectClient::setProgressHandler(ZuProgressHandler* handler)
+{
+    m_progressHandler = handler;
+}
+
+ZuProgressHandler* ZuMediaProjectClient::progressHandler() const
+{
+    return m_progressHandler;
+}
+
+QNetworkAccessManager* ZuMediaProjectClient::networkManager() const
+{
+    return m_manager.data();
+}
+
+int ZuMediaProjectClient::pollTimerId() const
+{
+    return m_pollTimerId;
+}
+
+int ZuMediaProjectClient::errorCount() const
+{
+    return m_errorCount;
+}
+
+bool ZuMediaProjectClient::isBusy() const
+{
+    return m_busy;
+}
+
+// The poll.
+
+void ZuMediaProjectClient::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != m_pollTimerId) {
+        ZuNode::timerEvent(e);
+        return;
+    }
+    if (!m_loggedIn || m_pollRunning)
+        return;
+    if (m_busy || m_errorCount > kMaxErrorCount)
+        return;
+    m_pollRunning = true;
+    const QDomElement result = call(kRequestPoll, QString(), false);
+    const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+    if (!success.isNull()) {
+        const QList<ZuNetMessage*> messages = m_messages->parseMessages(success);
+        for (ZuNetMessage* message : messages) {
+            if (message->isStatus()) {
+                if (message->m_type == kMessageOnline || message->m_type == kMessageOffline)
+                    setUserOnline(message->m_senderId, message->m_type == kMessageOnline);
+                else if (message->m_type == kMessageProjectDirty && message->m_projectId != 0)
+                    emit cloudProjectIsDirty(message->m_projectId);
+                delete message;
+                continue;
+            }
+            if (message->m_type == kMessageProjectRemoved && message->m_projectId != 0) {
+                // The local copy and the records go with the cloud project
+                // once the project lists exist.
+            }
+            emit messageReceived(message);
+        }
+    }
+    m_pollRunning = false;
+}
+
+void ZuMediaProjectClient::valueChanged(QGuiValue* value)
+{
+    Q_UNUSED(value);
+}
+
+// Session and account.
+
+bool ZuMediaProjectClient::login(const QString& userName, const QString& password)
+{
+    for (const QString& address : qAsConst(m_serverAddresses)) {
+        m_baseAddress = address;
+        bool connectionFailed = false;
+        if (loginToServer(userName, password, connectionFailed))
+            return true;
+        if (!connectionFailed)
+            return false;
+    }
+    return false;
+}
+
+void ZuMediaProjectClient::logoutFailedLogin()
+{
+    logout();
+}
+
+bool ZuMediaProjectClient::loginToServer(const QString& userName, const QString& password, bool& connectionFailed)
+{
+    connectionFailed = false;
+    if (m_loggedIn)
+        return true;
+    const QString name = cleanUserName(userName);
+    if (name.isEmpty() || password.isEmpty()) {
+        reportMessage(tr("You must supply a user name and a password to log in."), 0);
+        return false;
+    }
+    m_userId = 0;
+    m_messages->forgetMessages();
+    QDomElement result;
+    {
+        WaitCursor cursor;
+        reportMessage(tr("Logging in..."), 1);
+        processPendingNonInput();
+        result = call(kRequestLogin, payload(kRequestLogin, {name, passwordDigest(password)}), false);
+    }
+    if (result.isNull()) {
+        connectionFailed = true;
+        return false;
+    }
+    const QDomElement s = result.firstChildElement(QStringLiteral("success"));
+    if (s.isNull()) {
+        const QDomElement error = result.firstChildElement(QStringLiteral("error"));
+        if (error.isNull()) {
+            logoutFailedLogin();
+            reportMessage(QStringLiteral("Login: Server Reply error!"), 0);
+            return false;
+        }
+        const QString text = error.text();
+        const struct
+        {
+            const char* code;
+            const char* message;
+        } known[] = {
+            {"530", "Login: unknown name or password. Check your name and password, or register first."},
+            {"533", "Login: you are no longer registered."},
+            {"534", "Login: sorry, your account has expired."},
+            {"535", "Login: your account is invalid."},
+            {"537", "Login: already logged in. If this problem persists, you may wait for up to 30 minutes and "
+                    "try again."},
+        };
+        for (const auto& entry : known) {
+            if (text.contains(QLatin1String(entry.code))) {
+                reportMessage(tr(entry.message), 0);
+                return false;
+            }
+        }
+        reportMessage(tr("Login: Server error: ") + ZuCloudProtocol::capServerText(text), 0);
+        return false;
+    }
+    auto fail = [this](const char* message) {
+        logoutFailedLogin();
+        reportMessage(tr(message), 0);
+        return false;
+    };
+    const qint64 id = ZuCloudProtocol::numberOf(s, QStringLiteral("userid"));
+    if (id <= 0)
+        return fail("Login: id error!");
+    m_userId = quint64(id);
+    const qint64 session = ZuCloudProtocol::numberOf(s, QStringLiteral("sessionid"));
+    if (session <= 0)
+        return fail("Login: session error!");
+    m_sessionId = session;
+    m_account = s.firstChildElement(QStringLiteral("account")).text();
+    if (m_account.isEmpty())
+        return fail("Login: No Account!");
+    const QString vendorName = s.firstChildElement(QStringLiteral("vendor")).text();
+    if (vendorName.isEmpty())
+        return fail("Login: No Cloud Service!");
+    const QString publicText = s.firstChildElement(QStringLiteral("public")).text();
+    m_public = publicText.isEmpty() || publicText == QLatin1String("true");
+    ZuNetfileTransfer* storage = nullptr;
+    for (ZuNetfileTransfer* service : qAsConst(m_storageServices)) {
+        if (service->serviceName() == vendorName) {
+            storage = service;
+            break;
+        }
+    }
+    if (!storage)
+        return fail("Login: Cloud Service not found.");
+    if (!m_files->setStorage(storage))
+        return fail("Login: invalid Cloud Service!");
+
+    // The password is not kept: nothing after the log-in needs it.
+    setUserName(name);
+    m_loggedIn = true;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    if (handler && handler->currentProject())
+        stopSync();
+    delete m_ownBuddy;
+    m_ownBuddy = new ZuMediaProjectBuddy(m_userName, m_userId, true, this);
+    m_ownBuddy->m_date = ZuCloudProtocol::numberOf(s, QStringLiteral("date"));
+    m_ownBuddy->m_meta = s.firstChildElement(QStringLiteral("meta")).text();
+
+    WaitCursor cursor;
+    reportMessage(tr("Aquiring friends information..."), 1);
+    buddies();
+    reportMessage(tr("Checking local projects..."), 1);
+    afterLoginCheck();
+    reportMessage(tr("Checking space..."), 1);
+    reportWebspace(nullptr);
+    reportMessage(tr("Finishing login..."), 1);
+    processPendingNonInput();
+    emit loginChanged();
+    cursor.restore();
+    reportMessage(tr("Logged in successfully."), 1);
+    return true;
+}
+
+void ZuMediaProjectClient::afterLoginCheck()
+{
+    for (ZuMediaProjectProperties* record : localProjects()) {
+        Q_UNUSED(record);
+        // Local records carry cloud ids once the local folder is scanned;
+        // each is checked with request 51 then.
+    }
+}
+
+void ZuMediaProjectClient::logout()
+{
+    if (QGuiValue* value = valueById(kUploadProject))
+        value->setEnabled(false);
+    if (!m_loggedIn)
+        return;
+    emit aboutToLogOut();
+    m_messages->saveMessages();
+    m_messages->forgetMessages();
+    stopSync();
+    m_loggedIn = false;
+    m_userId = 0;
+    m_account.clear();
+    call(kRequestLogout, QString(), false);
+    // The session ends with its request; no later request may carry it.
+    m_sessionId = 0;
+    clearCloudProjects();
+    clearLocalProjectRecords();
+    clearUsers();
+    emit loginChanged();
+    emit userListChanged();
+    emit cloudProjectsChanged();
+}
+
+bool ZuMediaProjectClient::registerUser(const RegisterInfo& info)
+{
+    const QString name = cleanUserName(info.userName);
+    auto refuse = [this](const char* message) {
+        reportMessage(tr(message), 0);
+        return false;
+    };
+    if (name.isEmpty())
+        return refuse("Register user: You must specify a user name.");
+    if (name.size() < kMinUserNameChars || name.size() > kMaxUserNameChars)
+        return refuse("Register user: The user name must be 3 to 30 characters long.");
+    if (info.password.isEmpty())
+        return refuse("Register user: You must specify a valid password.");
+    if (info.password.size() < kMinPasswordChars || info.password.size() > kMaxPasswordChars)
+        return refuse("Register user: The password must be 4 to 30 characters long.");
+    if (info.email.isEmpty())
+        return refuse("Register user: You must specify a valid email address.");
+    if (info.email.size() < kMinEmailChars || info.email.size() > kMaxEmailChars)
+        return refuse("Register user: The email address must be 6 to 40 characters long.");
+    if (!info.email.contains(QLatin1Char('@')))
+        return refuse("Register user: Please pass a valid email address.");
+    if (!storageServiceNames().contains(info.cloudService))
+        return refuse("Register user: No valid cloud storage.");
+    const QDomElement result = call(
+        kRequestRegister,
+        payload(kRequestRegister, {name, passwordDigest(info.password), info.email, info.talents, info.cloudService}),
+        false);
+    if (result.isNull())
+        return false;
+    if (hasSuccessBelow(result)) {
+        reportMessage(tr("Congratulations, %1 has been registered with %2.")
+                          .arg(name, QCoreApplication::applicationName()),
+                      1);
+        return true;
+    }
+    const QDomNodeList errors = result.elementsByTagName(QStringLiteral("error"));
+    if (errors.isEmpty()) {
+        reportMessage(tr("Server error: wrong format error"), 1);
+        return false;
+    }
+    const QString text = errors.at(0).toElement().text();
+    if (text.contains(QLatin1String("518")))
+        reportMessage(tr("Register user fails: Sorry, your account expired."), 0);
+    else if (text.contains(QLatin1String("519")))
+        reportMessage(tr("Register user fails: the name is already taken."), 0);
+    else if (text.contains(QLatin1String("520")))
+        reportMessage(tr("Register user fails: a user with that email address is already registered."), 0);
+    else
+        reportMessage(tr("Register user fails: ") + ZuCloudProtocol::capServerText(text), 0);
+    return false;
+}
+
+bool ZuMediaProjectClient::unregisterUser()
+{
+    if (!m_loggedIn) {
+        reportMessage(QStringLiteral("You must be logged in to unregister."), 0);
+        return false;
+    }
+    emit aboutToLogOut();
+    stopSync();
+    const QDomElement result
+        = call(kRequestUnregister, payload(kRequestUnregister, {QString::number(m_userId.load())}), true);
+    if (result.isNull())
+        return false;
+    m_loggedIn = false;
+    m_userId = 0;
+    clearCloudProjects();
+    clearUsers();
+    emit loginChanged();
+    emit userListChanged();
+    emit cloudProjectsChanged();
+    if (!hasSuccessBelow(result))
+        return false;
+    reportMessage(tr("The account of %1 has been deleted.").arg(m_userName), 1);
+    return true;
+}
+
+bool ZuMediaProjectClient::isLoggedIn() const
+{
+    return m_loggedIn;
+}
+
+void ZuMediaProjectClient::setUserName(const QString& name)
+{
+    m_userName = cleanUserName(name);
+}
+
+quint64 ZuMediaProjectClient::userId() const
+{
+    return m_userId;
+}
+
+qint64 ZuMediaProjectClient::sessionId() const
+{
+    return m_sessionId;
+}
+
+QString ZuMediaProjectClient::account() const
+{
+    return m_account;
+}
+
+QString ZuMediaProjectClient::userName() const
+{
+    return m_userName;
+}
+
+QString ZuMediaProjectClient::localRoot() const
+{
+    return m_localRoot;
+}
+
+QStringList ZuMediaProjectClient::serverAddresses() const
+{
+    return m_serverAddresses;
+}
+
+QString ZuMediaProjectClient::currentBaseAddress() const
+{
+    return m_baseAddress;
+}
+
+bool ZuMediaProjectClient::isPublic() const
+{
+    return m_public;
+}
+
+bool ZuMediaProjectClient::setPublic(bool on)
+{
+    const QDomElement result
+        = call(kRequestSetPublic, payload(kRequestSetPublic, {QString::number(on ? 1 : 0)}), false);
+    // Only a carried-out request changes the flag.
+    if (result.firstChildElement(QStringLiteral("success")).isNull())
+        return false;
+    m_public = on;
+    return true;
+}
+
+bool ZuMediaProjectClient::setUserMeta(const QString& text)
+{
+    if (!m_loggedIn || text.size() > kMaxUserMetaChars)
+        return false;
+    const QDomElement result = call(kRequestSetMeta, payload(kRequestSetMeta, {text}), true);
+    if (m_ownBuddy)
+        m_ownBuddy->m_meta = text;
+    return !result.firstChildElement(QStringLiteral("success")).isNull();
+}
+
+QString ZuMediaProjectClient::userMeta(quint64 userId)
+{
+    if (!m_loggedIn)
+        return QString();
+    if ((userId == 0 || userId == m_userId) && m_ownBuddy)
+        return m_ownBuddy->m_meta;
+    const quint64 id = userId == 0 ? m_userId.load() : userId;
+    for (ZuMediaProjectBuddy* user : qAsConst(m_knownUsers)) {
+        if (user->m_id != id)
+            continue;
+        if (!user->m_meta.isEmpty())
+            return user->m_meta;
+        if (user->m_metaChecked)
+            return QString();
+    }
+    const QDomElement result = call(kRequestMeta, payload(kRequestMeta, {QString::number(id)}), true);
+    const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+    if (success.isNull()) {
+        reportMessage(tr("Server error: ") + ZuCloudProtocol::capServerText(lastError().text()), 0);
+        return QString();
+    }
+    const QString meta = success.firstChildElement(QStringLiteral("meta")).text();
+    if (ZuMediaProjectBuddy* user = knownUserById(id))
+        user->setMeta(meta);
+    return meta;
+}
+
+QString ZuMediaProjectClient::token(const QString& name, quint64 userId)
+{
+    if (!m_loggedIn)
+        return QString();
+    const quint64 id = userId == 0 ? m_userId.load() : userId;
+    const QDomElement result = call(kRequestToken, payload(kRequestToken, {name, QString::number(id)}), true);
+    const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+    if (!success.isNull())
+        return success.firstChildElement(QStringLiteral("token")).text();
+    const QString error = lastError().text();
+    if (!error.contains(QLatin1String("no token")))
+        reportMessage(tr("Server error: ") + ZuCloudProtocol::capServerText(error), 0);
+    return QString();
+}
+
+QString ZuMediaProjectClient::vendor(quint64 userId)
+{
+    if (!m_loggedIn)
+        return QString();
+    const quint64 id = userId == 0 ? m_userId.load() : userId;
+    const QDomElement result = call(kRequestVendor, payload(kRequestVendor, {QString::number(id)}), true);
+    const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+    if (!success.isNull())
+        return success.firstChildElement(QStringLiteral("vendor")).text();
+    reportMessage(tr("Server error: ") + ZuCloudProtocol::capServerText(lastError().text()), 0);
+    return QString();
+}
+
+bool ZuMediaProjectClient::sendTextPair(const QString& first, const QString& second)
+{
+    if (!m_loggedIn)
+        return false;
+    const QDomElement result = call(kRequestTextPair, payload(kRequestTextPair, {first, second}), true);
+    if (!result.firstChildElement(QStringLiteral("success")).isNull())
+        return true;
+    reportMessage(tr("Server error: ") + ZuCloudProtocol::capServerText(lastError().text()), 0);
+    return false;
+}
+
+void ZuMediaProjectClient::location(QString& country, QString& city)
+{
+    const QDomElement result = call(kRequestLocation, QString(), false);
+    const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+    if (success.isNull())
+        return;
+    country = success.firstChildElement(QStringLiteral("country")).text();
+    city = success.firstChildElement(QStringLiteral("city")).text();
+}
+
+bool ZuMediaProjectClient::setCloudProjectMeta(const QString& text, quint64 projectId)
+{
+    const quint64 id = projectId == 0 ? openProjectCloudId() : projectId;
+    if (id == 0)
+        return false;
+    const QDomElement result
+        = call(kRequestSetProjectMeta, payload(kRequestSetProjectMeta, {QString::number(id), text}), true);
+    // The cloud project record takes the text once the project list exists.
+    return !result.firstChildElement(QStringLiteral("success")).isNull();
+}
+
+void ZuMediaProjectClient::repeatPeerAddressRequest(quint64 userId)
+{
+    if (userId != m_peerId)
+        return;
+    call(kRequestPeerAddress, payload(kRequestPeerAddress, {QString::number(userId)}), true);
+}
+
+void ZuMediaProjectClient::clearPeer()
+{
+    m_peerId = 0;
+    m_hostAddress.clear();
+}
+
+ZuMediaProjectBuddy* ZuMediaProjectClient::quota(quint64 userId)
+{
+    ZuMediaProjectBuddy* user = buddyById(userId);
+    if (!user)
+        return nullptr;
+    ZuMediaProjectBuddy::Quota& quota = user->m_quota;
+    if (quota.loaded)
+        return user;
+    const QDomElement result = call(kRequestQuota, payload(kRequestQuota, {QString::number(userId)}), false);
+    const QDomElement q
+        = result.firstChildElement(QStringLiteral("success")).firstChildElement(QStringLiteral("quota"));
+    if (q.isNull())
+        return nullptr;
+    auto number = [&q](const char* name) { return ZuCloudProtocol::numberOf(q, QLatin1String(name)); };
+    const qint64 storage = number("storage");
+    quota.storage = storage < 0 ? 0 : quint64(storage);
+    quota.remainStorage = quint64(number("remainstorage"));
+    const qint64 seconds = number("seconds");
+    if (seconds < 0) {
+        quota.seconds = quota.remainSeconds = kDefaultQuotaSeconds;
+        quota.secondsGiven = false;
+    } else {
+        quota.seconds = quint64(seconds);
+        quota.remainSeconds = quint64(number("remainseconds"));
+        quota.secondsGiven = true;
+    }
+    const qint64 upstream = number("upstream");
+    if (upstream < 0) {
+        quota.upstream = quota.remainUpstream = kDefaultQuotaVolume;
+    } else {
+        quota.upstream = quint64(upstream);
+        quota.remainUpstream = quint64(number("remainupstream"));
+    }
+    const qint64 downstream = number("downstream");
+    if (downstream < 0) {
+        quota.downstream = quota.remainDownstream = kDefaultQuotaVolume;
+    } else {
+        quota.downstream = quint64(downstream);
+        quota.remainDownstream = quint64(number("remaindownstream"));
+    }
+    quota.loaded = true;
+    return user;
+}
+
+bool ZuMediaProjectClient::canDownload(quint64 userId, quint64 bytes)
+{
+    ZuMediaProjectBuddy* user = quota(userId);
+    return user && user->m_quota.loaded && user->m_quota.remainDownstream >= bytes;
+}
+
+bool ZuMediaProjectClient::canUpload(quint64 userId, quint64 bytes)
+{
+    ZuMediaProjectBuddy* user = quota(userId);
+    return user && user->m_quota.loaded && user->m_quota.remainUpstream >= bytes
+        && user->m_quota.remainStorage >= bytes;
+}
+
+void ZuMediaProjectClient::reportTraffic(int kind, const QString& path, qint64 bytes)
+{
+    const quint64 owner = userIdFromFolderName(path);
+    if (owner == 0 || kind < 0 || kind >= int(sizeof(kTrafficKinds) / sizeof(kTrafficKinds[0])))
+        return;
+    if (ZuMediaProjectBuddy* user = owner == m_userId ? m_ownBuddy : knownUserById(owner))
+        user->m_quota.loaded = false;
+    call(kRequestTraffic,
+         payload(kRequestTraffic, {QLatin1String(kTrafficKinds[kind]), QString::number(bytes), QString::number(owner)}),
+         false);
+}
+
+quint64 ZuMediaProjectClient::userIdFromFolderName(const QString& folderName)
+{
+    if (!m_loggedIn || !folderName.startsWith(QLatin1Char('u')))
+        return 0;
+    const int underscore = folderName.indexOf(QLatin1Char('_'));
+    if (underscore <= 1)
+        return 0;
+    bool ok = false;
+    const quint64 id = folderName.mid(1, underscore - 1).toULongLong(&ok);
+    return ok ? id : 0;
+}
+
+bool ZuMediaProjectClient::changeServiceRequest(const QString& serviceName)
+{
+    const QDomElement result = call(kRequestSetVendor, payload(kRequestSetVendor, {serviceName}), true);
+    return !result.firstChildElement(QStringLiteral("success")).isNull();
+}
+
+bool ZuMediaProjectClient::changeCloudService(const QString& serviceName, const QString& displayName)
+{
+    if (!m_loggedIn)
+        return false;
+    const QString shown = displayName.isEmpty() ? serviceName : displayName;
+    ZuNetfileTransfer* target = nullptr;
+    for (ZuNetfileTransfer* service : qAsConst(m_storageServices)) {
+        if (service->serviceName() == serviceName) {
+            target = service;
+            break;
+        }
+    }
+    if (!target)
+        return false;
+    if (vendor(0) == serviceName)
+        return true;
+    ZuNetfileTransfer* current = m_files->storage();
+    if (current && current->isServerManaged() && !target->isServerManaged()) {
+        reportMessage(tr("Sorry, you can not downgrade a cloud service. You need to unregister first."), 0);
+        return false;
+    }
+    const int answer = showWarningMessage(
+        nullptr, tr("Change cloud service"),
+        tr("Please note: if you already have projects, you should make sure that you have downloaded all cloud "
+           "projects to your local machine. Then after the change was performed, load each local project and "
+           "perform a sync operation so to upload your projects to the new cloud vendor. Are you sure you want to "
+           "change the cloud service now?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (!changeServiceRequest(serviceName)) {
+        reportMessage(tr("Server error: ") + ZuCloudProtocol::capServerText(lastError().text()), 0);
+        reportMessage(tr("Error changing cloud storage, server rejects."), 0);
+        return false;
+    }
+    if (m_files->setStorage(target)) {
+        reportMessage(tr("Cloud Service successfully changed to %1. Make sure to upload your saved projects now, "
+                         "if any.")
+                          .arg(shown),
+                      0);
+        return true;
+    }
+    if (current)
+        changeServiceRequest(current->serviceName());
+    return false;
+}
+
+// Users. The buddy list, searches and user information grow here.
+
+QString ZuMediaProjectClient::cleanUserName(const QString& text)
+{
+    QString cleaned = text;
+    int position = 0;
+    m_userNameValidator->validate(cleaned, position);
+    return cleaned;
+}
+
+QString ZuMediaProjectClient::cleanProjectName(const QString& text)
+{
+    QString cleaned = text;
+    int position = 0;
+    m_projectNameValidator->validate(cleaned, position);
+    return cleaned;
+}
+
+QString ZuMediaProjectClient::cleanFileName(const QString& text)
+{
+    QString cleaned = text;
+    int position = 0;
+    m_fileNameValidator->validate(cleaned, position);
+    return cleaned;
+}
+
+ZuNetValidator* ZuMediaProjectClient::userNameValidator() const
+{
+    return m_userNameValidator;
+}
+
+ZuNetValidator* ZuMediaProjectClient::projectNameValidator() const
+{
+    return m_projectNameValidator;
+}
+
+ZuFileNameValidator* ZuMediaProjectClient::fileNameValidator() const
+{
+    return m_fileNameValidator;
+}
+
+ZuNetValidator* ZuMediaProjectClient::textValidator() const
+{
+    return m_textValidator;
+}
+
+QString ZuMediaProjectClient::nameOfBuddy(quint64 userId)
+{
+    if (userId == 0)
+        return m_userName;
+    ZuMediaProjectBuddy* user = buddyById(userId);
+    return user ? user->m_name : QString();
+}
+
+ZuMediaProjectBuddy* ZuMediaProjectClient::buddyByName(const QString& name)
+{
+    if (m_ownBuddy && m_ownBuddy->m_name == name)
+        return m_ownBuddy;
+    for (ZuMediaProjectBuddy* user : qAsConst(m_knownUsers)) {
+        if (user->m_name == name)
+            return user;
+    }
+    return nullptr;
+}
+
+ZuMediaProjectBuddy* ZuMediaProjectClient::buddyById(quint64 userId)
+{
+    if (m_ownBuddy && (userId == 0 || userId == m_userId))
+        return m_ownBuddy;
+    return knownUserById(userId);
+}
+
+ZuMediaProjectBuddy* ZuMediaProjectClient::knownUserById(quint64 userId) const
+{
+    for (ZuMediaProjectBuddy* user : m_knownUsers) {
+        if (user->m_id == userId)
+            return user;
+    }
+    return nullptr;
+}
+
+QList<ZuMediaProjectBuddy*> ZuMediaProjectClient::buddies()
+{
+    return m_buddyList;
+}
+
+QList<ZuMediaProjectBuddy*> ZuMediaProjectClient::projectBuddies(quint64 projectId)
+{
+    Q_UNUSED(projectId);
+    return {};
+}
+
+QList<ZuMediaProjectBuddy*> ZuMediaProjectClient::projectBuddiesOfProject(ZuMediaProject* project)
+{
+    Q_UNUSED(project);
+    return projectBuddies(0);
+}
+
+QList<ZuMediaProjectBuddy*> ZuMediaProjectClient::searchUsers(const QString& text)
+{
+    m_lastSearchText = text;
+    return m_searchList;
+}
+
+QList<ZuMediaProjectBuddy*> ZuMediaProjectClient::searchUsersList() const
+{
+    return m_searchList;
+}
+
+QString ZuMediaProjectClient::lastSearchText() const
+{
+    return m_lastSearchText;
+}
+
+ZuMediaProjectBuddy* ZuMediaProjectClient::buddyInList(quint64 userId)
+{
+    if (m_loggedIn && userId == m_userId)
+        return m_ownBuddy;
+    for (ZuMediaProjectBuddy* user : qAsConst(m_buddyList)) {
+        if (user->m_id == userId)
+            return user;
+    }
+    return nullptr;
+}
+
+QString ZuMediaProjectClient::buddyNameInList(quint64 userId)
+{
+    if (userId == m_userId)
+        return m_userName;
+    ZuMediaProjectBuddy* user = buddyInList(userId);
+    return user ? user->m_name : QString();
+}
+
+bool ZuMediaProjectClient::isUserOnline(quint64 userId)
+{
+    ZuMediaProjectBuddy* user = knownUserById(userId);
+    return user && user->m_online;
+}
+
+void ZuMediaProjectClient::requestPeerAddress(ZuMediaProjectBuddy* buddy)
+{
+    Q_UNUSED(buddy);
+}
+
+void ZuMediaProjectClient::setUserOnline(quint64 userId, bool online)
+{
+    if (ZuMediaProjectBuddy* user = knownUserById(userId)) {
+        user->m_online = online;
+        emit onlineStateChanged(user->m_name);
+    }
+}
+
+void ZuMediaProjectClient::clearUsers()
+{
+    m_buddyList.clear();
+    m_searchList.clear();
+    qDeleteAll(m_knownUsers);
+    m_knownUsers.clear();
+    delete m_ownBuddy;
+    m_ownBuddy = nullptr;
+}
+
+QString ZuMediaProjectClient::userAudioFileName(quint64 userId)
+{
+    return nameOfBuddy(userId) + QStringLiteral(".wav");
+}
+
+bool ZuMediaProjectClient::connectBuddy(quint64 userId, const QString& text)
+{
+    Q_UNUSED(userId);
+    Q_UNUSED(text);
+    return false;
+}
+
+bool ZuMediaProjectClient::removeBuddy(quint64 userId, const QString& text)
+{
+    Q_UNUSED(userId);
+    Q_UNUSED(text);
+    return false;
+}
+
+// Projects. The cloud and local project lists grow here.
+
+QList<ZuMediaProjectProperties*> ZuMediaProjectClient::cloudProjects()
+{
+    return m_cloudProjects;
+}
+
+QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
+{
+    return m_localProjects;
+}
+
+QByteArray ZuMediaProjectClient::cloudProjectDocument(quint64 projectId)
+{
+    Q_UNUSED(projectId);
+    return QByteArray();
+}
+
+void ZuMediaProjectClient::clearLocalProjectRecords()
+{
+    m_localProjects.clear();
+}
+
+void ZuMediaProjectClient::clearCloudProjects()
+{
+    m_cloudProjects.clear();
+}
+
+void ZuMediaProjectClient::resetSyncState()
+{
+}
+
+void ZuMediaProjectClient::reportWebspace(ZuMediaProject* project)
+{
+    Q_UNUSED(project);
+}
+
+ZuMediaProjectProperties* ZuMediaProjectClient::localProjectById(quint64 projectId)
+{
+    Q_UNUSED(projectId);
+    return nullptr;
+}
+
+ZuMediaProjectProperties* ZuMediaProjectClient::cloudProjectById(quint64 projectId)
+{
+    Q_UNUSED(projectId);
+    return nullptr;
+}
+
+ZuMediaProject* ZuMediaProjectClient::downloadProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
+{
+    Q_UNUSED(record);
+    Q_UNUSED(progress);
+    return nullptr;
+}
+
+bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandler* progress)
+{
+    Q_UNUSED(project);
+    Q_UNUSED(progress);
+    return false;
+}
+
+ZuMediaProject* ZuMediaProjectClient::createProject(const QString& name)
+{
+    Q_UNUSED(name);
+    return nullptr;
+}
+
+bool ZuMediaProjectClient::backupProject(ZuMediaProject* project)
+{
+    Q_UNUSED(project);
+    return false;
+}
+
+bool ZuMediaProjectClient::saveCurrentProject()
+{
+    return false;
+}
+
+void ZuMediaProjectClient::stopSync()
+{
+    m_syncStop = true;
+    if (m_syncThread)
+        m_syncThread->wakeUp();
+}
+
+void ZuMediaProjectClient::syncMediaFiles()
+{
+}
+
+quint64 ZuMediaProjectClient::openProjectCloudId()
+{
+    return 0;
+}
+
+QString ZuMediaProjectClient::cloudProjectMeta(quint64 projectId)
+{
+    Q_UNUSED(projectId);
+    return QString();
+}
+
+QString ZuMediaProjectClient::projectAudioFileName(quint64 projectId)
+{
+    Q_UNUSED(projectId);
+    return QString();
+}
+
+qint64 ZuMediaProjectClient::cloudProjectSize(quint64 projectId, bool askAgain)
+{
+    Q_UNUSED(projectId);
+    Q_UNUSED(askAgain);
+    return 0;
+}
+
+bool ZuMediaProjectClient::deleteProject(quint64 projectId, const QString& text)
+{
+    Q_UNUSED(projectId);
+    Q_UNUSED(text);
+    return false;
+}
+
+bool ZuMediaProjectClient::deleteProjectOf(ZuMediaProject* project, const QString& text)
+{
+    Q_UNUSED(project);
+    Q_UNUSED(text);
+    return false;
+}
+
+bool ZuMediaProjectClient::addProjectMember(ZuMediaProject* project, ZuMediaProjectBuddy* buddy, const QString& text)
+{
+    Q_UNUSED(project);
+    Q_UNUSED(buddy);
+    Q_UNUSED(text);
+    return false;
+}
+
+bool ZuMediaProjectClient::removeProjectMember(quint64 projectId, quint64 userId, const QString& text)
+{
+    Q_UNUSED(projectId);
+    Q_UNUSED(userId);
+    Q_UNUSED(text);
+    return false;
+}
+
+ZuMediaProject* ZuMediaProjectClient::openLocalProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
+{
+    Q_UNUSED(record);
+    Q_UNUSED(progress);
+    return nullptr;
+}
+
+void ZuMediaProjectClient::projectChanged(ZuMediaProject* project)
+{
+    Q_UNUSED(project);
+}
+
+void ZuMediaProjectClient::localProjectDeleted(QString fileName)
+{
+    Q_UNUSED(fileName);
+}
+
+void ZuMediaProjectClient::mediaFileDownloaded(QString localFile)
+{
+    Q_UNUSED(localFile);
+}
+
+// Messages and chats grow here.
+
+QList<ZuNetMessage*> ZuMediaProjectClient::receivedMessages()
+{
+    return {};
+}
+
+QList<ZuNetMessage*> ZuMediaProjectClient::sentMessages()
+{
+    return {};
+}
+
+bool ZuMediaProjectClient::handleMessage(ZuNetMessage* message, bool act)
+{
+    Q_UNUSED(act);
+    delete message;
+    return false;
+}
+
+bool ZuMediaProjectClient::removeMessages(int type, const QString& text, qint64 date, bool inReceived, bool inSent)
+{
+    Q_UNUSED(type);
+    Q_UNUSED(text);
+    Q_UNUSED(date);
+    Q_UNUSED(inReceived);
+    Q_UNUSED(inSent);
+    return false;
+}
+
+bool ZuMediaProjectClient::removeMessageById(quint64 messageId, bool inReceived, bool inSent)
+{
+    Q_UNUSED(messageId);
+    Q_UNUSED(inReceived);
+    Q_UNUSED(inSent);
+    return false;
+}
+
+bool ZuMediaProjectClient::clearMessages(bool received, bool sent)
+{
+    Q_UNUSED(received);
+    Q_UNUSED(sent);
+    return false;
+}
+
+quint64 ZuMediaProjectClient::createChat(const QString& name, quint64 projectId)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(projectId);
+    return 0;
+}
+
+bool ZuMediaProjectClient::postChatLine(quint64 chatId, const QString& text)
+{
+    Q_UNUSED(chatId);
+    Q_UNUSED(text);
+    return false;
+}
+
+QStringList ZuMediaProjectClient::chatEntries(quint64 chatId, int count)
+{
+    Q_UNUSED(chatId);
+    Q_UNUSED(count);
+    return {};
+}
+
+QList<ZuNetChat*> ZuMediaProjectClient::chats()
+{
+    return {};
+}
+
+ZuNetChat* ZuMediaProjectClient::chatById(quint64 chatId)
+{
+    Q_UNUSED(chatId);
+    return nullptr;
+}
+
+ZuHostAddress* ZuMediaProjectClient::hostAddress()
+{
+    return &m_hostAddress;
+}
+
+// Local and remote folders grow here.
+
+QString ZuMediaProjectClient::localUserFolderOf(quint64 userId)
+{
+    Q_UNUSED(userId);
+    return QString();
+}
+
+QString ZuMediaProjectClient::localUserFolder(const QString& userName)
+{
+    Q_UNUSED(userName);
+    return QString();
+}
+
+QString ZuMediaProjectClient::localProjectsFolder(const QString& userName)
+{
+    Q_UNUSED(userName);
+    return QString();
+}
+
+QString ZuMediaProjectClient::localProjectFolderById(quint64 projectId)
+{
+    Q_UNUSED(projectId);
+    return QString();
+}
+
+QString ZuMediaProjectClient::localProjectFolder(ZuMediaProjectProperties* record)
+{
+    Q_UNUSED(record);
+    return QString();
+}
+
+QString ZuMediaProjectClient::localProjectFolder(ZuMediaProject* project)
+{
+    Q_UNUSED(project);
+    return QString();
+}
+
+QString ZuMediaProjectClient::localProjectFile(ZuMediaProjectProperties* record)
+{
+    Q_UNUSED(record);
+    return QString();
+}
+
+QString ZuMediaProjectClient::localProjectFile(ZuMediaProject* project)
+{
+    Q_UNUSED(project);
+    return QString();
+}
+
+QString ZuMediaProjectClient::localInboxFile()
+{
+    return QString();
+}
+
+QString ZuMediaProjectClient::localOutboxFile()
+{
+    return QString();
+}
+
+QString ZuMediaProjectClient::userFolderName(quint64 userId, const QString& userName)
+{
+    Q_UNUSED(userId);
+    Q_UNUSED(userName);
+    return QString();
+}
+
+QString ZuMediaProjectClient::remoteProjectFile(ZuMediaProject* project)
+{
+    Q_UNUSED(project);
+    return QString();
+}
+
+QString ZuMediaProjectClient::remoteProjectFile(ZuMediaProjectProperties* record)
+{
+    Q_UNUSED(record);
+    return QString();
+}
+
+QString ZuMediaProjectClient::remoteProjectFolder(ZuMediaProjectProperties* record)
+{
+    Q_UNUSED(record);
+    return QString();
+}
+
+QString ZuMediaProjectClient::remoteProjectFolderById(quint64 projectId)
+{
+    Q_UNUSED(projectId);
+    return QString();
+}
+
+QString ZuMediaProjectClient::remoteProjectFolder(ZuMediaProject* project)
+{
+    Q_UNUSED(project);
+    return QString();
+}
+
+QStringList ZuMediaProjectClient::remoteUserMediaFiles(ZuMediaProject* project, quint64 userId)
+{
+    Q_UNUSED(project);
+    Q_UNUSED(userId);
+    return {};
+}
+
+QStringList ZuMediaProjectClient::remoteMediaFiles(const QString& remoteFolder)
+{
+    Q_UNUSED(remoteFolder);
+    return {};
+}
+
+QString ZuMediaProjectClient::remoteInboxFile()
+{
+    return QString();
+}
+
+QString ZuMediaProjectClient::remoteOutboxFile()
+{
+    return QString();
+}
+
+bool ZuMediaProjectClient::remoteFileExists(const QString& path)
+{
+    Q_UNUSED(path);
+    return false;
+}
+
+QStringList ZuMediaProjectClient::remoteFileNames(const QString& remoteFolder)
+{
+    Q_UNUSED(remoteFolder);
+    return {};
+}
+
+void ZuMediaProjectClient::queueDownload(const QString& remote, const QString& local, INetFileInformer* informer)
+{
+    Q_UNUSED(remote);
+    Q_UNUSED(local);
+    Q_UNUSED(informer);
+}
+
+void ZuMediaProjectClient::queueUpload(const QString& remote, const QString& local, INetFileInformer* informer)
+{
+    Q_UNUSED(remote);
+    Q_UNUSED(local);
+    Q_UNUSED(informer);
+}
+
+QByteArray ZuMediaProjectClient::downloadFile(const QString& remote)
+{
+    Q_UNUSED(remote);
+    return QByteArray();
+}
+
+bool ZuMediaProjectClient::uploadFile(const QString& remote, const QByteArray& bytes)
+{
+    Q_UNUSED(remote);
+    Q_UNUSED(bytes);
+    return false;
+}
+
+// Services.
+
+void ZuMediaProjectClient::setProcessInterface(IMediaClipCopy* process)
+{
+    m_process = process;
+}
+
+void ZuMediaProjectClient::addStorageService(ZuNetfileTransfer* service)
+{
+    m_storageServices.append(service);
+}
+
+QStringList ZuMediaProjectClient::storageServiceNames() const
+{
+    QStringList names;
+    for (ZuNetfileTransfer* service : m_storageServices)
+        names.append(service->serviceName());
+    return names;
+}
+
+bool ZuMediaProjectClient::isStorageServerManaged() const
+{
+    ZuNetfileTransfer* storage = m_files ? m_files->storage() : nullptr;
+    return storage && storage->isServerManaged();
+}
+
+void ZuMediaProjectClient::setProjectFileSuffix(const QString& suffix)
+{
+    projectSuffix() = suffix;
+}
+
+QString ZuMediaProjectClient::projectFileSuffix()
+{
+    return projectSuffix();
+}
+
+void ZuMediaProjectClient::fileTransferred(const QString& remote, const QString& local, bool isUpload,
+                                           const QString& message)
+{
+    // Records go to the synchronisation once it runs; until then the call is dropped.
+    std::lock_guard<std::mutex> lock(m_transferMutex);
+    Q_UNUSED(remote);
+    Q_UNUSED(local);
+    Q_UNUSED(isUpload);
+    Q_UNUSED(message);
+}

@@ -1,0 +1,384 @@
+#pragma once
+
+#include "cloud/inetfileinformer.h"
+#include "cloud/zuhostaddress.h"
+#include "framework/ieventthreadaction.h"
+#include "framework/zunode.h"
+#include "framework/zuvaluecontainer.h"
+
+#include <QDomElement>
+#include <QHash>
+#include <QList>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class IMediaClipCopy;
+class QGuiValue;
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimerEvent;
+class ZuCryptor;
+class ZuEventThread;
+class ZuFileNameValidator;
+class ZuMediaProject;
+class ZuMediaProjectBuddy;
+class ZuMediaProjectProperties;
+class ZuNetChat;
+class ZuNetFiles;
+class ZuNetMessage;
+class ZuNetMessages;
+class ZuNetValidator;
+class ZuNetfileTransfer;
+class ZuProgressHandler;
+
+// The one object through which the system talks to the cloud service: a
+// node and value container whose operations block their calling thread
+// until the request thread has the reply. Views call it on the GUI thread;
+// the synchronisation and transfer threads call the request engine too.
+class ZuMediaProjectClient : public ZuNode,
+                             public ZuValueContainer,
+                             public IEventThreadAction,
+                             public INetFileInformer
+{
+    Q_OBJECT
+
+public:
+    // Value ids.
+    enum ValueId {
+        kCreateProject = 0, kDeleteProject = 1, kDownloadProject = 2, kUploadProject = 3, kSaveProject = 4,
+        kLoadProject = 5, kLocalCloudProject = 6, kBuddyState = 7, kChatBuddies = 8, kSearchBuddies = 9,
+        kVideoBuddies = 10, kAudioBuddies = 11, kCamBuddies = 12, kVConBuddies = 13, kInviteBuddy = 14,
+        kBuddies = 15, kMe = 16, kLogin = 17, kLogout = 18, kForgetUserPassword = 19, kCreateUser = 20,
+        kDeleteUser = 21, kBusy = 22, kCallBuddy = 23, kProjectRemoveBuddy = 24
+    };
+
+    // What the registering views fill in.
+    struct RegisterInfo
+    {
+        QString userName;
+        QString password;
+        QString email;
+        QString talents;
+        QString cloudService;
+    };
+
+    // One queued request; the queue and the waiting caller share it.
+    class Request;
+
+    static constexpr int kPollIntervalMs = 1997;
+    static constexpr int kDefaultTimeoutMs = 10000;
+    static constexpr int kDefaultPort = 443;
+
+    ZuMediaProjectClient(ZuNode* owner, const QStringList& serverAddresses, int port, const QString& serviceTag);
+    ~ZuMediaProjectClient() override;
+
+    // Account and session.
+    virtual bool registerUser(const RegisterInfo& info);
+    virtual bool unregisterUser();
+    virtual QString cleanUserName(const QString& text);
+    virtual ZuNetValidator* userNameValidator() const;
+    virtual bool login(const QString& userName, const QString& password);
+    virtual void logout();
+    virtual bool isLoggedIn() const;
+    virtual void setUserName(const QString& name);
+    virtual QString nameOfBuddy(quint64 userId);
+    virtual quint64 userId() const;
+    virtual bool isPublic() const;
+    virtual bool setPublic(bool on);
+    virtual ZuMediaProjectBuddy* buddyByName(const QString& name);
+    virtual ZuMediaProjectBuddy* buddyById(quint64 userId);
+    virtual bool setUserMeta(const QString& text);
+    virtual QString userMeta(quint64 userId);
+    virtual bool sendTextPair(const QString& first, const QString& second);
+    virtual QString token(const QString& name, quint64 userId);
+    virtual bool canUpload(quint64 userId, quint64 bytes);
+    virtual bool canDownload(quint64 userId, quint64 bytes);
+    virtual ZuMediaProjectBuddy* quota(quint64 userId);
+    virtual void location(QString& country, QString& city);
+
+    // Users.
+    virtual QList<ZuMediaProjectBuddy*> buddies();
+    virtual QList<ZuMediaProjectBuddy*> projectBuddies(quint64 projectId);
+    virtual QList<ZuMediaProjectBuddy*> projectBuddiesOfProject(ZuMediaProject* project);
+    virtual QList<ZuMediaProjectBuddy*> searchUsers(const QString& text);
+    virtual QList<ZuMediaProjectBuddy*> searchUsersList() const;
+    virtual QString lastSearchText() const;
+    virtual ZuMediaProjectBuddy* buddyInList(quint64 userId);
+    virtual QString buddyNameInList(quint64 userId);
+    virtual bool isUserOnline(quint64 userId);
+    virtual void requestPeerAddress(ZuMediaProjectBuddy* buddy);
+    virtual QString userAudioFileName(quint64 userId);
+
+    // Projects.
+    virtual QList<ZuMediaProjectProperties*> cloudProjects();
+    virtual QList<ZuMediaProjectProperties*> localProjects();
+    virtual QByteArray cloudProjectDocument(quint64 projectId);
+    virtual void clearLocalProjectRecords();
+    virtual ZuMediaProjectProperties* localProjectById(quint64 projectId);
+    virtual ZuMediaProjectProperties* cloudProjectById(quint64 projectId);
+    virtual ZuMediaProject* downloadProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress);
+    virtual bool syncProject(ZuMediaProject* project, ZuProgressHandler* progress);
+    virtual ZuMediaProject* createProject(const QString& name);
+    virtual QString cleanProjectName(const QString& text);
+    virtual QString cleanFileName(const QString& text);
+    virtual ZuNetValidator* projectNameValidator() const;
+    virtual ZuFileNameValidator* fileNameValidator() const;
+    virtual ZuNetValidator* textValidator() const;
+    virtual bool backupProject(ZuMediaProject* project);
+    virtual bool saveCurrentProject();
+    virtual void stopSync();
+    virtual quint64 openProjectCloudId();
+    virtual bool setCloudProjectMeta(const QString& text, quint64 projectId);
+    virtual QString cloudProjectMeta(quint64 projectId);
+    virtual QString projectAudioFileName(quint64 projectId);
+    virtual qint64 cloudProjectSize(quint64 projectId, bool askAgain);
+
+    // Messages.
+    virtual QList<ZuNetMessage*> receivedMessages();
+    virtual QList<ZuNetMessage*> sentMessages();
+    virtual bool handleMessage(ZuNetMessage* message, bool act);
+    virtual bool removeMessages(int type, const QString& text, qint64 date, bool inReceived, bool inSent);
+    virtual bool removeMessageById(quint64 messageId, bool inReceived, bool inSent);
+    virtual bool clearMessages(bool received, bool sent);
+
+    // Local and remote folders.
+    virtual QString localUserFolderOf(quint64 userId);
+    virtual QString localUserFolder(const QString& userName);
+    virtual QString localProjectsFolder(const QString& userName);
+    virtual QString localProjectFolderById(quint64 projectId);
+    virtual QString localProjectFolder(ZuMediaProjectProperties* record);
+    virtual QString localProjectFolder(ZuMediaProject* project);
+    virtual QString localProjectFile(ZuMediaProjectProperties* record);
+    virtual QString localProjectFile(ZuMediaProject* project);
+    virtual QString localInboxFile();
+    virtual QString localOutboxFile();
+    virtual QString userFolderName(quint64 userId, const QString& userName);
+    virtual quint64 userIdFromFolderName(const QString& folderName);
+    virtual QString remoteProjectFile(ZuMediaProject* project);
+    virtual QString remoteProjectFile(ZuMediaProjectProperties* record);
+    virtual QString remoteProjectFolder(ZuMediaProjectProperties* record);
+    virtual QString remoteProjectFolderById(quint64 projectId);
+    virtual QString remoteProjectFolder(ZuMediaProject* project);
+    virtual QStringList remoteUserMediaFiles(ZuMediaProject* project, quint64 userId);
+    virtual QStringList remoteMediaFiles(const QString& remoteFolder);
+    virtual QString remoteInboxFile();
+    virtual QString remoteOutboxFile();
+    virtual bool remoteFileExists(const QString& path);
+    virtual QStringList remoteFileNames(const QString& remoteFolder);
+    virtual void queueDownload(const QString& remote, const QString& local, INetFileInformer* informer);
+    virtual void queueUpload(const QString& remote, const QString& local, INetFileInformer* informer);
+    virtual void reportTraffic(int kind, const QString& path, qint64 bytes);
+
+    // Services and the engine.
+    virtual void setProcessInterface(IMediaClipCopy* process);
+    virtual void setServicePath(const QString& path);
+    virtual QUrl requestUrl(const QString& tag) const;
+    virtual void addStorageService(ZuNetfileTransfer* service);
+    virtual QString vendor(quint64 userId);
+    virtual QStringList storageServiceNames() const;
+    virtual bool changeCloudService(const QString& serviceName, const QString& displayName);
+    virtual bool isStorageServerManaged() const;
+    virtual qint64 sessionId() const;
+    virtual void setTimeout(int ms);
+    virtual void setProgressHandler(ZuProgressHandler* handler);
+    virtual ZuProgressHandler* progressHandler() const;
+    virtual void abortRequest();
+    // Names of the caller thread's next transfers, for progress texts.
+    virtual void setUploadName(const QString& name);
+    virtual void setDownloadName(const QString& name);
+    // The reply element of the request code's tag, or null after the
+    // failure was reported.
+    virtual QDomElement call(int code, const QString& payload, bool reportServiceError);
+    virtual QDomElement submitPreparedRequest(const QNetworkRequest& request, QIODevice* body, const QString& tag);
+    virtual void reportMessage(const QString& text, int type);
+    virtual void showStatus(const QString& text);
+    virtual void setExpectedDownloadSize(quint64 bytes);
+    virtual quint64 expectedDownloadSize() const;
+    virtual void setProgressDisplay(bool on);
+
+    // Chats and peers.
+    virtual quint64 createChat(const QString& name, quint64 projectId);
+    virtual bool postChatLine(quint64 chatId, const QString& text);
+    virtual QStringList chatEntries(quint64 chatId, int count);
+    virtual QList<ZuNetChat*> chats();
+    virtual ZuNetChat* chatById(quint64 chatId);
+    virtual ZuHostAddress* hostAddress();
+    virtual void repeatPeerAddressRequest(quint64 userId);
+    virtual void clearPeer();
+    virtual QString payloadTemplate(int code) const;
+    virtual QString requestTag(int code) const;
+    virtual QByteArray downloadFile(const QString& remote);
+    virtual bool uploadFile(const QString& remote, const QByteArray& bytes);
+    virtual bool connectBuddy(quint64 userId, const QString& text);
+    virtual bool removeBuddy(quint64 userId, const QString& text);
+    virtual bool deleteProject(quint64 projectId, const QString& text);
+    virtual bool deleteProjectOf(ZuMediaProject* project, const QString& text);
+    virtual bool addProjectMember(ZuMediaProject* project, ZuMediaProjectBuddy* buddy, const QString& text);
+    virtual bool removeProjectMember(quint64 projectId, quint64 userId, const QString& text);
+    virtual ZuMediaProject* openLocalProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress);
+
+    // Non-virtual helpers of the engine and session.
+    // A template of the code filled with the values (see ZuCloudProtocol::fillTemplate).
+    QString payload(int code, const QStringList& values) const;
+    QDomElement postForm(const QString& tag, const QString& payload, bool reportServiceError);
+    bool loginToServer(const QString& userName, const QString& password, bool& connectionFailed);
+    void afterLoginCheck();
+    bool changeServiceRequest(const QString& serviceName);
+    void clearUsers();
+    void clearCloudProjects();
+    void resetSyncState();
+    void reportWebspace(ZuMediaProject* project);
+    void setUserOnline(quint64 userId, bool online);
+    ZuMediaProjectBuddy* knownUserById(quint64 userId) const;
+
+    // The last reply, "success" and "error" element of the calling
+    // thread's last request.
+    QByteArray lastReply() const;
+    QDomElement lastSuccess() const;
+    QDomElement lastError() const;
+    // The server base addresses and the one the last log-in attempt used.
+    QStringList serverAddresses() const;
+    QString currentBaseAddress() const;
+    QString account() const;
+    QString userName() const;
+    QString localRoot() const;
+    int errorCount() const;
+    int pollTimerId() const;
+    bool isBusy() const;
+    // The request thread's network manager (for its TLS configuration).
+    QNetworkAccessManager* networkManager() const;
+    // Sets the project file suffix of every client (".mediaprj").
+    static void setProjectFileSuffix(const QString& suffix);
+    static QString projectFileSuffix();
+
+    // INetFileInformer.
+    void fileTransferred(const QString& remote, const QString& local, bool isUpload,
+                         const QString& message) override;
+
+signals:
+    void loginChanged();
+    void aboutToLogOut();
+    void newUserMessage(QString message, int type);
+    void messageReceived(ZuNetMessage* message);
+    void messageSent(ZuNetMessage* message);
+    void userListChanged();
+    void buddiesListChanged();
+    void projectBuddiesListChanged();
+    void searchUsersListChanged();
+    void cloudProjectsChanged();
+    void localProjectsChanged();
+    void projectAboutToBeUploaded();
+    void onlineStateChanged(QString buddyName);
+    void mediaFileLoaded(ZuMediaProject* project, QString localFileName);
+    void invitation(QString buddyName, qulonglong buddyId, bool accepted);
+    void cloudProjectIsDirty(qulonglong projectId);
+    void mediaFileReceived(QString localFileName);
+    void cloudProjectSizeChanged(qulonglong projectId, qulonglong projectSize);
+
+public slots:
+    void timerEvent(QTimerEvent* e) override;
+    void projectChanged(ZuMediaProject* project);
+    void localProjectDeleted(QString fileName);
+    void valueChanged(QGuiValue* value);
+    void sslErrors(QNetworkReply* reply, QList<QSslError> errors);
+    void serverProgress(qlonglong done, qlonglong total);
+    void mediaFileDownloaded(QString localFile);
+
+protected:
+    // IEventThreadAction: the request thread drains the queue; the
+    // synchronisation thread runs the media sync.
+    void runAction(ZuEventThread* thread) override;
+    void threadStarted(ZuEventThread* thread) override;
+    void threadFinished(ZuEventThread* thread) override;
+
+private:
+    // What a caller thread set for its next request and what its last one left.
+    struct ThreadState
+    {
+        QString uploadName;
+        QString downloadName;
+        quint64 expectedDownloadSize = 0;
+        QByteArray lastReply;
+        QDomElement lastSuccess;
+        QDomElement lastError;
+    };
+
+    QDomElement submitRequest(const QNetworkRequest& request, const QByteArray& body, QIODevice* device,
+                              const QString& tag, bool reportServiceError);
+    bool waitUntilNotBusy();
+    void setBusy(bool busy);
+    void waitForRequest(const std::shared_ptr<Request>& request);
+    void readReply(const std::shared_ptr<Request>& request, QNetworkReply* reply);
+    void countError();
+    void syncMediaFiles();
+    ThreadState& threadState();
+    ThreadState threadStateCopy() const;
+    qint64 progressStamp() const;
+    bool requestThreadRunning() const;
+    void logoutFailedLogin();
+    QNetworkRequest formRequest(const QString& tag) const;
+
+    QStringList m_serverAddresses;
+    QString m_baseAddress;
+    QString m_servicePath;
+    QString m_serviceTag;
+    QString m_userName;
+    QString m_account;
+    QString m_localRoot;
+    ZuHostAddress m_hostAddress;
+    std::atomic<qint64> m_sessionId{0};
+    std::atomic<quint64> m_userId{0};
+    quint64 m_peerId = 0;
+    QPointer<QNetworkAccessManager> m_manager;
+    ZuEventThread* m_requestThread = nullptr;
+    ZuEventThread* m_syncThread = nullptr;
+    QList<std::shared_ptr<Request>> m_queue;
+    std::recursive_mutex m_queueMutex;
+    // Completion of requests and release of the busy gate.
+    mutable std::mutex m_stateMutex;
+    std::condition_variable m_stateChanged;
+    // Caller thread's state, by thread; under m_stateMutex.
+    QHash<Qt::HANDLE, ThreadState> m_threadStates;
+    // The request on the wire (request thread only).
+    std::shared_ptr<Request> m_current;
+    QList<ZuNetfileTransfer*> m_storageServices;
+    std::mutex m_transferMutex;
+    ZuNetFiles* m_files = nullptr;
+    ZuNetMessages* m_messages = nullptr;
+    std::unique_ptr<ZuCryptor> m_cryptor;
+    ZuNetValidator* m_userNameValidator = nullptr;
+    ZuFileNameValidator* m_fileNameValidator = nullptr;
+    ZuNetValidator* m_projectNameValidator = nullptr;
+    ZuNetValidator* m_textValidator = nullptr;
+    std::atomic<ZuProgressHandler*> m_progressHandler{nullptr};
+    IMediaClipCopy* m_process = nullptr;
+    ZuMediaProjectBuddy* m_ownBuddy = nullptr;
+    QList<ZuMediaProjectBuddy*> m_knownUsers;
+    QList<ZuMediaProjectBuddy*> m_buddyList;
+    QList<ZuMediaProjectBuddy*> m_searchList;
+    QString m_lastSearchText;
+    QList<ZuMediaProjectProperties*> m_cloudProjects;
+    QList<ZuMediaProjectProperties*> m_localProjects;
+    int m_port = kDefaultPort;
+    std::atomic<int> m_timeoutMs{kDefaultTimeoutMs};
+    int m_pollTimerId = 0;
+    std::atomic<int> m_errorCount{0};
+    // Milliseconds of the last server progress; moves both waits' deadlines.
+    std::atomic<qint64> m_progressStamp{0};
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_abortRequested{false};
+    std::atomic<bool> m_loggedIn{false};
+    std::atomic<bool> m_pollRunning{false};
+    std::atomic<bool> m_progressDisplay{true};
+    std::atomic<bool> m_syncStop{false};
+    // Set by the destructor; under m_stateMutex for the waiters.
+    std::atomic<bool> m_stopping{false};
+    bool m_public = true;
+};
