@@ -65,6 +65,7 @@ Percentiles g_client;
 Percentiles g_bare;
 Percentiles g_curl;
 bool g_haveCurl = false;
+const char* g_curlProblem = "not run";
 
 void recordInto(benchmark::State& state, const std::vector<double>& seconds, Percentiles* out)
 {
@@ -129,7 +130,8 @@ void BM_CurlRoundTrip(benchmark::State& state)
 {
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (curl.isEmpty()) {
-        state.SkipWithError("no curl program installed");
+        g_curlProblem = "no curl program installed";
+        state.SkipWithError(g_curlProblem);
         return;
     }
     QTemporaryDir dir;
@@ -148,25 +150,30 @@ void BM_CurlRoundTrip(benchmark::State& state)
                           QStringLiteral("-H"), QStringLiteral("charset: utf-8"),
                           QStringLiteral("-H"), QStringLiteral("Accept-Charset: utf-8"),
                           QStringLiteral("--data-binary"), QStringLiteral("@") + body.fileName(),
-                          QStringLiteral("-o"), QStringLiteral("/dev/null"),
                           QStringLiteral("-w"), QStringLiteral("%{http_code} %{time_total}\\n")};
     const int transfers = kWarmUpCalls + int(state.max_iterations);
     for (int i = 0; i < transfers; ++i)
-        arguments << address;
+        arguments << QStringLiteral("-o") << QStringLiteral("/dev/null") << address;
     QProcess process;
     process.start(curl, arguments);
     if (!process.waitForFinished(kCurlTimeoutMs) || process.exitCode() != 0) {
-        state.SkipWithError("curl failed");
+        std::fprintf(stderr, "curl: %s\n", process.readAllStandardError().left(400).constData());
+        g_curlProblem = "curl failed";
+        state.SkipWithError(g_curlProblem);
         return;
     }
     std::vector<double> times;
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+    const QByteArray output = process.readAllStandardOutput();
+    for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2 && parts.at(0) == "200")
             times.push_back(parts.at(1).toDouble());
     }
     if (int(times.size()) != transfers) {
-        state.SkipWithError("curl transfer failed");
+        std::fprintf(stderr, "curl: %s%s\n", output.left(200).constData(),
+                     process.readAllStandardError().left(400).constData());
+        g_curlProblem = "a curl transfer failed";
+        state.SkipWithError(g_curlProblem);
         return;
     }
     times.erase(times.begin(), times.begin() + kWarmUpCalls);
@@ -229,7 +236,7 @@ int main(int argc, char** argv)
                     g_curl.p99 * kMicroseconds);
         std::printf("client / curl p50: %.2fx (target %.1fx)\n", g_client.p50 / g_curl.p50, kTargetRatio);
     } else {
-        std::printf("curl: not measured (no curl program)\n");
+        std::printf("curl: not measured (%s)\n", g_curlProblem);
     }
     if (g_bare.p50 > 0)
         std::printf("client / bare manager p50: %.2fx\n", g_client.p50 / g_bare.p50);
