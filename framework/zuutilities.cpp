@@ -114,6 +114,8 @@ int showMessageBox(int icon, QWidget* anchor, const QString& title, const QStrin
     BridgeMessageBox box(anchor);
     box.setIcon(static_cast<QMessageBox::Icon>(icon));
     box.setWindowTitle(title);
+    // Texts may come from the cloud service or other users: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(static_cast<QMessageBox::StandardButtons>(buttons));
     QAbstractButton* extra = nullptr;
