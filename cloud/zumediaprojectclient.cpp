@@ -83,7 +83,6 @@ constexpr int kRequestMeta = 19;
 constexpr int kRequestPeerAddress = 22;
 constexpr int kRequestSetProjectMeta = 25;
 constexpr int kRequestQuota = 49;
-constexpr int kRequestProjectExists = 51;
 
 // Message types the poll acts on.
 constexpr int kMessageOnline = 5;

@@ -29,3 +29,8 @@ void ZuNetMessages::forgetMessages()
     m_received.clear();
     m_sent.clear();
 }
+
+ZuMediaProjectClient* ZuNetMessages::client() const
+{
+    return m_client;
+}

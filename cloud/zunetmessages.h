@@ -19,6 +19,8 @@ public:
     virtual void saveMessages();
     // Deletes every message of both lists.
     virtual void forgetMessages();
+    // The client whose user folders hold the caches.
+    ZuMediaProjectClient* client() const;
 
     ZuNetMessages(const ZuNetMessages&) = delete;
     ZuNetMessages& operator=(const ZuNetMessages&) = delete;
