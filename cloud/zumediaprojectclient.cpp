@@ -320,9 +320,11 @@ ZuMediaProjectClient::~ZuMediaProjectClient()
     delete m_files;
     m_files = nullptr;
     setBusy(false);
+    // Both loops end before either pointer changes: each thread's last
+    // calls compare themselves with both.
     delete m_requestThread;
-    m_requestThread = nullptr;
     delete m_syncThread;
+    m_requestThread = nullptr;
     m_syncThread = nullptr;
     for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
         delete service;
@@ -479,14 +481,14 @@ void ZuMediaProjectClient::setBusy(bool busy)
         if (QGuiValue* value = valueById(kBusy))
             value->setValue(busy ? 1 : 0);
     } else {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (QGuiValue* value = valueById(kBusy))
-                    value->setValue(m_busy ? 1 : 0);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "mirrorBusy", Qt::QueuedConnection);
     }
+}
+
+void ZuMediaProjectClient::mirrorBusy()
+{
+    if (QGuiValue* value = valueById(kBusy))
+        value->setValue(m_busy ? 1 : 0);
 }
 
 qint64 ZuMediaProjectClient::progressStamp() const

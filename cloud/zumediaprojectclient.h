@@ -314,6 +314,8 @@ private:
                               const QString& tag, bool reportServiceError);
     bool waitUntilNotBusy();
     void setBusy(bool busy);
+    // Sets the value "Busy" from the gate, on the GUI thread.
+    Q_INVOKABLE void mirrorBusy();
     void waitForRequest(const std::shared_ptr<Request>& request);
     void readReply(const std::shared_ptr<Request>& request, QNetworkReply* reply);
     void countError();
