@@ -1,0 +1,429 @@
+// Media tracks: sub-track order and numbering, ownership and removal
+// warnings, lengths, document attributes, and the play list cut from
+// overlapping, touching and nested clips.
+#include "support/testboxes.h"
+
+#include "audio/files/zumediafile.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediatrack.h"
+#include "midi/zumidievent.h"
+
+#include <gtest/gtest.h>
+#include <QDomDocument>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace orvanta::test;
+
+namespace {
+
+// Nodes do not release their children when deleted.
+void releaseTree(ZuNode* node)
+{
+    for (ZuNode* child : node->children())
+        releaseTree(child);
+    node->removeChildren();
+    node->release();
+}
+struct TreeDeleter
+{
+    void operator()(ZuNode* node) const { releaseTree(node); }
+};
+using TrackPtr = std::unique_ptr<ZuMediaTrack, TreeDeleter>;
+using ProjectPtr = std::unique_ptr<ZuMediaProject, TreeDeleter>;
+
+ZuMediaTrack* addTrack(ZuMediaTrack* parent, int type, const QString& name = QString(),
+                       const QString& owner = QString())
+{
+    auto* track = new ZuMediaTrack(type);
+    track->setName(name);
+    track->setOwner(owner);
+    parent->addChild(track);
+    return track;
+}
+
+ZuMediaClip* addClip(ZuMediaTrack* track, double time, double duration, double z = 0.0)
+{
+    auto* clip = new ZuMediaClip(ZuMediaFile::kVideo);
+    clip->setTimes(time, duration, 0.0);
+    clip->setZ(z);
+    track->addClip(clip);
+    return clip;
+}
+
+QStringList names(const QList<ZuMediaTrack*>& tracks)
+{
+    QStringList list;
+    for (ZuMediaTrack* track : tracks)
+        list << track->nodeName();
+    return list;
+}
+
+// A piece as "time-end@offset", the z of the clip it came from beside it.
+QString pieceText(const ZuMediaClip* piece)
+{
+    return QStringLiteral("%1-%2@%3z%4")
+        .arg(piece->time())
+        .arg(piece->endTime())
+        .arg(piece->offset())
+        .arg(piece->z());
+}
+
+QStringList playListText(ZuMediaTrack* track)
+{
+    QStringList list;
+    for (ZuMediaClip* piece : track->playList())
+        list << pieceText(piece);
+    return list;
+}
+
+} // namespace
+
+TEST(MediaTrack, AllSubTracksListsDescendantsFirst)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* folder = addTrack(root.get(), ZuMediaTrack::kFolder, "F");
+    addTrack(folder, ZuMediaTrack::kAudio, "A");
+    addTrack(root.get(), ZuMediaTrack::kMidi, "M");
+    EXPECT_EQ(names(root->allSubTracks(ZuMediaTrack::kAllTypes)), QStringList({"A", "F", "M"}));
+    EXPECT_EQ(names(root->allSubTracks(ZuMediaTrack::kAudio | ZuMediaTrack::kMidi)),
+              QStringList({"A", "M"}));
+    EXPECT_EQ(names(root->subTracks(ZuMediaTrack::kAudio)), QStringList());
+}
+
+TEST(MediaTrack, RenumbersEachTypeOnItsOwn)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* a1 = addTrack(root.get(), ZuMediaTrack::kAudio);
+    ZuMediaTrack* m1 = addTrack(root.get(), ZuMediaTrack::kMidi);
+    ZuMediaTrack* a2 = addTrack(root.get(), ZuMediaTrack::kAudio);
+    a1->setIndex(7);
+    root->renumberSubTracks();
+    EXPECT_EQ(a1->index(), 0);
+    EXPECT_EQ(m1->index(), 0);
+    EXPECT_EQ(a2->index(), 1);
+    EXPECT_EQ(root->findSubTrackByIndex(1), a2);
+}
+
+TEST(MediaTrack, NewSubTrackIsNamedAfterTheTrackCount)
+{
+    ProjectPtr project(new ZuMediaProject);
+    auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+    project->addChild(root);
+    root->setOwner("anna");
+    root->setOwnerId(5);
+    root->mediaIds().projectID = 9;
+    addTrack(root, ZuMediaTrack::kAudio);
+    addTrack(root, ZuMediaTrack::kMidi);
+    root->createClip(ZuMediaFile::kAudio);
+    QSignalSpy changed(root, &ZuMediaTrack::trackChanged);
+    ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    EXPECT_EQ(track->nodeName(), "Track 3");
+    EXPECT_EQ(track->owner(), "anna");
+    EXPECT_EQ(track->ownerId(), 5u);
+    EXPECT_EQ(track->mediaIds().projectID, 9u);
+    EXPECT_NE(track->mediaIds().mediaID, 0u);
+    EXPECT_EQ(track->ownerNode(), root);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(project->isModified());
+    EXPECT_EQ(root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 77)->mediaIds().mediaID, 77u);
+}
+
+TEST(MediaTrack, CanEditFollowsOwnerAndCurrentUser)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setCurrentUserName("anna");
+    auto* track = new ZuMediaTrack(ZuMediaTrack::kAudio);
+    project->addChild(track);
+    TrackPtr loose(new ZuMediaTrack(ZuMediaTrack::kAudio));
+    struct Case
+    {
+        ZuMediaTrack* track;
+        QString owner;
+        QString user;
+        bool editable;
+    } cases[] = {
+        {track, "anna", "anna", true},  {track, "anna", "Anna", false}, {track, "anna", "", true},
+        {track, "bob", "", false},      {track, "", "bob", true},       {loose.get(), "", "", true},
+        {loose.get(), "anna", "", false},
+    };
+    for (const Case& c : cases) {
+        c.track->setOwner(c.owner);
+        EXPECT_EQ(c.track->canEdit(c.user), c.editable) << c.owner.toStdString() << "/" << c.user.toStdString();
+    }
+}
+
+TEST(MediaTrack, ClaimOwnerOnlyWhenUnowned)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kAudio));
+    ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+    track->claimOwner("anna", 3);
+    EXPECT_EQ(track->owner(), "anna");
+    EXPECT_EQ(clip->owner(), "anna");
+    track->claimOwner("bob", 4);
+    EXPECT_EQ(track->owner(), "anna");
+    EXPECT_EQ(track->ownerId(), 3u);
+}
+
+TEST(MediaTrack, RemoveTracksKeepsOthersAndWarnsOnce)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setCurrentUserName("anna");
+    auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+    project->addChild(root);
+    ZuMediaTrack* foreign = addTrack(root, ZuMediaTrack::kAudio, "B", "bob");
+    ZuMediaTrack* own = addTrack(root, ZuMediaTrack::kAudio, "A", "anna");
+    ZuMediaTrack* foreign2 = addTrack(root, ZuMediaTrack::kMidi, "C", "bob");
+    answerNextBox(QMessageBox::Ok);
+    root->removeTracks({foreign, own, foreign2}, true);
+    EXPECT_EQ(names(root->subTracks(ZuMediaTrack::kAllTypes)), QStringList({"B", "C"}));
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes().first().title, "Remove Track(s)");
+    EXPECT_EQ(shownBoxes().first().text, "Some track(s) can not be removed because you are not the owner.");
+    EXPECT_EQ(foreign->index(), 0);
+    // Without the warn flag nothing is shown; an unexpected box would fail.
+    root->removeTracks({foreign}, false);
+    root->removeTracks({}, true);
+    EXPECT_EQ(root->subTracks(ZuMediaTrack::kAllTypes).size(), 2);
+}
+
+TEST(MediaTrack, RemoveClipsAsksTheClipsTrack)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setCurrentUserName("anna");
+    auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+    project->addChild(root);
+    ZuMediaTrack* foreign = addTrack(root, ZuMediaTrack::kVideo, "B", "bob");
+    ZuMediaTrack* own = addTrack(root, ZuMediaTrack::kVideo, "A", "anna");
+    addClip(foreign, 0, 1)->setSelected(true);
+    root->removeClips(false);
+    EXPECT_EQ(foreign->clips().size(), 1);
+    EXPECT_TRUE(shownBoxes().isEmpty());
+
+    addClip(own, 0, 1)->setSelected(true);
+    addClip(own, 2, 1);
+    answerNextBox(QMessageBox::Ok);
+    root->removeClips(true);
+    EXPECT_EQ(own->clips().size(), 1);
+    EXPECT_EQ(foreign->clips().size(), 1);
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes().first().title, "Remove clip(s)");
+    EXPECT_EQ(shownBoxes().first().text, "Some clip(s) can not be removed because you are not the owner.");
+}
+
+TEST(MediaTrack, BringToFrontTopsEveryClip)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    addClip(track.get(), 0, 1, 0);
+    ZuMediaClip* chosen = addClip(track.get(), 2, 1, 3);
+    addClip(track.get(), 4, 1, 1);
+    track->bringToFront(chosen);
+    EXPECT_EQ(chosen->z(), 4);
+}
+
+TEST(MediaTrack, LengthRipplesUpToTheParent)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* folder = addTrack(root.get(), ZuMediaTrack::kFolder);
+    ZuMediaTrack* track = addTrack(folder, ZuMediaTrack::kVideo);
+    ZuMediaClip* clip = addClip(track, 2, 3);
+    EXPECT_EQ(track->length(), 5);
+    EXPECT_EQ(root->length(), 5);
+    addClip(root.get(), 0, 1);
+    EXPECT_EQ(root->length(), 5);
+    track->removeClip(clip);
+    EXPECT_EQ(track->length(), 0);
+    EXPECT_EQ(folder->length(), 0);
+    EXPECT_EQ(root->length(), 1);
+}
+
+TEST(MediaTrack, AttributesRoundTripAndDefaults)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kMidi));
+    EXPECT_EQ(track->color(), QColor(143, 161, 179));
+    track->setColor(QColor(1, 2, 3));
+    track->setMediaIds({11, 22, 33});
+    track->setOwnerFolder(true);
+    track->setVisible(false);
+    QDomDocument document;
+    QDomElement element = track->writeToElement(document);
+
+    TrackPtr copy(new ZuMediaTrack(0));
+    ASSERT_TRUE(copy->readFromElement(element, nullptr));
+    EXPECT_EQ(copy->mediaTrackType(), ZuMediaTrack::kMidi);
+    EXPECT_EQ(copy->color(), QColor(1, 2, 3));
+    EXPECT_EQ(copy->mediaIds(), (ZuMediaId{11, 22, 33}));
+    EXPECT_TRUE(copy->isOwnerFolder());
+    EXPECT_FALSE(copy->isVisible());
+
+    struct Case
+    {
+        const char* visible; // null: attribute missing
+        bool expected;
+    } cases[] = {{nullptr, true}, {"true", true}, {"TRUE", false}, {"", false}};
+    for (const Case& c : cases) {
+        QDomElement properties = element.firstChildElement("properties");
+        properties.removeAttribute("visible");
+        properties.removeAttribute("red");
+        if (c.visible)
+            properties.setAttribute("visible", c.visible);
+        TrackPtr read(new ZuMediaTrack(0));
+        ASSERT_TRUE(read->readFromElement(element, nullptr));
+        EXPECT_EQ(read->isVisible(), c.expected) << (c.visible ? c.visible : "(none)");
+        EXPECT_EQ(read->color().red(), 143);
+    }
+}
+
+// Play list
+
+TEST(MediaTrackPlayList, CutsOverlappingTouchingAndNestedClips)
+{
+    struct Clip
+    {
+        double time, duration, z;
+    };
+    struct Case
+    {
+        const char* name;
+        QList<Clip> clips;
+        QStringList pieces;
+    } cases[] = {
+        {"empty", {}, {}},
+        {"apart", {{0, 4, 0}, {6, 2, 0}}, {"0-4@0z0", "6-8@0z0"}},
+        {"touching", {{0, 4, 0}, {4, 2, 0}}, {"0-4@0z0", "4-6@0z0"}},
+        {"nested above", {{0, 10, 0}, {4, 2, 1}}, {"0-4@0z0", "4-6@0z1", "6-10@6z0"}},
+        {"nested below", {{0, 10, 0}, {4, 2, -1}}, {"0-10@0z0"}},
+        {"overlap above", {{0, 4, 0}, {2, 4, 1}}, {"0-2@0z0", "2-6@0z1"}},
+        {"overlap below", {{0, 4, 1}, {2, 4, 0}}, {"0-4@0z1", "4-6@2z0"}},
+        {"same span", {{0, 4, 0}, {0, 4, 1}}, {"0-4@0z1"}},
+        {"child order", {{3, 2, 0}, {0, 2, 0}}, {"0-2@0z0", "3-5@0z0"}},
+    };
+    for (const Case& c : cases) {
+        TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+        for (const Clip& clip : c.clips)
+            addClip(track.get(), clip.time, clip.duration, clip.z);
+        EXPECT_EQ(playListText(track.get()), c.pieces) << c.name;
+    }
+}
+
+TEST(MediaTrackPlayList, LayersStartingTogetherPutHigherZFirst)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    addClip(track.get(), 1, 2, 0);
+    addClip(track.get(), 1, 3, 5);
+    addClip(track.get(), 0, 1, 0);
+    QStringList layers;
+    for (ZuMediaClip* layer : track->layerList())
+        layers << pieceText(layer);
+    EXPECT_EQ(layers, QStringList({"0-1@0z0", "1-4@0z5", "1-3@0z0"}));
+}
+
+TEST(MediaTrackPlayList, PlayClipAtPicksThePieceOrTheNext)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    EXPECT_EQ(track->playClipAt(1), nullptr);
+    addClip(track.get(), 0, 4);
+    addClip(track.get(), 6, 2);
+    const struct
+    {
+        double at;
+        double pieceStart;
+    } cases[] = {{-1, 0}, {0, 0}, {3, 0}, {4, 0}, {5, 6}, {7, 6}, {9, 6}};
+    for (const auto& c : cases) {
+        ZuMediaClip* piece = track->playClipAt(c.at);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->time(), c.pieceStart) << c.at;
+        EXPECT_EQ(piece->referenceCount(), 2);
+        ZuMediaTrack::releasePiece(piece);
+    }
+}
+
+TEST(MediaTrackPlayList, HeldPieceOutlivesARebuild)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    ZuMediaClip* clip = addClip(track.get(), 0, 4);
+    ZuMediaClip* piece = track->playClipAt(1);
+    clip->setTime(10);
+    EXPECT_EQ(piece->referenceCount(), 1);
+    EXPECT_EQ(piece->time(), 0);
+    ZuMediaTrack::releasePiece(piece);
+    EXPECT_EQ(playListText(track.get()), QStringList({"10-14@0z0"}));
+}
+
+TEST(MediaTrackPlayList, RebuildSignalsEvenWhenEmpty)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kAudio));
+    QSignalSpy list(track.get(), &ZuMediaTrack::trackListChanged);
+    QSignalSpy changed(track.get(), &ZuMediaTrack::changed);
+    track->rebuildPlayList();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(MediaTrackPlayList, HostedProjectBuildsNothing)
+{
+    ProjectPtr project(new ZuMediaProject);
+    auto* track = new ZuMediaTrack(ZuMediaTrack::kVideo);
+    project->addChild(track);
+    addClip(track, 0, 4);
+    project->setHosted(true);
+    QSignalSpy list(track, &ZuMediaTrack::trackListChanged);
+    addClip(track, 6, 2);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(playListText(track), QStringList({"0-4@0z0"}));
+    EXPECT_EQ(track->layerList().size(), 1);
+}
+
+TEST(MediaTrackPlayList, RebuildDoesNotReenterNorRereadMidi)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kMidi));
+    auto* clip = new ZuMediaClip(ZuMediaFile::kMidi);
+    clip->setTimes(0, 4, 0);
+    ZuMidiEvent note;
+    clip->addMidiEvent(note);
+    track->addClip(clip);
+    QSignalSpy clipSignals(clip, &ZuMediaClip::clipParamtersChanged);
+    QSignalSpy list(track.get(), &ZuMediaTrack::trackListChanged);
+    // A clip signal during the rebuild would start a second rebuild inside it.
+    track->rebuildPlayList();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(clipSignals.count(), 0);
+    ASSERT_EQ(track->playList().size(), 1);
+    EXPECT_EQ(track->playList().first()->midiEvents().size(), 1);
+    EXPECT_EQ(clip->midiEvents().size(), 1);
+}
+
+TEST(MediaTrackPlayList, ResolveOverlapsTrimsSplitsAndDrops)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    auto make = [](double time, double duration, double z) {
+        auto* clip = new ZuMediaClip(ZuMediaFile::kVideo);
+        clip->setTimes(time, duration, 0.0);
+        clip->setZ(z);
+        return clip;
+    };
+    struct Case
+    {
+        const char* name;
+        QList<ZuMediaClip*> clips;
+        QStringList expected;
+    } cases[] = {
+        {"covered", {make(2, 2, 0), make(0, 10, 1)}, {"0-10@0z1"}},
+        {"head", {make(2, 6, 0), make(0, 4, 1)}, {"4-8@2z0", "0-4@0z1"}},
+        {"inside", {make(0, 10, 0), make(4, 2, 1)}, {"0-4@0z0", "4-6@0z1", "6-10@6z0"}},
+        {"tail", {make(0, 6, 0), make(4, 4, 1)}, {"0-4@0z0", "4-8@0z1"}},
+        {"below", {make(0, 6, 1), make(4, 4, 0)}, {"0-6@0z1", "6-8@2z0"}},
+    };
+    for (Case& c : cases) {
+        track->resolveOverlaps(c.clips);
+        QStringList result;
+        for (ZuMediaClip* clip : c.clips)
+            result << pieceText(clip);
+        EXPECT_EQ(result, c.expected) << c.name;
+        for (ZuMediaClip* clip : c.clips)
+            clip->release();
+    }
+}
