@@ -1,6 +1,8 @@
 #include "media/zumediatrack.h"
 
 #include "audio/files/zumediafile.h"
+#include "audio/zuaudiotrackchannel.h"
+#include "audio/zuaudiotrackplayer.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
@@ -175,6 +177,8 @@ ZuMediaTrack* ZuMediaTrack::createSubTrack(int type, ZuObject* ownerObject, quin
 
 void ZuMediaTrack::removeSubTrack(ZuMediaTrack* track)
 {
+    if (track && children().contains(track))
+        track->detachChannels();
     removeChildIfPresent(track);
     renumberSubTracks();
     updateLength();
@@ -205,6 +209,7 @@ void ZuMediaTrack::removeTracks(const QList<ZuMediaTrack*>& tracks, bool warn)
         }
         auto* parent = qobject_cast<ZuMediaTrack*>(track->ownerNode());
         if (parent && parent->canEdit(QString())) {
+            track->detachChannels();
             parent->removeChild(track);
             removed = true;
         }
@@ -803,7 +808,38 @@ bool ZuMediaTrack::realize()
         clip->reloadMedia();
     for (ZuMediaTrack* track : subTracks(kAllTypes))
         track->realize();
+    if (m_type == kAudio) {
+        ZuAudioTrackChannel* channel = audioTrackChannel();
+        if (!channel) {
+            channel = new ZuAudioTrackChannel(this);
+            addChild(channel);
+        }
+        if (!channel->trackPlayer()) {
+            auto* player = new ZuAudioTrackPlayer(this);
+            player->setName(nodeName());
+            channel->setTrackPlayer(player);
+        }
+        // The mixer lists a channel once however often it is realised.
+        channel->attach();
+        channel->setName(nodeName());
+        channel->setIndex(index());
+    }
     rebuildPlayList();
     renumberSubTracks();
     return true;
+}
+
+ZuAudioTrackChannel* ZuMediaTrack::audioTrackChannel() const
+{
+    const QList<ZuAudioTrackChannel*> channels = childrenOfType<ZuAudioTrackChannel>(this);
+    return channels.isEmpty() ? nullptr : channels.first();
+}
+
+void ZuMediaTrack::detachChannels()
+{
+    for (ZuMediaTrack* track : allSubTracks(kAllTypes))
+        if (ZuAudioTrackChannel* channel = track->audioTrackChannel())
+            channel->detach();
+    if (ZuAudioTrackChannel* channel = audioTrackChannel())
+        channel->detach();
 }

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QStringList>
 
+class ZuAudioTrackChannel;
 class ZuMediaClip;
 class ZuMediaProject;
 
@@ -111,6 +112,10 @@ public:
     // plays with and rebuilds the play list; false for a hidden track of
     // another user.
     virtual bool realize();
+    // The first direct child of the channel class, or null.
+    virtual ZuAudioTrackChannel* audioTrackChannel() const;
+    // Takes the channels of this track and its sub-tracks out of the mixer.
+    void detachChannels();
     // Editable by the current user, or visible.
     bool isShown() const;
 

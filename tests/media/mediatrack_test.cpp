@@ -4,6 +4,8 @@
 #include "support/testboxes.h"
 
 #include "audio/files/zumediafile.h"
+#include "audio/zuaudiomixer.h"
+#include "audio/zuaudiotrackchannel.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
@@ -426,4 +428,29 @@ TEST(MediaTrackPlayList, ResolveOverlapsTrimsSplitsAndDrops)
         for (ZuMediaClip* clip : c.clips)
             clip->release();
     }
+}
+
+TEST(MediaTrackChannels, RealizeTwiceListsOneChannelAndRemovalDropsIt)
+{
+    auto* mixer = new ZuAudioMixer(nullptr);
+    {
+        TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+        ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        ZuAudioTrackChannel* channel = track->audioTrackChannel();
+        ASSERT_NE(channel, nullptr);
+        ZuAudioProcess* player = channel->trackPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(channel->nodeName(), "Track 1");
+        EXPECT_TRUE(root->realize());
+        EXPECT_TRUE(track->realize());
+        EXPECT_EQ(track->audioTrackChannel(), channel);
+        EXPECT_EQ(channel->trackPlayer(), player);
+        EXPECT_EQ(mixer->channels().count(channel), 1);
+        EXPECT_EQ(mixer->channels().size(), 1);
+
+        root->removeSubTrack(track);
+        EXPECT_TRUE(mixer->channels().isEmpty());
+        EXPECT_TRUE(root->subTracks(ZuMediaTrack::kAllTypes).isEmpty());
+    }
+    mixer->release();
 }
