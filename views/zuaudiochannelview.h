@@ -1,9 +1,9 @@
 #pragma once
 
+#include "audio/zuaudiochannel.h"
+
 #include <QPointer>
 #include <QWidget>
-
-class ZuAudioChannel;
 
 // A plain widget for an audio track's channel.
 class ZuAudioChannelView : public QWidget

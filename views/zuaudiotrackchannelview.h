@@ -1,9 +1,10 @@
 #pragma once
 
+#include "audio/zuaudiotrackchannel.h"
+
 #include <QFrame>
 #include <QPointer>
 
-class ZuAudioTrackChannel;
 class ZuMediaTrack;
 
 // The header of an audio track in the track list; redraws when the track's

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "midi/zumiditrackchannel.h"
+
 #include <QFrame>
 #include <QPointer>
-
-class ZuMidiTrackChannel;
 
 // The header of a MIDI track in the track list.
 class ZuMidiTrackChannelView : public QFrame
