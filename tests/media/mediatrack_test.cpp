@@ -2,6 +2,7 @@
 // warnings, lengths, document attributes, and the play list cut from
 // overlapping, touching and nested clips.
 #include "support/testboxes.h"
+#include "support/testwait.h"
 
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudiomixer.h"
@@ -21,7 +22,9 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace orvanta::test;
 
@@ -629,6 +632,48 @@ TEST(MediaTrackChannels, AudioPlayerHoldsPiecesUntilItGivesThemBack)
     EXPECT_EQ(player->heldPieceCount(), 2);
     player->releasePieces();
     EXPECT_EQ(player->heldPieceCount(), 0);
+}
+
+// A player thread takes and gives back pieces while the GUI thread rebuilds
+// the list: every piece it holds stays whole, and no count is lost.
+TEST(MediaTrackPlayList, PlayerThreadTakesPiecesDuringRebuilds)
+{
+    constexpr int kClips = 40;
+    constexpr int kCallsDuringRebuilds = 2000;
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* track = addTrack(root.get(), ZuMediaTrack::kAudio);
+    for (int i = 0; i < kClips; ++i)
+        addClip(track, i * 2.0, 3.0, i % 3);
+    root->realize();
+    auto* player = qobject_cast<ZuAudioTrackPlayer*>(track->audioTrackChannel()->trackPlayer());
+    ASSERT_NE(player, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> broken{0};
+    std::thread mixer([&] {
+        double at = 0.0;
+        while (!stop.load()) {
+            ZuMediaClip* piece = player->takePieceAt(at);
+            if (!piece || !(piece->duration() > 0.0) || piece->referenceCount() < 1)
+                broken.fetch_add(1);
+            player->releasePieces();
+            at = at > kClips * 2.0 ? 0.0 : at + 0.7;
+            calls.fetch_add(1);
+        }
+    });
+    const int before = calls.load();
+    const bool overlapped = orvanta::test::spinUntil([&] {
+        track->rebuildPlayList();
+        return calls.load() - before >= kCallsDuringRebuilds;
+    });
+    stop.store(true);
+    mixer.join();
+    EXPECT_TRUE(overlapped);
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(player->heldPieceCount(), 0);
+    for (ZuMediaClip* piece : track->playList())
+        EXPECT_EQ(piece->referenceCount(), 1);
 }
 
 TEST(MediaTrackChannels, HiddenTrackOfAnotherUserGetsNothing)
