@@ -2,6 +2,7 @@
 // warnings, lengths, document attributes, and the play list cut from
 // overlapping, touching and nested clips.
 #include "support/testboxes.h"
+#include "support/testnodes.h"
 #include "support/testwait.h"
 
 #include "audio/files/zumediafile.h"
@@ -30,20 +31,8 @@ using namespace orvanta::test;
 
 namespace {
 
-// Nodes do not release their children when deleted.
-void releaseTree(ZuNode* node)
-{
-    for (ZuNode* child : node->children())
-        releaseTree(child);
-    node->removeChildren();
-    node->release();
-}
-struct TreeDeleter
-{
-    void operator()(ZuNode* node) const { releaseTree(node); }
-};
-using TrackPtr = std::unique_ptr<ZuMediaTrack, TreeDeleter>;
-using ProjectPtr = std::unique_ptr<ZuMediaProject, TreeDeleter>;
+using TrackPtr = NodePtr<ZuMediaTrack>;
+using ProjectPtr = NodePtr<ZuMediaProject>;
 
 ZuMediaTrack* addTrack(ZuMediaTrack* parent, int type, const QString& name = QString(),
                        const QString& owner = QString())
@@ -514,14 +503,11 @@ TEST(MediaTrackChannels, LeavingTracksLeaveTheMixerAndTheDefaultOutput)
         EXPECT_EQ(mixer->channels(), QList<ZuAudioChannel*>({output})) << c.name;
         EXPECT_FALSE(output->hasSource(channel)) << c.name;
         if (c.way == Way::DeleteTree) {
+            // Ours, and the one the deleted track held as its child.
             channel->release();
-            folder->removeChildren();
-            folder->release();
-            root->removeChildren();
-            root->release();
-        } else {
-            releaseTree(root);
+            channel->release();
         }
+        NodeDeleter()(root);
         mixer->removeChannel(output);
         output->release();
         mixer->release();

@@ -6,6 +6,7 @@
 #include "controls/zufolderlistview.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
+#include "support/testnodes.h"
 #include "views/zuaudiochannelview.h"
 #include "views/zuaudiotrackchannelview.h"
 #include "views/zumediatrackview.h"
@@ -18,18 +19,7 @@
 
 namespace {
 
-void releaseTree(ZuNode* node)
-{
-    for (ZuNode* child : node->children())
-        releaseTree(child);
-    node->removeChildren();
-    node->release();
-}
-struct TreeDeleter
-{
-    void operator()(ZuNode* node) const { releaseTree(node); }
-};
-using ProjectPtr = std::unique_ptr<ZuMediaProject, TreeDeleter>;
+using ProjectPtr = orvanta::test::NodePtr<ZuMediaProject>;
 
 enum class Header { None, Audio, Midi, Folder };
 
@@ -126,5 +116,5 @@ TEST(TrackViews, NoFactoriesNoWidgets)
     EXPECT_EQ(track->createChannelView(&parent), nullptr);
     EXPECT_EQ(track->createTrackView(nullptr, &parent, nullptr), nullptr);
     EXPECT_EQ(track->createAudioChannelView(&parent), nullptr);
-    releaseTree(root);
+    orvanta::test::NodeDeleter()(root);
 }
