@@ -23,7 +23,7 @@ public:
     void setTrackPlayer(ZuAudioProcess* player);
     ZuAudioProcess* trackPlayer() const { return m_trackPlayer; }
     // First call only: takes the channel into the mixer.
-    void attach();
+    void attach() override;
     // Takes the channel out of the mixer; attach may run again.
     void detach();
     bool isAttached() const { return m_attached; }

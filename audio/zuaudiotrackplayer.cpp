@@ -35,6 +35,11 @@ void ZuAudioTrackPlayer::releasePieces()
         ZuMediaTrack::releasePiece(piece);
 }
 
+ZuMediaTrack* ZuAudioTrackPlayer::track() const
+{
+    return m_track;
+}
+
 void ZuAudioTrackPlayer::trackListChanged(ZuMediaTrack*)
 {
     if (m_track)

@@ -19,7 +19,7 @@ public:
     // Gives back the pieces still held.
     ~ZuAudioTrackPlayer() override;
 
-    ZuMediaTrack* track() const { return m_track; }
+    ZuMediaTrack* track() const;
 
     // Mixer thread: the track's piece at seconds (or the next one), held
     // until releasePieces; null without a track or pieces.

@@ -12,6 +12,11 @@ ZuMidiTrackPlayer::ZuMidiTrackPlayer(ZuMediaTrack* track)
     }
 }
 
+ZuMediaTrack* ZuMidiTrackPlayer::track() const
+{
+    return m_track;
+}
+
 void ZuMidiTrackPlayer::trackListChanged(ZuMediaTrack*)
 {
     if (m_track)

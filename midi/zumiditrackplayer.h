@@ -16,7 +16,7 @@ class ZuMidiTrackPlayer : public ZuMidiProcess
 public:
     explicit ZuMidiTrackPlayer(ZuMediaTrack* track);
 
-    ZuMediaTrack* track() const { return m_track; }
+    ZuMediaTrack* track() const;
 
 public slots:
     // Takes the track's current name.
