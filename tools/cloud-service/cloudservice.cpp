@@ -249,6 +249,8 @@ std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QStr
         return nullptr;
     }
     server->set_payload_max_length(size_t(maxBody));
+    // Headers and body leave in one go, not behind the peer's delayed acknowledgement.
+    server->set_tcp_nodelay(true);
     server->set_keep_alive_timeout(kKeepAliveSeconds);
     server->set_read_timeout(kReadTimeoutSeconds);
     server->set_write_timeout(kWriteTimeoutSeconds);
