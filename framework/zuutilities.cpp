@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -129,6 +130,35 @@ int showWarningMessage(QWidget* anchor, const QString& title, const QString& tex
                        int extraButton)
 {
     return showMessageBox(kWarningIcon, anchor, title, text, buttons, extraButton);
+}
+
+int showChoiceBox(int icon, QWidget* anchor, const QString& title, const QString& text,
+                  const QStringList& namedButtons, int buttons)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request;
+        request.kind = ZuBoxRequest::MessageBox;
+        request.icon = icon;
+        request.title = title;
+        request.text = text;
+        request.buttons = buttons;
+        request.namedButtons = namedButtons;
+        return namedButtons.indexOf(ZuBoxResponder::answer(request).namedButton);
+    }
+    if (!hasWidgetApplication())
+        return -1;
+
+    BridgeMessageBox box(anchor);
+    box.setIcon(static_cast<QMessageBox::Icon>(icon));
+    box.setWindowTitle(title);
+    box.setText(text);
+    QList<QAbstractButton*> named;
+    for (const QString& name : namedButtons)
+        named.append(box.addButton(name, QMessageBox::ActionRole));
+    box.setStandardButtons(static_cast<QMessageBox::StandardButtons>(buttons));
+    box.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    box.exec();
+    return named.indexOf(box.clickedButton());
 }
 
 QString getTextInput(QWidget* parent, const QString& title, const QString& label, int echoMode)
