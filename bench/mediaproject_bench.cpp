@@ -2,9 +2,10 @@
 // track, the clips sharing four small WAV files). Load is split into decode
 // (decipher and inflate), parse (a bare token pass over the XML), build (the
 // project's own read minus that pass) and realize (channels, players, media
-// files); save into print and encode. Beside them, in the same run, a bare
-// QDomDocument parse of the same XML, which builds no project. Peak memory
-// is the resident high-water mark of each side, reset before it runs.
+// files); save into print and encode (compress and encipher). Beside them,
+// in the same run, a bare QDomDocument parse of the same XML, which builds
+// no project. Memory is the heap each side holds once its result is built
+// (the project before realize, the parsed DOM), a floor of its peak.
 #include "framework/zunodedocument.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
@@ -23,9 +24,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <malloc.h>
 #include <map>
-#include <string>
 
 namespace {
 
@@ -43,30 +43,10 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Resident high-water mark in KiB since the last reset.
-long peakKiB()
+// Bytes of heap in use: what a side holds once it has built its result.
+long heapKiB()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
+    return long(mallinfo2().uordblks / 1024);
 }
 
 // A silent 16-bit mono PCM WAV file.
@@ -99,6 +79,7 @@ bool writeWave(const QString& path)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Built straight as nodes, so no play list is rebuilt per clip.
 ZuMediaProject* buildProject(int clips, const QString& folder)
 {
     auto* project = new ZuMediaProject;
@@ -106,12 +87,16 @@ ZuMediaProject* buildProject(int clips, const QString& folder)
     project->setName(QStringLiteral("bench"));
     ZuMediaTrack* root = project->rootNode();
     for (int t = 0; t < clips / kClipsPerTrack; ++t) {
-        ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        auto* track = new ZuMediaTrack(ZuMediaTrack::kAudio);
+        track->setName(QStringLiteral("Track %1").arg(t + 1));
+        track->setIndex(t);
         for (int c = 0; c < kClipsPerTrack; ++c) {
-            ZuMediaClip* clip = track->createClip(1);
+            auto* clip = new ZuMediaClip(1);
             clip->setMediaFile(folder + QStringLiteral("/audio/shared%1.wav").arg(c % kSharedFiles));
             clip->setTimes(c * 2.5, 2.0, 0.0);
+            track->ZuNode::addChild(clip);
         }
+        root->ZuNode::addChild(track);
     }
     return project;
 }
@@ -147,9 +132,11 @@ void BM_MediaProjectLoadSave(benchmark::State& state)
         const QByteArray text = nodeDocumentText(source, QString());
         row.printMs += msSince(start);
         start = Clock::now();
-        source->setFilePath(path);
-        const bool written = source->writeFile(text, &cryptor);
+        const QByteArray container = cryptor.encode(text);
         row.encodeMs += msSince(start);
+        QFile out(path);
+        const bool written = out.open(QIODevice::WriteOnly) && out.write(container) == container.size();
+        out.close();
         source->release();
         if (!written) {
             state.SkipWithError("the project was not written");
@@ -159,9 +146,8 @@ void BM_MediaProjectLoadSave(benchmark::State& state)
         row.fileBytes = QFileInfo(path).size();
 
         // Load: decode, parse, build, realize.
-        const QByteArray container = ZuProject::readFile(path, nullptr);
         start = Clock::now();
-        const QByteArray decoded = cryptor.decode(container);
+        const QByteArray decoded = cryptor.decode(ZuProject::readFile(path, nullptr));
         row.decodeMs += msSince(start);
         start = Clock::now();
         {
@@ -171,12 +157,11 @@ void BM_MediaProjectLoadSave(benchmark::State& state)
             benchmark::DoNotOptimize(xml.hasError());
         }
         row.parseMs += msSince(start);
-        const long before = residentKiB();
-        resetPeak();
+        const long before = heapKiB();
         start = Clock::now();
         ZuMediaProject* project = ZuMediaProject::loadFromData(decoded, nullptr);
         row.readMs += msSince(start);
-        row.readPeakKiB = std::max(row.readPeakKiB, peakKiB() - before);
+        row.readPeakKiB = std::max(row.readPeakKiB, heapKiB() - before);
         if (!project || project->allTracks(ZuMediaTrack::kAllTypes).size() != clips / kClipsPerTrack) {
             state.SkipWithError("the project did not read back");
             break;
@@ -187,15 +172,14 @@ void BM_MediaProjectLoadSave(benchmark::State& state)
         project->release();
 
         // The reference: a bare DOM parse of the same XML, freed.
-        const long domBefore = residentKiB();
-        resetPeak();
+        const long domBefore = heapKiB();
         start = Clock::now();
         {
             QDomDocument document;
             benchmark::DoNotOptimize(document.setContent(decoded));
+            row.domPeakKiB = std::max(row.domPeakKiB, heapKiB() - domBefore);
         }
         row.domMs += msSince(start);
-        row.domPeakKiB = std::max(row.domPeakKiB, peakKiB() - domBefore);
         ++row.runs;
     }
     const double runs = row.runs ? row.runs : 1;
@@ -206,7 +190,7 @@ void BM_MediaProjectLoadSave(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MediaProjectLoadSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MediaProjectLoadSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -215,7 +199,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("\nmedia project load and save, ms per run (same run, same XML):\n");
     std::printf("%8s %8s %8s | %8s %8s %8s %8s | %8s | %10s %10s | %9s %9s | %6s\n", "clips", "print", "encode",
-                "decode", "parse", "build", "realize", "DOM", "xml bytes", "file bytes", "peak KiB", "DOM KiB",
+                "decode", "parse", "build", "realize", "DOM", "xml bytes", "file bytes", "held KiB", "DOM KiB",
                 "ratio");
     for (const auto& [clips, row] : g_rows) {
         if (row.runs == 0)
