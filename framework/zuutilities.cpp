@@ -92,18 +92,32 @@ bool hasWidgetApplication()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+ZuBoxRequest messageBoxRequest(int icon, const QString& title, const QString& text, int buttons)
+{
+    ZuBoxRequest request;
+    request.kind = ZuBoxRequest::MessageBox;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons;
+    return request;
+}
+
+// A message box set up as the box functions show it.
+void setUpBox(BridgeMessageBox& box, int icon, const QString& title, const QString& text)
+{
+    box.setIcon(static_cast<QMessageBox::Icon>(icon));
+    box.setWindowTitle(title);
+    box.setText(text);
+}
+
 } // namespace
 
 int showMessageBox(int icon, QWidget* anchor, const QString& title, const QString& text,
                    int buttons, int extraButton)
 {
     if (ZuBoxResponder::isActive()) {
-        ZuBoxRequest request;
-        request.kind = ZuBoxRequest::MessageBox;
-        request.icon = icon;
-        request.title = title;
-        request.text = text;
-        request.buttons = buttons;
+        ZuBoxRequest request = messageBoxRequest(icon, title, text, buttons);
         request.extraButton = extraButton;
         return ZuBoxResponder::answer(request).button;
     }
@@ -113,9 +127,7 @@ int showMessageBox(int icon, QWidget* anchor, const QString& title, const QStrin
         return 0;
 
     BridgeMessageBox box(anchor);
-    box.setIcon(static_cast<QMessageBox::Icon>(icon));
-    box.setWindowTitle(title);
-    box.setText(text);
+    setUpBox(box, icon, title, text);
     box.setStandardButtons(static_cast<QMessageBox::StandardButtons>(buttons));
     QAbstractButton* extra = nullptr;
     if (extraButton != 0)
@@ -136,12 +148,7 @@ int showChoiceBox(int icon, QWidget* anchor, const QString& title, const QString
                   const QStringList& namedButtons, int buttons)
 {
     if (ZuBoxResponder::isActive()) {
-        ZuBoxRequest request;
-        request.kind = ZuBoxRequest::MessageBox;
-        request.icon = icon;
-        request.title = title;
-        request.text = text;
-        request.buttons = buttons;
+        ZuBoxRequest request = messageBoxRequest(icon, title, text, buttons);
         request.namedButtons = namedButtons;
         return namedButtons.indexOf(ZuBoxResponder::answer(request).namedButton);
     }
@@ -149,9 +156,7 @@ int showChoiceBox(int icon, QWidget* anchor, const QString& title, const QString
         return -1;
 
     BridgeMessageBox box(anchor);
-    box.setIcon(static_cast<QMessageBox::Icon>(icon));
-    box.setWindowTitle(title);
-    box.setText(text);
+    setUpBox(box, icon, title, text);
     QList<QAbstractButton*> named;
     for (const QString& name : namedButtons)
         named.append(box.addButton(name, QMessageBox::ActionRole));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -713,6 +714,22 @@ TEST_F(MediaProjectTest, ExtensionPathsAndTheirFolder)
     ASSERT_NE(readExtension, nullptr);
     EXPECT_EQ(readExtension->paths("Ann").size(), 2);
     EXPECT_EQ(readExtension->paths("Ben").value(0).workingPath, "/");
+
+    // A path element without attributes reads as empty texts and id 0.
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<ZuDocument><ZuNode><properties className=\"ZuMediaProjectExtension\" owner=\"Ann\"/>"
+        "<ZuNode><properties className=\"ZuMediaProjectExtensionPath\"/></ZuNode></ZuNode></ZuDocument>")));
+    setClassNameTags(false);
+    auto* bare = qobject_cast<ZuMediaProjectExtension*>(createNodeTree(document, nullptr));
+    ASSERT_NE(bare, nullptr);
+    const QList<ZuMediaProjectPathInfo> empty = bare->paths(QString());
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_TRUE(empty.first().projectPath.isEmpty());
+    EXPECT_TRUE(empty.first().workingPath.isEmpty());
+    EXPECT_EQ(empty.first().projectUniqueId, 0);
+    bare->removeChildren();
+    bare->release();
 }
 
 TEST_F(MediaProjectTest, PropertiesRecord)
