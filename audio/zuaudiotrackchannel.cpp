@@ -44,6 +44,22 @@ void ZuAudioTrackChannel::detach()
     if (!m_attached)
         return;
     m_attached = false;
-    if (ZuAudioMixer* mixer = ZuAudioMixer::instance())
+    if (ZuAudioMixer* mixer = ZuAudioMixer::instance()) {
+        // Leaving the mixer's list does not unplug the channel from the
+        // default output.
+        ZuAudioChannel* output = mixer->defaultOutputChannel();
+        if (output && output != this)
+            output->removeSource(this, -1);
         mixer->removeChannel(this);
+    }
+}
+
+double ZuAudioTrackChannel::recordStartSeconds() const
+{
+    return -1.0;
+}
+
+double ZuAudioTrackChannel::recordedSeconds() const
+{
+    return -1.0;
 }
