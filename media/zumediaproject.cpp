@@ -16,6 +16,9 @@
 #include "media/zutransport.h"
 #include "media/zuundopoint.h"
 #include "media/zuverbatimnode.h"
+#include "midi/zuinstrumenttrackchannel.h"
+#include "midi/zumidichannel.h"
+#include "midi/zumiditrackchannel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,8 +58,7 @@ constexpr double kMinSampleRate = 256.0;
 constexpr double kMaxSampleRate = 5000000.0;
 
 // Classes of the factory this build does not implement yet: kept verbatim.
-const char* const kVerbatimClasses[] = {"ZuAudioInsertPlugin", "ZuMidiTrackChannel", "ZuMidiChannel",
-                                        "ZuInstrumentTrackChannel"};
+const char* const kVerbatimClasses[] = {"ZuAudioInsertPlugin"};
 
 QString translated(const char* text)
 {
@@ -737,6 +739,12 @@ ZuNode* ZuMediaProject::createNode(const QString& className)
         return new ZuAudioChannel(0, nullptr);
     if (className == QLatin1String("ZuAudioInserts"))
         return new ZuAudioInserts(nullptr);
+    if (className == QLatin1String("ZuMidiTrackChannel"))
+        return new ZuMidiTrackChannel;
+    if (className == QLatin1String("ZuMidiChannel"))
+        return new ZuMidiChannel;
+    if (className == QLatin1String("ZuInstrumentTrackChannel"))
+        return new ZuInstrumentTrackChannel;
     if (className == kExtensionClass)
         return new ZuMediaProjectExtension;
     if (className == QLatin1String("ZuMediaProjectExtensionPath"))
@@ -755,6 +763,9 @@ QStringList ZuMediaProject::nodeClassNames()
                       QStringLiteral("ZuAudioTrackChannel"),
                       QStringLiteral("ZuAudioChannel"),
                       QStringLiteral("ZuAudioInserts"),
+                      QStringLiteral("ZuMidiTrackChannel"),
+                      QStringLiteral("ZuMidiChannel"),
+                      QStringLiteral("ZuInstrumentTrackChannel"),
                       kExtensionClass,
                       QStringLiteral("ZuMediaProjectExtensionPath")};
     for (const char* verbatim : kVerbatimClasses)

@@ -2,6 +2,7 @@
 // trips through the cryptor, both element tag forms, verbatim engine nodes,
 // undo points, tracks, members and extensions.
 #include "support/testboxes.h"
+#include "support/testnodes.h"
 
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudiomixer.h"
@@ -30,15 +31,7 @@ using namespace orvanta::test;
 
 namespace {
 
-struct ProjectDeleter
-{
-    void operator()(ZuMediaProject* project) const
-    {
-        if (project)
-            project->release();
-    }
-};
-using ProjectPtr = std::unique_ptr<ZuMediaProject, ProjectDeleter>;
+using ProjectPtr = NodePtr<ZuMediaProject>;
 
 // Document text of a project with the node ids and "lastNode" masked.
 QString maskedText(ZuMediaProject* project)
@@ -345,13 +338,13 @@ TEST_F(MediaProjectTest, EngineNodeNotBuiltYetSurvivesARoundTrip)
         ProjectPtr project(new ZuMediaProject);
         ZuMediaTrack* track = project->createTrack(ZuMediaTrack::kMidi, nullptr, 0);
         track->setName("Synth");
-        const QString tag = tags ? QStringLiteral("ZuMidiTrackChannel") : QStringLiteral("ZuNode");
+        const QString tag = tags ? QStringLiteral("ZuAudioInsertPlugin") : QStringLiteral("ZuNode");
         const QString innerTag = tags ? QStringLiteral("ZuMediaProjectExtension") : QStringLiteral("ZuNode");
-        // A track channel of a class this build does not have, with its own
+        // A node of a factory class this build does not have, with its own
         // attributes, elements and a child node of a known class.
         QString text = QString::fromUtf8(plainText(project.get()));
         const QString foreign =
-            QStringLiteral("<%1 extra=\"x\"><properties className=\"ZuMidiTrackChannel\" name=\"Ch\" "
+            QStringLiteral("<%1 extra=\"x\"><properties className=\"ZuAudioInsertPlugin\" name=\"Ch\" "
                            "nodeID=\"77\" port=\"3\" program=\"12\"><cc n=\"7\">100</cc></properties>"
                            "<routing out=\"2\"/><%2><properties className=\"ZuMediaProjectExtension\"/></%2>"
                            "<%3><properties className=\"NoSuchClass\"/></%3></%1>")
@@ -363,7 +356,7 @@ TEST_F(MediaProjectTest, EngineNodeNotBuiltYetSurvivesARoundTrip)
         ASSERT_NE(read, nullptr);
         ZuMediaTrack* readTrack = read->tracks(ZuMediaTrack::kAllTypes).value(0);
         ASSERT_NE(readTrack, nullptr);
-        ZuNode* kept = readTrack->findChild("ZuMidiTrackChannel");
+        ZuNode* kept = readTrack->findChild("ZuAudioInsertPlugin");
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(kept->childCount(), 1); // the unknown class is skipped
 
