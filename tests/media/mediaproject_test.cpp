@@ -20,6 +20,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -434,13 +435,13 @@ TEST_F(MediaProjectTest, UndoAfterSaveRestoresSavedTree)
     ProjectPtr project(new ZuMediaProject);
     project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName("Saved");
     ASSERT_TRUE(project->saveAs(path, "ZuDocument", &m_cryptor));
-    ZuMediaTrack* oldRoot = project->rootNode();
+    const QPointer<ZuMediaTrack> oldRoot = project->rootNode();
     project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
     EXPECT_TRUE(project->isModified());
     project->setModified(false);
     project->undo();
     EXPECT_EQ(names(project->tracks(ZuMediaTrack::kAllTypes)), QStringList({"Saved"}));
-    EXPECT_NE(project->rootNode(), oldRoot);
+    EXPECT_TRUE(oldRoot.isNull()); // released with its tree; a new one took its place
     EXPECT_EQ(project->childCount(), 1);
     EXPECT_FALSE(project->isModified());
     project->setModified(true);
