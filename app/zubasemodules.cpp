@@ -10,6 +10,7 @@
 #include "audio/zuperformancedisplayer.h"
 #include "framework/zusettingsstore.h"
 #include "media/zumediapool.h"
+#include "media/zumediaproject.h"
 #include "media/zutransport.h"
 #include "midi/zumidisys.h"
 #include "plugins/zumox3hostapplication.h"
@@ -100,6 +101,7 @@ void ZuBaseModules::initialise(IZuStartupReporter* reporter)
 
     report(reporter, this, "Initialising media pool...");
     new ZuMediaPool(this);
+    ZuMediaProject::registerNodeClasses();
 
     report(reporter, this, "Initialising MIDI system...");
     new ZuMidiSys(QCoreApplication::applicationName(), this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // A modal box or input dialog about to be shown.
@@ -13,6 +14,7 @@ struct ZuBoxRequest
     QString text;          // message text, or the input dialog's label
     int buttons = 0;       // standard buttons, or'ed
     int extraButton = 0;   // the extra standard button, 0 for none
+    QStringList namedButtons; // buttons with their own texts, in order
 };
 
 // The answer that stands in for a user's click.
@@ -21,6 +23,7 @@ struct ZuBoxAnswer
     int button = 0;        // the standard button pressed
     QString text;          // the text entered into an input dialog
     bool accepted = false; // input dialog accepted
+    QString namedButton;   // the named button pressed, empty for none
 };
 
 // Process-wide hook through which the box functions ask for an answer instead

@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -91,18 +92,34 @@ bool hasWidgetApplication()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+ZuBoxRequest messageBoxRequest(int icon, const QString& title, const QString& text, int buttons)
+{
+    ZuBoxRequest request;
+    request.kind = ZuBoxRequest::MessageBox;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons;
+    return request;
+}
+
+// A message box set up as the box functions show it.
+void setUpBox(BridgeMessageBox& box, int icon, const QString& title, const QString& text)
+{
+    box.setIcon(static_cast<QMessageBox::Icon>(icon));
+    box.setWindowTitle(title);
+    // Texts may come from the cloud service or other users: never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+}
+
 } // namespace
 
 int showMessageBox(int icon, QWidget* anchor, const QString& title, const QString& text,
                    int buttons, int extraButton)
 {
     if (ZuBoxResponder::isActive()) {
-        ZuBoxRequest request;
-        request.kind = ZuBoxRequest::MessageBox;
-        request.icon = icon;
-        request.title = title;
-        request.text = text;
-        request.buttons = buttons;
+        ZuBoxRequest request = messageBoxRequest(icon, title, text, buttons);
         request.extraButton = extraButton;
         return ZuBoxResponder::answer(request).button;
     }
@@ -112,11 +129,7 @@ int showMessageBox(int icon, QWidget* anchor, const QString& title, const QStrin
         return 0;
 
     BridgeMessageBox box(anchor);
-    box.setIcon(static_cast<QMessageBox::Icon>(icon));
-    box.setWindowTitle(title);
-    // Texts may come from the cloud service or other users: never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    setUpBox(box, icon, title, text);
     box.setStandardButtons(static_cast<QMessageBox::StandardButtons>(buttons));
     QAbstractButton* extra = nullptr;
     if (extraButton != 0)
@@ -131,6 +144,28 @@ int showWarningMessage(QWidget* anchor, const QString& title, const QString& tex
                        int extraButton)
 {
     return showMessageBox(kWarningIcon, anchor, title, text, buttons, extraButton);
+}
+
+int showChoiceBox(int icon, QWidget* anchor, const QString& title, const QString& text,
+                  const QStringList& namedButtons, int buttons)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request = messageBoxRequest(icon, title, text, buttons);
+        request.namedButtons = namedButtons;
+        return namedButtons.indexOf(ZuBoxResponder::answer(request).namedButton);
+    }
+    if (!hasWidgetApplication())
+        return -1;
+
+    BridgeMessageBox box(anchor);
+    setUpBox(box, icon, title, text);
+    QList<QAbstractButton*> named;
+    for (const QString& name : namedButtons)
+        named.append(box.addButton(name, QMessageBox::ActionRole));
+    box.setStandardButtons(static_cast<QMessageBox::StandardButtons>(buttons));
+    box.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    box.exec();
+    return named.indexOf(box.clickedButton());
 }
 
 QString getTextInput(QWidget* parent, const QString& title, const QString& label, int echoMode)

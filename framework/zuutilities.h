@@ -28,6 +28,10 @@ int showMessageBox(int icon, QWidget* anchor, const QString& title, const QStrin
 // showMessageBox with the warning icon.
 int showWarningMessage(QWidget* anchor, const QString& title, const QString& text,
                        int buttons, int extraButton = 0);
+// A modal box with buttons of their own texts (action role) before the
+// standard buttons; answers the index of the named button pressed, or -1.
+int showChoiceBox(int icon, QWidget* anchor, const QString& title, const QString& text,
+                  const QStringList& namedButtons, int buttons);
 // Modal one-line text input (echo mode as QLineEdit::EchoMode); an empty text when cancelled.
 QString getTextInput(QWidget* parent, const QString& title, const QString& label, int echoMode = 0);
 

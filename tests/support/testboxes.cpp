@@ -76,6 +76,16 @@ void answerNextBox(int button)
     s.kinds.push_back(ZuBoxRequest::MessageBox);
 }
 
+void answerNextBoxWithButton(const QString& name)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    ZuBoxAnswer a;
+    a.namedButton = name;
+    s.answers.push_back(a);
+    s.kinds.push_back(ZuBoxRequest::MessageBox);
+}
+
 void answerNextInput(const QString& text, bool accepted)
 {
     State& s = state();

@@ -13,6 +13,8 @@ void installBoxResponder();
 
 // The next message box is answered with this standard button.
 void answerNextBox(int button);
+// The next message box is answered with its button of that text.
+void answerNextBoxWithButton(const QString& name);
 // The next input dialog is answered with this text (accepted or cancelled).
 void answerNextInput(const QString& text, bool accepted = true);
 

@@ -1,0 +1,107 @@
+#include "media/zuproject.h"
+
+#include "framework/zunodedocument.h"
+#include "framework/zuutilities.h"
+#include "media/zucryptor.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kProjectDefaultType = QStringLiteral("ZuDocument");
+const QString kProjectDocumentName = QStringLiteral("Zu Project");
+
+} // namespace
+
+ZuProject::ZuProject(ZuObject* ownerObject)
+    : ZuNode(QStringLiteral("ZuProject"), nullptr, ownerObject),
+      m_document(kProjectDocumentName),
+      m_documentType(kProjectDefaultType)
+{
+}
+
+ZuProject::~ZuProject() = default;
+
+void ZuProject::setFilePath(const QString& path)
+{
+    m_filePath = path;
+}
+
+QString ZuProject::filePath() const
+{
+    return m_filePath;
+}
+
+bool ZuProject::saveAs(const QString& path, const QString& documentType, ZuCryptor* cryptor)
+{
+    setFilePath(path);
+    return save(documentType, cryptor);
+}
+
+bool ZuProject::save(const QString& documentType, ZuCryptor* cryptor)
+{
+    // The streaming writer prints what the document would print, without
+    // building a DOM of the whole tree first.
+    const QByteArray text = nodeDocumentText(this, resolveDocumentType(documentType));
+    if (text.isEmpty())
+        return false;
+    return writeFile(text, cryptor);
+}
+
+bool ZuProject::writeFile(const QByteArray& bytes, ZuCryptor* cryptor)
+{
+    if (m_filePath.isEmpty())
+        return false;
+    if (!ensureDirectory(QFileInfo(m_filePath).absolutePath()))
+        return false;
+    const QByteArray data = cryptor ? cryptor->encode(bytes) : bytes;
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QByteArray ZuProject::readFile(const QString& path, ZuCryptor* cryptor)
+{
+    QByteArray bytes;
+    if (!readRegularFile(path, kMaxNodeDocumentBytes, &bytes))
+        return {};
+    return cryptor ? cryptor->decode(bytes) : bytes;
+}
+
+QDomDocument ZuProject::createDocument(const QString& documentType)
+{
+    const QString type = resolveDocumentType(documentType);
+    m_document = QDomDocument(m_document.doctype().name());
+    const QDomDocument built = ZuNode::createDocument(type);
+    m_document.appendChild(m_document.importNode(built.documentElement(), true));
+    return m_document;
+}
+
+QDomDocument ZuProject::document()
+{
+    return m_document;
+}
+
+QString ZuProject::documentType() const
+{
+    return m_documentType;
+}
+
+QString ZuProject::resolveDocumentType(const QString& requested)
+{
+    if (requested == kProjectDefaultType && m_documentType != kProjectDefaultType)
+        return m_documentType;
+    m_documentType = requested.isEmpty() ? kProjectDefaultType : requested;
+    return m_documentType;
+}
+
+void ZuProject::setDocumentName(const QString& name)
+{
+    m_document = QDomDocument(name);
+}

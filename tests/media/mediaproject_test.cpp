@@ -1,0 +1,749 @@
+// Media project document: factory, attributes, the "Root" repair, file round
+// trips through the cryptor, both element tag forms, verbatim engine nodes,
+// undo points, tracks, members and extensions.
+#include "support/testboxes.h"
+#include "support/testnodes.h"
+
+#include "audio/files/zumediafile.h"
+#include "audio/zuaudiomixer.h"
+#include "audio/zuaudiotrackchannel.h"
+#include "framework/zunodedocument.h"
+#include "media/zucryptor.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojectextension.h"
+#include "media/zumediaprojectproperties.h"
+#include "media/zumediatrack.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+using namespace orvanta::test;
+
+namespace {
+
+using ProjectPtr = NodePtr<ZuMediaProject>;
+
+// Document text of a project with the node ids and "lastNode" masked.
+QString maskedText(ZuMediaProject* project)
+{
+    QString text = QString::fromUtf8(nodeDocumentText(project, QString()));
+    text.replace(QRegularExpression(QStringLiteral("lastNode=\"\\d+\"")), QStringLiteral("lastNode=\"#\""));
+    return text;
+}
+
+QByteArray plainText(ZuMediaProject* project)
+{
+    return nodeDocumentText(project, QString());
+}
+
+ZuMediaTrack* addOwnedTrack(ZuMediaTrack* parent, int type, const QString& owner, const QString& name)
+{
+    ZuMediaTrack* track = parent->createSubTrack(type, nullptr, 0);
+    track->setOwner(owner);
+    track->setName(name);
+    return track;
+}
+
+QStringList names(const QList<ZuMediaTrack*>& tracks)
+{
+    QStringList list;
+    for (ZuMediaTrack* track : tracks)
+        list << track->nodeName();
+    return list;
+}
+
+class MediaProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZuMediaProject::registerNodeClasses();
+        m_tags = classNameTags();
+    }
+    void TearDown() override { setClassNameTags(m_tags); }
+
+    ZuCryptor m_cryptor{true, true, QByteArrayLiteral("test-document-key")};
+    QTemporaryDir m_dir;
+    bool m_tags = false;
+};
+
+} // namespace
+
+// --- Document -----------------------------------------------------------------
+
+TEST_F(MediaProjectTest, NewProjectHasRootAndDefaults)
+{
+    ProjectPtr project(new ZuMediaProject);
+    ASSERT_EQ(project->childCount(), 1);
+    ZuMediaTrack* root = project->rootNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->nodeName(), "Root");
+    EXPECT_EQ(root->mediaTrackType(), ZuMediaTrack::kFolder);
+    EXPECT_NE(root->mediaIds().mediaID, 0u);
+    EXPECT_EQ(project->name(), "ZuMediaProject");
+    EXPECT_EQ(project->xZoom(), 12);
+    EXPECT_EQ(project->yZoom(), 40);
+    EXPECT_EQ(project->xOffset(), 0);
+    EXPECT_EQ(project->yOffset(), 0);
+    EXPECT_TRUE(project->copiesImportedMedia());
+    EXPECT_FALSE(project->isModified());
+    EXPECT_EQ(project->document().doctype().name(), "Media Project");
+    // The display name falls back to the node name.
+    project->setName("Song");
+    EXPECT_EQ(project->displayName(), "Song");
+}
+
+TEST_F(MediaProjectTest, FactoryKnowsItsClassesCaseSensitively)
+{
+    for (const QString& name : ZuMediaProject::nodeClassNames()) {
+        ZuNode* node = ZuMediaProject::createNode(name);
+        ASSERT_NE(node, nullptr) << name.toStdString();
+        EXPECT_EQ(node->name(), name);
+        node->removeChildren();
+        node->release();
+    }
+    EXPECT_EQ(ZuMediaProject::nodeClassNames().size(), 12);
+    for (const char* name : {"zuMediaTrack", "ZuMediatrack", "ZUMEDIATRACK", "ZuMediaTrack ", "ZuNode", ""})
+        EXPECT_EQ(ZuMediaProject::createNode(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(MediaProjectTest, AttributesReadDefaultsWhenMissing)
+{
+    const QByteArray text = "<ZuDocument><ZuNode><properties className=\"ZuMediaProject\" name=\"P\"/>"
+                            "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" type=\"16\"/></ZuNode>"
+                            "</ZuNode></ZuDocument>";
+    setClassNameTags(false);
+    ProjectPtr project(ZuMediaProject::loadFromData(text, nullptr));
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->xZoom(), 12);
+    EXPECT_EQ(project->yZoom(), 40);
+    EXPECT_EQ(project->xOffset(), 0);
+    EXPECT_EQ(project->mediaIds(), ZuMediaId());
+    EXPECT_EQ(project->lastNode(), 0);
+    EXPECT_EQ(project->displayName(), "P");
+    // A missing date reads as today in UTC.
+    EXPECT_EQ(project->modificationDate().date(), QDateTime::currentDateTimeUtc().date());
+}
+
+TEST_F(MediaProjectTest, DisplayNameIsHexOfUtf8)
+{
+    ProjectPtr project(new ZuMediaProject);
+    const QString name = QStringLiteral("Lied für Zoë – 日本");
+    project->setDisplayName(name);
+    project->setXOffset(1234.5678);
+    project->setModificationDate(QDateTime(QDate(2026, 3, 4), QTime(5, 6)));
+    const QByteArray text = plainText(project.get());
+    const QRegularExpression hex(QStringLiteral("displayName=\"([^\"]*)\""));
+    const auto match = hex.match(QString::fromUtf8(text));
+    ASSERT_TRUE(match.hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]+$")).match(match.captured(1)).hasMatch());
+    EXPECT_TRUE(text.contains("xOffset=\"1234.57\""));
+    EXPECT_TRUE(text.contains("modificationDate=\"20260304\""));
+    ProjectPtr read(ZuMediaProject::loadFromData(text, nullptr));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->displayName(), name);
+    EXPECT_EQ(read->modificationDate().date(), QDate(2026, 3, 4));
+}
+
+TEST_F(MediaProjectTest, RootRepairAfterLoad)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray children;
+        QStringList expected; // child track names in order
+    } cases[] = {
+        {"root kept", "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" type=\"16\"/></ZuNode>",
+         {"Root"}},
+        {"no track", "", {"Root"}},
+        {"first track not Root",
+         "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Other\" type=\"2\"/></ZuNode>"
+         "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" type=\"16\"/></ZuNode>",
+         {"Other", "Root", "Root"}},
+    };
+    setClassNameTags(false);
+    for (const Case& c : cases) {
+        const QByteArray text = "<ZuDocument><ZuNode><properties className=\"ZuMediaProject\"/>" + c.children
+                                + "</ZuNode></ZuDocument>";
+        ProjectPtr project(ZuMediaProject::loadFromData(text, nullptr));
+        ASSERT_NE(project, nullptr) << c.name;
+        QStringList children;
+        for (ZuNode* child : project->children())
+            children << child->nodeName();
+        EXPECT_EQ(children, c.expected) << c.name;
+        EXPECT_EQ(project->rootNode(), project->children().last()) << c.name;
+        EXPECT_EQ(project->rootNode()->nodeName(), "Root") << c.name;
+    }
+}
+
+TEST_F(MediaProjectTest, MediaFilePathByTypeAndUser)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setProjectFolder("/p");
+    EXPECT_EQ(project->mediaFilePath(ZuMediaFile::kAudio, "Alice"), "/p/audio/alice");
+    EXPECT_EQ(project->mediaFilePath(ZuMediaFile::kMidi, ""), "/p/midi");
+    EXPECT_EQ(project->mediaFilePath(ZuMediaFile::kInstrument, ""), "/p/instruments");
+    project->setOwner(QStringLiteral("Bob"));
+    EXPECT_EQ(project->mediaFilePath(7, ""), "/p/media/bob");
+    EXPECT_EQ(project->mediaFilePath(ZuMediaFile::kVideo, "Carol"), "/p/video/carol");
+}
+
+TEST_F(MediaProjectTest, SetProjectIdReachesEveryTrackAndClip)
+{
+    ProjectPtr project(new ZuMediaProject);
+    ZuMediaTrack* track = project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    ZuMediaClip* clip = track->createClip(ZuMediaFile::kVideo);
+    project->setProjectId(42);
+    EXPECT_EQ(project->projectId(), 42);
+    EXPECT_EQ(project->rootNode()->mediaIds().projectID, 42u);
+    EXPECT_EQ(track->mediaIds().projectID, 42u);
+    EXPECT_EQ(clip->mediaIds().projectID, 42u);
+    project->setProjectId(0);
+    EXPECT_NE(project->projectId(), 0);
+    EXPECT_EQ(clip->mediaIds().projectID, static_cast<quint64>(project->projectId()));
+    EXPECT_EQ(project->findTrackByMediaId(track->mediaIds()), track);
+    EXPECT_EQ(project->findTrackByMediaId(ZuMediaId{1, 2, 3}), nullptr);
+}
+
+// --- Files ----------------------------------------------------------------------
+
+TEST_F(MediaProjectTest, EncipheredSaveLoadSaveIsIdentical)
+{
+    const QString path = m_dir.filePath("song/song.mediaprj");
+    ProjectPtr project(new ZuMediaProject);
+    project->setName("song");
+    project->setDisplayName(QStringLiteral("Straße"));
+    project->setXZoom(3.5);
+    project->setModificationDate(QDateTime(QDate(2025, 1, 2), QTime()));
+    ZuMediaTrack* track = project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    ZuMediaClip* clip = track->createClip(ZuMediaFile::kVideo);
+    clip->setTimes(1.25, 2.5, 0.0);
+    project->setModified(true);
+    ASSERT_TRUE(project->saveAs(path, "ZuDocument", &m_cryptor));
+    EXPECT_FALSE(project->isModified());
+    EXPECT_EQ(project->undoPointNames(), QStringList({"Clean"}));
+    EXPECT_EQ(project->projectFolder(), QFileInfo(path).absolutePath());
+
+    // The file is no plain text.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("ZuMediaProject"));
+
+    ProjectPtr read(ZuMediaProject::loadFromFile(path, &m_cryptor));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->filePath(), path);
+    EXPECT_EQ(read->projectFolder(), QFileInfo(path).absolutePath());
+    EXPECT_TRUE(read->undoPointNames().isEmpty());
+    EXPECT_EQ(maskedText(read.get()), maskedText(project.get()));
+    EXPECT_TRUE(read->isEqualTo(project.get()));
+
+    const QString again = m_dir.filePath("again.mediaprj");
+    ASSERT_TRUE(read->saveAs(again, "ZuDocument", &m_cryptor));
+    ProjectPtr reread(ZuMediaProject::loadFromFile(again, &m_cryptor));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(maskedText(reread.get()), maskedText(project.get()));
+}
+
+TEST_F(MediaProjectTest, BadBytesGiveNoProject)
+{
+    const QString path = m_dir.filePath("x.mediaprj");
+    ProjectPtr project(new ZuMediaProject);
+    ASSERT_TRUE(project->saveAs(path, "ZuDocument", &m_cryptor));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    ZuCryptor otherKey(true, true, QByteArrayLiteral("another-key"));
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        ZuCryptor* cryptor;
+    } cases[] = {
+        {"empty", QByteArray(), &m_cryptor},
+        {"wrong key", good, &otherKey},
+        {"truncated", good.left(good.size() / 2), &m_cryptor},
+        {"plain garbage", QByteArray("not xml at all"), nullptr},
+        {"other top node",
+         "<ZuDocument><ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\"/></ZuNode></ZuDocument>",
+         nullptr},
+        {"enciphered without cryptor", good, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZuMediaProject::loadFromData(c.bytes, c.cryptor), nullptr) << c.name;
+    EXPECT_EQ(ZuMediaProject::loadFromFile(m_dir.filePath("missing.mediaprj"), &m_cryptor), nullptr);
+}
+
+TEST_F(MediaProjectTest, SaveWithoutPathKeepsModified)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setModified(true);
+    EXPECT_FALSE(project->save("ZuDocument", &m_cryptor));
+    EXPECT_TRUE(project->isModified());
+}
+
+TEST_F(MediaProjectTest, LoadingNeverMovesTheNodeIdCounterBack)
+{
+    ProjectPtr project(new ZuMediaProject);
+    const QByteArray text = plainText(project.get());
+    // Nodes made since the save move the counter on.
+    for (int i = 0; i < 5; ++i)
+        ZuMediaProject::createNode("ZuMediaProjectExtension")->release();
+    const int before = ZuNodeBase::nextNodeId();
+    ProjectPtr read(ZuMediaProject::loadFromData(text, nullptr));
+    ASSERT_NE(read, nullptr);
+    EXPECT_LT(read->lastNode(), before);
+    EXPECT_GE(ZuNodeBase::nextNodeId(), before);
+
+    // A larger stored counter is taken.
+    QByteArray ahead = text;
+    ahead.replace(QByteArray("lastNode=\"") + QByteArray::number(read->lastNode()),
+                  QByteArray("lastNode=\"") + QByteArray::number(before + 1000));
+    ProjectPtr readAhead(ZuMediaProject::loadFromData(ahead, nullptr));
+    ASSERT_NE(readAhead, nullptr);
+    EXPECT_EQ(ZuNodeBase::nextNodeId(), before + 1000);
+}
+
+TEST_F(MediaProjectTest, EitherTagFormReadsInEitherMode)
+{
+    for (const bool writtenWithClassNames : {true, false}) {
+        setClassNameTags(writtenWithClassNames);
+        ProjectPtr project(new ZuMediaProject);
+        project->createTrack(ZuMediaTrack::kMidi, nullptr, 0)->setName("Keys");
+        const QByteArray text = plainText(project.get());
+        EXPECT_EQ(text.contains("<ZuMediaProject>"), writtenWithClassNames);
+        for (const bool readWithClassNames : {true, false}) {
+            setClassNameTags(readWithClassNames);
+            ProjectPtr read(ZuMediaProject::loadFromData(text, nullptr));
+            ASSERT_NE(read, nullptr) << writtenWithClassNames << readWithClassNames;
+            EXPECT_EQ(names(read->tracks(ZuMediaTrack::kAllTypes)), QStringList({"Keys"}));
+            EXPECT_EQ(classNameTags(), readWithClassNames);
+        }
+    }
+}
+
+TEST_F(MediaProjectTest, EngineNodeNotBuiltYetSurvivesARoundTrip)
+{
+    for (const bool tags : {false, true}) {
+        setClassNameTags(tags);
+        ProjectPtr project(new ZuMediaProject);
+        ZuMediaTrack* track = project->createTrack(ZuMediaTrack::kMidi, nullptr, 0);
+        track->setName("Synth");
+        const QString tag = tags ? QStringLiteral("ZuAudioInsertPlugin") : QStringLiteral("ZuNode");
+        const QString innerTag = tags ? QStringLiteral("ZuMediaProjectExtension") : QStringLiteral("ZuNode");
+        // A node of a factory class this build does not have, with its own
+        // attributes, elements and a child node of a known class.
+        QString text = QString::fromUtf8(plainText(project.get()));
+        const QString foreign =
+            QStringLiteral("<%1 extra=\"x\"><properties className=\"ZuAudioInsertPlugin\" name=\"Ch\" "
+                           "nodeID=\"77\" port=\"3\" program=\"12\"><cc n=\"7\">100</cc></properties>"
+                           "<routing out=\"2\"/><%2><properties className=\"ZuMediaProjectExtension\"/></%2>"
+                           "<%3><properties className=\"NoSuchClass\"/></%3></%1>")
+                .arg(tag, innerTag, tag);
+        const QString marker = QStringLiteral("name=\"Synth\"");
+        const int at = text.indexOf(QLatin1Char('>'), text.indexOf(marker)) + 1;
+        text.insert(at, foreign);
+        ProjectPtr read(ZuMediaProject::loadFromData(text.toUtf8(), nullptr));
+        ASSERT_NE(read, nullptr);
+        ZuMediaTrack* readTrack = read->tracks(ZuMediaTrack::kAllTypes).value(0);
+        ASSERT_NE(readTrack, nullptr);
+        ZuNode* kept = readTrack->findChild("ZuAudioInsertPlugin");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->childCount(), 1); // the unknown class is skipped
+
+        const QByteArray once = plainText(read.get());
+        for (const char* piece : {"port=\"3\"", "program=\"12\"", "<cc n=\"7\">100</cc>", "<routing out=\"2\"/>",
+                                  "extra=\"x\"", "nodeID=\"77\""})
+            EXPECT_TRUE(once.contains(piece)) << piece << " tags " << tags;
+        ProjectPtr again(ZuMediaProject::loadFromData(once, nullptr));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(maskedText(again.get()), maskedText(read.get())) << tags;
+    }
+}
+
+// --- Undo points ------------------------------------------------------------------
+
+TEST_F(MediaProjectTest, UndoTableTruncatesAfterUndo)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->addUndoPoint("Clean");
+    project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    ZuMediaTrack* second = project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    project->removeTrack(second);
+    EXPECT_EQ(project->undoPointNames(), QStringList({"Clean", "Add Track", "Add Track", "Remove Track"}));
+    EXPECT_EQ(project->undoIndex(), 3);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void(ZuMediaProject*)> action;
+        int index;
+        int tracks;
+    } steps[] = {
+        {"undo", [](ZuMediaProject* p) { p->undo(); }, 2, 2},
+        {"undo", [](ZuMediaProject* p) { p->undo(); }, 1, 1},
+        {"redo", [](ZuMediaProject* p) { p->redo(); }, 2, 2},
+        {"goto current", [](ZuMediaProject* p) { p->gotoUndoPoint(2); }, 2, 2},
+        {"goto -1", [](ZuMediaProject* p) { p->gotoUndoPoint(-1); }, 2, 2},
+        {"goto end", [](ZuMediaProject* p) { p->gotoUndoPoint(4); }, 2, 2},
+        {"goto 0", [](ZuMediaProject* p) { p->gotoUndoPoint(0); }, 0, 0},
+        {"undo at 0", [](ZuMediaProject* p) { p->undo(); }, 0, 0},
+    };
+    for (const Step& s : steps) {
+        QSignalSpy changed(project.get(), &ZuMediaProject::projectChanged);
+        const int before = project->undoIndex();
+        s.action(project.get());
+        EXPECT_EQ(project->undoIndex(), s.index) << s.name;
+        EXPECT_EQ(project->tracks(ZuMediaTrack::kAllTypes).size(), s.tracks) << s.name;
+        EXPECT_EQ(changed.count(), before != s.index ? 1 : 0) << s.name;
+    }
+    // A new point after the undo drops the points beyond the index.
+    project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    EXPECT_EQ(project->undoPointNames(), QStringList({"Clean", "Add Track"}));
+    EXPECT_EQ(project->undoIndex(), 1);
+}
+
+TEST_F(MediaProjectTest, SuspendedUndoOnlyCounts)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setUndoSuspended(true);
+    QSignalSpy added(project.get(), &ZuMediaProject::undoPointAdded);
+    for (int i = 0; i < 3; ++i)
+        project->addUndoPoint("Edit");
+    EXPECT_TRUE(project->undoPointNames().isEmpty());
+    EXPECT_EQ(project->undoIndex(), 3);
+    EXPECT_EQ(added.count(), 3);
+    EXPECT_TRUE(project->isModified());
+    project->clearUndo();
+    EXPECT_FALSE(project->isModified());
+    EXPECT_EQ(project->undoIndex(), 0);
+}
+
+TEST_F(MediaProjectTest, UndoAfterSaveRestoresSavedTree)
+{
+    const QString path = m_dir.filePath("u.mediaprj");
+    ProjectPtr project(new ZuMediaProject);
+    project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName("Saved");
+    ASSERT_TRUE(project->saveAs(path, "ZuDocument", &m_cryptor));
+    const QPointer<ZuMediaTrack> oldRoot = project->rootNode();
+    project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    EXPECT_TRUE(project->isModified());
+    project->setModified(false);
+    project->undo();
+    EXPECT_EQ(names(project->tracks(ZuMediaTrack::kAllTypes)), QStringList({"Saved"}));
+    EXPECT_TRUE(oldRoot.isNull()); // released with its tree; a new one took its place
+    EXPECT_EQ(project->childCount(), 1);
+    EXPECT_FALSE(project->isModified());
+    project->setModified(true);
+    EXPECT_TRUE(project->isModified());
+}
+
+TEST_F(MediaProjectTest, UndoAndCloseLeaveOnlyLiveChannelsInTheMixer)
+{
+    auto* mixer = new ZuAudioMixer(nullptr);
+    {
+        ProjectPtr project(new ZuMediaProject);
+        EXPECT_TRUE(project->realize(true));
+        project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        EXPECT_EQ(mixer->channels().size(), 2);
+        project->undo();
+        const QList<ZuMediaTrack*> tracks = project->tracks(ZuMediaTrack::kAllTypes);
+        ASSERT_EQ(tracks.size(), 1);
+        ASSERT_EQ(mixer->channels().size(), 1);
+        EXPECT_EQ(mixer->channels().first(), tracks.first()->audioTrackChannel());
+        project->redo();
+        EXPECT_EQ(mixer->channels().size(), 2);
+        // A nested track leaves the mixer too.
+        ZuMediaTrack* folder = project->createTrack(ZuMediaTrack::kFolder, nullptr, 0);
+        ZuMediaTrack* nested = folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        EXPECT_EQ(mixer->channels().size(), 3);
+        project->removeTrack(nested);
+        EXPECT_EQ(mixer->channels().size(), 2);
+    }
+    EXPECT_TRUE(mixer->channels().isEmpty());
+    mixer->release();
+}
+
+// --- Tracks and members ------------------------------------------------------------
+
+TEST_F(MediaProjectTest, CreateTrackLocalAndCloud)
+{
+    ProjectPtr project(new ZuMediaProject);
+    QSignalSpy changed(project.get(), &ZuMediaProject::projectChanged);
+    ZuMediaTrack* local = project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->ownerNode(), project->rootNode());
+    EXPECT_EQ(project->undoPointNames(), QStringList({"Add Track"}));
+    EXPECT_EQ(changed.count(), 1);
+
+    ProjectPtr cloud(new ZuMediaProject);
+    cloud->setOwnerId(7);
+    cloud->setCurrentUser("Alice", 9);
+    QSignalSpy cloudChanged(cloud.get(), &ZuMediaProject::projectChanged);
+    EXPECT_EQ(cloud->createTrack(ZuMediaTrack::kAudio, nullptr, 0), nullptr);
+    EXPECT_TRUE(cloud->undoPointNames().isEmpty());
+    EXPECT_EQ(cloudChanged.count(), 0);
+    QSignalSpy members(cloud.get(), &ZuMediaProject::memberStateChanged);
+    EXPECT_TRUE(cloud->addMemberFolder("Alice", 9));
+    EXPECT_FALSE(cloud->addMemberFolder("Alice", 9));
+    EXPECT_EQ(members.count(), 1);
+    ZuMediaTrack* track = cloud->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->ownerNode(), cloud->findMemberFolder("Alice", 9));
+    EXPECT_EQ(cloud->findMemberFolder("", 0), nullptr);
+    EXPECT_EQ(cloud->findMemberFolder("Alice", 8), nullptr);
+}
+
+TEST_F(MediaProjectTest, TrackKindBoxCreatesTheChosenKind)
+{
+    struct Case
+    {
+        const char* button;
+        int kind; // 0: none created
+    } cases[] = {{"Audio", ZuMediaTrack::kAudio}, {"MIDI", ZuMediaTrack::kMidi},
+                 {"Video", ZuMediaTrack::kVideo}, {"", 0}};
+    for (const Case& c : cases) {
+        ProjectPtr project(new ZuMediaProject);
+        answerNextBoxWithButton(c.button);
+        project->addTrack();
+        ASSERT_FALSE(shownBoxes().isEmpty());
+        const ZuBoxRequest box = shownBoxes().last();
+        EXPECT_EQ(box.title, "Create new Track");
+        EXPECT_EQ(box.text, "Select a Track type:");
+        EXPECT_EQ(box.namedButtons, QStringList({"Audio", "MIDI", "Video"}));
+        EXPECT_EQ(box.buttons, int(QMessageBox::Cancel));
+        const QList<ZuMediaTrack*> tracks = project->tracks(ZuMediaTrack::kAllTypes);
+        ASSERT_EQ(tracks.size(), c.kind ? 1 : 0) << c.button;
+        if (c.kind) {
+            EXPECT_EQ(tracks.first()->mediaTrackType(), c.kind);
+        }
+        EXPECT_TRUE(project->isModified()) << c.button;
+    }
+}
+
+TEST_F(MediaProjectTest, NextTrackStaysWithinItsOwner)
+{
+    ProjectPtr project(new ZuMediaProject);
+    ZuMediaTrack* root = project->rootNode();
+    ZuMediaTrack* folder = addOwnedTrack(root, ZuMediaTrack::kFolder, "", "F");
+    ZuMediaTrack* a = addOwnedTrack(folder, ZuMediaTrack::kAudio, "", "A");
+    ZuMediaTrack* b = addOwnedTrack(folder, ZuMediaTrack::kAudio, "", "B");
+    ZuMediaTrack* m = addOwnedTrack(root, ZuMediaTrack::kMidi, "", "M");
+    EXPECT_EQ(names(project->allTracks(ZuMediaTrack::kAllTypes)), QStringList({"A", "B", "F", "M"}));
+    EXPECT_EQ(project->nextTrack(a), b);
+    EXPECT_EQ(project->nextTrack(b), b); // F has another owner node
+    EXPECT_EQ(project->nextTrack(folder), m);
+    EXPECT_EQ(project->nextTrack(m), m);
+    EXPECT_EQ(project->nextTrack(nullptr), nullptr);
+}
+
+TEST_F(MediaProjectTest, SetOwnerMakesTheOwnersFolderAndClaimsTracks)
+{
+    ProjectPtr project(new ZuMediaProject);
+    ZuMediaTrack* loose = project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    QSignalSpy changed(project.get(), &ZuMediaProject::projectChanged);
+    project->setOwner("Alice", 3);
+    EXPECT_EQ(project->owner(), "Alice");
+    EXPECT_EQ(project->ownerId(), 3u);
+    ZuMediaTrack* folder = project->findMemberFolder("Alice", 3);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->isOwnerFolder());
+    EXPECT_EQ(loose->owner(), "Alice");
+    EXPECT_EQ(loose->ownerId(), 3u);
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(MediaProjectTest, MergeKeepsOwnTracksAndTakesOthers)
+{
+    ProjectPtr mine(new ZuMediaProject);
+    ZuMediaTrack* root = mine->rootNode();
+    addOwnedTrack(root, ZuMediaTrack::kAudio, "Alice", "AliceTrack");
+    addOwnedTrack(root, ZuMediaTrack::kAudio, "Bob", "OldBob");
+    addOwnedTrack(root, ZuMediaTrack::kVideo, "", "Unowned");
+
+    ProjectPtr theirs(new ZuMediaProject);
+    ZuMediaTrack* other = theirs->rootNode();
+    addOwnedTrack(other, ZuMediaTrack::kAudio, "Bob", "NewBob");
+    addOwnedTrack(other, ZuMediaTrack::kAudio, "Alice", "AliceThere");
+    ZuMediaTrack* carol = addOwnedTrack(other, ZuMediaTrack::kFolder, "Carol", "CarolFolder");
+    addOwnedTrack(carol, ZuMediaTrack::kAudio, "Carol", "CarolTrack");
+    theirs->setModificationDate(QDateTime(QDate(2024, 5, 6), QTime(), Qt::UTC));
+
+    QSignalSpy changed(mine.get(), &ZuMediaProject::projectChanged);
+    EXPECT_TRUE(mine->mergeFrom(theirs.get(), "Alice"));
+    EXPECT_EQ(names(mine->tracks(ZuMediaTrack::kAllTypes)),
+              QStringList({"AliceTrack", "Unowned", "CarolFolder", "NewBob"}));
+    EXPECT_EQ(mine->tracks(ZuMediaTrack::kAllTypes).at(1)->owner(), "Alice");
+    EXPECT_EQ(names(mine->allTracks(ZuMediaTrack::kAudio)), QStringList({"CarolTrack", "AliceTrack", "NewBob"}));
+    EXPECT_EQ(mine->modificationDate(), theirs->modificationDate());
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(MediaProjectTest, CopyTracksGivesOneFolderWithItsTracks)
+{
+    ProjectPtr source(new ZuMediaProject);
+    ZuMediaTrack* folder = addOwnedTrack(source->rootNode(), ZuMediaTrack::kFolder, "Bob", "Bob");
+    addOwnedTrack(folder, ZuMediaTrack::kAudio, "Bob", "One");
+    addOwnedTrack(folder, ZuMediaTrack::kMidi, "Bob", "Two");
+    ProjectPtr target(new ZuMediaProject);
+    target->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    target->copyTracksFrom(nullptr);
+    EXPECT_EQ(target->tracks(ZuMediaTrack::kAllTypes).size(), 1);
+    target->copyTracksFrom(source.get());
+    const QList<ZuMediaTrack*> top = target->tracks(ZuMediaTrack::kAllTypes);
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(names(top.first()->subTracks(ZuMediaTrack::kAllTypes)), QStringList({"One", "Two"}));
+}
+
+TEST_F(MediaProjectTest, RemoveMemberDeletesOnlyItsOwnMediaInsideTheProject)
+{
+    const QString root = m_dir.filePath("proj");
+    const QString outside = m_dir.filePath("outside.wav");
+    ASSERT_TRUE(QDir().mkpath(root + "/audio/bob"));
+    ASSERT_TRUE(QDir().mkpath(root + "/notmedia"));
+    const auto touch = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    struct Case
+    {
+        const char* stored; // the clip's media path as the folder lists it
+        QString file;       // the file it names
+        bool deleted;
+    } cases[] = {
+        {"audio/bob/own.wav", root + "/audio/bob/own.wav", true},
+        {"audio/bob/shared.wav", root + "/audio/bob/shared.wav", false}, // Alice uses it too
+        {"notmedia/x.wav", root + "/notmedia/x.wav", false},             // not a media folder
+        {"../outside.wav", outside, false},
+        {"audio/../../outside.wav", outside, false},
+        {"song.mediaprj", root + "/song.mediaprj", false},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(touch(c.file)) << c.stored;
+
+    ProjectPtr project(new ZuMediaProject);
+    project->setProjectFolder(root);
+    ASSERT_TRUE(project->addMemberFolder("Bob", 2));
+    ASSERT_TRUE(project->addMemberFolder("Alice", 1));
+    ZuMediaTrack* bobs = project->findMemberFolder("Bob", 2)->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ZuMediaTrack* alices = project->findMemberFolder("Alice", 1)->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    for (const Case& c : cases)
+        bobs->createClip(ZuMediaFile::kAudio)->setMediaFile(QString::fromLatin1(c.stored));
+    // An absolute entry outside the project deletes nothing either.
+    bobs->createClip(ZuMediaFile::kAudio)->setMediaFile(outside);
+    alices->createClip(ZuMediaFile::kAudio)->setMediaFile(root + "/audio/bob/shared.wav");
+
+    QSignalSpy members(project.get(), &ZuMediaProject::memberStateChanged);
+    EXPECT_FALSE(project->removeMember("Carol", 3, true));
+    EXPECT_TRUE(project->removeMember("Bob", 2, true));
+    EXPECT_EQ(members.count(), 1);
+    EXPECT_EQ(project->findMemberFolder("Bob", 2), nullptr);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(c.file), !c.deleted) << c.stored;
+}
+
+TEST_F(MediaProjectTest, MediaFileListsCoverEveryTrack)
+{
+    const QString root = m_dir.filePath("lists");
+    ASSERT_TRUE(QDir().mkpath(root + "/audio"));
+    QFile present(root + "/audio/here.wav");
+    ASSERT_TRUE(present.open(QIODevice::WriteOnly));
+    present.close();
+    ProjectPtr project(new ZuMediaProject);
+    project->setProjectFolder(root);
+    ASSERT_TRUE(project->addMemberFolder("Bob", 2));
+    ZuMediaTrack* track = project->findMemberFolder("Bob", 2)->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    track->createClip(ZuMediaFile::kAudio)->setMediaFile("audio/here.wav");
+    track->createClip(ZuMediaFile::kAudio)->setMediaFile("audio/here.wav");
+    track->createClip(ZuMediaFile::kAudio)->setMediaFile("audio/gone.wav");
+    EXPECT_EQ(project->mediaFiles(), QStringList({"audio/here.wav", "audio/here.wav", "audio/gone.wav"}));
+    EXPECT_EQ(project->existingMediaFiles(), QStringList({"audio/here.wav", "audio/here.wav"}));
+    EXPECT_EQ(project->missingMediaFiles(), QStringList({"audio/gone.wav"}));
+    EXPECT_EQ(project->memberMediaFiles("Bob", 2).size(), 3);
+    EXPECT_TRUE(project->memberMediaFiles("Bob", 3).isEmpty());
+}
+
+// --- Extensions and properties -------------------------------------------------------
+
+TEST_F(MediaProjectTest, ExtensionPathsAndTheirFolder)
+{
+    ProjectPtr project(new ZuMediaProject);
+    EXPECT_EQ(ZuMediaProject::findOrCreateTrackExtension(project.get(), "Ann", 4), nullptr);
+    EXPECT_EQ(project->rootNode()->descendantCount(), 0);
+    ASSERT_TRUE(project->addMemberFolder("Ann", 4));
+    ZuMediaProjectExtension* extension = ZuMediaProject::findOrCreateTrackExtension(project.get(), "Ann", 4);
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(ZuMediaProject::findOrCreateTrackExtension(project.get(), "Ann", 4), extension);
+    EXPECT_EQ(extension->owner(), "Ann");
+    EXPECT_EQ(extension->ownerId(), 4u);
+
+    EXPECT_TRUE(extension->addPath("Ann", "/h/a.prj", "/h", 11));
+    EXPECT_FALSE(extension->addPath("Ann", "/h/a.prj", "/h", 11));
+    EXPECT_TRUE(extension->addPath("Ann", "/h/A.prj", "/h", 11));
+    EXPECT_TRUE(extension->addPath("Ben", "/b.prj", "/", 12));
+    EXPECT_EQ(extension->childCount(), 3);
+    const QList<ZuMediaProjectPathInfo> paths = extension->paths("Ann");
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_EQ(paths.at(1).projectPath, "/h/A.prj");
+    EXPECT_EQ(paths.at(0).projectUniqueId, 11);
+    EXPECT_TRUE(extension->paths("Cid").isEmpty());
+
+    // They travel with the document.
+    ProjectPtr read(ZuMediaProject::loadFromData(plainText(project.get()), nullptr));
+    ASSERT_NE(read, nullptr);
+    ZuNode* folder = read->findMemberFolder("Ann", 4);
+    ASSERT_NE(folder, nullptr);
+    auto* readExtension = qobject_cast<ZuMediaProjectExtension*>(folder->findChild("ZuMediaProjectExtension"));
+    ASSERT_NE(readExtension, nullptr);
+    EXPECT_EQ(readExtension->paths("Ann").size(), 2);
+    EXPECT_EQ(readExtension->paths("Ben").value(0).workingPath, "/");
+
+    // A path element without attributes reads as empty texts and id 0.
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral(
+        "<ZuDocument><ZuNode><properties className=\"ZuMediaProjectExtension\" owner=\"Ann\"/>"
+        "<ZuNode><properties className=\"ZuMediaProjectExtensionPath\"/></ZuNode></ZuNode></ZuDocument>")));
+    setClassNameTags(false);
+    auto* bare = qobject_cast<ZuMediaProjectExtension*>(createNodeTree(document, nullptr));
+    ASSERT_NE(bare, nullptr);
+    const QList<ZuMediaProjectPathInfo> empty = bare->paths(QString());
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_TRUE(empty.first().projectPath.isEmpty());
+    EXPECT_TRUE(empty.first().workingPath.isEmpty());
+    EXPECT_EQ(empty.first().projectUniqueId, 0);
+    bare->removeChildren();
+    bare->release();
+}
+
+TEST_F(MediaProjectTest, PropertiesRecord)
+{
+    ZuMediaProjectProperties properties(5, "Ann", "meta", 6, "Song", "/f.mediaprj");
+    EXPECT_FALSE(properties.membersKnown());
+    properties.readProject(nullptr);
+    EXPECT_EQ(properties.id(), 5);
+    EXPECT_EQ(properties.name(), "Song");
+    properties.setMemberIds({1, 2});
+    EXPECT_TRUE(properties.membersKnown());
+    EXPECT_EQ(properties.memberIds(), QList<quint64>({1, 2}));
+
+    ProjectPtr project(new ZuMediaProject);
+    project->setName("Other");
+    project->setProjectId(99);
+    project->setOwnerId(8);
+    properties.readProject(project.get());
+    EXPECT_EQ(properties.id(), 99);
+    EXPECT_EQ(properties.ownerId(), 8);
+    EXPECT_EQ(properties.name(), "Other");
+    EXPECT_EQ(properties.filePath(), "/f.mediaprj");
+}
