@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -27,11 +25,8 @@ class AudioChannelTest : public testing::Test
 protected:
     void SetUp() override
     {
-        QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
         system = std::make_unique<ZuTestAudioSys>();
-        system->loadSettings(settings, true);
-        system->resume();
-        system->setFixedBlockSize(kFrames);
+        system->start(kFrames);
     }
     void TearDown() override
     {
@@ -58,7 +53,6 @@ protected:
     void set(int id, double x) { channel->valueById(id)->setValue(x); }
     float sample(int c, int frame = kFrames - 1) const { return channel->outputChannel(c)[frame]; }
 
-    QTemporaryDir dir;
     std::unique_ptr<ZuTestAudioSys> system;
     std::unique_ptr<ZuTestTone> tone;
     std::unique_ptr<ZuAudioChannel> channel;

@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -86,10 +84,8 @@ protected:
     {
         tones.clear();
         system.reset();
-        QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
         system = std::make_unique<ZuTestAudioSys>(false, 2, outputs);
-        system->loadSettings(settings, true);
-        system->resume();
+        system->start();
     }
 
     ZuAudioDevice* device() { return system->defaultAudioDevice(); }
@@ -118,7 +114,6 @@ protected:
 
     float out(int channel, int frame = 0) { return driver()->outputChannelBuffer(channel)[frame]; }
 
-    QTemporaryDir dir;
     std::unique_ptr<ZuTestAudioSys> system;
     std::vector<std::unique_ptr<ZuTestTone>> tones;
 };

@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -43,10 +41,8 @@ class AudioMixerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
         system = std::make_unique<ZuTestAudioSys>();
-        system->loadSettings(settings, true);
-        system->resume();
+        system->start();
         transport = new ZuTransport;
         mixer = new ZuAudioMixer(nullptr);
     }
@@ -59,7 +55,6 @@ protected:
         system.reset();
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<ZuTestAudioSys> system;
     ZuTransport* transport = nullptr;
     ZuAudioMixer* mixer = nullptr;
@@ -102,9 +97,8 @@ TEST_F(AudioMixerTest, noOutputBusMeansNoDefaultOutput)
 {
     mixer->release();
     system.reset();
-    QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
     system = std::make_unique<ZuTestAudioSys>(false, 2, 0);
-    system->loadSettings(settings, true);
+    system->loadBlankSettings();
     mixer = new ZuAudioMixer(nullptr);
     ASSERT_TRUE(ZuMediaDevices::instance()->outputBusEntries(kMediaDeviceAudio, {}).isEmpty());
     mixer->createDefaultOutput();

@@ -15,9 +15,7 @@
 
 #include <QDomDocument>
 #include <QPointer>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -36,10 +34,8 @@ class AudioProcessTest : public testing::Test
 protected:
     void SetUp() override
     {
-        QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
         system = std::make_unique<ZuTestAudioSys>();
-        system->loadSettings(settings, true);
-        system->resume();
+        system->start();
     }
     void TearDown() override
     {
@@ -78,7 +74,6 @@ protected:
         return p;
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<ZuTestAudioSys> system;
     std::vector<std::unique_ptr<ZuAudioProcess>> processes;
 };

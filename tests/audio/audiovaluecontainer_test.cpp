@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -26,11 +24,8 @@ class AudioValueContainerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
-        system.loadSettings(settings, true);
-        system.resume();
+        system.start();
     }
-    QTemporaryDir dir;
     ZuTestAudioSys system;
 };
 

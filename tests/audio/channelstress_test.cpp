@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -32,12 +30,8 @@ constexpr unsigned kSeed = 20260122;
 // strips' per-channel state.
 TEST(ChannelStressTest, stripEditsAgainstBlocks)
 {
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
     ZuTestAudioSys system;
-    system.loadSettings(settings, true);
-    system.resume();
-    system.setFixedBlockSize(64);
+    system.start(64);
     ZuAudioSoloServer* server = new ZuAudioSoloServer(nullptr);
 
     auto master = std::make_unique<ZuAudioChannel>(ZuAudioChannel::kTypeDefaultOutput, nullptr);

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -32,12 +30,8 @@ constexpr unsigned kSeed = 20261214;
 // of which re-shape or delete buffers that the render reads.
 TEST(GraphStressTest, editsNeverOverlapARender)
 {
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
     ZuTestAudioSys system;
-    system.loadSettings(settings, true);
-    system.resume();
-    system.setFixedBlockSize(64);
+    system.start(64);
 
     auto root = std::make_unique<ZuAudioProcess>();
     root->setBusType(kBusTypeStereo, 0);

@@ -3,6 +3,8 @@
 #include "audio/zumediadevices.h"
 #include "zutestaudio.h"
 
+#include <QSettings>
+
 ZuTestAudioSys::ZuTestAudioSys(bool hostDriven, int inputs, int outputs)
 {
     if (!ZuMediaDevices::instance())
@@ -22,4 +24,18 @@ ZuTestAudioSys::~ZuTestAudioSys()
 ZuTestAudio* ZuTestAudioSys::testDevice() const
 {
     return static_cast<ZuTestAudio*>(device());
+}
+
+void ZuTestAudioSys::loadBlankSettings()
+{
+    QSettings settings(m_settingsFolder.filePath("orvanta.ini"), QSettings::IniFormat);
+    loadSettings(settings, true);
+}
+
+void ZuTestAudioSys::start(int fixedBlockSize)
+{
+    loadBlankSettings();
+    resume();
+    if (fixedBlockSize > 0)
+        setFixedBlockSize(fixedBlockSize);
 }

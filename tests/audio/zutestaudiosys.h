@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTemporaryDir>
+
 #include "audio/driver/zuaudiosys.h"
 
 class ZuMediaDevices;
@@ -15,7 +17,13 @@ public:
     ~ZuTestAudioSys() override;
 
     ZuTestAudio* testDevice() const;
+    // Loads settings from an empty file of its own, so no test reads or
+    // writes the user's; start() also resumes, at a fixed block size when
+    // one is given.
+    void loadBlankSettings();
+    void start(int fixedBlockSize = 0);
 
 private:
     ZuMediaDevices* m_devices = nullptr;
+    QTemporaryDir m_settingsFolder;
 };
