@@ -44,3 +44,12 @@ void ZuMediaProject::setCurrentUserName(const QString& userName)
 {
     m_currentUserName = userName;
 }
+
+void ZuMediaProject::addUndoPoint(const QString&)
+{
+}
+
+ZuMediaId& ZuMediaProject::mediaIds()
+{
+    return m_mediaIds;
+}

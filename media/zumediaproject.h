@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/zunode.h"
+#include "media/zumediaid.h"
 
 #include <QString>
 
@@ -27,7 +28,14 @@ public:
     virtual QString currentUserName() const;
     virtual void setCurrentUserName(const QString& userName);
 
+    // Records a named point of the editing history; the history itself is
+    // not kept yet.
+    virtual void addUndoPoint(const QString& name);
+    // The project's cloud identifiers, modifiable in place.
+    virtual ZuMediaId& mediaIds();
+
 private:
+    ZuMediaId m_mediaIds;
     QString m_projectFolder;
     QString m_currentUserName;
     bool m_hosted = false;
