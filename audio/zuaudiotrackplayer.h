@@ -2,8 +2,10 @@
 
 #include "audio/zuaudioprocess.h"
 
+#include <QList>
 #include <QPointer>
 
+class ZuMediaClip;
 class ZuMediaTrack;
 
 // Plays an audio track's play list into its channel. Holds the track by a
@@ -14,9 +16,23 @@ class ZuAudioTrackPlayer : public ZuAudioProcess
 
 public:
     explicit ZuAudioTrackPlayer(ZuMediaTrack* track);
+    // Gives back the pieces still held.
+    ~ZuAudioTrackPlayer() override;
 
-    ZuMediaTrack* track() const { return m_track; }
+    ZuMediaTrack* track() const;
+
+    // Mixer thread: the track's piece at seconds (or the next one), held
+    // until releasePieces; null without a track or pieces.
+    ZuMediaClip* takePieceAt(double seconds);
+    // Mixer thread: gives every held piece back to the track.
+    void releasePieces();
+    int heldPieceCount() const { return m_pieces.size(); }
+
+public slots:
+    // The play list was rebuilt: takes the track's current name.
+    void trackListChanged(ZuMediaTrack* track);
 
 private:
     QPointer<ZuMediaTrack> m_track;
+    QList<ZuMediaClip*> m_pieces;
 };

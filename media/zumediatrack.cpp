@@ -1,5 +1,7 @@
 #include "media/zumediatrack.h"
 
+#include "audio/driver/zuaudiosys.h"
+#include "audio/files/drawpeakwaveform.h"
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
@@ -7,14 +9,21 @@
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zutransport.h"
+#include "midi/zuinstrumenttrackchannel.h"
+#include "midi/zumiditrackchannel.h"
+#include "midi/zumiditrackplayer.h"
 
 #include <QCoreApplication>
 #include <QDomElement>
 #include <QMessageBox>
 #include <QMutexLocker>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QVector>
+#include <QWidget>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -23,6 +32,13 @@ constexpr int kDefaultGreen = 161;
 constexpr int kDefaultBlue = 179;
 constexpr int kMaxColorComponent = 255;
 constexpr double kLowestZ = -1e8;
+const QColor kRecordingColor(QStringLiteral("#c06060"));
+
+ZuMediaTrack::ViewFactories& viewFactories()
+{
+    static ZuMediaTrack::ViewFactories factories;
+    return factories;
+}
 
 // Piece counts are shared by the GUI thread and the players' threads.
 QMutex& pieceCountMutex()
@@ -62,6 +78,15 @@ QList<T*> childrenOfType(const ZuNode* node)
     return list;
 }
 
+template <typename T>
+T* firstChildOfType(const ZuNode* node)
+{
+    for (ZuNode* child : node->children())
+        if (auto* typed = qobject_cast<T*>(child))
+            return typed;
+    return nullptr;
+}
+
 } // namespace
 
 ZuMediaTrack::ZuMediaTrack(int type, ZuObject* ownerObject)
@@ -73,6 +98,9 @@ ZuMediaTrack::ZuMediaTrack(int type, ZuObject* ownerObject)
 
 ZuMediaTrack::~ZuMediaTrack()
 {
+    // A tree dropped without removing its children still leaves the mixer.
+    if (ZuAudioTrackChannel* channel = audioTrackChannel())
+        channel->detach();
     qDeleteAll(m_layers);
     m_layers.clear();
     QList<ZuMediaClip*> pieces;
@@ -177,8 +205,6 @@ ZuMediaTrack* ZuMediaTrack::createSubTrack(int type, ZuObject* ownerObject, quin
 
 void ZuMediaTrack::removeSubTrack(ZuMediaTrack* track)
 {
-    if (track && children().contains(track))
-        track->detachChannels();
     removeChildIfPresent(track);
     renumberSubTracks();
     updateLength();
@@ -209,7 +235,6 @@ void ZuMediaTrack::removeTracks(const QList<ZuMediaTrack*>& tracks, bool warn)
         }
         auto* parent = qobject_cast<ZuMediaTrack*>(track->ownerNode());
         if (parent && parent->canEdit(QString())) {
-            track->detachChannels();
             parent->removeChild(track);
             removed = true;
         }
@@ -511,6 +536,13 @@ ZuMediaProject* ZuMediaTrack::mediaProject(const ZuNode* node)
 void ZuMediaTrack::setSelected(bool selected)
 {
     ZuNode::setSelected(selected);
+    if (m_type == kAudio) {
+        if (ZuAudioTrackChannel* channel = audioTrackChannel())
+            channel->setSelected(selected);
+    } else if (m_type == kMidi) {
+        if (ZuMidiTrackChannel* channel = midiTrackChannel())
+            channel->setSelected(selected);
+    }
     emit trackChanged(this);
 }
 
@@ -555,6 +587,14 @@ void ZuMediaTrack::afterLoad()
     }
     for (ZuMediaTrack* track : subTracks(kAllTypes))
         connect(track, &ZuMediaTrack::changed, this, &ZuMediaTrack::subTrackChanged, Qt::UniqueConnection);
+}
+
+void ZuMediaTrack::childAboutToBeRemoved(ZuNode* node)
+{
+    // Removing a track empties it first, so this runs for its channel too.
+    if (auto* channel = qobject_cast<ZuAudioTrackChannel*>(node))
+        channel->detach();
+    ZuNode::childAboutToBeRemoved(node);
 }
 
 void ZuMediaTrack::clipParametersChanged(ZuMediaClip*)
@@ -808,6 +848,7 @@ bool ZuMediaTrack::realize()
         clip->reloadMedia();
     for (ZuMediaTrack* track : subTracks(kAllTypes))
         track->realize();
+    ZuNode* channelNode = nullptr;
     if (m_type == kAudio) {
         ZuAudioTrackChannel* channel = audioTrackChannel();
         if (!channel) {
@@ -821,8 +862,32 @@ bool ZuMediaTrack::realize()
         }
         // The mixer lists a channel once however often it is realised.
         channel->attach();
-        channel->setName(nodeName());
-        channel->setIndex(index());
+        channelNode = channel;
+    } else if (m_type == kMidi) {
+        ZuMidiTrackChannel* channel = midiTrackChannel();
+        if (!channel) {
+            channel = new ZuMidiTrackChannel();
+            addChild(channel);
+        }
+        if (!channel->trackPlayer()) {
+            auto* player = new ZuMidiTrackPlayer(this);
+            player->setName(nodeName());
+            channel->setTrackPlayer(player);
+        }
+        channel->resolveSources();
+        channelNode = channel;
+    } else if (m_type == kInstrument) {
+        ZuInstrumentTrackChannel* channel = instrumentTrackChannel();
+        if (!channel) {
+            channel = new ZuInstrumentTrackChannel();
+            addChild(channel);
+        }
+        channel->resolveSources();
+        channelNode = channel;
+    }
+    if (channelNode) {
+        channelNode->setName(nodeName());
+        channelNode->setIndex(index());
     }
     rebuildPlayList();
     renumberSubTracks();
@@ -831,8 +896,17 @@ bool ZuMediaTrack::realize()
 
 ZuAudioTrackChannel* ZuMediaTrack::audioTrackChannel() const
 {
-    const QList<ZuAudioTrackChannel*> channels = childrenOfType<ZuAudioTrackChannel>(this);
-    return channels.isEmpty() ? nullptr : channels.first();
+    return firstChildOfType<ZuAudioTrackChannel>(this);
+}
+
+ZuMidiTrackChannel* ZuMediaTrack::midiTrackChannel() const
+{
+    return firstChildOfType<ZuMidiTrackChannel>(this);
+}
+
+ZuInstrumentTrackChannel* ZuMediaTrack::instrumentTrackChannel() const
+{
+    return firstChildOfType<ZuInstrumentTrackChannel>(this);
 }
 
 void ZuMediaTrack::detachChannels()
@@ -842,4 +916,123 @@ void ZuMediaTrack::detachChannels()
             channel->detach();
     if (ZuAudioTrackChannel* channel = audioTrackChannel())
         channel->detach();
+}
+
+QWidget* ZuMediaTrack::createChannelView(QWidget* parent)
+{
+    if (!isShown())
+        return nullptr;
+    const ViewFactories& factories = viewFactories();
+    if (m_type == kAudio) {
+        ZuAudioTrackChannel* channel = audioTrackChannel();
+        return channel && factories.audioTrackChannelView ? factories.audioTrackChannelView(channel, parent)
+                                                          : nullptr;
+    }
+    if (m_type == kMidi) {
+        ZuMidiTrackChannel* channel = midiTrackChannel();
+        return channel && factories.midiTrackChannelView ? factories.midiTrackChannelView(channel, parent)
+                                                         : nullptr;
+    }
+    if (m_type == kFolder && factories.folderListView) {
+        QWidget* view = factories.folderListView(this, parent);
+        if (view)
+            view->show();
+        return view;
+    }
+    return nullptr;
+}
+
+ZuMediaTrackView* ZuMediaTrack::createTrackView(ZuObject* owner, QWidget* parent, ZuTimelineView* timeline)
+{
+    const ViewFactories& factories = viewFactories();
+    if (!isShown() || !factories.trackView)
+        return nullptr;
+    return factories.trackView(owner, parent, this, timeline);
+}
+
+ZuAudioChannelView* ZuMediaTrack::createAudioChannelView(QWidget* parent)
+{
+    const ViewFactories& factories = viewFactories();
+    ZuAudioTrackChannel* channel = m_type == kAudio ? audioTrackChannel() : nullptr;
+    if (!channel || !factories.audioChannelView)
+        return nullptr;
+    return factories.audioChannelView(channel, parent);
+}
+
+void ZuMediaTrack::setViewFactories(const ViewFactories& factories)
+{
+    viewFactories() = factories;
+}
+
+void ZuMediaTrack::paintRecording(QPaintDevice* device, double pixelsPerSecond, double height)
+{
+    if (m_type != kAudio || !device || !(pixelsPerSecond > 0))
+        return;
+    ZuAudioTrackChannel* channel = audioTrackChannel();
+    if (!channel || !channel->isRecording())
+        return;
+    ZuAudioSys* audio = ZuAudioSys::instance();
+    const double rate = audio ? audio->sampleRate() : 0.0;
+    if (!(rate > 0))
+        return;
+    QList<QByteArray> columns;
+    {
+        // The mixer thread appends to the peaks while the take runs.
+        std::lock_guard<std::mutex> lock(channel->peakMutex());
+        const QList<QByteArray>& peaks = channel->livePeaks();
+        columns = peakColumns(peaks, std::min(channel->outputChannelCount(), int(peaks.size())),
+                              rate / pixelsPerSecond / kFramesPerPeak);
+    }
+    const int count = columns.isEmpty() ? 0 : int(columns.first().size() / 2);
+    if (count < 1)
+        return;
+    QVector<char*> arrays;
+    for (QByteArray& column : columns)
+        arrays.append(column.data());
+    // The take is drawn where it starts on the timeline.
+    const double start = std::max(0.0, channel->recordStartSeconds()) * pixelsPerSecond;
+    QPainter painter(device);
+    drawPeakWaveform(&painter, kRecordingColor, 0.0f, height, arrays.data(), arrays.size(), count, start);
+}
+
+QList<QByteArray> ZuMediaTrack::peakColumns(const QList<QByteArray>& peaks, int channels, double entriesPerColumn)
+{
+    QList<QByteArray> columns;
+    channels = std::min(channels, int(peaks.size()));
+    if (channels < 1 || !(entriesPerColumn > 0))
+        return columns;
+    const int entries = int(peaks.first().size() / 2);
+    const double wanted = entries / entriesPerColumn;
+    if (entries < 1 || wanted < 1)
+        return columns;
+    const int width = int(wanted);
+    QVector<unsigned char> upper(channels, 0);
+    QVector<unsigned char> lower(channels, 0);
+    for (int c = 0; c < channels; ++c)
+        columns.append(QByteArray(width * 2, '\0'));
+    double counter = 0.0;
+    int written = 0;
+    for (int e = 0; e < entries && written < width; ++e) {
+        for (int c = 0; c < channels; ++c) {
+            const QByteArray& data = peaks.at(c);
+            if (e * 2 + 1 >= data.size())
+                continue;
+            upper[c] = std::max(upper[c], static_cast<unsigned char>(data.at(e * 2)));
+            lower[c] = std::max(lower[c], static_cast<unsigned char>(data.at(e * 2 + 1)));
+        }
+        counter += 1.0;
+        if (counter < entriesPerColumn)
+            continue;
+        for (int c = 0; c < channels; ++c) {
+            columns[c][written * 2] = char(upper[c]);
+            columns[c][written * 2 + 1] = char(lower[c]);
+            upper[c] = 0;
+            lower[c] = 0;
+        }
+        counter -= entriesPerColumn;
+        ++written;
+    }
+    for (QByteArray& column : columns)
+        column.truncate(written * 2);
+    return columns;
 }

@@ -3,14 +3,25 @@
 #include "framework/zunode.h"
 #include "media/zumediaid.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QMutex>
 #include <QStringList>
 
+#include <functional>
+
+class QPaintDevice;
+class QWidget;
+class ZuAudioChannel;
+class ZuAudioChannelView;
 class ZuAudioTrackChannel;
+class ZuInstrumentTrackChannel;
 class ZuMediaClip;
 class ZuMediaProject;
+class ZuMediaTrackView;
+class ZuMidiTrackChannel;
+class ZuTimelineView;
 
 // One track of a media project: its clips, its sub-tracks and, for playing
 // kinds, the engine's channel node as children. Keeps a play list of
@@ -29,6 +40,20 @@ public:
     static constexpr int kInstrument = 32;
     // A mask that selects every type.
     static constexpr int kAllTypes = 0xFFFFFFF;
+    // Live peak entries each cover this many sample frames.
+    static constexpr int kFramesPerPeak = 256;
+
+    // What the view layer hands down at start-up to make a track's widgets.
+    struct ViewFactories
+    {
+        std::function<QWidget*(ZuAudioTrackChannel* channel, QWidget* parent)> audioTrackChannelView;
+        std::function<QWidget*(ZuMidiTrackChannel* channel, QWidget* parent)> midiTrackChannelView;
+        std::function<QWidget*(ZuMediaTrack* folder, QWidget* parent)> folderListView;
+        std::function<ZuMediaTrackView*(ZuObject* owner, QWidget* parent, ZuMediaTrack* track,
+                                        ZuTimelineView* timeline)>
+            trackView;
+        std::function<ZuAudioChannelView*(ZuAudioChannel* channel, QWidget* parent)> audioChannelView;
+    };
 
     ZuMediaTrack(int type, ZuObject* ownerObject = nullptr);
     // Deletes the layer copies and releases the play-list pieces.
@@ -114,10 +139,27 @@ public:
     virtual bool realize();
     // The first direct child of the channel class, or null.
     virtual ZuAudioTrackChannel* audioTrackChannel() const;
+    virtual ZuMidiTrackChannel* midiTrackChannel() const;
+    virtual ZuInstrumentTrackChannel* instrumentTrackChannel() const;
     // Takes the channels of this track and its sub-tracks out of the mixer.
     void detachChannels();
     // Editable by the current user, or visible.
     bool isShown() const;
+    // The track's header; null when not shown or without its channel.
+    virtual QWidget* createChannelView(QWidget* parent);
+    // The track's lane; null when not shown.
+    virtual ZuMediaTrackView* createTrackView(ZuObject* owner, QWidget* parent, ZuTimelineView* timeline);
+    // A plain widget for an audio track's channel, else null.
+    virtual ZuAudioChannelView* createAudioChannelView(QWidget* parent);
+    // Draws the take being recorded from where it starts; only for an audio
+    // track whose channel records.
+    virtual void paintRecording(QPaintDevice* device, double pixelsPerSecond, double height);
+    // Installed by the view layer; empty functions make no widgets.
+    static void setViewFactories(const ViewFactories& factories);
+    // Sums live peak entries into whole columns of entriesPerColumn entries
+    // each: per channel, the largest of each byte of an entry pair.
+    static QList<QByteArray> peakColumns(const QList<QByteArray>& peaks, int channels,
+                                         double entriesPerColumn);
 
     // Length and ownership.
     virtual double length() const;
@@ -140,6 +182,8 @@ public:
     bool writeProperties(QDomElement& element, QDomElement& properties) override;
     bool readProperties(const QDomElement& element, const QDomElement& properties) override;
     void afterLoad() override;
+    // A channel that leaves the track leaves the mixer too.
+    void childAboutToBeRemoved(ZuNode* node) override;
 
     // The nearest project above the node, or null.
     static ZuMediaProject* mediaProject(const ZuNode* node);

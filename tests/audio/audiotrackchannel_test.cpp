@@ -25,6 +25,7 @@
 #include "media/zutransport.h"
 #include "platform/zulumomanualdriver.h"
 #include "platform/zuregistry.h"
+#include "support/testnodes.h"
 #include "support/testwait.h"
 #include "zutestaudio.h"
 #include "zutestaudiosys.h"
@@ -147,15 +148,6 @@ public:
     void addUndoPoint(const QString& name) override { undoPoints << name; }
     QStringList undoPoints;
 };
-
-// Nodes do not release their children when deleted.
-void releaseTree(ZuNode* node)
-{
-    for (ZuNode* child : node->children())
-        releaseTree(child);
-    node->removeChildren();
-    node->release();
-}
 
 // What a WAV file holds, read without the program's reader.
 struct Wave
@@ -294,7 +286,7 @@ struct RecordingProject
             handler = nullptr;
         }
         if (project)
-            releaseTree(project);
+            NodeDeleter()(project);
         project = nullptr;
         application.reset();
     }

@@ -2,40 +2,37 @@
 // warnings, lengths, document attributes, and the play list cut from
 // overlapping, touching and nested clips.
 #include "support/testboxes.h"
+#include "support/testnodes.h"
+#include "support/testwait.h"
 
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiotrackchannel.h"
+#include "audio/zuaudiotrackplayer.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
+#include "midi/zuinstrumenttrackchannel.h"
 #include "midi/zumidievent.h"
+#include "midi/zumiditrackchannel.h"
+#include "midi/zumiditrackplayer.h"
 
 #include <gtest/gtest.h>
 #include <QDomDocument>
+#include <QImage>
 #include <QMessageBox>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace orvanta::test;
 
 namespace {
 
-// Nodes do not release their children when deleted.
-void releaseTree(ZuNode* node)
-{
-    for (ZuNode* child : node->children())
-        releaseTree(child);
-    node->removeChildren();
-    node->release();
-}
-struct TreeDeleter
-{
-    void operator()(ZuNode* node) const { releaseTree(node); }
-};
-using TrackPtr = std::unique_ptr<ZuMediaTrack, TreeDeleter>;
-using ProjectPtr = std::unique_ptr<ZuMediaProject, TreeDeleter>;
+using TrackPtr = NodePtr<ZuMediaTrack>;
+using ProjectPtr = NodePtr<ZuMediaProject>;
 
 ZuMediaTrack* addTrack(ZuMediaTrack* parent, int type, const QString& name = QString(),
                        const QString& owner = QString())
@@ -453,4 +450,300 @@ TEST(MediaTrackChannels, RealizeTwiceListsOneChannelAndRemovalDropsIt)
         EXPECT_TRUE(root->subTracks(ZuMediaTrack::kAllTypes).isEmpty());
     }
     mixer->release();
+}
+
+// Each way a track's channel can leave: removing the track, removing its
+// folder, emptying the tree (undo, closing) and dropping the tree whole.
+TEST(MediaTrackChannels, LeavingTracksLeaveTheMixerAndTheDefaultOutput)
+{
+    enum class Way { RemoveTrack, RemoveFolder, RemoveTracks, EmptyTree, DeleteTree };
+    const struct
+    {
+        const char* name;
+        Way way;
+    } cases[] = {
+        {"removeSubTrack", Way::RemoveTrack},
+        {"removeSubTrack of the folder", Way::RemoveFolder},
+        {"removeTracks", Way::RemoveTracks},
+        {"removeChildren of the root", Way::EmptyTree},
+        {"tree deleted with its children", Way::DeleteTree},
+    };
+    for (const auto& c : cases) {
+        auto* mixer = new ZuAudioMixer(nullptr);
+        auto* output = new ZuAudioChannel(ZuAudioChannel::kTypeDefaultOutput, nullptr);
+        mixer->addChannel(output, ZuAudioChannel::kTypeDefaultOutput, nullptr);
+        auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+        ZuMediaTrack* folder = root->createSubTrack(ZuMediaTrack::kFolder, nullptr, 0);
+        ZuMediaTrack* track = folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        ZuAudioTrackChannel* channel = track->audioTrackChannel();
+        ASSERT_NE(channel, nullptr) << c.name;
+        // As a fully attached channel is.
+        output->addSource(channel, false, 0);
+        ASSERT_EQ(mixer->channels().count(channel), 1) << c.name;
+
+        switch (c.way) {
+        case Way::RemoveTrack:
+            folder->removeSubTrack(track);
+            break;
+        case Way::RemoveFolder:
+            root->removeSubTrack(folder);
+            break;
+        case Way::RemoveTracks:
+            root->removeTracks({track}, false);
+            break;
+        case Way::EmptyTree:
+            root->removeChildren();
+            break;
+        case Way::DeleteTree:
+            // The channel survives as a released node would; only the track goes.
+            channel->retain();
+            delete track;
+            break;
+        }
+        EXPECT_EQ(mixer->channels(), QList<ZuAudioChannel*>({output})) << c.name;
+        EXPECT_FALSE(output->hasSource(channel)) << c.name;
+        if (c.way == Way::DeleteTree) {
+            // Ours, and the one the deleted track held as its child.
+            channel->release();
+            channel->release();
+        }
+        NodeDeleter()(root);
+        mixer->removeChannel(output);
+        output->release();
+        mixer->release();
+    }
+}
+
+TEST(MediaTrackChannels, RealizeMakesTheChannelAndPlayerOfEachType)
+{
+    const struct
+    {
+        int type;
+        bool audio;
+        bool midi;
+        bool instrument;
+        bool player;
+    } cases[] = {
+        {ZuMediaTrack::kAudio, true, false, false, true},
+        {ZuMediaTrack::kMidi, false, true, false, true},
+        {ZuMediaTrack::kInstrument, false, true, true, false},
+        {ZuMediaTrack::kVideo, false, false, false, false},
+        {ZuMediaTrack::kFolder, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+        addTrack(root.get(), ZuMediaTrack::kVideo, "Video");
+        ZuMediaTrack* track = addTrack(root.get(), c.type, "Lead");
+        const int references = track->referenceCount();
+        EXPECT_TRUE(root->realize()) << c.type;
+        EXPECT_TRUE(track->realize()) << c.type;
+        EXPECT_EQ(track->audioTrackChannel() != nullptr, c.audio) << c.type;
+        EXPECT_EQ(track->midiTrackChannel() != nullptr, c.midi) << c.type;
+        EXPECT_EQ(track->instrumentTrackChannel() != nullptr, c.instrument) << c.type;
+        int channels = 0;
+        for (ZuNode* child : track->children())
+            channels += qobject_cast<ZuAudioTrackChannel*>(child) || qobject_cast<ZuMidiTrackChannel*>(child);
+        EXPECT_EQ(channels, c.audio || c.midi ? 1 : 0) << c.type;
+        // Players hold their track by a guarded pointer only.
+        EXPECT_EQ(track->referenceCount(), references) << c.type;
+
+        ZuNode* channel = nullptr;
+        if (ZuAudioTrackChannel* audio = track->audioTrackChannel()) {
+            channel = audio;
+            auto* player = qobject_cast<ZuAudioTrackPlayer*>(audio->trackPlayer());
+            ASSERT_NE(player, nullptr);
+            EXPECT_EQ(player->track(), track);
+        } else if (ZuMidiTrackChannel* midi = track->midiTrackChannel()) {
+            channel = midi;
+            EXPECT_TRUE(midi->sourcesResolved());
+            EXPECT_EQ(midi->trackPlayer() != nullptr, c.player) << c.type;
+            if (midi->trackPlayer()) {
+                EXPECT_EQ(midi->trackPlayer()->track(), track);
+            }
+        }
+        if (channel) {
+            EXPECT_EQ(channel->nodeName(), "Lead") << c.type;
+            EXPECT_EQ(channel->index(), track->index()) << c.type;
+        }
+    }
+}
+
+TEST(MediaTrackChannels, PlayersFollowTheTrackName)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* audio = addTrack(root.get(), ZuMediaTrack::kAudio, "Drums");
+    ZuMediaTrack* midi = addTrack(root.get(), ZuMediaTrack::kMidi, "Keys");
+    root->realize();
+    audio->setName("Beat");
+    midi->setName("Piano");
+    audio->rebuildPlayList();
+    midi->rebuildPlayList();
+    EXPECT_EQ(audio->audioTrackChannel()->trackPlayer()->nodeName(), "Beat");
+    EXPECT_EQ(midi->midiTrackChannel()->trackPlayer()->nodeName(), "Piano");
+}
+
+TEST(MediaTrackChannels, SelectionReachesTheChannel)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* audio = addTrack(root.get(), ZuMediaTrack::kAudio);
+    ZuMediaTrack* midi = addTrack(root.get(), ZuMediaTrack::kMidi);
+    root->realize();
+    for (bool selected : {true, false}) {
+        audio->setSelected(selected);
+        midi->setSelected(selected);
+        EXPECT_EQ(audio->audioTrackChannel()->selected(), selected);
+        EXPECT_EQ(midi->midiTrackChannel()->selected(), selected);
+    }
+}
+
+TEST(MediaTrackChannels, AudioPlayerHoldsPiecesUntilItGivesThemBack)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* track = addTrack(root.get(), ZuMediaTrack::kAudio);
+    addClip(track, 0, 4);
+    addClip(track, 6, 2);
+    root->realize();
+    auto* player = qobject_cast<ZuAudioTrackPlayer*>(track->audioTrackChannel()->trackPlayer());
+    ASSERT_NE(player, nullptr);
+    ZuMediaClip* first = player->takePieceAt(1.0);
+    ZuMediaClip* second = player->takePieceAt(5.0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->time(), 6.0);
+    EXPECT_EQ(first->referenceCount(), 2);
+    track->rebuildPlayList();
+    // Still valid after the rebuild: only the player's reference is left.
+    EXPECT_EQ(first->referenceCount(), 1);
+    EXPECT_EQ(first->endTime(), 4.0);
+    EXPECT_EQ(player->heldPieceCount(), 2);
+    player->releasePieces();
+    EXPECT_EQ(player->heldPieceCount(), 0);
+}
+
+// A player thread takes and gives back pieces while the GUI thread rebuilds
+// the list: every piece it holds stays whole, and no count is lost.
+TEST(MediaTrackPlayList, PlayerThreadTakesPiecesDuringRebuilds)
+{
+    constexpr int kClips = 40;
+    constexpr int kCallsDuringRebuilds = 2000;
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* track = addTrack(root.get(), ZuMediaTrack::kAudio);
+    for (int i = 0; i < kClips; ++i)
+        addClip(track, i * 2.0, 3.0, i % 3);
+    root->realize();
+    auto* player = qobject_cast<ZuAudioTrackPlayer*>(track->audioTrackChannel()->trackPlayer());
+    ASSERT_NE(player, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> broken{0};
+    std::thread mixer([&] {
+        double at = 0.0;
+        while (!stop.load()) {
+            ZuMediaClip* piece = player->takePieceAt(at);
+            if (!piece || !(piece->duration() > 0.0) || piece->referenceCount() < 1)
+                broken.fetch_add(1);
+            player->releasePieces();
+            at = at > kClips * 2.0 ? 0.0 : at + 0.7;
+            calls.fetch_add(1);
+        }
+    });
+    const int before = calls.load();
+    const bool overlapped = orvanta::test::spinUntil([&] {
+        track->rebuildPlayList();
+        return calls.load() - before >= kCallsDuringRebuilds;
+    });
+    stop.store(true);
+    mixer.join();
+    EXPECT_TRUE(overlapped);
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(player->heldPieceCount(), 0);
+    for (ZuMediaClip* piece : track->playList())
+        EXPECT_EQ(piece->referenceCount(), 1);
+}
+
+TEST(MediaTrackChannels, HiddenTrackOfAnotherUserGetsNothing)
+{
+    for (bool visible : {false, true}) {
+        ProjectPtr project(new ZuMediaProject);
+        project->setCurrentUserName("bob");
+        auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+        project->addChild(root);
+        ZuMediaTrack* track = addTrack(root, ZuMediaTrack::kMidi, "Anna's", "anna");
+        track->setVisible(visible);
+        EXPECT_EQ(track->realize(), visible);
+        EXPECT_EQ(track->midiTrackChannel() != nullptr, visible);
+        EXPECT_TRUE(root->realize());
+    }
+}
+
+// Columns of 48000 Hz peaks at 10 pixels per second: 18.75 entries each,
+// so the first three columns take 19 entries and the fourth 18.
+TEST(MediaTrackRecording, PeakColumnsSummariseWholeColumns)
+{
+    auto entries = [](int count, QVector<QPair<int, int>> marks) {
+        QByteArray bytes(count * 2, '\0');
+        for (const auto& mark : marks) {
+            bytes[mark.first * 2] = char(mark.second);
+            bytes[mark.first * 2 + 1] = char(255 - mark.second);
+        }
+        return bytes;
+    };
+    const double k = 48000.0 / 10.0 / ZuMediaTrack::kFramesPerPeak;
+    EXPECT_DOUBLE_EQ(k, 18.75);
+    const struct
+    {
+        const char* name;
+        QList<QByteArray> peaks;
+        int channels;
+        double perColumn;
+        QList<QByteArray> expected;
+    } cases[] = {
+        {"column edges at 18.75",
+         {entries(75, {{18, 10}, {19, 20}, {37, 30}, {38, 40}, {56, 50}, {57, 60}, {74, 70}})},
+         1,
+         k,
+         {QByteArray::fromHex("0af5") + QByteArray::fromHex("1eeb") + QByteArray::fromHex("32d7")
+          + QByteArray::fromHex("46c3")}},
+        {"a column short of a whole one draws nothing", {entries(18, {{0, 9}})}, 1, k, {}},
+        {"two entries per column, left-over entry dropped",
+         {entries(5, {{0, 1}, {1, 2}, {2, 3}, {4, 9}})},
+         1,
+         2.0,
+         {QByteArray::fromHex("02fe") + QByteArray::fromHex("03fc")}},
+        {"channel count limits the arrays",
+         {entries(2, {{0, 5}}), entries(2, {{1, 6}})},
+         1,
+         2.0,
+         {QByteArray::fromHex("05fa")}},
+        {"a shorter second channel leaves zeros",
+         {entries(4, {{3, 7}}), entries(2, {{1, 6}})},
+         2,
+         2.0,
+         {QByteArray::fromHex("0000") + QByteArray::fromHex("07f8"),
+          QByteArray::fromHex("06f9") + QByteArray::fromHex("0000")}},
+        {"no arrays", {}, 2, 2.0, {}},
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> columns = ZuMediaTrack::peakColumns(c.peaks, c.channels, c.perColumn);
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(columns.isEmpty() || columns.first().isEmpty()) << c.name;
+        else
+            EXPECT_EQ(columns, c.expected) << c.name;
+    }
+}
+
+TEST(MediaTrackRecording, NothingIsPaintedWithoutARecordingChannel)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* audio = addTrack(root.get(), ZuMediaTrack::kAudio);
+    ZuMediaTrack* video = addTrack(root.get(), ZuMediaTrack::kVideo);
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    const QImage blank = image;
+    audio->paintRecording(&image, 10.0, image.height());
+    root->realize();
+    audio->paintRecording(&image, 10.0, image.height());
+    video->paintRecording(&image, 10.0, image.height());
+    EXPECT_EQ(image, blank);
 }
