@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QtDebug>
 
 #include <algorithm>
@@ -568,15 +567,18 @@ void ZuAudioTrackChannel::addLivePeaks(qint64 index, qint64 count)
             notice = true;
         }
     }
-    // The track and its views live on the GUI thread.
+    // The track and its views live on the GUI thread: the meter tick tells it.
     if (notice)
-        QMetaObject::invokeMethod(this, [this] { tellTrackOfPeaks(); }, Qt::QueuedConnection);
+        m_peakNotices.fetch_add(1, std::memory_order_relaxed);
 }
 
-void ZuAudioTrackChannel::tellTrackOfPeaks()
+void ZuAudioTrackChannel::meterTick(float falloff)
 {
-    if (ZuMediaTrack* owner = track())
-        owner->notifyChanged();
+    ZuAudioChannel::meterTick(falloff);
+    for (int n = m_peakNotices.exchange(0, std::memory_order_relaxed); n > 0; --n) {
+        if (ZuMediaTrack* owner = track())
+            owner->notifyChanged();
+    }
 }
 
 void ZuAudioTrackChannel::addRecordedClip(const QString& path, qint64 frames, qint64 start)

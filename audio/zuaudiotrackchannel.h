@@ -101,6 +101,8 @@ public:
     // Mixer thread: writes every full chunk of the ring, then refills the
     // player.
     void idleWork() override;
+    // GUI thread: also tells the track of the live peaks written since.
+    void meterTick(float falloff) override;
 
     // The source interface: an added source becomes the player; a source
     // that goes away is forgotten.
@@ -154,8 +156,6 @@ private:
     void writeTakeFrames(qint64 index, qint64 count);
     // Mixer thread.
     void addLivePeaks(qint64 index, qint64 count);
-    // GUI thread.
-    void tellTrackOfPeaks();
     void addRecordedClip(const QString& path, qint64 frames, qint64 start);
     void renameTrack(const QString& name);
     // Drops the player from the sources; releases it unless it is leaving.
@@ -204,6 +204,8 @@ private:
     QVector<float> m_peakMax;
     int m_peakFrameCount = 0;
     int m_peakGroups = 0;
+    // Notices for the track, taken up by the meter tick.
+    std::atomic<int> m_peakNotices{0};
 
     bool m_attached = false;
     bool m_selectingTrack = false;

@@ -531,7 +531,9 @@ TEST_F(TrackChannelTest, LivePeaksGrowWithEveryWrittenChunkAndTellTheTrack)
     told.clear();
     drain();
     expectPeaks(2);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 0);
+    // The mixer's meter tick tells the track on the GUI thread.
+    channel->meterTick(float(ZuAudioMixer::kMeterFalloff));
     EXPECT_EQ(told.count(), 2);
 
     stopTake();
