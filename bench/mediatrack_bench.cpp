@@ -44,14 +44,18 @@ struct Figures
 };
 std::map<int, Figures> g_figures;
 
-void fill(ZuMediaTrack& track, int clips)
+// A track of that many clips with its play list built.
+ZuMediaTrack* makeTrack(int clips)
 {
+    auto* track = new ZuMediaTrack(ZuMediaTrack::kVideo);
     for (int i = 0; i < clips; ++i) {
         auto* clip = new ZuMediaClip(ZuMediaFile::kVideo);
         clip->setTimes(i * kClipSpacing, kClipLength, 0.0);
         clip->setZ(i % kLayers);
-        track.addChild(clip);
+        track->addChild(clip);
     }
+    track->rebuildPlayList();
+    return track;
 }
 
 void release(ZuMediaTrack* track)
@@ -101,9 +105,7 @@ private:
 void BM_Rebuild(benchmark::State& state)
 {
     const int clips = int(state.range(0));
-    auto* track = new ZuMediaTrack(ZuMediaTrack::kVideo);
-    fill(*track, clips);
-    track->rebuildPlayList();
+    ZuMediaTrack* track = makeTrack(clips);
     Player player(track, clips * kClipSpacing);
     for (auto _ : state)
         track->rebuildPlayList();
@@ -115,9 +117,7 @@ void BM_Rebuild(benchmark::State& state)
 void BM_PlayClipAtQuiet(benchmark::State& state)
 {
     const int clips = int(state.range(0));
-    auto* track = new ZuMediaTrack(ZuMediaTrack::kVideo);
-    fill(*track, clips);
-    track->rebuildPlayList();
+    ZuMediaTrack* track = makeTrack(clips);
     Player player(track, clips * kClipSpacing);
     // As long as the rebuild side ran, so both see as many calls.
     for (auto _ : state)

@@ -41,15 +41,15 @@ ZuMediaTrack::ViewFactories& viewFactories()
 }
 
 // Piece counts are shared by the GUI thread and the players' threads.
-QMutex& pieceCountMutex()
+std::mutex& pieceCountMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
 void retainPiece(ZuMediaClip* piece)
 {
-    QMutexLocker lock(&pieceCountMutex());
+    std::lock_guard<std::mutex> lock(pieceCountMutex());
     piece->retain();
 }
 
@@ -105,7 +105,7 @@ ZuMediaTrack::~ZuMediaTrack()
     m_layers.clear();
     QList<ZuMediaClip*> pieces;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         pieces.swap(m_playList);
     }
     for (ZuMediaClip* piece : qAsConst(pieces))
@@ -622,7 +622,7 @@ void ZuMediaTrack::releasePiece(ZuMediaClip* piece)
         return;
     bool last = false;
     {
-        QMutexLocker lock(&pieceCountMutex());
+        std::lock_guard<std::mutex> lock(pieceCountMutex());
         last = piece->referenceCount() <= 1;
         if (!last)
             piece->release();
@@ -634,7 +634,7 @@ void ZuMediaTrack::releasePiece(ZuMediaClip* piece)
 
 QList<ZuMediaClip*> ZuMediaTrack::playList()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_playList;
 }
 
@@ -706,7 +706,7 @@ void ZuMediaTrack::rebuildPlayList()
         }
     }
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_playList.swap(pieces);
     }
     for (ZuMediaClip* piece : qAsConst(pieces))
@@ -720,7 +720,7 @@ void ZuMediaTrack::rebuildPlayList()
 
 ZuMediaClip* ZuMediaTrack::playClipAt(double seconds)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     ZuMediaClip* result = nullptr;
     for (ZuMediaClip* piece : qAsConst(m_playList)) {
         if (!result)

@@ -6,10 +6,10 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
-#include <QMutex>
 #include <QStringList>
 
 #include <functional>
+#include <mutex>
 
 class QPaintDevice;
 class QWidget;
@@ -202,7 +202,8 @@ private:
     void insertLayer(ZuMediaClip* copy);
     void warnNotOwner(const char* title, const char* text) const;
 
-    mutable QMutex m_mutex;
+    // Guards the play list. A standard mutex, so the thread sanitizer sees it.
+    mutable std::mutex m_mutex;
     QColor m_color;
     QList<ZuMediaClip*> m_layers;
     QList<ZuMediaClip*> m_playList;

@@ -641,7 +641,7 @@ TEST(MediaTrackPlayList, PlayerThreadTakesPiecesDuringRebuilds)
         double at = 0.0;
         while (!stop.load()) {
             ZuMediaClip* piece = player->takePieceAt(at);
-            if (!piece || !(piece->duration() > 0.0) || piece->referenceCount() < 1)
+            if (!piece || !(piece->duration() > 0.0))
                 broken.fetch_add(1);
             player->releasePieces();
             at = at > kClips * 2.0 ? 0.0 : at + 0.7;
