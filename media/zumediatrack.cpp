@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -977,7 +978,7 @@ void ZuMediaTrack::paintRecording(QPaintDevice* device, double pixelsPerSecond, 
     QList<QByteArray> columns;
     {
         // The mixer thread appends to the peaks while the take runs.
-        QMutexLocker lock(&channel->peakMutex());
+        std::lock_guard<std::mutex> lock(channel->peakMutex());
         const QList<QByteArray>& peaks = channel->livePeaks();
         columns = peakColumns(peaks, std::min(channel->outputChannelCount(), int(peaks.size())),
                               rate / pixelsPerSecond / kFramesPerPeak);
