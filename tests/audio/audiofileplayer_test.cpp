@@ -81,11 +81,11 @@ class AudioFilePlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        transport = new ZuTransport;
         rig = std::make_unique<ZuManualAudioRig>();
         ASSERT_TRUE(rig->isRunning());
         ASSERT_EQ(rig->system()->sampleRate(), kRate);
         ASSERT_TRUE(rig->outputBus());
+        transport = rig->transport();
     }
     void TearDown() override
     {
@@ -96,7 +96,6 @@ protected:
         if (mixer)
             mixer->release();
         rig.reset();
-        transport->release();
         ZuAudioFilePlayer::setBrowserFactory(nullptr);
     }
 

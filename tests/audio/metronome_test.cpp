@@ -55,10 +55,10 @@ class MetronomeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        transport = new ZuTransport;
         rig = std::make_unique<ZuManualAudioRig>();
         ASSERT_TRUE(rig->isRunning());
         ASSERT_EQ(rig->system()->sampleRate(), kRate);
+        transport = rig->transport();
         clock = new BlockClock;
         transport->setClock(clock);
         metronome = new ZuMetronome(transport, nullptr);
@@ -69,9 +69,9 @@ protected:
     {
         if (rig && rig->outputBus())
             rig->outputBus()->removeSource(metronome);
-        metronome->release();
+        if (metronome)
+            metronome->release();
         rig.reset();
-        transport->release();
     }
 
     void set(const char* name, double x) { metronome->valueByName(QString::fromLatin1(name))->setValue(x); }

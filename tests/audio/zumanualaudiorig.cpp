@@ -6,6 +6,7 @@
 #include "audio/zuaudioprocess.h"
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
+#include "media/zutransport.h"
 #include "platform/zulumomanualdriver.h"
 #include "platform/zuregistry.h"
 
@@ -42,6 +43,11 @@ ZuManualAudioRig::ZuManualAudioRig()
     ZuAudioSysApp::setDeviceFactory(&makeLumo);
     if (!ZuMediaDevices::instance())
         m_devices = new ZuMediaDevices(nullptr);
+    m_transport = ZuTransport::instance();
+    if (m_transport)
+        m_transport->retain();
+    else
+        m_transport = new ZuTransport;
     m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("orvanta.ini")), QSettings::IniFormat);
     m_settings->setValue(QStringLiteral("audio/driver"), kDriverName);
     m_system = ZuAudioSys::create(kApplicationModeStandAlone, *m_settings, true, nullptr);
@@ -59,6 +65,7 @@ ZuManualAudioRig::~ZuManualAudioRig()
     }
     ZuAudioSysApp::setDeviceFactory(nullptr);
     g_registry.reset();
+    m_transport->release();
     if (m_devices)
         m_devices->release();
 }

@@ -12,10 +12,13 @@ class ZuAudioSys;
 class ZuBus;
 class ZuLumoManualDriver;
 class ZuMediaDevices;
+class ZuTransport;
 
 // The stand-alone audio system over the manual test driver: the test pumps
 // blocks on the thread it likes and reads what reached the driver's
 // outputs. Sources go into the first output bus of the device registry.
+// As at start-up, a transport exists before the audio system, which gives
+// it a clock that follows the driver.
 class ZuManualAudioRig
 {
 public:
@@ -28,6 +31,7 @@ public:
     // Whether the driver opened and runs.
     bool isRunning() const;
     ZuAudioSys* system() const { return m_system; }
+    ZuTransport* transport() const { return m_transport; }
     ZuLumoManualDriver* driver() const;
     // The first stereo output bus as a process; made on first use.
     ZuAudioProcess* outputBus();
@@ -41,6 +45,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QSettings> m_settings;
     ZuMediaDevices* m_devices = nullptr;
+    ZuTransport* m_transport = nullptr;
     ZuAudioSys* m_system = nullptr;
     ZuBus* m_bus = nullptr;
 };
