@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -281,6 +282,27 @@ TEST_F(AudioFilePlayerTest, MonoFilePlaysOnBothChannels)
         ASSERT_EQ(out[0][i], sampleOf(i, 0));
         ASSERT_EQ(out[1][i], sampleOf(i, 0));
     }
+}
+
+TEST_F(AudioFilePlayerTest, PlayBufferFollowsTheBlockSize)
+{
+    ASSERT_TRUE(writeWave(path(QStringLiteral("a.wav")), 2, 48000));
+    makePlayer();
+    player->setAudioFile(path(QStringLiteral("a.wav")));
+    // Blocks of 512 frames rendered in driver blocks of 256: a play buffer
+    // left at 256 frames would leave half of every block silent.
+    rig->system()->setFixedBlockSize(512);
+    player->fillReadAhead();
+    value("Play")->setValue(1);
+    std::vector<float> left;
+    for (int b = 0; b < 12; ++b) {
+        const auto out = block();
+        left.insert(left.end(), out[0].begin(), out[0].end());
+    }
+    const auto first = std::find_if(left.begin(), left.end(), [](float x) { return x != 0.0f; });
+    ASSERT_GE(left.end() - first, 2048);
+    for (qint64 i = 0; i < 2048; ++i)
+        ASSERT_EQ(frameOf(first[i]), i);
 }
 
 TEST_F(AudioFilePlayerTest, LoopContinuesAtFrameZeroWithoutAStop)

@@ -99,7 +99,8 @@ bool ZuManualAudioRig::pump(int blocks)
 
 int ZuManualAudioRig::blockFrames() const
 {
-    return m_system ? m_system->blockSize() : 0;
+    ZuLumoManualDriver* manual = driver();
+    return manual ? manual->frames() : 0;
 }
 
 QVector<float> ZuManualAudioRig::captured(int channel, int frames) const

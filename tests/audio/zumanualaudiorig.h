@@ -37,6 +37,7 @@ public:
     ZuAudioProcess* outputBus();
     // Runs blocks; whether all of them ran.
     bool pump(int blocks = 1);
+    // Frames of one driver block.
     int blockFrames() const;
     // The latest frames that reached an output channel.
     QVector<float> captured(int channel, int frames) const;
