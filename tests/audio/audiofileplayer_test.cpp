@@ -305,6 +305,30 @@ TEST_F(AudioFilePlayerTest, PlayBufferFollowsTheBlockSize)
         ASSERT_EQ(frameOf(first[i]), i);
 }
 
+TEST_F(AudioFilePlayerTest, NewRateKeepsThePositionInSecondsAndResamples)
+{
+    ASSERT_TRUE(writeWave(path(QStringLiteral("a.wav")), 2, 48000));
+    makePlayer();
+    player->setAudioFile(path(QStringLiteral("a.wav")));
+    value("Locate")->setValue(0.5);
+    // As a project load does: the receivers hear of it on resuming.
+    rig->system()->suspend();
+    ASSERT_TRUE(rig->system()->setDriverSampleRate(96000.0));
+    rig->system()->resume();
+    EXPECT_DOUBLE_EQ(player->position(), 0.5);
+    EXPECT_EQ(player->readAheadCapacity(), 192000);
+    player->fillReadAhead();
+    value("Play")->setValue(1);
+    const auto out = block();
+    const int n = rig->blockFrames();
+    // Two output frames for every file frame, from file frame 24000 on.
+    for (int i = 2; i < n; ++i) {
+        const qint64 frame = frameOf(out[0][i]);
+        ASSERT_GE(frame, 24000 + (i - 1) / 2 - 1) << i;
+        ASSERT_LE(frame, 24000 + i / 2 + 1) << i;
+    }
+}
+
 TEST_F(AudioFilePlayerTest, LoopContinuesAtFrameZeroWithoutAStop)
 {
     const int n = 256;

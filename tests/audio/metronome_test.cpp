@@ -177,6 +177,20 @@ TEST_F(MetronomeTest, PitchAndLengthValuesRebuildTheClicks)
     }
 }
 
+TEST_F(MetronomeTest, ClicksFollowTheSampleRate)
+{
+    // As a project load does: the receivers hear of it on resuming.
+    rig->system()->suspend();
+    ASSERT_TRUE(rig->system()->setDriverSampleRate(96000.0));
+    rig->system()->resume();
+    EXPECT_EQ(metronome->loLength(), 2400u);
+    EXPECT_EQ(metronome->hiLength(), 2400u);
+    int flip = 0;
+    while (metronome->loClick()[flip] < 0)
+        ++flip;
+    EXPECT_EQ(flip, 110) << "440 Hz at 96000 Hz";
+}
+
 TEST_F(MetronomeTest, ClicksFallOnTheBeatGrid)
 {
     struct Case
