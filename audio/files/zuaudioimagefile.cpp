@@ -217,7 +217,9 @@ bool ZuAudioImageFile::peakFileNameLocked()
 
 bool ZuAudioImageFile::builderRunningLocked() const
 {
-    return (m_thread && m_thread->isRunning()) || ZuAudioImageFileThread::isClaimed(fileName());
+    // The claim alone: a builder lets go of it after its file is in place,
+    // while its thread may still be ending.
+    return ZuAudioImageFileThread::isClaimed(fileName());
 }
 
 ZuAudioImageFile::State ZuAudioImageFile::stateLocked()
@@ -258,8 +260,9 @@ bool ZuAudioImageFile::buildLocked()
     takeAudioShape();
     if (!m_shape.valid || !peakFileNameLocked())
         return false;
-    if (m_thread && m_thread->isRunning())
+    if (m_thread && m_thread->holdsClaim())
         return true;
+    // An ended build, or one whose thread is ending: joined here.
     delete m_thread;
     m_thread = nullptr;
     // Another object builds this path: its file is read once it is done.

@@ -30,6 +30,8 @@ public:
     // Asks the build to stop after the chunk it works on.
     void stop() { m_running = false; }
     Result result() const { return m_result; }
+    // False once the build is over, even while the thread is still ending.
+    bool holdsClaim() const { return m_claimHeld; }
 
 protected:
     void run() override;

@@ -271,6 +271,21 @@ TEST_F(AudioImageFileTest, ABuildThatLeavesNoFittingFileIsNotRepeated)
     EXPECT_FALSE(none->isReady());
 }
 
+TEST_F(AudioImageFileTest, AFinishedBuildIsReadyAsSoonAsItStopsBuilding)
+{
+    // The builder lets go of its path before its thread has ended: a reader
+    // asking in that moment must see the finished file, not a running build.
+    constexpr int kRounds = 1000;
+    AudioFilePtr file = audio("short.wav", testSignal(2, 1000, 0.5f));
+    PeakFilePtr peaks = peakFile(file.get());
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(QFile::remove(peaks->fileName()));
+        ASSERT_TRUE(peaks->build());
+        ASSERT_TRUE(spinUntil([&] { return !peaks->isBuilding(); }, kBuildWaitMs));
+        ASSERT_TRUE(peaks->isReady()) << "round " << round;
+    }
+}
+
 TEST_F(AudioImageFileTest, OneBuilderPerPathAtATime)
 {
     ZuAudioImageFile::setBuildPauseMs(ZuAudioImageFile::kDefaultBuildPauseMs);
