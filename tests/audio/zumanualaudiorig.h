@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <memory>
+
+class QSettings;
+class ZuAudioProcess;
+class ZuAudioSys;
+class ZuBus;
+class ZuLumoManualDriver;
+class ZuMediaDevices;
+class ZuTransport;
+
+// The stand-alone audio system over the manual test driver: the test pumps
+// blocks on the thread it likes and reads what reached the driver's
+// outputs. Sources go into the first output bus of the device registry.
+// As at start-up, a transport exists before the audio system, which gives
+// it a clock that follows the driver.
+class ZuManualAudioRig
+{
+public:
+    ZuManualAudioRig();
+    ~ZuManualAudioRig();
+
+    ZuManualAudioRig(const ZuManualAudioRig&) = delete;
+    ZuManualAudioRig& operator=(const ZuManualAudioRig&) = delete;
+
+    // Whether the driver opened and runs.
+    bool isRunning() const;
+    ZuAudioSys* system() const { return m_system; }
+    ZuTransport* transport() const { return m_transport; }
+    ZuLumoManualDriver* driver() const;
+    // The first stereo output bus as a process; made on first use.
+    ZuAudioProcess* outputBus();
+    // Runs blocks; whether all of them ran.
+    bool pump(int blocks = 1);
+    // Frames of one driver block.
+    int blockFrames() const;
+    // The latest frames that reached an output channel.
+    QVector<float> captured(int channel, int frames) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    ZuMediaDevices* m_devices = nullptr;
+    ZuTransport* m_transport = nullptr;
+    ZuAudioSys* m_system = nullptr;
+    ZuBus* m_bus = nullptr;
+};
