@@ -290,6 +290,38 @@ TEST_F(AudioExportTest, framesAndBlocksOfARange)
     }
 }
 
+TEST_F(AudioExportTest, theFileTakesTheTargetsTypeRateAndSampleFormat)
+{
+    constexpr int kBlocks = 40;
+    constexpr qint64 kFrames = kBlocks * kBlock;
+    struct Case
+    {
+        const char* file;
+        int sampleFormat;
+        double rate;
+    };
+    const Case cases[] = {
+        {"int16.aif", ZuAudioFile::kSample16, kRate},
+        {"int24.wav", ZuAudioFile::kSample24, kRate},
+        {"float.aif", ZuAudioFile::kSampleFloat, 44100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ZuAudioFormat target = floatTarget(c.rate);
+        target.setSampleFormat(c.sampleFormat);
+        const QString file = path(QString::fromLatin1(c.file));
+        ASSERT_TRUE(exportRange(file, 0.0, kFrames / kRate, nullptr, target));
+        ZuAudioFormat format;
+        ASSERT_FALSE(readFile(file, &format).empty());
+        EXPECT_EQ(format.sampleFormat, c.sampleFormat);
+        EXPECT_EQ(format.sampleRate, c.rate);
+        EXPECT_EQ(format.channels, kChannels);
+        // Resampled: the same length of time, give or take the resampler's
+        // last frames.
+        EXPECT_NEAR(double(format.frames), kFrames * c.rate / kRate, 2.0);
+    }
+}
+
 TEST_F(AudioExportTest, filesThatCannotBePreparedGiveFalseWithoutProgress)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("locked")));
@@ -393,14 +425,18 @@ TEST_F(AudioExportTest, exportEqualsTheOnlineRender)
     }
     ASSERT_NE(online[0][1], 0.0f);
 
+    // As the project handler calls it: the device's own output muted.
     const QString file = path(QStringLiteral("same.wav"));
-    ASSERT_TRUE(exportRange(file, from, from + kBlocks * kBlock / kRate));
-    const auto exported = readFile(file);
-    ASSERT_EQ(exported.size(), size_t(kChannels));
+    system->setOffline(true);
+    const bool exported = exportRange(file, from, from + kBlocks * kBlock / kRate);
+    system->setOffline(false);
+    ASSERT_TRUE(exported);
+    const auto samples = readFile(file);
+    ASSERT_EQ(samples.size(), size_t(kChannels));
     for (int c = 0; c < kChannels; ++c) {
-        ASSERT_EQ(exported[size_t(c)].size(), online[size_t(c)].size());
+        ASSERT_EQ(samples[size_t(c)].size(), online[size_t(c)].size());
         for (size_t i = 0; i < online[size_t(c)].size(); ++i)
-            ASSERT_EQ(exported[size_t(c)][i], online[size_t(c)][i]) << "channel " << c << " frame " << i;
+            ASSERT_EQ(samples[size_t(c)][i], online[size_t(c)][i]) << "channel " << c << " frame " << i;
     }
 }
 
