@@ -1,11 +1,19 @@
 #include "app/zustartuphooks.h"
 
+#include "audio/zuaudiotrackchannel.h"
+#include "controls/zufolderlistview.h"
 #include "controls/zuguipanel.h"
 #include "controls/zumenu.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zumenufactory.h"
 #include "framework/zuvaluecontainer.h"
+#include "media/zumediatrack.h"
+#include "midi/zumiditrackchannel.h"
 #include "plugins/zugenericplug.h"
+#include "views/zuaudiochannelview.h"
+#include "views/zuaudiotrackchannelview.h"
+#include "views/zumediatrackview.h"
+#include "views/zumiditrackchannelview.h"
 
 void installStartupHooks()
 {
@@ -18,4 +26,22 @@ void installStartupHooks()
         return menu->exec(position);
     });
     ZuGenericPlug::setMainViewFactory(&createMainView);
+
+    ZuMediaTrack::ViewFactories tracks;
+    tracks.audioTrackChannelView = [](ZuAudioTrackChannel* channel, QWidget* parent) -> QWidget* {
+        return new ZuAudioTrackChannelView(channel, parent);
+    };
+    tracks.midiTrackChannelView = [](ZuMidiTrackChannel* channel, QWidget* parent) -> QWidget* {
+        return new ZuMidiTrackChannelView(channel, parent);
+    };
+    tracks.folderListView = [](ZuMediaTrack* folder, QWidget* parent) -> QWidget* {
+        return new ZuFolderListView(folder, parent);
+    };
+    tracks.trackView = [](ZuObject* owner, QWidget* parent, ZuMediaTrack* track, ZuTimelineView* timeline) {
+        return new ZuMediaTrackView(owner, parent, track, timeline);
+    };
+    tracks.audioChannelView = [](ZuAudioChannel* channel, QWidget* parent) {
+        return new ZuAudioChannelView(channel, parent);
+    };
+    ZuMediaTrack::setViewFactories(tracks);
 }

@@ -14,3 +14,33 @@ void ZuMediaProject::setProjectFolder(const QString& folder)
 {
     m_projectFolder = folder;
 }
+
+bool ZuMediaProject::isHosted() const
+{
+    return m_hosted;
+}
+
+void ZuMediaProject::setHosted(bool hosted)
+{
+    m_hosted = hosted;
+}
+
+bool ZuMediaProject::isModified() const
+{
+    return m_modified;
+}
+
+void ZuMediaProject::setModified(bool modified)
+{
+    m_modified = modified;
+}
+
+QString ZuMediaProject::currentUserName() const
+{
+    return m_currentUserName;
+}
+
+void ZuMediaProject::setCurrentUserName(const QString& userName)
+{
+    m_currentUserName = userName;
+}

@@ -90,9 +90,12 @@ void ZuAudioImageSection::timerEvent(QTimerEvent* event)
         return;
     ZuAudioImageFile* peakFile = m_image->peakFile();
     // Asked here, on the GUI thread, so that a missing file gets built.
-    const bool ready = peakFile && peakFile->isReady();
+    bool ready = peakFile && peakFile->isReady();
     if (!ready && m_image->isBusy())
         return;
+    // A build started by the first question may have ended before the second.
+    if (!ready && peakFile)
+        ready = peakFile->isReady();
     killTimer(m_timerId);
     m_timerId = 0;
     if (ready && !m_hasPeaks && !picture().isNull())

@@ -2,6 +2,7 @@
 // overlaps, project-relative paths, media opened on demand, document
 // attributes and copies.
 #include "mediafixtures.h"
+#include "support/testnodes.h"
 
 #include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
@@ -23,17 +24,8 @@ using namespace orvanta::test;
 
 namespace {
 
-// Nodes do not release their children when deleted.
-struct NodeDeleter
-{
-    void operator()(ZuNode* node) const
-    {
-        node->removeChildren();
-        node->release();
-    }
-};
-using ClipPtr = std::unique_ptr<ZuMediaClip, NodeDeleter>;
-using ProjectPtr = std::unique_ptr<ZuMediaProject, NodeDeleter>;
+using ClipPtr = NodePtr<ZuMediaClip>;
+using ProjectPtr = NodePtr<ZuMediaProject>;
 
 ClipPtr makeClip(int mediaType = ZuMediaFile::kAudio)
 {

@@ -1,0 +1,1037 @@
+#include "media/zumediatrack.h"
+
+#include "audio/driver/zuaudiosys.h"
+#include "audio/files/drawpeakwaveform.h"
+#include "audio/files/zumediafile.h"
+#include "audio/zuaudiotrackchannel.h"
+#include "audio/zuaudiotrackplayer.h"
+#include "framework/zuutilities.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zutransport.h"
+#include "midi/zuinstrumenttrackchannel.h"
+#include "midi/zumiditrackchannel.h"
+#include "midi/zumiditrackplayer.h"
+
+#include <QCoreApplication>
+#include <QDomElement>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVector>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultRed = 143;
+constexpr int kDefaultGreen = 161;
+constexpr int kDefaultBlue = 179;
+constexpr int kMaxColorComponent = 255;
+constexpr double kLowestZ = -1e8;
+const QColor kRecordingColor(QStringLiteral("#c06060"));
+
+ZuMediaTrack::ViewFactories& viewFactories()
+{
+    static ZuMediaTrack::ViewFactories factories;
+    return factories;
+}
+
+// Piece counts are shared by the GUI thread and the players' threads.
+std::mutex& pieceCountMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void retainPiece(ZuMediaClip* piece)
+{
+    std::lock_guard<std::mutex> lock(pieceCountMutex());
+    piece->retain();
+}
+
+bool readFlag(const QDomElement& properties, const QString& name)
+{
+    return properties.attribute(name) == QLatin1String("true");
+}
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+int colorComponent(int value)
+{
+    return std::clamp(value, 0, kMaxColorComponent);
+}
+
+template <typename T>
+QList<T*> childrenOfType(const ZuNode* node)
+{
+    QList<T*> list;
+    for (ZuNode* child : node->children())
+        if (auto* typed = qobject_cast<T*>(child))
+            list.append(typed);
+    return list;
+}
+
+template <typename T>
+T* firstChildOfType(const ZuNode* node)
+{
+    for (ZuNode* child : node->children())
+        if (auto* typed = qobject_cast<T*>(child))
+            return typed;
+    return nullptr;
+}
+
+} // namespace
+
+ZuMediaTrack::ZuMediaTrack(int type, ZuObject* ownerObject)
+    : ZuNode(QStringLiteral("ZuMediaTrack"), nullptr, ownerObject)
+    , m_color(kDefaultRed, kDefaultGreen, kDefaultBlue)
+    , m_type(type)
+{
+}
+
+ZuMediaTrack::~ZuMediaTrack()
+{
+    // A tree dropped without removing its children still leaves the mixer.
+    if (ZuAudioTrackChannel* channel = audioTrackChannel())
+        channel->detach();
+    qDeleteAll(m_layers);
+    m_layers.clear();
+    QList<ZuMediaClip*> pieces;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pieces.swap(m_playList);
+    }
+    for (ZuMediaClip* piece : qAsConst(pieces))
+        releasePiece(piece);
+}
+
+int ZuMediaTrack::mediaTrackType() const
+{
+    return m_type;
+}
+
+void ZuMediaTrack::setMediaTrackType(int type)
+{
+    m_type = type;
+}
+
+bool ZuMediaTrack::acceptsMediaType(int mediaType) const
+{
+    switch (m_type) {
+    case kAudio:
+        return mediaType == ZuMediaFile::kAudio;
+    case kVideo:
+        return mediaType == ZuMediaFile::kVideo;
+    case kMidi:
+        return mediaType == ZuMediaFile::kMidi;
+    case kInstrument:
+        return mediaType == ZuMediaFile::kInstrument;
+    default:
+        return false;
+    }
+}
+
+void ZuMediaTrack::setColor(const QColor& color)
+{
+    m_color = color;
+    emit trackColorChanged();
+}
+
+QColor ZuMediaTrack::color() const
+{
+    return m_color;
+}
+
+// Sub-tracks
+
+QList<ZuMediaTrack*> ZuMediaTrack::subTracks(int mask) const
+{
+    QList<ZuMediaTrack*> list;
+    for (ZuMediaTrack* track : childrenOfType<ZuMediaTrack>(this))
+        if (track->mediaTrackType() & mask)
+            list.append(track);
+    return list;
+}
+
+QList<ZuMediaTrack*> ZuMediaTrack::selectedSubTracks(int mask) const
+{
+    QList<ZuMediaTrack*> list = subTracks(mask);
+    list.erase(std::remove_if(list.begin(), list.end(), [](ZuMediaTrack* t) { return !t->selected(); }),
+               list.end());
+    return list;
+}
+
+QList<ZuMediaTrack*> ZuMediaTrack::allSubTracks(int mask) const
+{
+    QList<ZuMediaTrack*> list;
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        list += track->allSubTracks(mask);
+    list += subTracks(mask);
+    return list;
+}
+
+QList<ZuMediaTrack*> ZuMediaTrack::allSelectedSubTracks(int mask) const
+{
+    QList<ZuMediaTrack*> list = allSubTracks(mask);
+    list.erase(std::remove_if(list.begin(), list.end(), [](ZuMediaTrack* t) { return !t->selected(); }),
+               list.end());
+    return list;
+}
+
+ZuMediaTrack* ZuMediaTrack::createSubTrack(int type, ZuObject* ownerObject, quint64 mediaId)
+{
+    const int count = subTracks(kAllTypes).size();
+    auto* track = new ZuMediaTrack(type, ownerObject);
+    track->setName(QStringLiteral("Track %1").arg(count + 1));
+    track->claimOwner(owner(), ownerId());
+    track->setMediaIds(m_mediaIds);
+    track->mediaIds().mediaID = mediaId != 0 ? mediaId : newUniqueId64();
+    addChild(track);
+    track->realize();
+    renumberSubTracks();
+    updateLength();
+    connect(track, &ZuMediaTrack::changed, this, &ZuMediaTrack::subTrackChanged);
+    emit trackChanged(this);
+    setProjectModified();
+    return track;
+}
+
+void ZuMediaTrack::removeSubTrack(ZuMediaTrack* track)
+{
+    removeChildIfPresent(track);
+    renumberSubTracks();
+    updateLength();
+    setProjectModified();
+    emit trackChanged(this);
+}
+
+void ZuMediaTrack::removeSelectedSubTracks()
+{
+    removeTracks(selectedSubTracks(kAllTypes), true);
+}
+
+void ZuMediaTrack::removeAllSelectedSubTracks()
+{
+    removeTracks(allSelectedSubTracks(kAllTypes), true);
+}
+
+void ZuMediaTrack::removeTracks(const QList<ZuMediaTrack*>& tracks, bool warn)
+{
+    if (tracks.isEmpty())
+        return;
+    bool removed = false;
+    bool refused = false;
+    for (ZuMediaTrack* track : tracks) {
+        if (!track->canEdit(QString())) {
+            refused = true;
+            continue;
+        }
+        auto* parent = qobject_cast<ZuMediaTrack*>(track->ownerNode());
+        if (parent && parent->canEdit(QString())) {
+            parent->removeChild(track);
+            removed = true;
+        }
+    }
+    if (removed) {
+        renumberSubTracks();
+        updateLength();
+        setProjectModified();
+        emit trackChanged(this);
+    }
+    if (refused && warn)
+        warnNotOwner(QT_TR_NOOP("Remove Track(s)"),
+                     QT_TR_NOOP("Some track(s) can not be removed because you are not the owner."));
+}
+
+ZuMediaTrack* ZuMediaTrack::findSubTrackByIndex(int index) const
+{
+    for (ZuMediaTrack* track : allSubTracks(kAllTypes))
+        if (track->index() == index)
+            return track;
+    return nullptr;
+}
+
+void ZuMediaTrack::setOwnerFolder(bool ownerFolder)
+{
+    m_ownerFolder = ownerFolder;
+}
+
+bool ZuMediaTrack::isOwnerFolder() const
+{
+    return m_ownerFolder;
+}
+
+void ZuMediaTrack::renumberSubTracks()
+{
+    QList<int> types;
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        if (!types.contains(track->mediaTrackType()))
+            types.append(track->mediaTrackType());
+    for (int type : qAsConst(types)) {
+        int index = 0;
+        for (ZuMediaTrack* track : subTracks(kAllTypes))
+            if (track->mediaTrackType() == type)
+                track->setIndex(index++);
+    }
+}
+
+// Clips
+
+QList<ZuMediaClip*> ZuMediaTrack::clips() const
+{
+    return childrenOfType<ZuMediaClip>(this);
+}
+
+QList<ZuMediaClip*> ZuMediaTrack::allClips() const
+{
+    QList<ZuMediaClip*> list;
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        list += track->allClips();
+    list += clips();
+    return list;
+}
+
+QList<ZuMediaClip*> ZuMediaTrack::selectedClips() const
+{
+    QList<ZuMediaClip*> list = clips();
+    list.erase(std::remove_if(list.begin(), list.end(), [](ZuMediaClip* c) { return !c->selected(); }),
+               list.end());
+    return list;
+}
+
+QList<ZuMediaClip*> ZuMediaTrack::allSelectedClips() const
+{
+    QList<ZuMediaClip*> list = allClips();
+    list.erase(std::remove_if(list.begin(), list.end(), [](ZuMediaClip* c) { return !c->selected(); }),
+               list.end());
+    return list;
+}
+
+void ZuMediaTrack::addClip(ZuMediaClip* clip)
+{
+    if (!clip)
+        return;
+    clip->claimOwner(owner(), ownerId());
+    clip->setColor(m_color);
+    addChild(clip);
+    connect(clip, &ZuMediaClip::clipParamtersChanged, this, &ZuMediaTrack::clipParametersChanged,
+            Qt::UniqueConnection);
+    clip->makeMediaFileRelative();
+    rebuildPlayList();
+    setProjectModified();
+    emit trackChanged(this);
+}
+
+ZuMediaClip* ZuMediaTrack::createClip(int mediaType)
+{
+    auto* clip = new ZuMediaClip(mediaType);
+    addClip(clip);
+    return clip;
+}
+
+void ZuMediaTrack::removeClip(ZuMediaClip* clip)
+{
+    if (!clip)
+        return;
+    removeChild(clip);
+    rebuildPlayList();
+    setProjectModified();
+    emit trackChanged(this);
+}
+
+void ZuMediaTrack::bringToFront(ZuMediaClip* clip)
+{
+    if (!clip)
+        return;
+    double highest = std::max(kLowestZ, clip->z());
+    for (ZuMediaClip* other : clips())
+        highest = std::max(highest, other->z());
+    clip->setZ(highest + 1);
+    rebuildPlayList();
+    setProjectModified();
+    emit trackChanged(this);
+}
+
+void ZuMediaTrack::removeClips(bool warn)
+{
+    bool removed = false;
+    bool refused = false;
+    for (ZuMediaClip* clip : allSelectedClips()) {
+        auto* track = qobject_cast<ZuMediaTrack*>(ZuMediaClip::mediaTrack(clip));
+        if (track && track->canEdit(QString())) {
+            track->removeClip(clip);
+            removed = true;
+        } else {
+            refused = true;
+        }
+    }
+    if (removed) {
+        rebuildPlayList();
+        setProjectModified();
+        emit trackChanged(this);
+    }
+    if (refused && warn)
+        warnNotOwner(QT_TR_NOOP("Remove clip(s)"),
+                     QT_TR_NOOP("Some clip(s) can not be removed because you are not the owner."));
+}
+
+void ZuMediaTrack::removeClipsOfType(int mediaType)
+{
+    bool removed = false;
+    for (ZuMediaClip* clip : clips()) {
+        if (mediaType == 0 || clip->mediaType() == mediaType) {
+            removeChild(clip);
+            removed = true;
+        }
+    }
+    if (removed) {
+        rebuildPlayList();
+        setProjectModified();
+        emit trackChanged(this);
+    }
+}
+
+bool ZuMediaTrack::containsClip(ZuMediaClip* clip) const
+{
+    return clips().contains(clip);
+}
+
+bool ZuMediaTrack::containsClipDeep(ZuMediaClip* clip) const
+{
+    return allClips().contains(clip);
+}
+
+ZuMediaClip* ZuMediaTrack::findClipByMediaIds(const ZuMediaId& ids) const
+{
+    for (ZuMediaClip* clip : clips())
+        if (clip->mediaIds() == ids)
+            return clip;
+    return nullptr;
+}
+
+// Media files
+
+QStringList ZuMediaTrack::allMediaFiles() const
+{
+    QStringList files;
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        files += track->allMediaFiles();
+    for (ZuMediaClip* clip : clips())
+        files += clip->mediaFiles();
+    return files;
+}
+
+QStringList ZuMediaTrack::mediaFilesOfOwner(const QString& ownerName) const
+{
+    QStringList files;
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        files += track->mediaFilesOfOwner(ownerName);
+    if (m_visible || (!ownerName.isEmpty() && ownerName == owner()))
+        for (ZuMediaClip* clip : clips())
+            files += clip->mediaFiles();
+    return files;
+}
+
+QStringList ZuMediaTrack::existingMediaFiles() const
+{
+    QStringList files;
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        files += track->existingMediaFiles();
+    for (ZuMediaClip* clip : clips())
+        files += clip->existingMediaFiles();
+    return files;
+}
+
+QStringList ZuMediaTrack::missingMediaFiles() const
+{
+    QStringList files;
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        files += track->missingMediaFiles();
+    for (ZuMediaClip* clip : clips())
+        files += clip->missingMediaFiles();
+    return files;
+}
+
+// Length, ownership, project
+
+double ZuMediaTrack::length() const
+{
+    return m_length;
+}
+
+void ZuMediaTrack::updateLength()
+{
+    double length = 0.0;
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        length = std::max(length, track->length());
+    for (ZuMediaClip* clip : clips())
+        length = std::max(length, clip->endTime());
+    const double previous = m_length;
+    m_length = length;
+    if (length == previous)
+        return;
+    if (auto* parent = qobject_cast<ZuMediaTrack*>(ownerNode()))
+        parent->updateLength();
+    else if (ZuTransport* transport = ZuTransport::instance())
+        transport->setProjectEndTime(length);
+}
+
+bool ZuMediaTrack::canEdit(const QString& userName) const
+{
+    if (owner().isEmpty())
+        return true;
+    QString user = userName;
+    if (user.isEmpty())
+        if (ZuMediaProject* project = mediaProject(this))
+            user = project->currentUserName();
+    return owner() == user;
+}
+
+void ZuMediaTrack::claimOwner(const QString& ownerName, quint64 ownerId)
+{
+    if (!owner().isEmpty() || this->ownerId() != 0)
+        return;
+    setOwner(ownerName);
+    setOwnerId(ownerId);
+    for (ZuMediaClip* clip : allClips())
+        clip->claimOwner(ownerName, ownerId);
+    setProjectModified();
+}
+
+void ZuMediaTrack::notifyChanged()
+{
+    emit trackChanged(this);
+}
+
+ZuMediaId& ZuMediaTrack::mediaIds()
+{
+    return m_mediaIds;
+}
+
+void ZuMediaTrack::setMediaIds(const ZuMediaId& ids)
+{
+    m_mediaIds = ids;
+}
+
+void ZuMediaTrack::setProjectModified()
+{
+    if (ZuMediaProject* project = mediaProject(this))
+        project->setModified(true);
+}
+
+ZuMediaProject* ZuMediaTrack::mediaProject(const ZuNode* node)
+{
+    return node ? qobject_cast<ZuMediaProject*>(node->findAncestor("ZuMediaProject")) : nullptr;
+}
+
+// Node
+
+void ZuMediaTrack::setSelected(bool selected)
+{
+    ZuNode::setSelected(selected);
+    if (m_type == kAudio) {
+        if (ZuAudioTrackChannel* channel = audioTrackChannel())
+            channel->setSelected(selected);
+    } else if (m_type == kMidi) {
+        if (ZuMidiTrackChannel* channel = midiTrackChannel())
+            channel->setSelected(selected);
+    }
+    emit trackChanged(this);
+}
+
+bool ZuMediaTrack::writeProperties(QDomElement& element, QDomElement& properties)
+{
+    ZuNode::writeProperties(element, properties);
+    writeIntAttribute(properties, QStringLiteral("mediaTrackType"), m_type);
+    writeInt64Attribute(properties, QStringLiteral("mediaIDprojectID"), m_mediaIds.projectID);
+    writeInt64Attribute(properties, QStringLiteral("mediaIDchannelID"), m_mediaIds.channelID);
+    writeInt64Attribute(properties, QStringLiteral("mediaIDmediaID"), m_mediaIds.mediaID);
+    writeIntAttribute(properties, QStringLiteral("red"), m_color.red());
+    writeIntAttribute(properties, QStringLiteral("green"), m_color.green());
+    writeIntAttribute(properties, QStringLiteral("blue"), m_color.blue());
+    properties.setAttribute(QStringLiteral("ownerFolder"), flagText(m_ownerFolder));
+    properties.setAttribute(QStringLiteral("visible"), flagText(m_visible));
+    return true;
+}
+
+bool ZuMediaTrack::readProperties(const QDomElement& element, const QDomElement& properties)
+{
+    ZuNode::readProperties(element, properties);
+    m_type = readIntAttribute(properties, QStringLiteral("mediaTrackType"), 0);
+    m_mediaIds.projectID = readInt64Attribute(properties, QStringLiteral("mediaIDprojectID"), 0);
+    m_mediaIds.channelID = readInt64Attribute(properties, QStringLiteral("mediaIDchannelID"), 0);
+    m_mediaIds.mediaID = readInt64Attribute(properties, QStringLiteral("mediaIDmediaID"), 0);
+    m_color.setRed(colorComponent(readIntAttribute(properties, QStringLiteral("red"), kDefaultRed)));
+    m_color.setGreen(colorComponent(readIntAttribute(properties, QStringLiteral("green"), kDefaultGreen)));
+    m_color.setBlue(colorComponent(readIntAttribute(properties, QStringLiteral("blue"), kDefaultBlue)));
+    m_ownerFolder = readFlag(properties, QStringLiteral("ownerFolder"));
+    if (properties.hasAttribute(QStringLiteral("visible")))
+        m_visible = readFlag(properties, QStringLiteral("visible"));
+    return true;
+}
+
+void ZuMediaTrack::afterLoad()
+{
+    ZuNode::afterLoad();
+    for (ZuMediaClip* clip : clips()) {
+        connect(clip, &ZuMediaClip::clipParamtersChanged, this, &ZuMediaTrack::clipParametersChanged,
+                Qt::UniqueConnection);
+        clip->makeMediaFileRelative();
+    }
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        connect(track, &ZuMediaTrack::changed, this, &ZuMediaTrack::subTrackChanged, Qt::UniqueConnection);
+}
+
+void ZuMediaTrack::childAboutToBeRemoved(ZuNode* node)
+{
+    // Removing a track empties it first, so this runs for its channel too.
+    if (auto* channel = qobject_cast<ZuAudioTrackChannel*>(node))
+        channel->detach();
+    ZuNode::childAboutToBeRemoved(node);
+}
+
+void ZuMediaTrack::clipParametersChanged(ZuMediaClip*)
+{
+    rebuildPlayList();
+}
+
+void ZuMediaTrack::subTrackChanged()
+{
+    setProjectModified();
+    emit changed();
+}
+
+void ZuMediaTrack::warnNotOwner(const char* title, const char* text) const
+{
+    showWarningMessage(nullptr, QCoreApplication::translate("ZuMediaTrack", title),
+                       QCoreApplication::translate("ZuMediaTrack", text), QMessageBox::Ok);
+}
+
+// Play list
+
+void ZuMediaTrack::releasePiece(ZuMediaClip* piece)
+{
+    if (!piece)
+        return;
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(pieceCountMutex());
+        last = piece->referenceCount() <= 1;
+        if (!last)
+            piece->release();
+    }
+    // The last holder deletes outside the count lock.
+    if (last)
+        piece->release();
+}
+
+QList<ZuMediaClip*> ZuMediaTrack::playList()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_playList;
+}
+
+void ZuMediaTrack::insertLayer(ZuMediaClip* copy)
+{
+    if (m_layers.isEmpty()) {
+        m_layers.append(copy);
+        return;
+    }
+    int index = -1;
+    ZuMediaClip* layer = findLayerAt(copy->time(), &index);
+    if (!layer || index < 0)
+        m_layers.prepend(copy);
+    else if (layer->time() > copy->time())
+        m_layers.insert(index, copy);
+    else if (layer->time() < copy->time())
+        m_layers.insert(index + 1, copy);
+    else
+        m_layers.insert(copy->z() >= layer->z() ? index : index + 1, copy);
+}
+
+void ZuMediaTrack::rebuildPlayList()
+{
+    const ZuMediaProject* project = mediaProject(this);
+    if ((project && project->isHosted()) || m_rebuilding)
+        return;
+    m_rebuilding = true;
+
+    qDeleteAll(m_layers);
+    m_layers.clear();
+    for (ZuMediaClip* clip : clips()) {
+        {
+            // A rebuild neither re-reads MIDI files nor lets the clip signal
+            // back into the track; the copies carry the events already held.
+            const QSignalBlocker blocker(clip);
+            if (clip->mediaType() != ZuMediaFile::kMidi)
+                clip->refreshMedia();
+        }
+        insertLayer(clip->clone());
+    }
+
+    // The new list is cut outside the lock and swapped in under it.
+    QList<ZuMediaClip*> pieces;
+    QList<ZuMediaClip*> remaining = m_layers;
+    if (!remaining.isEmpty()) {
+        ZuMediaClip* current = remaining.first();
+        double filled = current->time();
+        while (true) {
+            remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
+                                           [filled](ZuMediaClip* c) { return c->endTime() <= filled; }),
+                            remaining.end());
+            ZuMediaClip* next = nextLayerAfter(remaining, current, filled);
+            ZuMediaClip* piece = current->clone();
+            if (next && next->overlaps(current)
+                && !(next->time() == current->time() && next->endTime() == current->endTime())
+                && next->z() >= current->z())
+                piece->setEndTime(next->time());
+            const double cut = filled - piece->time();
+            if (cut > 0 && cut < piece->duration()) {
+                piece->setDuration(piece->duration() - cut);
+                piece->setTime(filled);
+                piece->setOffset(piece->offset() + cut);
+            }
+            filled = piece->endTime();
+            pieces.append(piece);
+            if (!next)
+                break;
+            current = next;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_playList.swap(pieces);
+    }
+    for (ZuMediaClip* piece : qAsConst(pieces))
+        releasePiece(piece);
+
+    m_rebuilding = false;
+    emit trackListChanged(this);
+    updateLength();
+    emit changed();
+}
+
+ZuMediaClip* ZuMediaTrack::playClipAt(double seconds)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ZuMediaClip* result = nullptr;
+    for (ZuMediaClip* piece : qAsConst(m_playList)) {
+        if (!result)
+            result = piece;
+        if (piece->time() <= seconds) {
+            result = piece;
+            continue;
+        }
+        if (piece != result && seconds > result->endTime())
+            result = piece;
+        break;
+    }
+    if (result)
+        retainPiece(result);
+    return result;
+}
+
+ZuMediaClip* ZuMediaTrack::findLayerAt(double seconds, int* index) const
+{
+    int counter = -1;
+    ZuMediaClip* result = nullptr;
+    for (ZuMediaClip* layer : m_layers) {
+        if (layer->time() > seconds)
+            break;
+        ++counter;
+        if (!result)
+            result = layer;
+        if (seconds < layer->time() + layer->duration() && layer->z() >= result->z())
+            result = layer;
+    }
+    if (index)
+        *index = counter;
+    return result;
+}
+
+ZuMediaClip* ZuMediaTrack::nextLayerAfter(const QList<ZuMediaClip*>& layers, ZuMediaClip* current,
+                                          double seconds) const
+{
+    if (!current)
+        return nullptr;
+    ZuMediaClip* result = nullptr;
+    for (ZuMediaClip* layer : layers) {
+        if (layer == current) {
+            if (result && result->endTime() <= current->endTime())
+                result = nullptr;
+            continue;
+        }
+        if (layer->time() < seconds) {
+            if (layer->endTime() > current->endTime())
+                result = layer;
+            continue;
+        }
+        if (layer->endTime() <= seconds)
+            continue;
+        if (layer->time() >= current->endTime()) {
+            if (!result)
+                result = layer;
+            break;
+        }
+        if (layer->z() <= current->z() && layer->endTime() <= current->endTime())
+            continue;
+        if (!result) {
+            result = layer;
+            continue;
+        }
+        if (result->time() < layer->time())
+            break;
+        if (layer->z() >= result->z())
+            result = layer;
+    }
+    return result;
+}
+
+void ZuMediaTrack::resolveOverlaps(QList<ZuMediaClip*>& list)
+{
+    const QList<ZuMediaClip*> snapshot = list;
+    for (ZuMediaClip* clip : snapshot) {
+        if (!list.contains(clip))
+            continue;
+        ZuMediaClip* cover = nullptr;
+        for (ZuMediaClip* other : QList<ZuMediaClip*>(list)) {
+            if (other != clip && other->overlaps(clip) && other->z() >= clip->z()) {
+                cover = other;
+                break;
+            }
+        }
+        if (!cover)
+            continue;
+        if (cover->time() <= clip->time() && cover->endTime() >= clip->endTime()) {
+            list.removeAll(clip);
+            clip->release();
+        } else if (cover->endTime() < clip->endTime()) {
+            const double moved = cover->endTime() - clip->time();
+            if (cover->time() < clip->time()) {
+                clip->setTime(cover->endTime());
+                clip->setDuration(clip->duration() - moved);
+                clip->setOffset(clip->offset() + moved);
+            } else {
+                ZuMediaClip* tail = clip->clone();
+                tail->setTime(cover->endTime());
+                tail->setDuration(clip->duration() - moved);
+                tail->setOffset(clip->offset() + moved);
+                const int at = list.indexOf(cover);
+                list.insert(at < 0 ? 0 : at + 1, tail);
+                clip->setEndTime(cover->time());
+            }
+        } else {
+            clip->setEndTime(cover->time());
+        }
+    }
+}
+
+// Engine and views
+
+bool ZuMediaTrack::isShown() const
+{
+    return canEdit(QString()) || m_visible;
+}
+
+bool ZuMediaTrack::realize()
+{
+    if (!isShown())
+        return false;
+    for (ZuMediaClip* clip : clips())
+        clip->reloadMedia();
+    for (ZuMediaTrack* track : subTracks(kAllTypes))
+        track->realize();
+    ZuNode* channelNode = nullptr;
+    if (m_type == kAudio) {
+        ZuAudioTrackChannel* channel = audioTrackChannel();
+        if (!channel) {
+            channel = new ZuAudioTrackChannel(this);
+            addChild(channel);
+        }
+        if (!channel->trackPlayer()) {
+            auto* player = new ZuAudioTrackPlayer(this);
+            player->setName(nodeName());
+            channel->setTrackPlayer(player);
+        }
+        // The mixer lists a channel once however often it is realised.
+        channel->attach();
+        channelNode = channel;
+    } else if (m_type == kMidi) {
+        ZuMidiTrackChannel* channel = midiTrackChannel();
+        if (!channel) {
+            channel = new ZuMidiTrackChannel();
+            addChild(channel);
+        }
+        if (!channel->trackPlayer()) {
+            auto* player = new ZuMidiTrackPlayer(this);
+            player->setName(nodeName());
+            channel->setTrackPlayer(player);
+        }
+        channel->resolveSources();
+        channelNode = channel;
+    } else if (m_type == kInstrument) {
+        ZuInstrumentTrackChannel* channel = instrumentTrackChannel();
+        if (!channel) {
+            channel = new ZuInstrumentTrackChannel();
+            addChild(channel);
+        }
+        channel->resolveSources();
+        channelNode = channel;
+    }
+    if (channelNode) {
+        channelNode->setName(nodeName());
+        channelNode->setIndex(index());
+    }
+    rebuildPlayList();
+    renumberSubTracks();
+    return true;
+}
+
+ZuAudioTrackChannel* ZuMediaTrack::audioTrackChannel() const
+{
+    return firstChildOfType<ZuAudioTrackChannel>(this);
+}
+
+ZuMidiTrackChannel* ZuMediaTrack::midiTrackChannel() const
+{
+    return firstChildOfType<ZuMidiTrackChannel>(this);
+}
+
+ZuInstrumentTrackChannel* ZuMediaTrack::instrumentTrackChannel() const
+{
+    return firstChildOfType<ZuInstrumentTrackChannel>(this);
+}
+
+void ZuMediaTrack::detachChannels()
+{
+    for (ZuMediaTrack* track : allSubTracks(kAllTypes))
+        if (ZuAudioTrackChannel* channel = track->audioTrackChannel())
+            channel->detach();
+    if (ZuAudioTrackChannel* channel = audioTrackChannel())
+        channel->detach();
+}
+
+QWidget* ZuMediaTrack::createChannelView(QWidget* parent)
+{
+    if (!isShown())
+        return nullptr;
+    const ViewFactories& factories = viewFactories();
+    if (m_type == kAudio) {
+        ZuAudioTrackChannel* channel = audioTrackChannel();
+        return channel && factories.audioTrackChannelView ? factories.audioTrackChannelView(channel, parent)
+                                                          : nullptr;
+    }
+    if (m_type == kMidi) {
+        ZuMidiTrackChannel* channel = midiTrackChannel();
+        return channel && factories.midiTrackChannelView ? factories.midiTrackChannelView(channel, parent)
+                                                         : nullptr;
+    }
+    if (m_type == kFolder && factories.folderListView) {
+        QWidget* view = factories.folderListView(this, parent);
+        if (view)
+            view->show();
+        return view;
+    }
+    return nullptr;
+}
+
+ZuMediaTrackView* ZuMediaTrack::createTrackView(ZuObject* owner, QWidget* parent, ZuTimelineView* timeline)
+{
+    const ViewFactories& factories = viewFactories();
+    if (!isShown() || !factories.trackView)
+        return nullptr;
+    return factories.trackView(owner, parent, this, timeline);
+}
+
+ZuAudioChannelView* ZuMediaTrack::createAudioChannelView(QWidget* parent)
+{
+    const ViewFactories& factories = viewFactories();
+    ZuAudioTrackChannel* channel = m_type == kAudio ? audioTrackChannel() : nullptr;
+    if (!channel || !factories.audioChannelView)
+        return nullptr;
+    return factories.audioChannelView(channel, parent);
+}
+
+void ZuMediaTrack::setViewFactories(const ViewFactories& factories)
+{
+    viewFactories() = factories;
+}
+
+void ZuMediaTrack::paintRecording(QPaintDevice* device, double pixelsPerSecond, double height)
+{
+    if (m_type != kAudio || !device || !(pixelsPerSecond > 0))
+        return;
+    ZuAudioTrackChannel* channel = audioTrackChannel();
+    if (!channel || !channel->isRecording())
+        return;
+    ZuAudioSys* audio = ZuAudioSys::instance();
+    const double rate = audio ? audio->sampleRate() : 0.0;
+    if (!(rate > 0))
+        return;
+    QList<QByteArray> columns;
+    {
+        // The mixer thread appends to the peaks while the take runs.
+        QMutexLocker lock(&channel->peakMutex());
+        const QList<QByteArray>& peaks = channel->livePeaks();
+        columns = peakColumns(peaks, std::min(channel->outputChannelCount(), int(peaks.size())),
+                              rate / pixelsPerSecond / kFramesPerPeak);
+    }
+    const int count = columns.isEmpty() ? 0 : int(columns.first().size() / 2);
+    if (count < 1)
+        return;
+    QVector<char*> arrays;
+    for (QByteArray& column : columns)
+        arrays.append(column.data());
+    // The take is drawn where it starts on the timeline.
+    const double start = std::max(0.0, channel->recordStartSeconds()) * pixelsPerSecond;
+    QPainter painter(device);
+    drawPeakWaveform(&painter, kRecordingColor, 0.0f, height, arrays.data(), arrays.size(), count, start);
+}
+
+QList<QByteArray> ZuMediaTrack::peakColumns(const QList<QByteArray>& peaks, int channels, double entriesPerColumn)
+{
+    QList<QByteArray> columns;
+    channels = std::min(channels, int(peaks.size()));
+    if (channels < 1 || !(entriesPerColumn > 0))
+        return columns;
+    const int entries = int(peaks.first().size() / 2);
+    const double wanted = entries / entriesPerColumn;
+    if (entries < 1 || wanted < 1)
+        return columns;
+    const int width = int(wanted);
+    QVector<unsigned char> upper(channels, 0);
+    QVector<unsigned char> lower(channels, 0);
+    for (int c = 0; c < channels; ++c)
+        columns.append(QByteArray(width * 2, '\0'));
+    double counter = 0.0;
+    int written = 0;
+    for (int e = 0; e < entries && written < width; ++e) {
+        for (int c = 0; c < channels; ++c) {
+            const QByteArray& data = peaks.at(c);
+            if (e * 2 + 1 >= data.size())
+                continue;
+            upper[c] = std::max(upper[c], static_cast<unsigned char>(data.at(e * 2)));
+            lower[c] = std::max(lower[c], static_cast<unsigned char>(data.at(e * 2 + 1)));
+        }
+        counter += 1.0;
+        if (counter < entriesPerColumn)
+            continue;
+        for (int c = 0; c < channels; ++c) {
+            columns[c][written * 2] = char(upper[c]);
+            columns[c][written * 2 + 1] = char(lower[c]);
+            upper[c] = 0;
+            lower[c] = 0;
+        }
+        counter -= entriesPerColumn;
+        ++written;
+    }
+    for (QByteArray& column : columns)
+        column.truncate(written * 2);
+    return columns;
+}

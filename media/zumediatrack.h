@@ -1,0 +1,216 @@
+#pragma once
+
+#include "framework/zunode.h"
+#include "media/zumediaid.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+
+class QPaintDevice;
+class QWidget;
+class ZuAudioChannel;
+class ZuAudioChannelView;
+class ZuAudioTrackChannel;
+class ZuInstrumentTrackChannel;
+class ZuMediaClip;
+class ZuMediaProject;
+class ZuMediaTrackView;
+class ZuMidiTrackChannel;
+class ZuTimelineView;
+
+// One track of a media project: its clips, its sub-tracks and, for playing
+// kinds, the engine's channel node as children. Keeps a play list of
+// non-overlapping pieces cut from copies of its clips for the players.
+// GUI thread, except playClipAt and releasePiece.
+class ZuMediaTrack : public ZuNode
+{
+    Q_OBJECT
+
+public:
+    // Track types, single bits.
+    static constexpr int kAudio = 2;
+    static constexpr int kVideo = 4;
+    static constexpr int kMidi = 8;
+    static constexpr int kFolder = 16;
+    static constexpr int kInstrument = 32;
+    // A mask that selects every type.
+    static constexpr int kAllTypes = 0xFFFFFFF;
+    // Live peak entries each cover this many sample frames.
+    static constexpr int kFramesPerPeak = 256;
+
+    // What the view layer hands down at start-up to make a track's widgets.
+    struct ViewFactories
+    {
+        std::function<QWidget*(ZuAudioTrackChannel* channel, QWidget* parent)> audioTrackChannelView;
+        std::function<QWidget*(ZuMidiTrackChannel* channel, QWidget* parent)> midiTrackChannelView;
+        std::function<QWidget*(ZuMediaTrack* folder, QWidget* parent)> folderListView;
+        std::function<ZuMediaTrackView*(ZuObject* owner, QWidget* parent, ZuMediaTrack* track,
+                                        ZuTimelineView* timeline)>
+            trackView;
+        std::function<ZuAudioChannelView*(ZuAudioChannel* channel, QWidget* parent)> audioChannelView;
+    };
+
+    ZuMediaTrack(int type, ZuObject* ownerObject = nullptr);
+    // Deletes the layer copies and releases the play-list pieces.
+    ~ZuMediaTrack() override;
+
+    // Type.
+    virtual int mediaTrackType() const;
+    // Stores the type only; channels and views stay as they are.
+    virtual void setMediaTrackType(int type);
+    virtual bool acceptsMediaType(int mediaType) const;
+
+    // Appearance.
+    virtual void setColor(const QColor& color);
+    virtual QColor color() const;
+
+    // Sub-tracks, in child order.
+    virtual QList<ZuMediaTrack*> subTracks(int mask) const;
+    virtual QList<ZuMediaTrack*> selectedSubTracks(int mask) const;
+    // Descendants first: each sub-track's own list, then the direct ones.
+    virtual QList<ZuMediaTrack*> allSubTracks(int mask) const;
+    virtual QList<ZuMediaTrack*> allSelectedSubTracks(int mask) const;
+    // A new sub-track named "Track n", owned by this track as a child.
+    virtual ZuMediaTrack* createSubTrack(int type, ZuObject* ownerObject, quint64 mediaId);
+    virtual void removeSubTrack(ZuMediaTrack* track);
+    virtual void removeSelectedSubTracks();
+    virtual void removeAllSelectedSubTracks();
+    // Removes the tracks the current user may remove; warns once about the
+    // others when asked to.
+    virtual void removeTracks(const QList<ZuMediaTrack*>& tracks, bool warn);
+    virtual ZuMediaTrack* findSubTrackByIndex(int index) const;
+    virtual void setOwnerFolder(bool ownerFolder);
+    virtual bool isOwnerFolder() const;
+    // Numbers the direct sub-tracks from 0 within each type.
+    virtual void renumberSubTracks();
+
+    // Clips, in child order.
+    virtual QList<ZuMediaClip*> clips() const;
+    virtual QList<ZuMediaClip*> allClips() const;
+    virtual QList<ZuMediaClip*> selectedClips() const;
+    virtual QList<ZuMediaClip*> allSelectedClips() const;
+    virtual void addClip(ZuMediaClip* clip);
+    virtual ZuMediaClip* createClip(int mediaType);
+    virtual void removeClip(ZuMediaClip* clip);
+    virtual void bringToFront(ZuMediaClip* clip);
+    // Removes the selected clips of tracks the current user may edit.
+    virtual void removeClips(bool warn);
+    // Every clip when mediaType is 0.
+    virtual void removeClipsOfType(int mediaType);
+    virtual bool containsClip(ZuMediaClip* clip) const;
+    virtual bool containsClipDeep(ZuMediaClip* clip) const;
+    virtual ZuMediaClip* findClipByMediaIds(const ZuMediaId& ids) const;
+
+    // Stored media paths of the clips, sub-tracks first; duplicates stay.
+    virtual QStringList allMediaFiles() const;
+    virtual QStringList mediaFilesOfOwner(const QString& ownerName) const;
+    virtual QStringList existingMediaFiles() const;
+    virtual QStringList missingMediaFiles() const;
+
+    // Play list.
+    // Rebuilds the layer copies and the play list; nothing for a hosted
+    // project or while a rebuild runs.
+    virtual void rebuildPlayList();
+    // The piece at (or next after) seconds with one reference for the
+    // caller, who gives it back with releasePiece. Any thread.
+    virtual ZuMediaClip* playClipAt(double seconds);
+    // The highest layer copy covering seconds (or the first copy) and the
+    // position of the last copy starting at or before seconds.
+    virtual ZuMediaClip* findLayerAt(double seconds, int* index) const;
+    virtual ZuMediaClip* nextLayerAfter(const QList<ZuMediaClip*>& layers, ZuMediaClip* current,
+                                        double seconds) const;
+    // Trims and splits the caller's clips so that higher ones cover lower ones.
+    virtual void resolveOverlaps(QList<ZuMediaClip*>& clips);
+    // Drops one reference of a piece from playClipAt. Any thread.
+    static void releasePiece(ZuMediaClip* piece);
+    // Copies of the current pieces, for inspection. GUI thread.
+    QList<ZuMediaClip*> playList();
+    QList<ZuMediaClip*> layerList() const { return m_layers; }
+
+    // Engine and views.
+    // Opens the clips' media, realises the sub-tracks, makes what the type
+    // plays with and rebuilds the play list; false for a hidden track of
+    // another user.
+    virtual bool realize();
+    // The first direct child of the channel class, or null.
+    virtual ZuAudioTrackChannel* audioTrackChannel() const;
+    virtual ZuMidiTrackChannel* midiTrackChannel() const;
+    virtual ZuInstrumentTrackChannel* instrumentTrackChannel() const;
+    // Takes the channels of this track and its sub-tracks out of the mixer.
+    void detachChannels();
+    // Editable by the current user, or visible.
+    bool isShown() const;
+    // The track's header; null when not shown or without its channel.
+    virtual QWidget* createChannelView(QWidget* parent);
+    // The track's lane; null when not shown.
+    virtual ZuMediaTrackView* createTrackView(ZuObject* owner, QWidget* parent, ZuTimelineView* timeline);
+    // A plain widget for an audio track's channel, else null.
+    virtual ZuAudioChannelView* createAudioChannelView(QWidget* parent);
+    // Draws the take being recorded from where it starts; only for an audio
+    // track whose channel records.
+    virtual void paintRecording(QPaintDevice* device, double pixelsPerSecond, double height);
+    // Installed by the view layer; empty functions make no widgets.
+    static void setViewFactories(const ViewFactories& factories);
+    // Sums live peak entries into whole columns of entriesPerColumn entries
+    // each: per channel, the largest of each byte of an entry pair.
+    static QList<QByteArray> peakColumns(const QList<QByteArray>& peaks, int channels,
+                                         double entriesPerColumn);
+
+    // Length and ownership.
+    virtual double length() const;
+    // Recomputes the end of the material; a change travels up to the
+    // transport's project end.
+    virtual void updateLength();
+    // Editable by anyone when unowned, else by its owner only.
+    virtual bool canEdit(const QString& userName) const;
+    virtual void claimOwner(const QString& ownerName, quint64 ownerId);
+    virtual void notifyChanged();
+    virtual ZuMediaId& mediaIds();
+    virtual void setMediaIds(const ZuMediaId& ids);
+    virtual void setProjectModified();
+
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+
+    // Node.
+    void setSelected(bool selected) override;
+    bool writeProperties(QDomElement& element, QDomElement& properties) override;
+    bool readProperties(const QDomElement& element, const QDomElement& properties) override;
+    void afterLoad() override;
+    // A channel that leaves the track leaves the mixer too.
+    void childAboutToBeRemoved(ZuNode* node) override;
+
+    // The nearest project above the node, or null.
+    static ZuMediaProject* mediaProject(const ZuNode* node);
+
+signals:
+    void trackChanged(ZuMediaTrack* track);
+    void trackListChanged(ZuMediaTrack* track);
+    void trackColorChanged();
+    void changed();
+
+public slots:
+    void clipParametersChanged(ZuMediaClip* clip);
+    void subTrackChanged();
+
+private:
+    void insertLayer(ZuMediaClip* copy);
+    void warnNotOwner(const char* title, const char* text) const;
+
+    // Guards the play list. A standard mutex, so the thread sanitizer sees it.
+    mutable std::mutex m_mutex;
+    QColor m_color;
+    QList<ZuMediaClip*> m_layers;
+    QList<ZuMediaClip*> m_playList;
+    ZuMediaId m_mediaIds;
+    int m_type = 0;
+    double m_length = 0.0;
+    bool m_ownerFolder = false;
+    bool m_visible = true;
+    bool m_rebuilding = false;
+};

@@ -1,0 +1,6 @@
+#include "midi/zuinstrumenttrackchannel.h"
+
+ZuInstrumentTrackChannel::ZuInstrumentTrackChannel()
+    : ZuMidiTrackChannel(QStringLiteral("ZuInstrumentTrackChannel"))
+{
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "midi/zumidiprocess.h"
+
+// The MIDI channel strip: a MIDI node that track channels build on.
+class ZuMidiChannel : public ZuMidiProcess
+{
+    Q_OBJECT
+
+public:
+    ZuMidiChannel();
+
+    // Connects the stored routing; nothing for a plain channel.
+    virtual void resolveSources();
+
+protected:
+    // For derived channels that carry their own class name.
+    explicit ZuMidiChannel(const QString& className);
+};

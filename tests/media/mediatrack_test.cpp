@@ -1,0 +1,749 @@
+// Media tracks: sub-track order and numbering, ownership and removal
+// warnings, lengths, document attributes, and the play list cut from
+// overlapping, touching and nested clips.
+#include "support/testboxes.h"
+#include "support/testnodes.h"
+#include "support/testwait.h"
+
+#include "audio/files/zumediafile.h"
+#include "audio/zuaudiomixer.h"
+#include "audio/zuaudiotrackchannel.h"
+#include "audio/zuaudiotrackplayer.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediatrack.h"
+#include "midi/zuinstrumenttrackchannel.h"
+#include "midi/zumidievent.h"
+#include "midi/zumiditrackchannel.h"
+#include "midi/zumiditrackplayer.h"
+
+#include <gtest/gtest.h>
+#include <QDomDocument>
+#include <QImage>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace orvanta::test;
+
+namespace {
+
+using TrackPtr = NodePtr<ZuMediaTrack>;
+using ProjectPtr = NodePtr<ZuMediaProject>;
+
+ZuMediaTrack* addTrack(ZuMediaTrack* parent, int type, const QString& name = QString(),
+                       const QString& owner = QString())
+{
+    auto* track = new ZuMediaTrack(type);
+    track->setName(name);
+    track->setOwner(owner);
+    parent->addChild(track);
+    return track;
+}
+
+ZuMediaClip* addClip(ZuMediaTrack* track, double time, double duration, double z = 0.0)
+{
+    auto* clip = new ZuMediaClip(ZuMediaFile::kVideo);
+    clip->setTimes(time, duration, 0.0);
+    clip->setZ(z);
+    track->addClip(clip);
+    return clip;
+}
+
+QStringList names(const QList<ZuMediaTrack*>& tracks)
+{
+    QStringList list;
+    for (ZuMediaTrack* track : tracks)
+        list << track->nodeName();
+    return list;
+}
+
+// A piece as "time-end@offset", the z of the clip it came from beside it.
+QString pieceText(const ZuMediaClip* piece)
+{
+    return QStringLiteral("%1-%2@%3z%4")
+        .arg(piece->time())
+        .arg(piece->endTime())
+        .arg(piece->offset())
+        .arg(piece->z());
+}
+
+QStringList playListText(ZuMediaTrack* track)
+{
+    QStringList list;
+    for (ZuMediaClip* piece : track->playList())
+        list << pieceText(piece);
+    return list;
+}
+
+} // namespace
+
+TEST(MediaTrack, AllSubTracksListsDescendantsFirst)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* folder = addTrack(root.get(), ZuMediaTrack::kFolder, "F");
+    addTrack(folder, ZuMediaTrack::kAudio, "A");
+    addTrack(root.get(), ZuMediaTrack::kMidi, "M");
+    EXPECT_EQ(names(root->allSubTracks(ZuMediaTrack::kAllTypes)), QStringList({"A", "F", "M"}));
+    EXPECT_EQ(names(root->allSubTracks(ZuMediaTrack::kAudio | ZuMediaTrack::kMidi)),
+              QStringList({"A", "M"}));
+    EXPECT_EQ(names(root->subTracks(ZuMediaTrack::kAudio)), QStringList());
+}
+
+TEST(MediaTrack, RenumbersEachTypeOnItsOwn)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* a1 = addTrack(root.get(), ZuMediaTrack::kAudio);
+    ZuMediaTrack* m1 = addTrack(root.get(), ZuMediaTrack::kMidi);
+    ZuMediaTrack* a2 = addTrack(root.get(), ZuMediaTrack::kAudio);
+    a1->setIndex(7);
+    root->renumberSubTracks();
+    EXPECT_EQ(a1->index(), 0);
+    EXPECT_EQ(m1->index(), 0);
+    EXPECT_EQ(a2->index(), 1);
+    EXPECT_EQ(root->findSubTrackByIndex(1), a2);
+}
+
+TEST(MediaTrack, NewSubTrackIsNamedAfterTheTrackCount)
+{
+    ProjectPtr project(new ZuMediaProject);
+    auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+    project->addChild(root);
+    root->setOwner("anna");
+    root->setOwnerId(5);
+    root->mediaIds().projectID = 9;
+    addTrack(root, ZuMediaTrack::kAudio);
+    addTrack(root, ZuMediaTrack::kMidi);
+    root->createClip(ZuMediaFile::kAudio);
+    QSignalSpy changed(root, &ZuMediaTrack::trackChanged);
+    ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    EXPECT_EQ(track->nodeName(), "Track 3");
+    EXPECT_EQ(track->owner(), "anna");
+    EXPECT_EQ(track->ownerId(), 5u);
+    EXPECT_EQ(track->mediaIds().projectID, 9u);
+    EXPECT_NE(track->mediaIds().mediaID, 0u);
+    EXPECT_EQ(track->ownerNode(), root);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(project->isModified());
+    EXPECT_EQ(root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 77)->mediaIds().mediaID, 77u);
+}
+
+TEST(MediaTrack, CanEditFollowsOwnerAndCurrentUser)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setCurrentUserName("anna");
+    auto* track = new ZuMediaTrack(ZuMediaTrack::kAudio);
+    project->addChild(track);
+    TrackPtr loose(new ZuMediaTrack(ZuMediaTrack::kAudio));
+    struct Case
+    {
+        ZuMediaTrack* track;
+        QString owner;
+        QString user;
+        bool editable;
+    } cases[] = {
+        {track, "anna", "anna", true},  {track, "anna", "Anna", false}, {track, "anna", "", true},
+        {track, "bob", "", false},      {track, "", "bob", true},       {loose.get(), "", "", true},
+        {loose.get(), "anna", "", false},
+    };
+    for (const Case& c : cases) {
+        c.track->setOwner(c.owner);
+        EXPECT_EQ(c.track->canEdit(c.user), c.editable) << c.owner.toStdString() << "/" << c.user.toStdString();
+    }
+}
+
+TEST(MediaTrack, ClaimOwnerOnlyWhenUnowned)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kAudio));
+    ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+    track->claimOwner("anna", 3);
+    EXPECT_EQ(track->owner(), "anna");
+    EXPECT_EQ(clip->owner(), "anna");
+    track->claimOwner("bob", 4);
+    EXPECT_EQ(track->owner(), "anna");
+    EXPECT_EQ(track->ownerId(), 3u);
+}
+
+TEST(MediaTrack, RemoveTracksKeepsOthersAndWarnsOnce)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setCurrentUserName("anna");
+    auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+    project->addChild(root);
+    ZuMediaTrack* foreign = addTrack(root, ZuMediaTrack::kAudio, "B", "bob");
+    ZuMediaTrack* own = addTrack(root, ZuMediaTrack::kAudio, "A", "anna");
+    ZuMediaTrack* foreign2 = addTrack(root, ZuMediaTrack::kMidi, "C", "bob");
+    answerNextBox(QMessageBox::Ok);
+    root->removeTracks({foreign, own, foreign2}, true);
+    EXPECT_EQ(names(root->subTracks(ZuMediaTrack::kAllTypes)), QStringList({"B", "C"}));
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes().first().title, "Remove Track(s)");
+    EXPECT_EQ(shownBoxes().first().text, "Some track(s) can not be removed because you are not the owner.");
+    EXPECT_EQ(foreign->index(), 0);
+    // Without the warn flag nothing is shown; an unexpected box would fail.
+    root->removeTracks({foreign}, false);
+    root->removeTracks({}, true);
+    EXPECT_EQ(root->subTracks(ZuMediaTrack::kAllTypes).size(), 2);
+}
+
+TEST(MediaTrack, RemoveClipsAsksTheClipsTrack)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->setCurrentUserName("anna");
+    auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+    project->addChild(root);
+    ZuMediaTrack* foreign = addTrack(root, ZuMediaTrack::kVideo, "B", "bob");
+    ZuMediaTrack* own = addTrack(root, ZuMediaTrack::kVideo, "A", "anna");
+    addClip(foreign, 0, 1)->setSelected(true);
+    root->removeClips(false);
+    EXPECT_EQ(foreign->clips().size(), 1);
+    EXPECT_TRUE(shownBoxes().isEmpty());
+
+    addClip(own, 0, 1)->setSelected(true);
+    addClip(own, 2, 1);
+    answerNextBox(QMessageBox::Ok);
+    root->removeClips(true);
+    EXPECT_EQ(own->clips().size(), 1);
+    EXPECT_EQ(foreign->clips().size(), 1);
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes().first().title, "Remove clip(s)");
+    EXPECT_EQ(shownBoxes().first().text, "Some clip(s) can not be removed because you are not the owner.");
+}
+
+TEST(MediaTrack, BringToFrontTopsEveryClip)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    addClip(track.get(), 0, 1, 0);
+    ZuMediaClip* chosen = addClip(track.get(), 2, 1, 3);
+    addClip(track.get(), 4, 1, 1);
+    track->bringToFront(chosen);
+    EXPECT_EQ(chosen->z(), 4);
+}
+
+TEST(MediaTrack, LengthRipplesUpToTheParent)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* folder = addTrack(root.get(), ZuMediaTrack::kFolder);
+    ZuMediaTrack* track = addTrack(folder, ZuMediaTrack::kVideo);
+    ZuMediaClip* clip = addClip(track, 2, 3);
+    EXPECT_EQ(track->length(), 5);
+    EXPECT_EQ(root->length(), 5);
+    addClip(root.get(), 0, 1);
+    EXPECT_EQ(root->length(), 5);
+    track->removeClip(clip);
+    EXPECT_EQ(track->length(), 0);
+    EXPECT_EQ(folder->length(), 0);
+    EXPECT_EQ(root->length(), 1);
+}
+
+TEST(MediaTrack, AttributesRoundTripAndDefaults)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kMidi));
+    EXPECT_EQ(track->color(), QColor(143, 161, 179));
+    track->setColor(QColor(1, 2, 3));
+    track->setMediaIds({11, 22, 33});
+    track->setOwnerFolder(true);
+    track->setVisible(false);
+    QDomDocument document;
+    QDomElement element = track->writeToElement(document);
+
+    TrackPtr copy(new ZuMediaTrack(0));
+    ASSERT_TRUE(copy->readFromElement(element, nullptr));
+    EXPECT_EQ(copy->mediaTrackType(), ZuMediaTrack::kMidi);
+    EXPECT_EQ(copy->color(), QColor(1, 2, 3));
+    EXPECT_EQ(copy->mediaIds(), (ZuMediaId{11, 22, 33}));
+    EXPECT_TRUE(copy->isOwnerFolder());
+    EXPECT_FALSE(copy->isVisible());
+
+    struct Case
+    {
+        const char* visible; // null: attribute missing
+        bool expected;
+    } cases[] = {{nullptr, true}, {"true", true}, {"TRUE", false}, {"", false}};
+    for (const Case& c : cases) {
+        QDomElement properties = element.firstChildElement("properties");
+        properties.removeAttribute("visible");
+        properties.removeAttribute("red");
+        if (c.visible)
+            properties.setAttribute("visible", c.visible);
+        TrackPtr read(new ZuMediaTrack(0));
+        ASSERT_TRUE(read->readFromElement(element, nullptr));
+        EXPECT_EQ(read->isVisible(), c.expected) << (c.visible ? c.visible : "(none)");
+        EXPECT_EQ(read->color().red(), 143);
+    }
+}
+
+// Play list
+
+TEST(MediaTrackPlayList, CutsOverlappingTouchingAndNestedClips)
+{
+    struct Clip
+    {
+        double time, duration, z;
+    };
+    struct Case
+    {
+        const char* name;
+        QList<Clip> clips;
+        QStringList pieces;
+    } cases[] = {
+        {"empty", {}, {}},
+        {"apart", {{0, 4, 0}, {6, 2, 0}}, {"0-4@0z0", "6-8@0z0"}},
+        {"touching", {{0, 4, 0}, {4, 2, 0}}, {"0-4@0z0", "4-6@0z0"}},
+        {"nested above", {{0, 10, 0}, {4, 2, 1}}, {"0-4@0z0", "4-6@0z1", "6-10@6z0"}},
+        {"nested below", {{0, 10, 0}, {4, 2, -1}}, {"0-10@0z0"}},
+        {"overlap above", {{0, 4, 0}, {2, 4, 1}}, {"0-2@0z0", "2-6@0z1"}},
+        {"overlap below", {{0, 4, 1}, {2, 4, 0}}, {"0-4@0z1", "4-6@2z0"}},
+        {"same span", {{0, 4, 0}, {0, 4, 1}}, {"0-4@0z1"}},
+        {"child order", {{3, 2, 0}, {0, 2, 0}}, {"0-2@0z0", "3-5@0z0"}},
+    };
+    for (const Case& c : cases) {
+        TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+        for (const Clip& clip : c.clips)
+            addClip(track.get(), clip.time, clip.duration, clip.z);
+        EXPECT_EQ(playListText(track.get()), c.pieces) << c.name;
+    }
+}
+
+TEST(MediaTrackPlayList, LayersStartingTogetherPutHigherZFirst)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    addClip(track.get(), 1, 2, 0);
+    addClip(track.get(), 1, 3, 5);
+    addClip(track.get(), 0, 1, 0);
+    QStringList layers;
+    for (ZuMediaClip* layer : track->layerList())
+        layers << pieceText(layer);
+    EXPECT_EQ(layers, QStringList({"0-1@0z0", "1-4@0z5", "1-3@0z0"}));
+}
+
+TEST(MediaTrackPlayList, PlayClipAtPicksThePieceOrTheNext)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    EXPECT_EQ(track->playClipAt(1), nullptr);
+    addClip(track.get(), 0, 4);
+    addClip(track.get(), 6, 2);
+    const struct
+    {
+        double at;
+        double pieceStart;
+    } cases[] = {{-1, 0}, {0, 0}, {3, 0}, {4, 0}, {5, 6}, {7, 6}, {9, 6}};
+    for (const auto& c : cases) {
+        ZuMediaClip* piece = track->playClipAt(c.at);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->time(), c.pieceStart) << c.at;
+        EXPECT_EQ(piece->referenceCount(), 2);
+        ZuMediaTrack::releasePiece(piece);
+    }
+}
+
+TEST(MediaTrackPlayList, HeldPieceOutlivesARebuild)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    ZuMediaClip* clip = addClip(track.get(), 0, 4);
+    ZuMediaClip* piece = track->playClipAt(1);
+    clip->setTime(10);
+    EXPECT_EQ(piece->referenceCount(), 1);
+    EXPECT_EQ(piece->time(), 0);
+    ZuMediaTrack::releasePiece(piece);
+    EXPECT_EQ(playListText(track.get()), QStringList({"10-14@0z0"}));
+}
+
+TEST(MediaTrackPlayList, RebuildSignalsEvenWhenEmpty)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kAudio));
+    QSignalSpy list(track.get(), &ZuMediaTrack::trackListChanged);
+    QSignalSpy changed(track.get(), &ZuMediaTrack::changed);
+    track->rebuildPlayList();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(MediaTrackPlayList, HostedProjectBuildsNothing)
+{
+    ProjectPtr project(new ZuMediaProject);
+    auto* track = new ZuMediaTrack(ZuMediaTrack::kVideo);
+    project->addChild(track);
+    addClip(track, 0, 4);
+    project->setHosted(true);
+    QSignalSpy list(track, &ZuMediaTrack::trackListChanged);
+    addClip(track, 6, 2);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(playListText(track), QStringList({"0-4@0z0"}));
+    EXPECT_EQ(track->layerList().size(), 1);
+}
+
+TEST(MediaTrackPlayList, RebuildDoesNotReenterNorRereadMidi)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kMidi));
+    auto* clip = new ZuMediaClip(ZuMediaFile::kMidi);
+    clip->setTimes(0, 4, 0);
+    ZuMidiEvent note;
+    clip->addMidiEvent(note);
+    track->addClip(clip);
+    QSignalSpy clipSignals(clip, &ZuMediaClip::clipParamtersChanged);
+    QSignalSpy list(track.get(), &ZuMediaTrack::trackListChanged);
+    // A clip signal during the rebuild would start a second rebuild inside it.
+    track->rebuildPlayList();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(clipSignals.count(), 0);
+    ASSERT_EQ(track->playList().size(), 1);
+    EXPECT_EQ(track->playList().first()->midiEvents().size(), 1);
+    EXPECT_EQ(clip->midiEvents().size(), 1);
+}
+
+TEST(MediaTrackPlayList, ResolveOverlapsTrimsSplitsAndDrops)
+{
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    auto make = [](double time, double duration, double z) {
+        auto* clip = new ZuMediaClip(ZuMediaFile::kVideo);
+        clip->setTimes(time, duration, 0.0);
+        clip->setZ(z);
+        return clip;
+    };
+    struct Case
+    {
+        const char* name;
+        QList<ZuMediaClip*> clips;
+        QStringList expected;
+    } cases[] = {
+        {"covered", {make(2, 2, 0), make(0, 10, 1)}, {"0-10@0z1"}},
+        {"head", {make(2, 6, 0), make(0, 4, 1)}, {"4-8@2z0", "0-4@0z1"}},
+        {"inside", {make(0, 10, 0), make(4, 2, 1)}, {"0-4@0z0", "4-6@0z1", "6-10@6z0"}},
+        {"tail", {make(0, 6, 0), make(4, 4, 1)}, {"0-4@0z0", "4-8@0z1"}},
+        {"below", {make(0, 6, 1), make(4, 4, 0)}, {"0-6@0z1", "6-8@2z0"}},
+    };
+    for (Case& c : cases) {
+        track->resolveOverlaps(c.clips);
+        QStringList result;
+        for (ZuMediaClip* clip : c.clips)
+            result << pieceText(clip);
+        EXPECT_EQ(result, c.expected) << c.name;
+        for (ZuMediaClip* clip : c.clips)
+            clip->release();
+    }
+}
+
+TEST(MediaTrackChannels, RealizeTwiceListsOneChannelAndRemovalDropsIt)
+{
+    auto* mixer = new ZuAudioMixer(nullptr);
+    {
+        TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+        ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        ZuAudioTrackChannel* channel = track->audioTrackChannel();
+        ASSERT_NE(channel, nullptr);
+        ZuAudioProcess* player = channel->trackPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(channel->nodeName(), "Track 1");
+        EXPECT_TRUE(root->realize());
+        EXPECT_TRUE(track->realize());
+        EXPECT_EQ(track->audioTrackChannel(), channel);
+        EXPECT_EQ(channel->trackPlayer(), player);
+        EXPECT_EQ(mixer->channels().count(channel), 1);
+        EXPECT_EQ(mixer->channels().size(), 1);
+
+        root->removeSubTrack(track);
+        EXPECT_TRUE(mixer->channels().isEmpty());
+        EXPECT_TRUE(root->subTracks(ZuMediaTrack::kAllTypes).isEmpty());
+    }
+    mixer->release();
+}
+
+// Each way a track's channel can leave: removing the track, removing its
+// folder, emptying the tree (undo, closing) and dropping the tree whole.
+TEST(MediaTrackChannels, LeavingTracksLeaveTheMixerAndTheDefaultOutput)
+{
+    enum class Way { RemoveTrack, RemoveFolder, RemoveTracks, EmptyTree, DeleteTree };
+    const struct
+    {
+        const char* name;
+        Way way;
+    } cases[] = {
+        {"removeSubTrack", Way::RemoveTrack},
+        {"removeSubTrack of the folder", Way::RemoveFolder},
+        {"removeTracks", Way::RemoveTracks},
+        {"removeChildren of the root", Way::EmptyTree},
+        {"tree deleted with its children", Way::DeleteTree},
+    };
+    for (const auto& c : cases) {
+        auto* mixer = new ZuAudioMixer(nullptr);
+        auto* output = new ZuAudioChannel(ZuAudioChannel::kTypeDefaultOutput, nullptr);
+        mixer->addChannel(output, ZuAudioChannel::kTypeDefaultOutput, nullptr);
+        auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+        ZuMediaTrack* folder = root->createSubTrack(ZuMediaTrack::kFolder, nullptr, 0);
+        ZuMediaTrack* track = folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        ZuAudioTrackChannel* channel = track->audioTrackChannel();
+        ASSERT_NE(channel, nullptr) << c.name;
+        // As a fully attached channel is.
+        output->addSource(channel, false, 0);
+        ASSERT_EQ(mixer->channels().count(channel), 1) << c.name;
+
+        switch (c.way) {
+        case Way::RemoveTrack:
+            folder->removeSubTrack(track);
+            break;
+        case Way::RemoveFolder:
+            root->removeSubTrack(folder);
+            break;
+        case Way::RemoveTracks:
+            root->removeTracks({track}, false);
+            break;
+        case Way::EmptyTree:
+            root->removeChildren();
+            break;
+        case Way::DeleteTree:
+            // The channel survives as a released node would; only the track goes.
+            channel->retain();
+            delete track;
+            break;
+        }
+        EXPECT_EQ(mixer->channels(), QList<ZuAudioChannel*>({output})) << c.name;
+        EXPECT_FALSE(output->hasSource(channel)) << c.name;
+        if (c.way == Way::DeleteTree) {
+            // Ours, and the one the deleted track held as its child.
+            channel->release();
+            channel->release();
+        }
+        NodeDeleter()(root);
+        mixer->removeChannel(output);
+        output->release();
+        mixer->release();
+    }
+}
+
+TEST(MediaTrackChannels, RealizeMakesTheChannelAndPlayerOfEachType)
+{
+    const struct
+    {
+        int type;
+        bool audio;
+        bool midi;
+        bool instrument;
+        bool player;
+    } cases[] = {
+        {ZuMediaTrack::kAudio, true, false, false, true},
+        {ZuMediaTrack::kMidi, false, true, false, true},
+        {ZuMediaTrack::kInstrument, false, true, true, false},
+        {ZuMediaTrack::kVideo, false, false, false, false},
+        {ZuMediaTrack::kFolder, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+        addTrack(root.get(), ZuMediaTrack::kVideo, "Video");
+        ZuMediaTrack* track = addTrack(root.get(), c.type, "Lead");
+        const int references = track->referenceCount();
+        EXPECT_TRUE(root->realize()) << c.type;
+        EXPECT_TRUE(track->realize()) << c.type;
+        EXPECT_EQ(track->audioTrackChannel() != nullptr, c.audio) << c.type;
+        EXPECT_EQ(track->midiTrackChannel() != nullptr, c.midi) << c.type;
+        EXPECT_EQ(track->instrumentTrackChannel() != nullptr, c.instrument) << c.type;
+        int channels = 0;
+        for (ZuNode* child : track->children())
+            channels += qobject_cast<ZuAudioTrackChannel*>(child) || qobject_cast<ZuMidiTrackChannel*>(child);
+        EXPECT_EQ(channels, c.audio || c.midi ? 1 : 0) << c.type;
+        // Players hold their track by a guarded pointer only.
+        EXPECT_EQ(track->referenceCount(), references) << c.type;
+
+        ZuNode* channel = nullptr;
+        if (ZuAudioTrackChannel* audio = track->audioTrackChannel()) {
+            channel = audio;
+            auto* player = qobject_cast<ZuAudioTrackPlayer*>(audio->trackPlayer());
+            ASSERT_NE(player, nullptr);
+            EXPECT_EQ(player->track(), track);
+        } else if (ZuMidiTrackChannel* midi = track->midiTrackChannel()) {
+            channel = midi;
+            EXPECT_TRUE(midi->sourcesResolved());
+            EXPECT_EQ(midi->trackPlayer() != nullptr, c.player) << c.type;
+            if (midi->trackPlayer()) {
+                EXPECT_EQ(midi->trackPlayer()->track(), track);
+            }
+        }
+        if (channel) {
+            EXPECT_EQ(channel->nodeName(), "Lead") << c.type;
+            EXPECT_EQ(channel->index(), track->index()) << c.type;
+        }
+    }
+}
+
+TEST(MediaTrackChannels, PlayersFollowTheTrackName)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* audio = addTrack(root.get(), ZuMediaTrack::kAudio, "Drums");
+    ZuMediaTrack* midi = addTrack(root.get(), ZuMediaTrack::kMidi, "Keys");
+    root->realize();
+    audio->setName("Beat");
+    midi->setName("Piano");
+    audio->rebuildPlayList();
+    midi->rebuildPlayList();
+    EXPECT_EQ(audio->audioTrackChannel()->trackPlayer()->nodeName(), "Beat");
+    EXPECT_EQ(midi->midiTrackChannel()->trackPlayer()->nodeName(), "Piano");
+}
+
+TEST(MediaTrackChannels, SelectionReachesTheChannel)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* audio = addTrack(root.get(), ZuMediaTrack::kAudio);
+    ZuMediaTrack* midi = addTrack(root.get(), ZuMediaTrack::kMidi);
+    root->realize();
+    for (bool selected : {true, false}) {
+        audio->setSelected(selected);
+        midi->setSelected(selected);
+        EXPECT_EQ(audio->audioTrackChannel()->selected(), selected);
+        EXPECT_EQ(midi->midiTrackChannel()->selected(), selected);
+    }
+}
+
+TEST(MediaTrackChannels, AudioPlayerHoldsPiecesUntilItGivesThemBack)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* track = addTrack(root.get(), ZuMediaTrack::kAudio);
+    addClip(track, 0, 4);
+    addClip(track, 6, 2);
+    root->realize();
+    auto* player = qobject_cast<ZuAudioTrackPlayer*>(track->audioTrackChannel()->trackPlayer());
+    ASSERT_NE(player, nullptr);
+    ZuMediaClip* first = player->takePieceAt(1.0);
+    ZuMediaClip* second = player->takePieceAt(5.0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->time(), 6.0);
+    EXPECT_EQ(first->referenceCount(), 2);
+    track->rebuildPlayList();
+    // Still valid after the rebuild: only the player's reference is left.
+    EXPECT_EQ(first->referenceCount(), 1);
+    EXPECT_EQ(first->endTime(), 4.0);
+    EXPECT_EQ(player->heldPieceCount(), 2);
+    player->releasePieces();
+    EXPECT_EQ(player->heldPieceCount(), 0);
+}
+
+// A player thread takes and gives back pieces while the GUI thread rebuilds
+// the list: every piece it holds stays whole, and no count is lost.
+TEST(MediaTrackPlayList, PlayerThreadTakesPiecesDuringRebuilds)
+{
+    constexpr int kClips = 40;
+    constexpr int kCallsDuringRebuilds = 2000;
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* track = addTrack(root.get(), ZuMediaTrack::kAudio);
+    for (int i = 0; i < kClips; ++i)
+        addClip(track, i * 2.0, 3.0, i % 3);
+    root->realize();
+    auto* player = qobject_cast<ZuAudioTrackPlayer*>(track->audioTrackChannel()->trackPlayer());
+    ASSERT_NE(player, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> broken{0};
+    std::thread mixer([&] {
+        double at = 0.0;
+        while (!stop.load()) {
+            ZuMediaClip* piece = player->takePieceAt(at);
+            if (!piece || !(piece->duration() > 0.0))
+                broken.fetch_add(1);
+            player->releasePieces();
+            at = at > kClips * 2.0 ? 0.0 : at + 0.7;
+            calls.fetch_add(1);
+        }
+    });
+    const int before = calls.load();
+    const bool overlapped = orvanta::test::spinUntil([&] {
+        track->rebuildPlayList();
+        return calls.load() - before >= kCallsDuringRebuilds;
+    });
+    stop.store(true);
+    mixer.join();
+    EXPECT_TRUE(overlapped);
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(player->heldPieceCount(), 0);
+    for (ZuMediaClip* piece : track->playList())
+        EXPECT_EQ(piece->referenceCount(), 1);
+}
+
+TEST(MediaTrackChannels, HiddenTrackOfAnotherUserGetsNothing)
+{
+    for (bool visible : {false, true}) {
+        ProjectPtr project(new ZuMediaProject);
+        project->setCurrentUserName("bob");
+        auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+        project->addChild(root);
+        ZuMediaTrack* track = addTrack(root, ZuMediaTrack::kMidi, "Anna's", "anna");
+        track->setVisible(visible);
+        EXPECT_EQ(track->realize(), visible);
+        EXPECT_EQ(track->midiTrackChannel() != nullptr, visible);
+        EXPECT_TRUE(root->realize());
+    }
+}
+
+// Columns of 48000 Hz peaks at 10 pixels per second: 18.75 entries each,
+// so the first three columns take 19 entries and the fourth 18.
+TEST(MediaTrackRecording, PeakColumnsSummariseWholeColumns)
+{
+    auto entries = [](int count, QVector<QPair<int, int>> marks) {
+        QByteArray bytes(count * 2, '\0');
+        for (const auto& mark : marks) {
+            bytes[mark.first * 2] = char(mark.second);
+            bytes[mark.first * 2 + 1] = char(255 - mark.second);
+        }
+        return bytes;
+    };
+    const double k = 48000.0 / 10.0 / ZuMediaTrack::kFramesPerPeak;
+    EXPECT_DOUBLE_EQ(k, 18.75);
+    const struct
+    {
+        const char* name;
+        QList<QByteArray> peaks;
+        int channels;
+        double perColumn;
+        QList<QByteArray> expected;
+    } cases[] = {
+        {"column edges at 18.75",
+         {entries(75, {{18, 10}, {19, 20}, {37, 30}, {38, 40}, {56, 50}, {57, 60}, {74, 70}})},
+         1,
+         k,
+         {QByteArray::fromHex("0af5") + QByteArray::fromHex("1eeb") + QByteArray::fromHex("32d7")
+          + QByteArray::fromHex("46c3")}},
+        {"a column short of a whole one draws nothing", {entries(18, {{0, 9}})}, 1, k, {}},
+        {"two entries per column, left-over entry dropped",
+         {entries(5, {{0, 1}, {1, 2}, {2, 3}, {4, 9}})},
+         1,
+         2.0,
+         {QByteArray::fromHex("02fe") + QByteArray::fromHex("03fc")}},
+        {"channel count limits the arrays",
+         {entries(2, {{0, 5}}), entries(2, {{1, 6}})},
+         1,
+         2.0,
+         {QByteArray::fromHex("05fa")}},
+        {"a shorter second channel leaves zeros",
+         {entries(4, {{3, 7}}), entries(2, {{1, 6}})},
+         2,
+         2.0,
+         {QByteArray::fromHex("0000") + QByteArray::fromHex("07f8"),
+          QByteArray::fromHex("06f9") + QByteArray::fromHex("0000")}},
+        {"no arrays", {}, 2, 2.0, {}},
+    };
+    for (const auto& c : cases) {
+        QList<QByteArray> columns = ZuMediaTrack::peakColumns(c.peaks, c.channels, c.perColumn);
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(columns.isEmpty() || columns.first().isEmpty()) << c.name;
+        else
+            EXPECT_EQ(columns, c.expected) << c.name;
+    }
+}
+
+TEST(MediaTrackRecording, NothingIsPaintedWithoutARecordingChannel)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* audio = addTrack(root.get(), ZuMediaTrack::kAudio);
+    ZuMediaTrack* video = addTrack(root.get(), ZuMediaTrack::kVideo);
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    const QImage blank = image;
+    audio->paintRecording(&image, 10.0, image.height());
+    root->realize();
+    audio->paintRecording(&image, 10.0, image.height());
+    video->paintRecording(&image, 10.0, image.height());
+    EXPECT_EQ(image, blank);
+}

@@ -1,0 +1,6 @@
+#include "views/zutimelineview.h"
+
+ZuTimelineView::ZuTimelineView(QWidget* parent)
+    : QWidget(parent)
+{
+}
