@@ -7,16 +7,7 @@
 // The same graph is also built from mixer channel strips (metered, at a
 // gain other than 1) feeding the mixer's "Stereo Out"; the strips' cost is
 // printed as the ratio of the two graphs' block times.
-#include "audio/driver/zuaudiosys.h"
-#include "audio/zuaudiobuffer.h"
-#include "audio/zuaudiochannel.h"
-#include "audio/zuaudiomixer.h"
-#include "audio/zuaudioprocess.h"
-#include "framework/qguivalue.h"
-#include "zutestaudio.h"
-#include "zutestaudiosys.h"
-#include "zutestgain.h"
-#include "zutesttone.h"
+#include "benchgraph.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,111 +25,25 @@
 
 namespace {
 
-constexpr int kChannels = 2;
 constexpr double kSampleRate = 48000.0;
 constexpr int kMemcpyRounds = 64;
-constexpr float kInsertGain = 0.999f;
 constexpr int kTargetTracks = 128;
 constexpr int kTargetInserts = 4;
 constexpr int kTargetFrames = 256;
 constexpr double kTargetRtFactor = 50;
 constexpr double kAimedRtFactor = 100;
 constexpr double kTargetXMemcpy = 3;
-constexpr double kStripVolume = 0.4;
 constexpr double kTargetStripCost = 0.25;
-
-struct Graph
-{
-    Graph(int tracks, int inserts, int frames, bool strips = false)
-    {
-        QSettings settings(dir.filePath("orvanta.ini"), QSettings::IniFormat);
-        system = std::make_unique<ZuTestAudioSys>();
-        system->loadSettings(settings, true);
-        system->testDevice()->setBufferSizeForTest(frames);
-        system->resume();
-        if (strips) {
-            mixer = new ZuAudioMixer(nullptr);
-            mixer->createDefaultOutput();
-            root = mixer->defaultOutputChannel();
-        } else {
-            master = std::make_unique<ZuAudioProcess>();
-            master->setBusType(kBusTypeStereo, 0);
-            root = master.get();
-        }
-        for (int t = 0; t < tracks; ++t) {
-            auto tone = std::make_unique<ZuTestTone>(kChannels, 0.001f);
-            ZuAudioProcess* track = nullptr;
-            if (strips) {
-                ZuAudioChannel* channel = mixer->createChannel(ZuAudioChannel::kTypeAudioTrack, nullptr);
-                channel->valueById(ZuAudioChannel::VolumeId)->setValue(kStripVolume);
-                channel->setMetering(true);
-                channel->attach();
-                strip.push_back(channel);
-                track = channel;
-            } else {
-                trackProcesses.push_back(std::make_unique<ZuAudioProcess>());
-                track = trackProcesses.back().get();
-                master->addSource(track);
-            }
-            track->setDeletesInserts(false);
-            track->addSource(tone.get());
-            for (int i = 0; i < inserts; ++i) {
-                gains.push_back(std::make_unique<ZuTestGain>(kInsertGain));
-                track->setInsert(gains.back().get(), i);
-            }
-            tones.push_back(std::move(tone));
-        }
-        nodes = 1 + tracks * (2 + inserts);
-        ZuTestAudio* device = system->testDevice();
-        device->blockWork = [this, device, frames] {
-            if (!root || !root->process())
-                return;
-            for (int c = 0; c < kChannels; ++c) {
-                if (float* out = device->outputChannelBuffer(c))
-                    std::memcpy(out, root->outputChannel(c), sizeof(float) * size_t(frames));
-            }
-        };
-    }
-    ~Graph()
-    {
-        system->testDevice()->blockWork = nullptr;
-        if (master)
-            master->removeAllSources(-1);
-        for (auto& track : trackProcesses)
-            track->removeAllInserts(false);
-        for (ZuAudioChannel* channel : strip)
-            channel->removeAllInserts(false);
-        if (mixer)
-            mixer->release();
-        gains.clear();
-        trackProcesses.clear();
-        tones.clear();
-        master.reset();
-        system.reset();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<ZuTestAudioSys> system;
-    std::unique_ptr<ZuAudioProcess> master;
-    ZuAudioMixer* mixer = nullptr;
-    // The strips belong to the mixer.
-    std::vector<ZuAudioChannel*> strip;
-    ZuAudioProcess* root = nullptr;
-    std::vector<std::unique_ptr<ZuTestTone>> tones;
-    std::vector<std::unique_ptr<ZuAudioProcess>> trackProcesses;
-    std::vector<std::unique_ptr<ZuTestGain>> gains;
-    int nodes = 0;
-};
 
 // ns to pass one block through every node once: each node's channels are
 // copied into the next node's, round the ring of node buffers.
 double memcpyNsPerBlock(int frames, int nodes)
 {
     const size_t samples = size_t(frames);
-    std::vector<std::vector<float>> buffers(size_t(nodes) * kChannels, std::vector<float>(samples, 1.0f));
+    std::vector<std::vector<float>> buffers(size_t(nodes) * kBenchGraphChannels, std::vector<float>(samples, 1.0f));
     auto round = [&] {
         for (size_t b = 0; b < buffers.size(); ++b) {
-            const size_t next = (b + kChannels) % buffers.size();
+            const size_t next = (b + kBenchGraphChannels) % buffers.size();
             std::memcpy(buffers[next].data(), buffers[b].data(), sizeof(float) * samples);
         }
         benchmark::ClobberMemory();
@@ -165,7 +70,7 @@ void BM_renderGraph(benchmark::State& state)
     const int tracks = int(state.range(0));
     const int inserts = int(state.range(1));
     const int frames = int(state.range(2));
-    Graph graph(tracks, inserts, frames);
+    BenchGraph graph(tracks, inserts, frames);
     ZuTestAudio* device = graph.system->testDevice();
 
     const auto start = std::chrono::steady_clock::now();
@@ -176,7 +81,7 @@ void BM_renderGraph(benchmark::State& state)
         double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count())
         / double(state.iterations());
     const double memcpyNs = memcpyNsPerBlock(frames, graph.nodes);
-    const double units = double(frames) * kChannels * graph.nodes;
+    const double units = double(frames) * kBenchGraphChannels * graph.nodes;
     const double blockNs = 1e9 * double(frames) / kSampleRate;
 
     state.counters["ns_per_block"] = nsPerBlock;
@@ -207,7 +112,7 @@ void BM_stripsAndMixer(benchmark::State& state)
 {
     const bool strips = state.range(0) != 0;
     const int frames = int(state.range(1));
-    Graph graph(kTargetTracks, kTargetInserts, frames, strips);
+    BenchGraph graph(kTargetTracks, kTargetInserts, frames, strips);
     ZuTestAudio* device = graph.system->testDevice();
     // The render runs on this thread: its CPU time is the graph's cost, and
     // stays comparable on a machine that other work keeps busy.

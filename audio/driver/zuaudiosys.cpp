@@ -5,11 +5,25 @@
 #include "audio/driver/zuaudiosysapp.h"
 #include "audio/driver/zuaudiosysmox3.h"
 #include "audio/driver/zuaudiosysmox3component.h"
+#include "audio/files/zuaudiofile.h"
+#include "audio/files/zuaudiofileconverter.h"
+#include "audio/files/zuaudioformat.h"
+#include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiodevice.h"
+#include "audio/zuaudiomixer.h"
 #include "audio/zuaudioprocess.h"
 #include "audio/zumediadevices.h"
+#include "framework/zuapplication.h"
+#include "media/zutransport.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -20,6 +34,30 @@ const QString kBufferSizeKey = QStringLiteral("audio/buffersize");
 constexpr int kModeStandAlone = 0;
 constexpr int kModeMox3 = 2;
 constexpr int kModeMox3Component = 3;
+
+// Seconds of exported audio between two progress reports.
+constexpr double kExportProgressInterval = 0.2;
+// Idle passes that fill the players' read-ahead before the first block.
+constexpr int kExportPrefillPasses = 2;
+constexpr int kExportFloatBytes = 4;
+
+QString exportText(const char* text)
+{
+    return QCoreApplication::translate("ZuAudioSys", text);
+}
+
+// Holds the driver off the graph for as long as it lives.
+class SuspendScope
+{
+public:
+    explicit SuspendScope(ZuAudioSys* system) : m_system(system) { m_system->suspend(); }
+    ~SuspendScope() { m_system->resume(); }
+    SuspendScope(const SuspendScope&) = delete;
+    SuspendScope& operator=(const SuspendScope&) = delete;
+
+private:
+    ZuAudioSys* m_system;
+};
 
 // Detaches a leaving audio process from another registered one.
 void detachFrom(IAudioNotifyReceiver* receiver, IAudioNotifyReceiver* leaving)
@@ -240,6 +278,112 @@ void ZuAudioSys::setOffline(bool on)
 {
     if (ZuAudioDevice* device = defaultAudioDevice())
         device->setMuted(on);
+}
+
+bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuApplication* application,
+                             ZuAudioProcess* process, const QString& path, const ZuAudioFormat& target,
+                             double from, double to)
+{
+    // Not finite: the loop would never end.
+    if (!std::isfinite(from) || !std::isfinite(to) || !(from < to))
+        return false;
+    ZuAudioBuffer* buffer = process ? process->output() : nullptr;
+    const double rate = sampleRate();
+    if (!buffer || buffer->frameCount() < 1 || buffer->channelCount() < 1 || !(rate > 0))
+        return false;
+
+    ZuAudioFormat source;
+    source.sampleRate = rate;
+    source.channels = buffer->channelCount();
+    source.frameBytes = source.channels * kExportFloatBytes;
+    source.container = target.container;
+    source.sampleFormat = ZuAudioFile::kSampleFloat;
+
+    const bool existed = QFileInfo::exists(path);
+    auto converter = std::make_unique<ZuAudioFileConverter>(source, path, target.sampleFormat, target.bitRate,
+                                                            application);
+    converter->setSampleRate(target.sampleRate);
+    converter->start();
+    if (!converter->prepare()) {
+        // A file that start made is not left behind.
+        converter.reset();
+        if (!existed)
+            QFile::remove(path);
+        return false;
+    }
+
+    bool cancelled = false;
+    bool writeFailed = false;
+    {
+        // The driver's own blocks must not render the graph meanwhile: the
+        // suspension waits for a running one and holds the rest off.
+        SuspendScope suspended(this);
+        const int blockFrames = buffer->frameCount();
+        const double blockSeconds = blockFrames / rate;
+        if (transport)
+            transport->startAt(from);
+        for (int i = 0; mixer && i < kExportPrefillPasses; ++i)
+            mixer->exportIdleWork();
+
+        const double first = rate * from;
+        const double last = rate * to;
+        double current = first;
+        double elapsed = 0.0;
+        if (application) {
+            application->setCancelRequest(false);
+            application->progress(0.0, exportText("Export Audio..."));
+        }
+        while (current < last) {
+            advanceProcessCycle();
+            if (!process->ZuAudioProcess::process())
+                process->clearOutput();
+            const double left = std::trunc(last - current);
+            const unsigned frames = unsigned(std::min<double>(blockFrames, left));
+            if (frames < 1)
+                break;
+            // A target that takes less than the block (a full disk) ends it.
+            if (!converter->write(buffer->channels(), frames)) {
+                writeFailed = true;
+                break;
+            }
+            current += frames;
+            if (transport)
+                transport->advance(blockSeconds);
+            elapsed += blockSeconds;
+            if (mixer)
+                mixer->exportIdleWork();
+            while (elapsed >= kExportProgressInterval) {
+                elapsed -= kExportProgressInterval;
+                if (application && application->progress((current - first) / (last - first), QString())) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            if (cancelled)
+                break;
+        }
+        if (transport)
+            transport->stopAndRewind();
+    }
+    converter->releaseResampler();
+    if (!converter->close())
+        writeFailed = true;
+    converter.reset();
+
+    if (writeFailed) {
+        QFile::remove(path);
+        if (application)
+            application->progress(0.0, QString());
+        return false;
+    }
+    if (cancelled) {
+        QFile::remove(path);
+        if (application)
+            application->progress(0.0, exportText("Export Audio aborted."));
+    } else if (application) {
+        application->progress(0.0, exportText("Export Audio succeeded."));
+    }
+    return true;
 }
 
 bool ZuAudioSys::settingsLocked()

@@ -13,7 +13,12 @@
 class IAudioNotifyReceiver;
 class QSettings;
 class ZuAbstractAudio;
+class ZuApplication;
 class ZuAudioDevice;
+class ZuAudioMixer;
+class ZuAudioProcess;
+class ZuTransport;
+struct ZuAudioFormat;
 
 // The process-wide audio system: owns the driver device, mirrors its driver
 // name, rate and block size, counts processing cycles and tells registered
@@ -65,6 +70,16 @@ public:
 
     // Offline rendering: mutes the default audio device's own output.
     virtual void setOffline(bool on);
+    // Renders from..to seconds of process through the graph into the file
+    // at path, in the target's rate and sample format, on this thread and
+    // under suspension, moving the transport and the mixer's idle pass
+    // itself; progress and cancelling through the application object. True
+    // when the export ran, also when it was cancelled (the file is then
+    // removed); false for an empty range, a file that cannot be prepared,
+    // and a write error (the file is then removed).
+    bool exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuApplication* application,
+                     ZuAudioProcess* process, const QString& path, const ZuAudioFormat& target, double from,
+                     double to);
     virtual bool settingsLocked();
     // The first audio device of the media device registry; null without one.
     virtual ZuAudioDevice* defaultAudioDevice();

@@ -51,12 +51,13 @@ void ZuAudioEncoder::begin()
         m_ok = false;
 }
 
-void ZuAudioEncoder::close()
+bool ZuAudioEncoder::close()
 {
     if (!m_file.isOpen())
-        return;
-    finish();
+        return true;
+    const bool ok = finish();
     m_file.close();
+    return ok && m_file.error() == QFileDevice::NoError;
 }
 
 bool ZuAudioEncoder::writeHeader()

@@ -26,8 +26,9 @@ public:
     // with the format's frame count; a file that cannot be opened or
     // described clears the ok flag.
     void begin();
-    // finish, then closes the file.
-    void close();
+    // finish, then closes the file; false when the file did not take all
+    // of it (a full disk).
+    bool close();
 
     // Writes the header at the file's start for the format's frames.
     virtual bool writeHeader();

@@ -63,8 +63,7 @@ ZuAudioFileConverter::ZuAudioFileConverter(const ZuAudioFormat& source, const QS
 
 ZuAudioFileConverter::~ZuAudioFileConverter()
 {
-    if (m_encoder)
-        m_encoder->close();
+    close();
 }
 
 void ZuAudioFileConverter::makeTarget(const ZuAudioFormat& source, const QString& target, int sampleFormat,
@@ -148,6 +147,11 @@ bool ZuAudioFileConverter::write(float** channels, unsigned frames)
 void ZuAudioFileConverter::releaseResampler()
 {
     m_bank.reset();
+}
+
+bool ZuAudioFileConverter::close()
+{
+    return !m_encoder || m_encoder->close();
 }
 
 bool ZuAudioFileConverter::writeConverted(float** channels, unsigned frames)

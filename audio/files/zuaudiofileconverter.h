@@ -30,7 +30,7 @@ public:
     // Conversion of audio in the source format that the caller writes.
     ZuAudioFileConverter(const ZuAudioFormat& source, const QString& target, int sampleFormat, int bitRate,
                          ZuApplication* application);
-    // Finishes the target's header and closes it.
+    // Closes the target as close does.
     ~ZuAudioFileConverter();
 
     ZuAudioFileConverter(const ZuAudioFileConverter&) = delete;
@@ -54,6 +54,9 @@ public:
     // reached the target.
     bool write(float** channels, unsigned frames);
     void releaseResampler();
+    // Finishes the target's header and closes it; false when the target
+    // did not take all of it.
+    bool close();
 
 private:
     // The target's frames of a block: through the resampler or straight.
