@@ -26,6 +26,9 @@ public:
     // A protected client keeps its solo and its mute through the server's
     // release-all and unmute-all.
     virtual bool isProtected() const;
+    // Whether the client's own solo switch is on; the server's refresh
+    // withdraws a solo the client no longer reports.
+    virtual bool reportsSolo() const { return m_soloed; }
 
     // The state the server keeps for the client.
     bool isMuted() const { return m_muted; }

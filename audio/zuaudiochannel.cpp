@@ -334,6 +334,11 @@ void ZuAudioChannel::setSolo(bool solo)
         m_solo->setValue(solo ? 1.0 : 0.0);
 }
 
+bool ZuAudioChannel::reportsSolo() const
+{
+    return m_solo && m_solo->value() != 0.0;
+}
+
 QString ZuAudioChannel::valueText(QGuiValue* value)
 {
     if (!value)

@@ -84,6 +84,7 @@ public:
     // IAudioSoloClient
     void setMute(bool mute) override;
     void setSolo(bool solo) override;
+    bool reportsSolo() const override;
 
     // IValueTextProvider
     QString valueText(QGuiValue* value) override;

@@ -103,6 +103,17 @@ void ZuAudioSoloServer::releaseAllSolos()
     }
 }
 
+void ZuAudioSoloServer::refresh()
+{
+    if (!m_soloActive)
+        return;
+    const QList<IAudioSoloClient*> clients = m_clients;
+    for (IAudioSoloClient* client : clients) {
+        if (client->m_soloed && !client->reportsSolo())
+            soloRequest(client, false);
+    }
+}
+
 void ZuAudioSoloServer::unmuteAll()
 {
     if (m_soloActive)

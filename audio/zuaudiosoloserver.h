@@ -27,6 +27,9 @@ public:
     virtual void releaseAllSolos();
     // Clears every unprotected client's mute while no solo is active.
     virtual void unmuteAll();
+    // While a solo is active, withdraws the solo of each client that no
+    // longer reports itself soloed (a loaded project sets values quietly).
+    virtual void refresh();
 
     // Registration; a client is listed once. Removing keeps the client's
     // server, so its requests still reach this one.

@@ -4,6 +4,7 @@
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudiochannel.h"
 #include "audio/zuaudioinserts.h"
+#include "audio/zuaudiosoloserver.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "framework/zunodedocument.h"
 #include "framework/zunodedocumentreader.h"
@@ -421,6 +422,8 @@ bool ZuMediaProject::realize(bool keepDeviceRate)
         transport->applyStoredState();
     if (m_undoPoints.empty())
         addUndoPoint(translated("Clean"));
+    if (ZuAudioSoloServer* solo = ZuAudioSoloServer::instance())
+        solo->refresh();
     if (m_rootTrack) {
         for (ZuMediaTrack* track : m_rootTrack->allSubTracks(ZuMediaTrack::kAllTypes))
             track->setSelected(false);

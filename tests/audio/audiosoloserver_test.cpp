@@ -148,6 +148,25 @@ TEST(AudioSoloServerTest, writtenMuteIsTheOwnMuteDuringASolo)
     EXPECT_EQ(written(C), QStringLiteral("1"));
 }
 
+TEST(AudioSoloServerTest, refreshWithdrawsASoloTheChannelNoLongerReports)
+{
+    SoloRig rig;
+    rig.mute(C, true);
+    rig.server->refresh();
+    EXPECT_EQ(rig.states(ZuAudioChannel::MuteId), "001") << "no solo active: nothing changes";
+    rig.solo(A, true);
+    rig.solo(B, true);
+    // A loaded value turns A's switch off without a request.
+    rig.channels[A]->valueById(ZuAudioChannel::SoloId)->setStoredValue(0.0);
+    rig.server->refresh();
+    EXPECT_TRUE(rig.server->isSoloActive());
+    EXPECT_EQ(rig.states(ZuAudioChannel::MuteId), "101");
+    rig.channels[B]->valueById(ZuAudioChannel::SoloId)->setStoredValue(0.0);
+    rig.server->refresh();
+    EXPECT_FALSE(rig.server->isSoloActive());
+    EXPECT_EQ(rig.states(ZuAudioChannel::MuteId), "001") << "own mutes back";
+}
+
 TEST(AudioSoloServerTest, outputAndInputChannelsStayOutOfSolo)
 {
     SoloRig rig;
