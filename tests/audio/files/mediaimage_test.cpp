@@ -232,7 +232,8 @@ TEST_F(MediaImageTest, PeaksArriveOnceThePeakFileIsBuilt)
 
     delete holder;
     ASSERT_TRUE(settled(section));
-    EXPECT_GE(changed.count(), 2);
+    // The section's notice reaches the image through the event loop.
+    EXPECT_TRUE(spinUntil([&] { return changed.count() >= 2; }, kWaitMs));
     const QImage drawn = paint(image, 0, 30, 10, 100);
     EXPECT_GT(drawn.pixelColor(150, 30).blue(), drawn.pixelColor(150, 30).red()) << "the waveform's colour";
 }
