@@ -6,11 +6,16 @@
 #include "audio/files/zumediafile.h"
 #include "audio/files/zuaudiofile.h"
 #include "audio/zuaudiobuffer.h"
+#include "audio/zuaudiomixer.h"
+#include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
 #include "framework/qguivalue.h"
 #include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
 #include "media/zutransport.h"
+#include "support/testnodes.h"
 #include "support/testwait.h"
 #include "zumanualaudiorig.h"
 #include "zutestblockclock.h"
@@ -352,3 +357,78 @@ TEST_F(TrackPlayerTest, ProcessAgainstTheReadAheadOnAnotherThread)
 }
 
 } // namespace
+
+// A project whose audio track holds two clips of WAV files, played through
+// its track channel, the channel strip and the mixer's "Stereo Out" to the
+// manual driver.
+TEST(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("coded.wav"));
+    ASSERT_TRUE(orvanta::test::writeCodedWave(path, 2, qint64(kFileSeconds * kRate)));
+
+    auto rig = std::make_unique<ZuManualAudioRig>();
+    ASSERT_TRUE(rig->isRunning());
+    ZuTransport* transport = rig->transport();
+    auto* clock = new ZuTestBlockClock;
+    transport->setClock(clock);
+    auto* mixer = new ZuAudioMixer(nullptr);
+    mixer->createDefaultOutput();
+
+    auto* handler = new ZuMediaProjectHandler(nullptr, nullptr);
+    auto* project = new ZuMediaProject;
+    project->retain();
+    handler->setProject(project);
+    auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+    project->addChild(root);
+    ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ZuAudioTrackChannel* channel = track->audioTrackChannel();
+    ASSERT_NE(channel, nullptr);
+    auto* player = qobject_cast<ZuAudioTrackPlayer*>(channel->trackPlayer());
+    ASSERT_NE(player, nullptr);
+
+    const std::vector<Piece> pieces = {{2, 0.25, 0.5, 0.0, 0, 0}, {2, 1.0, 0.5, 2.0, 0, 0}};
+    for (const Piece& p : pieces) {
+        ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+        clip->setMediaFile(path);
+        clip->setTimes(p.time, p.duration, p.offset);
+    }
+    track->rebuildPlayList();
+    track->updateLength();
+    player->adaptBusType();
+
+    transport->locate(0.0, true);
+    clock->frames.store(0);
+    transport->start();
+    const int n = rig->blockFrames();
+    const int blocks = int(1.75 * kRate / n);
+    int checked = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const qint64 first = qint64(b) * n;
+        clock->frames.store(first);
+        // The mixer's idle pass fills the ring; the block waits for it.
+        ASSERT_TRUE(orvanta::test::spinUntil([&] {
+            mixer->exportIdleWork();
+            return player->writePosition() >= first + n;
+        }));
+        ASSERT_TRUE(rig->pump(1));
+        for (int c = 0; c < 2; ++c) {
+            const QVector<float> out = rig->captured(c, n);
+            for (int i = 0; i < n; ++i) {
+                float unfaded = 0.0f;
+                const float want = expectedSample(pieces, 2, first + i, c, &unfaded);
+                ASSERT_NEAR(out[i], want, std::fabs(want) * 1e-6) << "frame " << first + i << " channel " << c;
+                checked += want != 0.0f;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2 * 2 * framesOf(0.5));
+
+    transport->stop();
+    handler->closeProject();
+    handler->release();
+    orvanta::test::NodeDeleter()(project);
+    mixer->release();
+    rig.reset();
+}
