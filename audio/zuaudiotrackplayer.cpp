@@ -15,8 +15,7 @@
 
 namespace {
 
-// Seconds become frames as the integer part of seconds × rate plus this.
-constexpr double kFrameRounding = 0.4999999999;
+constexpr double kFrameRounding = ZuTransport::kFrameRounding;
 // The ring holds a multiple of four frames.
 constexpr int kRingAlignMask = ~3;
 // A refill leaves an eighth of the ring free and skips fewer free frames.

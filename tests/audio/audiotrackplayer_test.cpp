@@ -5,6 +5,7 @@
 #include "audio/driver/zuaudiosys.h"
 #include "audio/files/zumediafile.h"
 #include "audio/files/zuaudiofile.h"
+#include "audio/files/zuaudioformat.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiotrackchannel.h"
@@ -356,54 +357,97 @@ TEST_F(TrackPlayerTest, ProcessAgainstTheReadAheadOnAnotherThread)
     EXPECT_TRUE(ok);
 }
 
-} // namespace
-
 // A project whose audio track holds two clips of WAV files, played through
-// its track channel, the channel strip and the mixer's "Stereo Out" to the
-// manual driver.
-TEST(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer)
+// its track channel, the channel strip and the mixer's "Stereo Out".
+class TrackPlayerProjectTest : public ::testing::Test
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("coded.wav"));
-    ASSERT_TRUE(orvanta::test::writeCodedWave(path, 2, qint64(kFileSeconds * kRate)));
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("coded.wav"));
+        ASSERT_TRUE(orvanta::test::writeCodedWave(path, 2, qint64(kFileSeconds * kRate)));
+        rig = std::make_unique<ZuManualAudioRig>();
+        ASSERT_TRUE(rig->isRunning());
+        transport = rig->transport();
+        clock = new ZuTestBlockClock;
+        transport->setClock(clock);
+        mixer = new ZuAudioMixer(nullptr);
+        mixer->createDefaultOutput();
 
-    auto rig = std::make_unique<ZuManualAudioRig>();
-    ASSERT_TRUE(rig->isRunning());
-    ZuTransport* transport = rig->transport();
-    auto* clock = new ZuTestBlockClock;
-    transport->setClock(clock);
-    auto* mixer = new ZuAudioMixer(nullptr);
-    mixer->createDefaultOutput();
-
-    auto* handler = new ZuMediaProjectHandler(nullptr, nullptr);
-    auto* project = new ZuMediaProject;
-    project->retain();
-    handler->setProject(project);
-    auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
-    project->addChild(root);
-    ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
-    ZuAudioTrackChannel* channel = track->audioTrackChannel();
-    ASSERT_NE(channel, nullptr);
-    auto* player = qobject_cast<ZuAudioTrackPlayer*>(channel->trackPlayer());
-    ASSERT_NE(player, nullptr);
-
-    const std::vector<Piece> pieces = {{2, 0.25, 0.5, 0.0, 0, 0}, {2, 1.0, 0.5, 2.0, 0, 0}};
-    for (const Piece& p : pieces) {
-        ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
-        clip->setMediaFile(path);
-        clip->setTimes(p.time, p.duration, p.offset);
+        handler = new ZuMediaProjectHandler(nullptr, nullptr);
+        project = new ZuMediaProject;
+        project->retain();
+        handler->setProject(project);
+        auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+        project->addChild(root);
+        ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        ZuAudioTrackChannel* channel = track->audioTrackChannel();
+        ASSERT_NE(channel, nullptr);
+        player = qobject_cast<ZuAudioTrackPlayer*>(channel->trackPlayer());
+        ASSERT_NE(player, nullptr);
+        for (const Piece& p : pieces) {
+            ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+            clip->setMediaFile(path);
+            clip->setTimes(p.time, p.duration, p.offset);
+        }
+        track->rebuildPlayList();
+        track->updateLength();
+        player->adaptBusType();
     }
-    track->rebuildPlayList();
-    track->updateLength();
-    player->adaptBusType();
+    void TearDown() override
+    {
+        if (transport)
+            transport->stop();
+        if (handler) {
+            handler->closeProject();
+            handler->release();
+        }
+        if (project)
+            orvanta::test::NodeDeleter()(project);
+        if (mixer)
+            mixer->release();
+        rig.reset();
+    }
 
+    // Channel by channel, every frame against the mix of the two clips;
+    // counts the frames that carry a clip.
+    int expectMix(const std::vector<std::vector<float>>& out, qint64 first, int frames)
+    {
+        int carrying = 0;
+        for (int c = 0; c < 2; ++c) {
+            for (int i = 0; i < frames; ++i) {
+                float unfaded = 0.0f;
+                const float want = expectedSample(pieces, 2, first + i, c, &unfaded);
+                EXPECT_NEAR(out[size_t(c)][size_t(i)], want, std::fabs(want) * kMixTolerance)
+                    << "frame " << first + i << " channel " << c;
+                carrying += want != 0.0f;
+            }
+        }
+        return carrying;
+    }
+
+    static constexpr double kMixTolerance = 1e-6;
+    static constexpr double kPlaySeconds = 1.75;
+    const std::vector<Piece> pieces = {{2, 0.25, 0.5, 0.0, 0, 0}, {2, 1.0, 0.5, 2.0, 0, 0}};
+    QTemporaryDir dir;
+    std::unique_ptr<ZuManualAudioRig> rig;
+    ZuTransport* transport = nullptr;
+    ZuTestBlockClock* clock = nullptr;
+    ZuAudioMixer* mixer = nullptr;
+    ZuMediaProjectHandler* handler = nullptr;
+    ZuMediaProject* project = nullptr;
+    ZuAudioTrackPlayer* player = nullptr;
+};
+
+TEST_F(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer)
+{
     transport->locate(0.0, true);
     clock->frames.store(0);
     transport->start();
     const int n = rig->blockFrames();
-    const int blocks = int(1.75 * kRate / n);
-    int checked = 0;
+    const int blocks = int(kPlaySeconds * kRate / n);
+    int carrying = 0;
     for (int b = 0; b < blocks; ++b) {
         const qint64 first = qint64(b) * n;
         clock->frames.store(first);
@@ -413,22 +457,32 @@ TEST(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer)
             return player->writePosition() >= first + n;
         }));
         ASSERT_TRUE(rig->pump(1));
-        for (int c = 0; c < 2; ++c) {
-            const QVector<float> out = rig->captured(c, n);
-            for (int i = 0; i < n; ++i) {
-                float unfaded = 0.0f;
-                const float want = expectedSample(pieces, 2, first + i, c, &unfaded);
-                ASSERT_NEAR(out[i], want, std::fabs(want) * 1e-6) << "frame " << first + i << " channel " << c;
-                checked += want != 0.0f;
-            }
-        }
+        const QVector<float> left = rig->captured(0, n);
+        const QVector<float> right = rig->captured(1, n);
+        carrying += expectMix({std::vector<float>(left.begin(), left.end()), std::vector<float>(right.begin(), right.end())},
+                              first, n);
     }
-    EXPECT_EQ(checked, 2 * 2 * framesOf(0.5));
-
-    transport->stop();
-    handler->closeProject();
-    handler->release();
-    orvanta::test::NodeDeleter()(project);
-    mixer->release();
-    rig.reset();
+    EXPECT_EQ(carrying, 2 * 2 * framesOf(0.5));
 }
+
+// The offline export runs the mixer's idle pass after every block itself.
+TEST_F(TrackPlayerProjectTest, ExportRendersTheSameMix)
+{
+    const QString path = dir.filePath(QStringLiteral("export.wav"));
+    ZuAudioFormat target;
+    target.container = ZuAudioFormat::kWave;
+    target.setSampleRate(kRate);
+    target.setSampleFormat(ZuAudioFile::kSampleFloat);
+    ASSERT_TRUE(rig->system()->exportAudio(mixer, transport, nullptr, mixer->defaultOutputChannel(), path, target,
+                                           0.0, kPlaySeconds));
+    std::unique_ptr<ZuAudioFile> file(ZuAudioFile::create(path, nullptr));
+    ASSERT_TRUE(file && file->load());
+    const qint64 frames = framesOf(kPlaySeconds);
+    ASSERT_EQ(file->frameCount(), frames);
+    std::vector<std::vector<float>> out(2, std::vector<float>(size_t(frames)));
+    float* pointers[] = {out[0].data(), out[1].data()};
+    ASSERT_TRUE(file->readFrames(pointers, 0, frames, nullptr));
+    EXPECT_EQ(expectMix(out, 0, int(frames)), 2 * 2 * framesOf(0.5));
+}
+
+} // namespace
