@@ -8,7 +8,7 @@
 #include "media/zumediatrack.h"
 #include "media/zutransport.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 #include <cstring>
@@ -62,7 +62,7 @@ ZuAudioTrackPlayer::ZuAudioTrackPlayer(ZuMediaTrack* track)
 ZuAudioTrackPlayer::~ZuAudioTrackPlayer()
 {
     {
-        QMutexLocker guard(&m_mutex);
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         if (ZuTransport* transport = ZuTransport::instance())
             transport->removeTask(this);
         lock();
@@ -116,7 +116,7 @@ void ZuAudioTrackPlayer::freeRing()
 
 void ZuAudioTrackPlayer::prepareRing()
 {
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     const int channels = outputChannelCount();
     const double rate = sampleRate();
     const int block = blockSize();
@@ -138,7 +138,7 @@ void ZuAudioTrackPlayer::prepareRing()
 
 void ZuAudioTrackPlayer::resync()
 {
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     // The audio thread reads the ring relative to its base.
     lock();
     m_writeIndex = 0;
@@ -166,7 +166,7 @@ void ZuAudioTrackPlayer::idleWork()
 // Mixer thread.
 void ZuAudioTrackPlayer::fillReadAhead()
 {
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     if (m_ringChannels == 0 || m_ringChannels != outputChannelCount())
         return;
     if (m_resyncRequested.exchange(false))
@@ -252,7 +252,7 @@ void ZuAudioTrackPlayer::silence(qint64 n)
 
 void ZuAudioTrackPlayer::renderRange(qint64 start, int count)
 {
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     const double rate = m_cachedSampleRate;
     qint64 a = start;
     qint64 b = count;
@@ -457,7 +457,7 @@ void ZuAudioTrackPlayer::trackListChanged(ZuMediaTrack*)
 
 void ZuAudioTrackPlayer::readTransportValues()
 {
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     if (ZuTransport* transport = ZuTransport::instance()) {
         const QGuiValue* cycle = transport->valueById(ZuTransport::CycleId);
         m_cycleOn = cycle && cycle->value() > 0;
@@ -470,7 +470,7 @@ void ZuAudioTrackPlayer::readTransportValues()
 
 void ZuAudioTrackPlayer::restartAt(double seconds)
 {
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     resync();
     // A cycle whose left locator is not before the right one is not played.
     m_cycleActive.store(m_cycleOn && m_cycleLeft < m_cycleRight && m_cycleRight > seconds);
@@ -486,7 +486,7 @@ void ZuAudioTrackPlayer::transportStarted()
     unlock();
     ZuTransport* transport = ZuTransport::instance();
     const double position = transport ? transport->position() : 0.0;
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     m_cycleActive.store(m_cycleOn && m_cycleLeft < m_cycleRight && m_cycleRight > position);
 }
 
@@ -500,14 +500,14 @@ void ZuAudioTrackPlayer::transportStopped()
 
 void ZuAudioTrackPlayer::positionChanged(double seconds)
 {
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     readTransportValues();
     restartAt(seconds);
 }
 
 void ZuAudioTrackPlayer::cycleChanged(double leftSeconds, double rightSeconds, bool on)
 {
-    QMutexLocker guard(&m_mutex);
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     lock();
     readTransportValues();
     m_cycleLeft = leftSeconds;

@@ -6,7 +6,7 @@
 
 #include <QList>
 #include <QPointer>
-#include <QRecursiveMutex>
+#include <mutex>
 
 #include <atomic>
 #include <vector>
@@ -98,7 +98,8 @@ private:
     ZuAudioFileReader m_reader;
     QPointer<ZuMediaTrack> m_track;
     QList<ZuMediaClip*> m_pieces;
-    QRecursiveMutex m_mutex;
+    // Recursive: the refill restarts from a locate while holding it.
+    std::recursive_mutex m_mutex;
 
     // Seconds of the cycle laps already rendered.
     double m_loopOffset = 0.0;
