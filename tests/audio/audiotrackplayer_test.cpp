@@ -119,7 +119,7 @@ protected:
         if (player)
             player->release();
         if (track)
-            track->release();
+            orvanta::test::NodeDeleter()(track);
         rig.reset();
     }
 
