@@ -3,6 +3,7 @@
 #include "audio/files/zuaudiofile.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiomixer.h"
+#include "audio/zuaudioring.h"
 #include "framework/qguivalue.h"
 #include "framework/zusettingsstore.h"
 #include "framework/zuutilities.h"
@@ -15,7 +16,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -369,12 +369,9 @@ bool ZuAudioFilePlayer::process()
     }
 
     const qint64 index = read % m_ringFrames;
-    const qint64 first = std::min(n, m_ringFrames - index);
     for (int c = 0; c < m_playBuffer->channelCount(); ++c) {
-        const float* ring = m_ring[size_t(c)].data();
         float* target = m_playBuffer->channel(c);
-        std::memcpy(target, ring + index, size_t(first) * sizeof(float));
-        std::memcpy(target + first, ring, size_t(n - first) * sizeof(float));
+        ZuAudioRing::copyCircular(target, m_ring[size_t(c)].data(), m_ringFrames, index, n);
         std::fill(target + n, target + m_playBuffer->frameCount(), 0.0f);
     }
     qint64 consumed = n;

@@ -1,6 +1,7 @@
 #include "audio/zuaudioring.h"
 
 #include <algorithm>
+#include <cstring>
 
 ZuAudioRing::ZuAudioRing(int channelCount, qint64 frames)
     : m_size(std::max<qint64>(frames, 1)), m_channelCount(std::max(channelCount, 0))
@@ -83,4 +84,12 @@ qint64 ZuAudioRing::size() const
 int ZuAudioRing::channelCount() const
 {
     return m_channelCount;
+}
+
+// Audio thread.
+void ZuAudioRing::copyCircular(float* destination, const float* ring, qint64 size, qint64 index, qint64 n)
+{
+    const qint64 first = std::min(n, size - index);
+    std::memcpy(destination, ring + index, size_t(first) * sizeof(float));
+    std::memcpy(destination + first, ring, size_t(n - first) * sizeof(float));
 }

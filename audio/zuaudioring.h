@@ -27,6 +27,10 @@ public:
     // Audio thread: finishes reading n frames.
     void advanceRead(int n);
 
+    // Audio thread: n frames out of a circular array of size frames,
+    // starting at index and wrapping to 0 at its end.
+    static void copyCircular(float* destination, const float* ring, qint64 size, qint64 index, qint64 n);
+
     qint64 available() const;
     qint64 freeFrames() const;
     qint64 size() const;

@@ -787,8 +787,10 @@ qint64 ZuTransport::samplePosition() const
 {
     if (!m_clock)
         return 0;
+    // Seconds summed block by block fall a hair short of whole frames: the
+    // playback path's rounding keeps the count on the rendered frame.
     if (m_offline)
-        return wholePart(m_clock->sampleRate() * m_position);
+        return wholePart(m_clock->sampleRate() * m_position + kFrameRounding);
     return m_clock->clockSamplePosition();
 }
 

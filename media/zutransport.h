@@ -55,6 +55,9 @@ public:
     };
     static constexpr int kMarkerCount = 4;
     static constexpr int kTickMs = 20;
+    // On the playback path seconds become frames as the integer part of
+    // seconds x rate plus this.
+    static constexpr double kFrameRounding = 0.4999999999;
 
     explicit ZuTransport(ZuNode* parent = nullptr);
     ~ZuTransport() override;

@@ -12,6 +12,7 @@
 #include "media/zutransport.h"
 #include "support/testwait.h"
 #include "zumanualaudiorig.h"
+#include "zutestwave.h"
 
 #include <gtest/gtest.h>
 
@@ -32,43 +33,21 @@
 namespace {
 
 constexpr double kRate = 48000.0;
-// Samples carry their frame: (frame + 1) / 2^24, exact in single precision.
-constexpr double kFrameScale = 16777216.0;
+using orvanta::test::codedFrameOf;
 
 float sampleOf(qint64 frame, int channel)
 {
-    const float v = float(double(frame + 1) / kFrameScale);
-    return channel == 0 ? v : -v;
+    return orvanta::test::codedFrameSample(frame, channel);
 }
 
-// The file frame a sample carries, or -1 for silence.
 qint64 frameOf(float sample)
 {
-    if (sample == 0.0f)
-        return -1;
-    return qint64(std::lround(std::fabs(double(sample)) * kFrameScale)) - 1;
+    return codedFrameOf(sample);
 }
 
-// A 32-bit float WAV file whose samples carry their frame (the second
-// channel negated).
 bool writeWave(const QString& path, int channels, qint64 frames, double rate = kRate)
 {
-    ZuWaveFile wave(path, nullptr);
-    wave.setChannels(channels);
-    wave.setBitsPerSample(32);
-    wave.setSampleRate(rate);
-    if (!wave.createFile(path, true, false))
-        return false;
-    std::vector<std::vector<float>> planar(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
-    std::vector<float*> pointers;
-    for (int c = 0; c < channels; ++c) {
-        for (qint64 i = 0; i < frames; ++i)
-            planar[size_t(c)][size_t(i)] = sampleOf(i, c);
-        pointers.push_back(planar[size_t(c)].data());
-    }
-    const bool written = wave.writeFrames(pointers.data(), 0, frames);
-    wave.close();
-    return written;
+    return orvanta::test::writeCodedWave(path, channels, frames, rate);
 }
 
 bool touch(const QString& path, const QByteArray& bytes = {})

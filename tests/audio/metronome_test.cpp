@@ -8,6 +8,7 @@
 #include "media/zutransport.h"
 #include "platform/zulumomanualdriver.h"
 #include "zumanualaudiorig.h"
+#include "zutestblockclock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,7 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr float kStartGain = 0.5f; // 2 x "Volume" 0.25
 
-// The transport's frame count, set by the test before every block.
-class BlockClock : public ZuClock
-{
-public:
-    double setTime(double seconds) override
-    {
-        frames.store(qint64(seconds * kRate));
-        return kFreeze;
-    }
-    qint64 startRunning(double) override { return frames.load(); }
-    double time(double) override { return double(frames.load()) / kRate; }
-    qint64 clockSamplePosition() override { return frames.load(); }
-    double sampleRate() override { return kRate; }
-
-    std::atomic<qint64> frames{0};
-};
+using BlockClock = ZuTestBlockClock;
 
 struct Onset
 {

@@ -1,0 +1,488 @@
+// Audio track player: pieces, gaps, fades, channel layouts, the cycle seam,
+// pre-roll and locates, played through the manual driver from the
+// read-ahead; and the read-ahead filled on a thread of its own while blocks
+// are rendered.
+#include "audio/driver/zuaudiosys.h"
+#include "audio/files/zumediafile.h"
+#include "audio/files/zuaudiofile.h"
+#include "audio/files/zuaudioformat.h"
+#include "audio/zuaudiobuffer.h"
+#include "audio/zuaudiomixer.h"
+#include "audio/zuaudiotrackchannel.h"
+#include "audio/zuaudiotrackplayer.h"
+#include "framework/qguivalue.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
+#include "media/zutransport.h"
+#include "support/testnodes.h"
+#include "support/testwait.h"
+#include "zumanualaudiorig.h"
+#include "zutestblockclock.h"
+#include "zutestwave.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using orvanta::test::codedFrameSample;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr double kFileSeconds = 6.0;
+// Faded samples are compared within this share of their unfaded value
+// (the gain steps are summed in single precision).
+constexpr double kFadeTolerance = 2e-4;
+
+qint64 framesOf(double seconds)
+{
+    return qint64(seconds * kRate + 0.4999999999);
+}
+
+struct Piece
+{
+    int fileChannels;
+    double time;
+    double duration;
+    double offset;
+    double fadeIn;
+    double fadeOut;
+};
+
+// What the player should output at a song frame; unfaded is the value
+// before a fade, 0 where none applies.
+float expectedSample(const std::vector<Piece>& pieces, int nodeChannels, qint64 frame, int channel, float* unfaded)
+{
+    *unfaded = 0.0f;
+    for (const Piece& p : pieces) {
+        const qint64 v = framesOf(p.time);
+        const qint64 length = framesOf(p.duration);
+        if (frame < v || frame >= framesOf(p.time + p.duration))
+            continue;
+        if (p.fileChannels > nodeChannels)
+            return 0.0f;
+        int source = channel;
+        if (channel >= p.fileChannels) {
+            if (!(p.fileChannels == 1 && nodeChannels == 2))
+                return 0.0f;
+            source = 0;
+        }
+        const qint64 d = frame - v;
+        const float value = codedFrameSample(qint64(p.offset * kRate) + d, source);
+        double gain = 1.0;
+        const qint64 f = framesOf(p.fadeIn);
+        if (f > 0 && d < f) {
+            gain *= double(d) / double(f);
+            *unfaded = value;
+        }
+        const qint64 g = framesOf(p.fadeOut);
+        if (g > 0 && d >= length - g) {
+            gain *= 1.0 - double(d - (length - g)) / double(g);
+            *unfaded = value;
+        }
+        return float(value * gain);
+    }
+    return 0.0f;
+}
+
+class TrackPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        rig = std::make_unique<ZuManualAudioRig>();
+        ASSERT_TRUE(rig->isRunning());
+        ASSERT_EQ(rig->system()->sampleRate(), kRate);
+        ASSERT_TRUE(rig->outputBus());
+        transport = rig->transport();
+        clock = new ZuTestBlockClock;
+        transport->setClock(clock);
+        track = new ZuMediaTrack(ZuMediaTrack::kAudio);
+        player = new ZuAudioTrackPlayer(track);
+        rig->outputBus()->addSource(player);
+    }
+    void TearDown() override
+    {
+        if (transport)
+            transport->stop();
+        if (rig && rig->outputBus() && player)
+            rig->outputBus()->removeSource(player);
+        if (player)
+            player->release();
+        if (track)
+            orvanta::test::NodeDeleter()(track);
+        rig.reset();
+    }
+
+    QString wave(int channels)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("coded%1.wav").arg(channels));
+        if (!QFile::exists(path)) {
+            EXPECT_TRUE(orvanta::test::writeCodedWave(path, channels, qint64(kFileSeconds * kRate)));
+        }
+        return path;
+    }
+
+    void setPieces(const std::vector<Piece>& pieces)
+    {
+        for (const Piece& p : pieces) {
+            ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+            clip->setMediaFile(wave(p.fileChannels));
+            clip->setTimes(p.time, p.duration, p.offset);
+            clip->setFadeIn(p.fadeIn);
+            clip->setFadeOut(p.fadeOut);
+        }
+        track->rebuildPlayList();
+        track->updateLength();
+        player->adaptBusType();
+    }
+
+    void startAt(double seconds)
+    {
+        transport->locate(seconds, true);
+        clock->frames.store(framesOf(seconds));
+        player->positionChanged(seconds);
+        transport->start();
+        ASSERT_TRUE(transport->isRunning());
+    }
+
+    // One block at the frame; the player's output channels, silent when
+    // it had no output. The read-ahead is refilled first unless told not.
+    std::vector<std::vector<float>> block(qint64 frame, bool refill = true, bool* had = nullptr)
+    {
+        if (refill)
+            player->fillReadAhead();
+        clock->frames.store(frame);
+        EXPECT_TRUE(rig->pump(1));
+        const int n = rig->blockFrames();
+        // A second call in the same cycle answers whether the block had output.
+        const bool has = player->process();
+        if (had)
+            *had = has;
+        std::vector<std::vector<float>> out(size_t(player->outputChannelCount()), std::vector<float>(size_t(n)));
+        for (int c = 0; has && c < player->outputChannelCount(); ++c)
+            std::copy(player->outputChannel(c), player->outputChannel(c) + n, out[size_t(c)].begin());
+        return out;
+    }
+
+    // Checks blocks from the frame on against the pieces, with the song
+    // frame of each linear frame given by fold.
+    template <typename Fold>
+    void expectPlayback(const std::vector<Piece>& pieces, qint64 from, int blocks, Fold fold, const char* name)
+    {
+        const int n = rig->blockFrames();
+        for (int b = 0; b < blocks; ++b) {
+            const qint64 first = from + qint64(b) * n;
+            const auto out = block(first);
+            const int channels = int(out.size());
+            for (int c = 0; c < channels; ++c) {
+                for (int i = 0; i < n; ++i) {
+                    const qint64 linear = first + i;
+                    float unfaded = 0.0f;
+                    const float want = linear < 0 ? 0.0f : expectedSample(pieces, channels, fold(linear), c, &unfaded);
+                    const float got = out[size_t(c)][size_t(i)];
+                    if (unfaded != 0.0f)
+                        ASSERT_NEAR(got, want, std::fabs(unfaded) * kFadeTolerance)
+                            << name << " frame " << linear << " channel " << c;
+                    else
+                        ASSERT_EQ(got, want) << name << " frame " << linear << " channel " << c;
+                }
+            }
+            if (channels == 2) {
+                // What reached the driver is the player's block.
+                const QVector<float> left = rig->captured(0, n);
+                ASSERT_TRUE(std::equal(left.begin(), left.end(), out[0].begin())) << name << " block " << b;
+            }
+        }
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ZuManualAudioRig> rig;
+    ZuTransport* transport = nullptr;
+    ZuTestBlockClock* clock = nullptr;
+    ZuMediaTrack* track = nullptr;
+    ZuAudioTrackPlayer* player = nullptr;
+};
+
+TEST_F(TrackPlayerTest, PlaysPiecesGapsFadesAndLayouts)
+{
+    const struct Case
+    {
+        const char* name;
+        std::vector<Piece> pieces;
+        int channels;
+        double from;
+        double seconds;
+    } cases[] = {
+        {"gaps around two pieces", {{2, 0.5, 0.5, 0.0, 0, 0}, {2, 1.25, 0.5, 1.0, 0, 0}}, 2, 0.0, 2.0},
+        {"fades starting mid-block", {{2, 0.2505, 1.5, 0.25, 0.5, 0.5}}, 2, 0.0, 2.0},
+        {"mono on stereo", {{1, 0.25, 1.0, 0.0, 0, 0}}, 2, 0.0, 1.5},
+        {"mono on 5.1 beside a six-channel piece", {{6, 0.0, 0.5, 0.0, 0, 0}, {1, 0.75, 0.5, 0.0, 0, 0}}, 6, 0.0, 1.5},
+        {"three channels do not widen and play silent", {{3, 0.0, 0.5, 0.0, 0, 0}, {2, 0.5, 0.5, 0.0, 0, 0}}, 2, 0.0,
+         1.25},
+        {"start mid-song", {{2, 0.0, 4.0, 0.0, 0, 0}}, 2, 1.5, 1.0},
+        {"pre-roll", {{2, 0.0, 1.0, 0.0, 0, 0}}, 2, -0.125, 0.5},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        setPieces(c.pieces);
+        ASSERT_EQ(player->outputChannelCount(), c.channels) << c.name;
+        ASSERT_EQ(player->ringChannels(), c.channels) << c.name;
+        const qint64 from = framesOf(c.from);
+        startAt(std::max(0.0, c.from));
+        clock->frames.store(from);
+        const int blocks = int(std::ceil(c.seconds * kRate / rig->blockFrames()));
+        expectPlayback(c.pieces, from, blocks, [](qint64 f) { return f; }, c.name);
+    }
+}
+
+TEST_F(TrackPlayerTest, FadeEdgesAreExact)
+{
+    // Fade-in from gain 0 at the piece's first frame; the fade-out starts at
+    // gain 1 on its first frame.
+    const std::vector<Piece> pieces = {{2, 0.2505, 1.5, 0.0, 0.5, 0.5}};
+    setPieces(pieces);
+    startAt(0.0);
+    const int n = rig->blockFrames();
+    const qint64 v = framesOf(0.2505);
+    const qint64 fadeOutStart = v + framesOf(1.5) - framesOf(0.5);
+    std::vector<float> left;
+    for (qint64 first = 0; first < fadeOutStart + n; first += n) {
+        const auto out = block(first);
+        left.insert(left.end(), out[0].begin(), out[0].end());
+    }
+    EXPECT_EQ(left[size_t(v)], 0.0f);
+    EXPECT_NE(left[size_t(v + 1)], 0.0f);
+    EXPECT_EQ(left[size_t(v + framesOf(0.5))], codedFrameSample(framesOf(0.5), 0));
+    EXPECT_EQ(left[size_t(fadeOutStart)], codedFrameSample(fadeOutStart - v, 0));
+    EXPECT_LT(left[size_t(fadeOutStart + 1)], codedFrameSample(fadeOutStart + 1 - v, 0));
+}
+
+TEST_F(TrackPlayerTest, CycleRepeatsTheLocatorsWithoutAGap)
+{
+    const std::vector<Piece> pieces = {{2, 0.0, kFileSeconds, 0.0, 0, 0}};
+    setPieces(pieces);
+    transport->valueById(ZuTransport::Marker1Id)->setValue(2.0);
+    transport->valueById(ZuTransport::Marker2Id)->setValue(4.0);
+    transport->valueById(ZuTransport::CycleId)->setValue(1.0);
+    startAt(1.5);
+    ASSERT_TRUE(player->isCycleActive());
+    const qint64 left = framesOf(2.0);
+    const qint64 right = framesOf(4.0);
+    const int blocks = int(5.5 * kRate / rig->blockFrames());
+    expectPlayback(pieces, framesOf(1.5), blocks,
+                   [&](qint64 f) { return f < right ? f : left + (f - right) % (right - left); }, "cycle");
+}
+
+TEST_F(TrackPlayerTest, LocateEmptiesTheRingUntilTheRefillCatchesUp)
+{
+    const std::vector<Piece> pieces = {{2, 0.0, kFileSeconds, 0.0, 0, 0}};
+    setPieces(pieces);
+    startAt(0.0);
+    const int n = rig->blockFrames();
+    bool had = false;
+    block(0, true, &had);
+    EXPECT_TRUE(had);
+
+    const double target = 0.5;
+    const qint64 to = framesOf(target);
+    clock->frames.store(to);
+    player->positionChanged(target);
+    EXPECT_EQ(player->writePosition(), to);
+    block(to, false, &had);
+    EXPECT_FALSE(had) << "nothing before the refill";
+    expectPlayback(pieces, to + n, 4, [](qint64 f) { return f; }, "after locate");
+
+    // Far beyond the ring: process asks for a resync, which the refill does.
+    const qint64 far = to + 5 * qint64(kRate);
+    block(far, false, &had);
+    EXPECT_FALSE(had);
+    EXPECT_TRUE(player->resyncRequested());
+    expectPlayback(pieces, far + n, 2, [](qint64 f) { return f; }, "after resync");
+    EXPECT_FALSE(player->resyncRequested());
+}
+
+TEST_F(TrackPlayerTest, StoppedOrPastTheEndGivesNoOutput)
+{
+    setPieces({{2, 0.0, 0.5, 0.0, 0, 0}});
+    bool had = true;
+    block(0, true, &had);
+    EXPECT_FALSE(had) << "stopped";
+    startAt(0.0);
+    block(framesOf(1.0), true, &had);
+    EXPECT_FALSE(had) << "after the track's end";
+}
+
+// Blocks on the test's thread while a second thread refills as the mixer
+// does; every block is checked once the ring holds it.
+TEST_F(TrackPlayerTest, ProcessAgainstTheReadAheadOnAnotherThread)
+{
+    const std::vector<Piece> pieces = {{2, 0.0, kFileSeconds, 0.0, 0.25, 0}};
+    setPieces(pieces);
+    startAt(0.0);
+    const int n = rig->blockFrames();
+    std::atomic<bool> stop{false};
+    std::thread mixer([&] {
+        while (!stop.load())
+            player->fillReadAhead();
+    });
+    const int blocks = int(4.0 * kRate / n);
+    bool ok = true;
+    for (int b = 0; b < blocks && ok; ++b) {
+        const qint64 first = qint64(b) * n;
+        ok = orvanta::test::spinUntil([&] { return player->writePosition() >= first + n; });
+        if (!ok)
+            break;
+        const auto out = block(first, false);
+        for (int i = 0; i < n && ok; ++i) {
+            float unfaded = 0.0f;
+            const float want = expectedSample(pieces, 2, first + i, 0, &unfaded);
+            ok = unfaded != 0.0f ? std::fabs(out[0][size_t(i)] - want) <= std::fabs(unfaded) * kFadeTolerance
+                                 : out[0][size_t(i)] == want;
+            EXPECT_TRUE(ok) << "frame " << first + i;
+        }
+    }
+    stop.store(true);
+    mixer.join();
+    EXPECT_TRUE(ok);
+}
+
+// A project whose audio track holds two clips of WAV files, played through
+// its track channel, the channel strip and the mixer's "Stereo Out".
+class TrackPlayerProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("coded.wav"));
+        ASSERT_TRUE(orvanta::test::writeCodedWave(path, 2, qint64(kFileSeconds * kRate)));
+        rig = std::make_unique<ZuManualAudioRig>();
+        ASSERT_TRUE(rig->isRunning());
+        transport = rig->transport();
+        clock = new ZuTestBlockClock;
+        transport->setClock(clock);
+        mixer = new ZuAudioMixer(nullptr);
+        mixer->createDefaultOutput();
+
+        handler = new ZuMediaProjectHandler(nullptr, nullptr);
+        project = new ZuMediaProject;
+        project->retain();
+        handler->setProject(project);
+        auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
+        project->addChild(root);
+        ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        ZuAudioTrackChannel* channel = track->audioTrackChannel();
+        ASSERT_NE(channel, nullptr);
+        player = qobject_cast<ZuAudioTrackPlayer*>(channel->trackPlayer());
+        ASSERT_NE(player, nullptr);
+        for (const Piece& p : pieces) {
+            ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+            clip->setMediaFile(path);
+            clip->setTimes(p.time, p.duration, p.offset);
+        }
+        track->rebuildPlayList();
+        track->updateLength();
+        player->adaptBusType();
+    }
+    void TearDown() override
+    {
+        if (transport)
+            transport->stop();
+        if (handler) {
+            handler->closeProject();
+            handler->release();
+        }
+        if (project)
+            orvanta::test::NodeDeleter()(project);
+        if (mixer)
+            mixer->release();
+        rig.reset();
+    }
+
+    // Channel by channel, every frame against the mix of the two clips;
+    // counts the frames that carry a clip.
+    int expectMix(const std::vector<std::vector<float>>& out, qint64 first, int frames)
+    {
+        int carrying = 0;
+        for (int c = 0; c < 2; ++c) {
+            for (int i = 0; i < frames; ++i) {
+                float unfaded = 0.0f;
+                const float want = expectedSample(pieces, 2, first + i, c, &unfaded);
+                EXPECT_NEAR(out[size_t(c)][size_t(i)], want, std::fabs(want) * kMixTolerance)
+                    << "frame " << first + i << " channel " << c;
+                carrying += want != 0.0f;
+            }
+        }
+        return carrying;
+    }
+
+    static constexpr double kMixTolerance = 1e-6;
+    static constexpr double kPlaySeconds = 1.75;
+    const std::vector<Piece> pieces = {{2, 0.25, 0.5, 0.0, 0, 0}, {2, 1.0, 0.5, 2.0, 0, 0}};
+    QTemporaryDir dir;
+    std::unique_ptr<ZuManualAudioRig> rig;
+    ZuTransport* transport = nullptr;
+    ZuTestBlockClock* clock = nullptr;
+    ZuAudioMixer* mixer = nullptr;
+    ZuMediaProjectHandler* handler = nullptr;
+    ZuMediaProject* project = nullptr;
+    ZuAudioTrackPlayer* player = nullptr;
+};
+
+TEST_F(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer)
+{
+    transport->locate(0.0, true);
+    clock->frames.store(0);
+    transport->start();
+    const int n = rig->blockFrames();
+    const int blocks = int(kPlaySeconds * kRate / n);
+    int carrying = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const qint64 first = qint64(b) * n;
+        clock->frames.store(first);
+        // The mixer's idle pass fills the ring; the block waits for it.
+        ASSERT_TRUE(orvanta::test::spinUntil([&] {
+            mixer->exportIdleWork();
+            return player->writePosition() >= first + n;
+        }));
+        ASSERT_TRUE(rig->pump(1));
+        const QVector<float> left = rig->captured(0, n);
+        const QVector<float> right = rig->captured(1, n);
+        carrying += expectMix({std::vector<float>(left.begin(), left.end()), std::vector<float>(right.begin(), right.end())},
+                              first, n);
+    }
+    EXPECT_EQ(carrying, 2 * 2 * framesOf(0.5));
+}
+
+// The offline export runs the mixer's idle pass after every block itself.
+TEST_F(TrackPlayerProjectTest, ExportRendersTheSameMix)
+{
+    const QString path = dir.filePath(QStringLiteral("export.wav"));
+    ZuAudioFormat target;
+    target.container = ZuAudioFormat::kWave;
+    target.setSampleRate(kRate);
+    target.setSampleFormat(ZuAudioFile::kSampleFloat);
+    ASSERT_TRUE(rig->system()->exportAudio(mixer, transport, nullptr, mixer->defaultOutputChannel(), path, target,
+                                           0.0, kPlaySeconds));
+    std::unique_ptr<ZuAudioFile> file(ZuAudioFile::create(path, nullptr));
+    ASSERT_TRUE(file && file->load());
+    const qint64 frames = framesOf(kPlaySeconds);
+    ASSERT_EQ(file->frameCount(), frames);
+    std::vector<std::vector<float>> out(2, std::vector<float>(size_t(frames)));
+    float* pointers[] = {out[0].data(), out[1].data()};
+    ASSERT_TRUE(file->readFrames(pointers, 0, frames, nullptr));
+    EXPECT_EQ(expectMix(out, 0, int(frames)), 2 * 2 * framesOf(0.5));
+}
+
+} // namespace
