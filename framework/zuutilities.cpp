@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -186,6 +187,22 @@ QString getTextInput(QWidget* parent, const QString& title, const QString& label
                                                static_cast<QLineEdit::EchoMode>(echoMode),
                                                QString(), &accepted);
     return accepted ? text : QString();
+}
+
+QString getSaveFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request;
+        request.kind = ZuBoxRequest::SaveFile;
+        request.title = title;
+        request.text = folder;
+        request.filter = filter;
+        const ZuBoxAnswer answer = ZuBoxResponder::answer(request);
+        return answer.accepted ? answer.text : QString();
+    }
+    if (!hasWidgetApplication())
+        return QString();
+    return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }
 
 QString applicationDirPath()

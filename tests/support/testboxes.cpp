@@ -27,7 +27,10 @@ ZuBoxAnswer respond(const ZuBoxRequest& request)
     QMutexLocker lock(&s.mutex);
     s.shown.append(request);
     if (s.answers.empty() || s.kinds.front() != request.kind) {
-        ADD_FAILURE() << "unexpected " << (request.kind == ZuBoxRequest::TextInput ? "input dialog" : "message box")
+        const char* kind = request.kind == ZuBoxRequest::TextInput ? "input dialog"
+                           : request.kind == ZuBoxRequest::SaveFile ? "save-file dialog"
+                                                                     : "message box";
+        ADD_FAILURE() << "unexpected " << kind
                       << " \"" << request.title.toStdString() << "\": " << request.text.toStdString();
         return {};
     }
@@ -95,6 +98,17 @@ void answerNextInput(const QString& text, bool accepted)
     a.accepted = accepted;
     s.answers.push_back(a);
     s.kinds.push_back(ZuBoxRequest::TextInput);
+}
+
+void answerNextSaveFile(const QString& path, bool accepted)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    ZuBoxAnswer a;
+    a.text = path;
+    a.accepted = accepted;
+    s.answers.push_back(a);
+    s.kinds.push_back(ZuBoxRequest::SaveFile);
 }
 
 QList<ZuBoxRequest> shownBoxes()
