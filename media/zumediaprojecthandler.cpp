@@ -993,9 +993,9 @@ QString ZuMediaProjectHandler::copyIntoProject(const QString& source, int mediaT
         return QString();
     }
     if (!QFileInfo::exists(target)) {
-        ZuFile file(source, this);
-        const bool copied = file.copy(target);
-        file.release();
+        ZuFile* file = new ZuFile(source, this);
+        const bool copied = file->copy(target);
+        file->release();
         if (!copied) {
             QFile::remove(target);
             warn(title, tr("The audio file could not be copied to the local project folder."));
