@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace orvanta::test;
 
@@ -240,6 +241,64 @@ TEST_F(MediaProjectHandlerEditTest, UndecodableCompressedFileImportsNothing)
     EXPECT_EQ(shownBoxes().last().text, "Sorry, Ogg Vorbis file error during scan.");
     EXPECT_EQ(undoNames().size(), undoCount);
     EXPECT_TRUE(m_project->allTracks(ZuMediaTrack::kAudio).isEmpty());
+}
+
+TEST_F(MediaProjectHandlerEditTest, MidiDropStopsAtAForeignFirstFile)
+{
+    const QString midi = folder("outside") + "/tune.mid";
+    const QString text = folder("outside") + "/notes.txt";
+    ASSERT_TRUE(writeBytes(midi, midiFileBytes({0.0, 0.5}, 1.0)));
+    ASSERT_TRUE(writeBytes(text, "text"));
+    const struct
+    {
+        QStringList files;
+        int clips;
+    } cases[] = {{{text, midi}, 0}, {{midi, text}, 1}};
+    for (const auto& c : cases) {
+        ZuMediaTrack* track = m_project->createTrack(ZuMediaTrack::kMidi, nullptr, 0);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : c.files)
+            urls.append(QUrl::fromLocalFile(file));
+        data.setUrls(urls);
+        QDropEvent event(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        if (!c.clips)
+            answerNextBox(QMessageBox::Ok);
+        EXPECT_EQ(m_handler->dropOnTrack(&event, track, 0.0), c.clips > 0);
+        ASSERT_EQ(track->clips().size(), c.clips);
+        if (c.clips) {
+            ZuMediaClip* clip = track->clips().first();
+            EXPECT_EQ(clip->midiEvents().size() > 0, true);
+            // Copied into the project's MIDI folder.
+            EXPECT_EQ(QFileInfo(clip->absoluteMediaFilePath()).absolutePath(),
+                      m_project->mediaFilePath(ZuMediaFile::kMidi, QString()));
+            EXPECT_EQ(undoNames().last(), "Import Midi File tune.mid");
+        } else {
+            EXPECT_EQ(shownBoxes().last().title, "Unknown drop format");
+            EXPECT_EQ(shownBoxes().last().text, "Sorry, this file or media type is not supported.");
+        }
+    }
+}
+
+TEST_F(MediaProjectHandlerEditTest, PointerClickSelectsAndControlToggles)
+{
+    static Qt::KeyboardModifiers keys = Qt::NoModifier;
+    ZuMediaProjectHandler::setModifierQuery([] { return keys; });
+    ZuMediaTrack* track = addTrack();
+    ZuMediaClip* a = addClip(track, 0.0, 1.0, "a");
+    ZuMediaClip* b = addClip(track, 2.0, 1.0, "b");
+    keys = Qt::NoModifier;
+    m_handler->clipClicked(a, 0.5);
+    m_handler->clipClicked(b, 2.5);
+    EXPECT_FALSE(a->selected());
+    EXPECT_TRUE(b->selected());
+    keys = Qt::ControlModifier;
+    m_handler->clipClicked(a, 0.5);
+    EXPECT_TRUE(a->selected());
+    m_handler->clipClicked(b, 2.5);
+    EXPECT_FALSE(b->selected());
+    EXPECT_EQ(m_handler->firstClip(), a);
+    ZuMediaProjectHandler::setModifierQuery(nullptr);
 }
 
 TEST_F(MediaProjectHandlerEditTest, ExportWithoutAudioSystemFails)
