@@ -44,7 +44,7 @@ constexpr auto kImportPathKey = "path/importAudioFilePath";
 constexpr auto kRecentArray = "recentProjects";
 constexpr auto kRecentEntry = "project";
 constexpr auto kProjectSuffixFilter = "*.mediaprj";
-constexpr auto kUriListFormat = "text/uri-list";
+constexpr auto kDropUriListFormat = "text/uri-list";
 constexpr auto kMidiSuffix = "mid";
 constexpr auto kConvertedSuffix = ".wav";
 constexpr double kExportTail = 0.5;
@@ -821,7 +821,7 @@ bool ZuMediaProjectHandler::dropOnTrack(QDropEvent* event, ZuMediaTrack* track, 
         }
     } else if (track->mediaTrackType() == ZuMediaTrack::kMidi) {
         const QMimeData* data = event->mimeData();
-        if (data && data->hasFormat(QLatin1String(kUriListFormat))) {
+        if (data && data->hasFormat(QLatin1String(kDropUriListFormat))) {
             for (const QUrl& url : data->urls()) {
                 const QString path = url.toLocalFile();
                 if (path.section(QLatin1Char('.'), -1) == QLatin1String(kMidiSuffix)) {

@@ -29,6 +29,7 @@ ZuBoxAnswer respond(const ZuBoxRequest& request)
     if (s.answers.empty() || s.kinds.front() != request.kind) {
         const char* kind = request.kind == ZuBoxRequest::TextInput ? "input dialog"
                            : request.kind == ZuBoxRequest::SaveFile ? "save-file dialog"
+                           : request.kind == ZuBoxRequest::ListSelection ? "list selection"
                                                                      : "message box";
         ADD_FAILURE() << "unexpected " << kind
                       << " \"" << request.title.toStdString() << "\": " << request.text.toStdString();
@@ -109,6 +110,16 @@ void answerNextSaveFile(const QString& path, bool accepted)
     a.accepted = accepted;
     s.answers.push_back(a);
     s.kinds.push_back(ZuBoxRequest::SaveFile);
+}
+
+void answerNextListSelection(int index)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    ZuBoxAnswer a;
+    a.index = index;
+    s.answers.push_back(a);
+    s.kinds.push_back(ZuBoxRequest::ListSelection);
 }
 
 QList<ZuBoxRequest> shownBoxes()
