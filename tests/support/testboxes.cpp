@@ -21,6 +21,14 @@ State& state()
     return s;
 }
 
+void enqueue(ZuBoxRequest::Kind kind, const ZuBoxAnswer& answer)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.answers.push_back(answer);
+    s.kinds.push_back(kind);
+}
+
 ZuBoxAnswer respond(const ZuBoxRequest& request)
 {
     State& s = state();
@@ -72,54 +80,39 @@ void installBoxResponder()
 
 void answerNextBox(int button)
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
     ZuBoxAnswer a;
     a.button = button;
-    s.answers.push_back(a);
-    s.kinds.push_back(ZuBoxRequest::MessageBox);
+    enqueue(ZuBoxRequest::MessageBox, a);
 }
 
 void answerNextBoxWithButton(const QString& name)
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
     ZuBoxAnswer a;
     a.namedButton = name;
-    s.answers.push_back(a);
-    s.kinds.push_back(ZuBoxRequest::MessageBox);
+    enqueue(ZuBoxRequest::MessageBox, a);
 }
 
 void answerNextInput(const QString& text, bool accepted)
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
     ZuBoxAnswer a;
     a.text = text;
     a.accepted = accepted;
-    s.answers.push_back(a);
-    s.kinds.push_back(ZuBoxRequest::TextInput);
+    enqueue(ZuBoxRequest::TextInput, a);
 }
 
 void answerNextSaveFile(const QString& path, bool accepted)
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
     ZuBoxAnswer a;
     a.text = path;
     a.accepted = accepted;
-    s.answers.push_back(a);
-    s.kinds.push_back(ZuBoxRequest::SaveFile);
+    enqueue(ZuBoxRequest::SaveFile, a);
 }
 
 void answerNextListSelection(int index)
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
     ZuBoxAnswer a;
     a.index = index;
-    s.answers.push_back(a);
-    s.kinds.push_back(ZuBoxRequest::ListSelection);
+    enqueue(ZuBoxRequest::ListSelection, a);
 }
 
 QList<ZuBoxRequest> shownBoxes()
