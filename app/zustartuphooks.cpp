@@ -1,5 +1,7 @@
 #include "app/zustartuphooks.h"
 
+#include "app/zuprojecthandlerui.h"
+
 #include "audio/zuaudiotrackchannel.h"
 #include "controls/zufolderlistview.h"
 #include "controls/zuguipanel.h"
@@ -7,6 +9,7 @@
 #include "cova/shell/createmainview.h"
 #include "framework/zumenufactory.h"
 #include "framework/zuvaluecontainer.h"
+#include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
 #include "midi/zumiditrackchannel.h"
 #include "plugins/zugenericplug.h"
@@ -44,4 +47,7 @@ void installStartupHooks()
         return new ZuAudioChannelView(channel, parent);
     };
     ZuMediaTrack::setViewFactories(tracks);
+
+    static ZuProjectHandlerUi projectHandlerUi;
+    ZuMediaProjectHandler::setUi(&projectHandlerUi);
 }

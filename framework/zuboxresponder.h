@@ -7,23 +7,25 @@
 // A modal box or input dialog about to be shown.
 struct ZuBoxRequest
 {
-    enum Kind { MessageBox, TextInput };
+    enum Kind { MessageBox, TextInput, SaveFile, ListSelection };
     Kind kind = MessageBox;
     int icon = 0;          // Qt message box icon number
     QString title;
-    QString text;          // message text, or the input dialog's label
+    QString text;          // message text, the input dialog's label, or the file dialog's folder
+    QString filter;        // the file dialog's name filter
     int buttons = 0;       // standard buttons, or'ed
     int extraButton = 0;   // the extra standard button, 0 for none
-    QStringList namedButtons; // buttons with their own texts, in order
+    QStringList namedButtons; // buttons with their own texts, in order, or the list's items
 };
 
 // The answer that stands in for a user's click.
 struct ZuBoxAnswer
 {
     int button = 0;        // the standard button pressed
-    QString text;          // the text entered into an input dialog
+    QString text;          // the text entered into an input dialog, or the file chosen
     bool accepted = false; // input dialog accepted
     QString namedButton;   // the named button pressed, empty for none
+    int index = -1;        // the list item picked, -1 for none
 };
 
 // Process-wide hook through which the box functions ask for an answer instead

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -186,6 +187,39 @@ QString getTextInput(QWidget* parent, const QString& title, const QString& label
                                                static_cast<QLineEdit::EchoMode>(echoMode),
                                                QString(), &accepted);
     return accepted ? text : QString();
+}
+
+QString getSaveFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request;
+        request.kind = ZuBoxRequest::SaveFile;
+        request.title = title;
+        request.text = folder;
+        request.filter = filter;
+        const ZuBoxAnswer answer = ZuBoxResponder::answer(request);
+        return answer.accepted ? answer.text : QString();
+    }
+    if (!hasWidgetApplication())
+        return QString();
+    return QFileDialog::getSaveFileName(parent, title, folder, filter);
+}
+
+int getListSelection(QWidget* parent, const QString& title, const QStringList& items)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request;
+        request.kind = ZuBoxRequest::ListSelection;
+        request.title = title;
+        request.namedButtons = items;
+        const ZuBoxAnswer answer = ZuBoxResponder::answer(request);
+        return answer.index >= 0 && answer.index < items.size() ? answer.index : -1;
+    }
+    if (!hasWidgetApplication() || items.isEmpty())
+        return -1;
+    bool accepted = false;
+    const QString item = QInputDialog::getItem(parent, title, QString(), items, 0, false, &accepted);
+    return accepted ? static_cast<int>(items.indexOf(item)) : -1;
 }
 
 QString applicationDirPath()

@@ -34,6 +34,11 @@ int showChoiceBox(int icon, QWidget* anchor, const QString& title, const QString
                   const QStringList& namedButtons, int buttons);
 // Modal one-line text input (echo mode as QLineEdit::EchoMode); an empty text when cancelled.
 QString getTextInput(QWidget* parent, const QString& title, const QString& label, int echoMode = 0);
+// Modal dialog that asks for a file to save to, starting in the folder; an
+// empty path when cancelled.
+QString getSaveFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+// Modal list of the items; the index picked, or -1 when cancelled.
+int getListSelection(QWidget* parent, const QString& title, const QStringList& items);
 
 // Folders and paths.
 

@@ -465,3 +465,21 @@ TEST(Utilities, ModalBoxReturnsTheClickedButton)
     }
     orvanta::test::installBoxResponder();
 }
+
+TEST(Utilities, SaveFilePathChosenOrCancelled)
+{
+    const struct { QString chosen; bool accepted; QString expected; } cases[] = {
+        {"/tmp/song.mediaprj", true, "/tmp/song.mediaprj"},
+        {"/tmp/song.mediaprj", false, ""},
+    };
+    for (const auto& c : cases) {
+        orvanta::test::answerNextSaveFile(c.chosen, c.accepted);
+        EXPECT_EQ(getSaveFilePath(nullptr, "Save project", "/tmp", "*.mediaprj"), c.expected);
+    }
+    const QList<ZuBoxRequest> shown = orvanta::test::shownBoxes();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].kind, ZuBoxRequest::SaveFile);
+    EXPECT_EQ(shown[0].title, "Save project");
+    EXPECT_EQ(shown[0].text, "/tmp");
+    EXPECT_EQ(shown[0].filter, "*.mediaprj");
+}

@@ -21,13 +21,25 @@ State& state()
     return s;
 }
 
+void enqueue(ZuBoxRequest::Kind kind, const ZuBoxAnswer& answer)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.answers.push_back(answer);
+    s.kinds.push_back(kind);
+}
+
 ZuBoxAnswer respond(const ZuBoxRequest& request)
 {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     s.shown.append(request);
     if (s.answers.empty() || s.kinds.front() != request.kind) {
-        ADD_FAILURE() << "unexpected " << (request.kind == ZuBoxRequest::TextInput ? "input dialog" : "message box")
+        const char* kind = request.kind == ZuBoxRequest::TextInput ? "input dialog"
+                           : request.kind == ZuBoxRequest::SaveFile ? "save-file dialog"
+                           : request.kind == ZuBoxRequest::ListSelection ? "list selection"
+                                                                     : "message box";
+        ADD_FAILURE() << "unexpected " << kind
                       << " \"" << request.title.toStdString() << "\": " << request.text.toStdString();
         return {};
     }
@@ -68,33 +80,39 @@ void installBoxResponder()
 
 void answerNextBox(int button)
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
     ZuBoxAnswer a;
     a.button = button;
-    s.answers.push_back(a);
-    s.kinds.push_back(ZuBoxRequest::MessageBox);
+    enqueue(ZuBoxRequest::MessageBox, a);
 }
 
 void answerNextBoxWithButton(const QString& name)
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
     ZuBoxAnswer a;
     a.namedButton = name;
-    s.answers.push_back(a);
-    s.kinds.push_back(ZuBoxRequest::MessageBox);
+    enqueue(ZuBoxRequest::MessageBox, a);
 }
 
 void answerNextInput(const QString& text, bool accepted)
 {
-    State& s = state();
-    QMutexLocker lock(&s.mutex);
     ZuBoxAnswer a;
     a.text = text;
     a.accepted = accepted;
-    s.answers.push_back(a);
-    s.kinds.push_back(ZuBoxRequest::TextInput);
+    enqueue(ZuBoxRequest::TextInput, a);
+}
+
+void answerNextSaveFile(const QString& path, bool accepted)
+{
+    ZuBoxAnswer a;
+    a.text = path;
+    a.accepted = accepted;
+    enqueue(ZuBoxRequest::SaveFile, a);
+}
+
+void answerNextListSelection(int index)
+{
+    ZuBoxAnswer a;
+    a.index = index;
+    enqueue(ZuBoxRequest::ListSelection, a);
 }
 
 QList<ZuBoxRequest> shownBoxes()

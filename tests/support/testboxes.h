@@ -17,6 +17,10 @@ void answerNextBox(int button);
 void answerNextBoxWithButton(const QString& name);
 // The next input dialog is answered with this text (accepted or cancelled).
 void answerNextInput(const QString& text, bool accepted = true);
+// The next save-file dialog is answered with this path (chosen or cancelled).
+void answerNextSaveFile(const QString& path, bool accepted = true);
+// The next list selection is answered with this index (-1 cancels).
+void answerNextListSelection(int index);
 
 // Boxes shown since the start of the current test, in order.
 QList<ZuBoxRequest> shownBoxes();

@@ -1,0 +1,320 @@
+// Project controller, documents and settings: signal order of load and save,
+// the recent list, the question before a load, failed loads and saves, and
+// the settings' defaults.
+#include "support/testboxes.h"
+#include "support/testwriteguard.h"
+
+#include "framework/qguivalue.h"
+#include "framework/zusettingsstore.h"
+#include "framework/zuutilities.h"
+#include "media/zumediapool.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "media/zutransport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace orvanta::test;
+
+namespace {
+
+// One emitted signal: its name and the project it carried.
+struct Emission
+{
+    QString name;
+    ZuMediaProject* project;
+    bool operator==(const Emission& other) const { return name == other.name && project == other.project; }
+};
+
+class MediaProjectHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ZuSettingsStore::open()->clear();
+        m_handler = new ZuMediaProjectHandler(nullptr, nullptr);
+        record(&ZuMediaProjectHandler::projectAboutToBeDeleted, "aboutToBeDeleted");
+        record(&ZuMediaProjectHandler::projectChanged, "changed");
+        record(&ZuMediaProjectHandler::projectAboutToBeSaved, "aboutToBeSaved");
+        record(&ZuMediaProjectHandler::projectSaved, "saved");
+        record(&ZuMediaProjectHandler::projectLoaded, "loaded");
+    }
+    void TearDown() override { delete m_handler; }
+
+    template <typename Signal>
+    void record(Signal signal, const char* name)
+    {
+        QObject::connect(m_handler, signal, m_handler, [this, name](ZuMediaProject* project) {
+            m_emitted.append({QString::fromLatin1(name), project});
+        });
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Writes an enciphered project file with the given name and returns its path.
+    QString writeProjectFile(const QString& name)
+    {
+        auto* project = new ZuMediaProject;
+        project->setName(name);
+        const QString file = path(name + ".mediaprj");
+        project->setFilePath(file);
+        EXPECT_TRUE(project->save("xml", m_handler));
+        project->removeChildren();
+        project->release();
+        return file;
+    }
+    // A new project that was never saved, made current.
+    ZuMediaProject* openUnsaved(bool modified)
+    {
+        auto* project = new ZuMediaProject;
+        project->setName("draft");
+        project->setModified(modified);
+        m_handler->setProject(project);
+        m_emitted.clear();
+        return project;
+    }
+
+    QTemporaryDir m_dir;
+    ZuMediaProjectHandler* m_handler = nullptr;
+    QList<Emission> m_emitted;
+};
+
+TEST_F(MediaProjectHandlerTest, InstanceIsTheLiveController)
+{
+    EXPECT_EQ(ZuMediaProjectHandler::instance(), m_handler);
+    EXPECT_EQ(m_handler->documentType(), "xml");
+    EXPECT_NE(ZuMediaPool::instance(), nullptr);
+}
+
+TEST_F(MediaProjectHandlerTest, LoadOverAnOpenProjectSignalsInOrder)
+{
+    ZuMediaProject* old = openUnsaved(false);
+    ZuMediaProject* loaded = m_handler->loadProject(writeProjectFile("song"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(m_handler->currentProject(), loaded);
+    const QList<Emission> expected = {
+        {"aboutToBeDeleted", old}, {"changed", nullptr}, {"loaded", loaded}, {"changed", loaded}};
+    EXPECT_EQ(m_emitted, expected);
+    EXPECT_EQ(m_handler->projectPath(), QFileInfo(path("song.mediaprj")).absolutePath());
+}
+
+TEST_F(MediaProjectHandlerTest, SaveSignalsOnlyWhenWritten)
+{
+    const QString file = path("new/first.mediaprj");
+    auto* project = new ZuMediaProject;
+    project->setFilePath(file);
+    m_handler->setProject(project);
+    m_emitted.clear();
+
+    // A file that does not exist yet is written without a question.
+    EXPECT_TRUE(m_handler->saveProject());
+    const QList<Emission> expected = {{"aboutToBeSaved", project}, {"saved", project}};
+    EXPECT_EQ(m_emitted, expected);
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    // Unmodified: nothing written, no signals.
+    m_emitted.clear();
+    EXPECT_TRUE(m_handler->saveProject());
+    EXPECT_TRUE(m_emitted.isEmpty());
+}
+
+TEST_F(MediaProjectHandlerTest, FailedSaveKeepsTheOldFileAndEmitsNoSaved)
+{
+    QDir().mkpath(path("locked"));
+    const QString file = path("locked/song.mediaprj");
+    auto* project = new ZuMediaProject;
+    project->setName("song");
+    project->setFilePath(file);
+    m_handler->setProject(project);
+    ASSERT_TRUE(m_handler->saveProject());
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray before = read.readAll();
+    read.close();
+
+    project->addUndoPoint("Edit");
+    ASSERT_TRUE(project->isModified());
+    WriteGuard guard(path("locked"), file);
+    if (!guard.active())
+        GTEST_SKIP() << "no way to keep the file from being written here";
+    m_emitted.clear();
+    answerNextBox(QMessageBox::Ok);
+    EXPECT_FALSE(m_handler->saveProject(true));
+    const QList<Emission> expected = {{"aboutToBeSaved", project}};
+    EXPECT_EQ(m_emitted, expected);
+    EXPECT_EQ(shownBoxes().last().title, "Error saving project.");
+    EXPECT_EQ(shownBoxes().last().text, "Project could not be saved.\nMake sure the selected file is writable.");
+    EXPECT_TRUE(project->isModified());
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), before);
+}
+
+TEST_F(MediaProjectHandlerTest, ModifiedSavedProjectAsksBeforeALoad)
+{
+    const struct
+    {
+        int answer;
+        bool loads;
+        bool written;
+    } cases[] = {
+        {QMessageBox::Yes, true, true},
+        {QMessageBox::No, true, false},
+        {QMessageBox::Cancel, false, false},
+    };
+    const QString other = writeProjectFile("other");
+    for (const auto& c : cases) {
+        const QString file = path("current.mediaprj");
+        QFile::remove(file);
+        auto* project = new ZuMediaProject;
+        project->setName("current");
+        project->setFilePath(file);
+        m_handler->setProject(project);
+        ASSERT_TRUE(m_handler->saveProject());
+        QFile::resize(file, 0); // a rewrite shows as a file that is not empty
+        project->addUndoPoint("Edit");
+        answerNextBox(c.answer);
+        ZuMediaProject* loaded = m_handler->loadProject(other);
+        EXPECT_EQ(loaded != nullptr, c.loads) << c.answer;
+        EXPECT_EQ(QFileInfo(file).size() > 0, c.written) << c.answer;
+        EXPECT_EQ(m_handler->currentProject() == project, !c.loads) << c.answer;
+        const ZuBoxRequest box = shownBoxes().last();
+        EXPECT_EQ(box.title, "Project changed");
+        EXPECT_EQ(box.text, "Save changes to project current?");
+        EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    }
+}
+
+TEST_F(MediaProjectHandlerTest, NeverSavedProjectAsksSaveDiscardOrCancel)
+{
+    const struct
+    {
+        int answer;
+        bool dialog;
+        QString chosen;
+        bool loads;
+    } cases[] = {
+        {QMessageBox::Save, true, "saved/draft.mediaprj", true},
+        {QMessageBox::Save, true, QString(), false}, // file dialog cancelled
+        {QMessageBox::Discard, false, QString(), true},
+        {QMessageBox::Cancel, false, QString(), false},
+    };
+    const QString other = writeProjectFile("other");
+    for (const auto& c : cases) {
+        ZuMediaProject* draft = openUnsaved(true);
+        answerNextBox(c.answer);
+        if (c.dialog)
+            answerNextSaveFile(c.chosen.isEmpty() ? QString() : path(c.chosen), !c.chosen.isEmpty());
+        ZuMediaProject* loaded = m_handler->loadProject(other);
+        EXPECT_EQ(loaded != nullptr, c.loads) << c.answer;
+        if (!c.loads) {
+            EXPECT_EQ(m_handler->currentProject(), draft);
+        }
+        if (!c.chosen.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(path(c.chosen)));
+            EXPECT_EQ(m_emitted.first(), (Emission{"aboutToBeSaved", draft}));
+            EXPECT_EQ(m_emitted.at(1), (Emission{"saved", draft}));
+        }
+        const ZuBoxRequest box = shownBoxes().at(shownBoxes().size() - (c.dialog ? 2 : 1));
+        EXPECT_EQ(box.text, "Save changes to project draft?");
+        EXPECT_EQ(box.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    }
+}
+
+TEST_F(MediaProjectHandlerTest, UnreadableFileFailsAndKeepsTheOpenProject)
+{
+    // A plain XML document, never enciphered, and a file that is not there.
+    auto* plain = new ZuMediaProject;
+    plain->setFilePath(path("plain.mediaprj"));
+    ASSERT_TRUE(plain->save("xml", nullptr));
+    plain->removeChildren();
+    plain->release();
+    for (const QString& file : {path("plain.mediaprj"), path("missing.mediaprj")}) {
+        ZuMediaProject* open = openUnsaved(false);
+        answerNextBox(QMessageBox::Ok);
+        EXPECT_EQ(m_handler->loadProject(file), nullptr);
+        EXPECT_EQ(m_handler->currentProject(), open);
+        const ZuBoxRequest box = shownBoxes().last();
+        EXPECT_EQ(box.title, "Error loading project!");
+        EXPECT_EQ(box.text, "Loading project failed!");
+        EXPECT_TRUE(m_handler->recentProjects().isEmpty());
+        for (const Emission& e : m_emitted)
+            EXPECT_NE(e.name, "aboutToBeDeleted");
+    }
+}
+
+TEST_F(MediaProjectHandlerTest, RecentListKeepsTwentyDistinctMostRecentFirst)
+{
+    const QString first = writeProjectFile("p0");
+    ASSERT_NE(m_handler->loadProject(first), nullptr);
+    ASSERT_NE(m_handler->loadProject(first), nullptr);
+    EXPECT_EQ(m_handler->recentProjects(), QStringList{first});
+
+    QStringList files{first};
+    for (int i = 1; i <= ZuMediaProjectHandler::kRecentLimit; ++i) {
+        files.prepend(writeProjectFile(QStringLiteral("p%1").arg(i)));
+        ASSERT_NE(m_handler->loadProject(files.first()), nullptr);
+    }
+    // The 21st distinct file drops the oldest.
+    EXPECT_EQ(m_handler->recentProjects(), files.mid(0, ZuMediaProjectHandler::kRecentLimit));
+}
+
+TEST_F(MediaProjectHandlerTest, SettingsDefaultsAndStoredRecentList)
+{
+    m_handler->readSettings();
+    EXPECT_EQ(m_handler->projectPath(), documentsPath() + "/My Lox Projects");
+    EXPECT_TRUE(QFileInfo(documentsPath() + "/My Lox Projects").isDir());
+    EXPECT_EQ(m_handler->importAudioFilePath(), "projects/audio");
+    EXPECT_TRUE(m_handler->recentProjects().isEmpty());
+
+    // An empty list leaves an older stored array in place.
+    {
+        auto settings = ZuSettingsStore::open();
+        settings->beginWriteArray("recentProjects");
+        for (int i = 0; i < 25; ++i) {
+            settings->setArrayIndex(i);
+            settings->setValue("project", i == 3 ? QString() : QStringLiteral("/x/p%1.mediaprj").arg(i));
+        }
+        settings->endArray();
+    }
+    m_handler->writeSettings();
+    m_handler->readSettings();
+    // Read in full: empty entries skipped, no limit.
+    EXPECT_EQ(m_handler->recentProjects().size(), 24);
+    EXPECT_EQ(m_handler->recentProjects().first(), "/x/p0.mediaprj");
+
+    // The next load trims it.
+    ASSERT_NE(m_handler->loadProject(writeProjectFile("latest")), nullptr);
+    EXPECT_EQ(m_handler->recentProjects().size(), ZuMediaProjectHandler::kRecentLimit);
+    EXPECT_EQ(m_handler->recentProjects().first(), path("latest.mediaprj"));
+
+    m_handler->setImportAudioFilePath("/imports");
+    m_handler->writeSettings();
+    auto settings = ZuSettingsStore::open();
+    EXPECT_EQ(settings->value("path/importAudioFilePath").toString(), "/imports");
+    EXPECT_EQ(settings->value("path/projectPath").toString(), m_dir.path());
+    EXPECT_EQ(settings->value("recentProjects/size").toInt(), ZuMediaProjectHandler::kRecentLimit);
+}
+
+TEST_F(MediaProjectHandlerTest, TransportButtonsFollowTheOpenProject)
+{
+    auto* transportNode = new ZuTransport;
+    ZuTransport& transport = *transportNode;
+    const ZuTransport::ValueId buttons[] = {ZuTransport::PlayId, ZuTransport::RecordId, ZuTransport::WindId,
+                                            ZuTransport::RewindId};
+    openUnsaved(false);
+    for (ZuTransport::ValueId id : buttons)
+        EXPECT_TRUE(transport.valueById(id)->isEnabled()) << id;
+    m_handler->closeProject();
+    for (ZuTransport::ValueId id : buttons)
+        EXPECT_FALSE(transport.valueById(id)->isEnabled()) << id;
+    EXPECT_EQ(m_emitted.last(), (Emission{"changed", nullptr}));
+    transportNode->release();
+}
+
+} // namespace
