@@ -147,6 +147,18 @@ protected:
         return informer.calls().join(QLatin1Char(';'));
     }
 
+    // Stores a file; the next storage GET then answers late.
+    bool storeWithSlowNextGet(const QString& name)
+    {
+        if (uploadBytes(name, pattern(kFileBytes, 1)) != QStringLiteral("up|"))
+            return false;
+        CloudFault slow;
+        slow.delayMs = kNormalTimeoutMs;
+        slow.remaining = 1;
+        m_service.service().faults().set(QStringLiteral("GET"), slow);
+        return true;
+    }
+
     int logCount(const QString& needle)
     {
         int count = 0;
@@ -310,11 +322,7 @@ TEST_F(TransferTest, SizeLimitsPerTransfererClass)
 // An abort ends the running transfer only; the next one goes through.
 TEST_F(TransferTest, AbortEndsOneTransferAndALaterOneSucceeds)
 {
-    ASSERT_EQ(uploadBytes(QStringLiteral("slow.wav"), pattern(kFileBytes, 1)), QStringLiteral("up|"));
-    CloudFault slow;
-    slow.delayMs = kNormalTimeoutMs;
-    slow.remaining = 1;
-    m_service.service().faults().set(QStringLiteral("GET"), slow);
+    ASSERT_TRUE(storeWithSlowNextGet(QStringLiteral("slow.wav")));
     RecordingInformer first;
     m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("a.wav")), &first);
     ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("storage GET")) == 1; }));
@@ -333,11 +341,7 @@ TEST_F(TransferTest, AbortEndsOneTransferAndALaterOneSucceeds)
 // for the running one.
 TEST_F(TransferTest, CancelAllDropsTheQueueAndWaitsForTheRunningJob)
 {
-    ASSERT_EQ(uploadBytes(QStringLiteral("slow.wav"), pattern(kFileBytes, 2)), QStringLiteral("up|"));
-    CloudFault slow;
-    slow.delayMs = kNormalTimeoutMs;
-    slow.remaining = 1;
-    m_service.service().faults().set(QStringLiteral("GET"), slow);
+    ASSERT_TRUE(storeWithSlowNextGet(QStringLiteral("slow.wav")));
     RecordingInformer running;
     RecordingInformer queued;
     m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("r.wav")), &running);

@@ -48,9 +48,16 @@ CloudFileHandlers::CloudFileHandlers(CloudStore& store, Grant grant, qint64 maxF
 
 void CloudFileHandlers::install(QHash<int, CloudHandler>& handlers)
 {
-    using Member = CloudOutcome (CloudFileHandlers::*)(const CloudRequest&);
+    using Member = CloudOutcome (CloudFileHandlers::*)(const CloudRequest&, const QString&, qint64);
+    // Every file request names a path first; the caller must reach it.
     const auto add = [&](int code, Member member) {
-        handlers.insert(code, {true, [this, member](const CloudRequest& request) { return (this->*member)(request); }});
+        handlers.insert(code, {true, [this, member](const CloudRequest& request) {
+                                   const QString path = request.values.value(0);
+                                   qint64 owner = 0;
+                                   if (!m_store.reachable(request.userId, path, &owner))
+                                       return failure(CloudErrors::kDenied);
+                                   return (this->*member)(request, path, owner);
+                               }});
     };
     add(kDownloadAddress, &CloudFileHandlers::downloadAddress);
     add(kUploadAddress, &CloudFileHandlers::uploadAddress);
@@ -66,18 +73,8 @@ void CloudFileHandlers::install(QHash<int, CloudHandler>& handlers)
     add(kPutFile, &CloudFileHandlers::putFile);
 }
 
-bool CloudFileHandlers::reachablePath(const CloudRequest& request, QString* path, qint64* ownerId)
+CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    *path = request.values.value(0);
-    return m_store.reachable(request.userId, *path, ownerId);
-}
-
-CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request)
-{
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     QString blob;
     qint64 size = 0;
     if (!m_store.file(path, &blob, &size))
@@ -88,13 +85,9 @@ CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request)
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
 }
 
-CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
     qint64 size = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     if (!decimal(request.values.value(1), &size) || size > m_maxFileBytes)
         return failure(CloudErrors::kBadValue);
     CloudQuota quota;
@@ -106,12 +99,8 @@ CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request)
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
 }
 
-CloudOutcome CloudFileHandlers::fileSize(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::fileSize(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     QString blob;
     qint64 size = 0;
     if (!m_store.file(path, &blob, &size))
@@ -119,12 +108,8 @@ CloudOutcome CloudFileHandlers::fileSize(const CloudRequest& request)
     return CloudOutcome::success(CloudReply::escape(QString::number(size)));
 }
 
-CloudOutcome CloudFileHandlers::fileContent(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::fileContent(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     QString blob;
     qint64 size = 0;
     if (!m_store.file(path, &blob, &size))
@@ -137,23 +122,15 @@ CloudOutcome CloudFileHandlers::fileContent(const CloudRequest& request)
     return CloudOutcome::success(file.readAll().toHex());
 }
 
-CloudOutcome CloudFileHandlers::deleteFile(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::deleteFile(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     if (!m_store.removeFile(path))
         return failure(CloudErrors::kNotFound);
     return CloudOutcome::success(kTrue);
 }
 
-CloudOutcome CloudFileHandlers::folderSize(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::folderSize(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     qint64 total = 0;
     for (const QString& stored : m_store.pathsBelow(path)) {
         QString blob;
@@ -164,24 +141,16 @@ CloudOutcome CloudFileHandlers::folderSize(const CloudRequest& request)
     return CloudOutcome::success(QByteArray::number(total));
 }
 
-CloudOutcome CloudFileHandlers::fileExists(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::fileExists(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     QString blob;
     qint64 size = 0;
     return CloudOutcome::success(m_store.file(path, &blob, &size) ? kTrue : kFalse);
 }
 
 // Whether a file or a folder with files lies at the path.
-CloudOutcome CloudFileHandlers::testPath(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::testPath(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     QString blob;
     qint64 size = 0;
     const bool present = m_store.file(path, &blob, &size) || !m_store.pathsBelow(path).isEmpty();
@@ -207,46 +176,30 @@ QStringList CloudFileHandlers::namesBelow(const QString& folder, bool folders)
     return names;
 }
 
-CloudOutcome CloudFileHandlers::listFiles(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::listFiles(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     QByteArray inner;
     for (const QString& name : namesBelow(path, false))
         inner += CloudReply::element("file", name);
     return CloudOutcome::success(inner);
 }
 
-CloudOutcome CloudFileHandlers::listFolders(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::listFolders(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     QByteArray inner;
     for (const QString& name : namesBelow(path, true))
         inner += CloudReply::element("file", name);
     return CloudOutcome::success(inner);
 }
 
-CloudOutcome CloudFileHandlers::removeFolder(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::removeFolder(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     m_store.removeBelow(path);
     return CloudOutcome::success(kTrue);
 }
 
-CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request)
+CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QString& path, qint64 owner)
 {
-    QString path;
-    qint64 owner = 0;
-    if (!reachablePath(request, &path, &owner))
-        return failure(CloudErrors::kDenied);
     if (request.content.isEmpty() || request.content.size() > m_maxContentBytes)
         return failure(CloudErrors::kBadValue);
     CloudQuota quota;

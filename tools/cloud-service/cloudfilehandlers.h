@@ -21,21 +21,21 @@ public:
     void install(QHash<int, CloudHandler>& handlers);
 
 private:
-    CloudOutcome downloadAddress(const CloudRequest& request);
-    CloudOutcome uploadAddress(const CloudRequest& request);
-    CloudOutcome fileSize(const CloudRequest& request);
-    CloudOutcome fileContent(const CloudRequest& request);
-    CloudOutcome deleteFile(const CloudRequest& request);
-    CloudOutcome folderSize(const CloudRequest& request);
-    CloudOutcome fileExists(const CloudRequest& request);
-    CloudOutcome testPath(const CloudRequest& request);
-    CloudOutcome listFiles(const CloudRequest& request);
-    CloudOutcome listFolders(const CloudRequest& request);
-    CloudOutcome removeFolder(const CloudRequest& request);
-    CloudOutcome putFile(const CloudRequest& request);
+    // Each handler gets the request's path, which the caller may reach, and
+    // the user whose folder holds it.
+    CloudOutcome downloadAddress(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome uploadAddress(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome fileSize(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome fileContent(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome deleteFile(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome folderSize(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome fileExists(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome testPath(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome listFiles(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome listFolders(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome removeFolder(const CloudRequest& request, const QString& path, qint64 owner);
+    CloudOutcome putFile(const CloudRequest& request, const QString& path, qint64 owner);
 
-    // The request's first value when the caller may reach it; its owner.
-    bool reachablePath(const CloudRequest& request, QString* path, qint64* ownerId);
     // Names one level below the folder: files or sub-folders.
     QStringList namesBelow(const QString& folder, bool folders);
 
