@@ -333,8 +333,11 @@ QByteArray ZuNetFileTransferer::waitForReply(QNetworkReply* reply, ZuTransferJob
             reply->deleteLater();
             return QByteArray();
         }
-        if (QCoreApplication::closingDown())
+        if (QCoreApplication::closingDown()) {
+            reply->abort();
+            reply->deleteLater();
             return QByteArray();
+        }
         loop.exec();
     }
 }

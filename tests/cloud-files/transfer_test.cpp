@@ -245,27 +245,22 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
 // An upload counts only when the storage took it with a 2xx status.
 TEST_F(TransferTest, RefusedOrCutUploadsSendNoTrafficReport)
 {
-    CloudFault serverError;
-    serverError.httpStatus = 500;
-    CloudFault dropped;
-    dropped.closeWithoutReply = true;
-    CloudFault refused;
-    refused.errorText = QStringLiteral("541 Access denied.");
     struct Case
     {
         const char* name;
         const char* key;
-        CloudFault fault;
+        void (*shape)(CloudFault&);
     };
     const Case cases[] = {
-        {"status 500", "PUT", serverError},
-        {"connection dropped", "PUT", dropped},
-        {"no upload address", "uploadurl", refused},
+        {"status 500", "PUT", [](CloudFault& f) { f.httpStatus = 500; }},
+        {"connection dropped", "PUT", [](CloudFault& f) { f.closeWithoutReply = true; }},
+        {"no upload address", "uploadurl", [](CloudFault& f) { f.errorText = QStringLiteral("541 Access denied."); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_service.service().log().clear();
-        CloudFault fault = c.fault;
+        CloudFault fault;
+        c.shape(fault);
         fault.remaining = 1;
         m_service.service().faults().set(QLatin1String(c.key), fault);
         const QString outcome = uploadBytes(QStringLiteral("refused.wav"), pattern(kFileBytes, 9));
