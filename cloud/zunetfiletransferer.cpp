@@ -136,11 +136,17 @@ void ZuNetFileTransferer::run()
     m_manager = manager;
     connect(manager, &QNetworkAccessManager::sslErrors, this, &ZuNetFileTransferer::sslErrors,
             Qt::DirectConnection);
-    threadStarted();
-    while (isActive()) {
-        waitForWakeUp(kWaitForever);
-        if (!isActive())
+    // The thread starts while a storage class is still being built: no
+    // virtual call before the first wake-up, which only a built object sends.
+    bool started = false;
+    while (ZuEventThread::isActive()) {
+        ZuEventThread::waitForWakeUp(kWaitForever);
+        if (!ZuEventThread::isActive())
             break;
+        if (!started) {
+            started = true;
+            threadStarted();
+        }
         std::unique_lock<std::mutex> lock(m_queueMutex);
         while (!m_queue.isEmpty() && isActive()) {
             ZuTransferJob* job = m_queue.takeFirst();

@@ -52,6 +52,7 @@ public slots:
     virtual void serverProgress(qlonglong bytesDone, qlonglong bytesTotal);
 
 protected:
+    // Called once, before the first job.
     virtual void threadStarted();
     virtual bool prepareTransfer(ZuTransferJob* job);
     virtual bool mayAccess(const QString& remote);
