@@ -44,7 +44,9 @@ protected:
     QVector<CloudRequestLog::Entry> entriesOf(const QString& tag)
     {
         QVector<CloudRequestLog::Entry> found;
-        for (const CloudRequestLog::Entry& entry : m_service.service().log().entries()) {
+        // A const copy: iterating it never detaches from the service's list.
+        const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
+        for (const CloudRequestLog::Entry& entry : entries) {
             if (entry.request == tag)
                 found.append(entry);
         }

@@ -162,7 +162,9 @@ protected:
     int logCount(const QString& needle)
     {
         int count = 0;
-        for (const CloudRequestLog::Entry& entry : m_service.service().log().entries()) {
+        // A const copy: iterating it never detaches from the service's list.
+        const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
+        for (const CloudRequestLog::Entry& entry : entries) {
             if (entry.toText().contains(needle))
                 ++count;
         }
