@@ -314,6 +314,11 @@ ZuMediaProjectClient::~ZuMediaProjectClient()
         m_stopping = true;
     }
     m_stateChanged.notify_all();
+    // Transfer threads end first: their requests fail at once now.
+    m_files->setTransferer(nullptr);
+    for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
+        delete service;
+    m_storageServices.clear();
     m_requestThread->stopThread(kThreadEndWaitMs);
     m_syncThread->stopThread(kThreadEndWaitMs);
     resetSyncState();
@@ -326,9 +331,6 @@ ZuMediaProjectClient::~ZuMediaProjectClient()
     delete m_syncThread;
     m_requestThread = nullptr;
     m_syncThread = nullptr;
-    for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
-        delete service;
-    m_storageServices.clear();
     clearLocalProjectRecords();
     clearUsers();
     delete m_messages;
@@ -944,7 +946,7 @@ bool ZuMediaProjectClient::loginToServer(const QString& userName, const QString&
     }
     if (!storage)
         return fail("Login: Cloud Service not found.");
-    if (!m_files->setStorage(storage))
+    if (!m_files->setTransferer(storage))
         return fail("Login: invalid Cloud Service!");
 
     // The password is not kept: nothing after the log-in needs it.
@@ -1357,7 +1359,7 @@ bool ZuMediaProjectClient::changeCloudService(const QString& serviceName, const 
         return false;
     if (vendor(0) == serviceName)
         return true;
-    ZuNetfileTransfer* current = m_files->storage();
+    ZuNetfileTransfer* current = m_files->transferer();
     if (current && current->isServerManaged() && !target->isServerManaged()) {
         reportMessage(tr("Sorry, you can not downgrade a cloud service. You need to unregister first."), 0);
         return false;
@@ -1376,7 +1378,7 @@ bool ZuMediaProjectClient::changeCloudService(const QString& serviceName, const 
         reportMessage(tr("Error changing cloud storage, server rejects."), 0);
         return false;
     }
-    if (m_files->setStorage(target)) {
+    if (m_files->setTransferer(target)) {
         reportMessage(tr("Cloud Service successfully changed to %1. Make sure to upload your saved projects now, "
                          "if any.")
                           .arg(shown),
@@ -1939,41 +1941,32 @@ QString ZuMediaProjectClient::remoteOutboxFile()
 
 bool ZuMediaProjectClient::remoteFileExists(const QString& path)
 {
-    Q_UNUSED(path);
-    return false;
+    return m_files->fileExists(path);
 }
 
 QStringList ZuMediaProjectClient::remoteFileNames(const QString& remoteFolder)
 {
-    Q_UNUSED(remoteFolder);
-    return {};
+    return m_files->listFiles(remoteFolder);
 }
 
 void ZuMediaProjectClient::queueDownload(const QString& remote, const QString& local, INetFileInformer* informer)
 {
-    Q_UNUSED(remote);
-    Q_UNUSED(local);
-    Q_UNUSED(informer);
+    m_files->download(remote, local, informer);
 }
 
 void ZuMediaProjectClient::queueUpload(const QString& remote, const QString& local, INetFileInformer* informer)
 {
-    Q_UNUSED(remote);
-    Q_UNUSED(local);
-    Q_UNUSED(informer);
+    m_files->upload(remote, local, informer);
 }
 
 QByteArray ZuMediaProjectClient::downloadFile(const QString& remote)
 {
-    Q_UNUSED(remote);
-    return QByteArray();
+    return m_files->downloadContent(remote);
 }
 
 bool ZuMediaProjectClient::uploadFile(const QString& remote, const QByteArray& bytes)
 {
-    Q_UNUSED(remote);
-    Q_UNUSED(bytes);
-    return false;
+    return m_files->uploadContent(bytes, remote);
 }
 
 // Services.
@@ -1998,7 +1991,7 @@ QStringList ZuMediaProjectClient::storageServiceNames() const
 
 bool ZuMediaProjectClient::isStorageServerManaged() const
 {
-    ZuNetfileTransfer* storage = m_files ? m_files->storage() : nullptr;
+    ZuNetfileTransfer* storage = m_files ? m_files->transferer() : nullptr;
     return storage && storage->isServerManaged();
 }
 

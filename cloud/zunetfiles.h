@@ -1,23 +1,61 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDomElement>
+#include <QDateTime>
 #include <QObject>
+#include <QStringList>
 
+class INetFileInformer;
+class ZuMediaProjectClient;
 class ZuNetfileTransfer;
 
-// The client's file service: remote file operations and transfers through
-// the current storage service.
+// The client's single entry for files on the cloud side: the service's file
+// index, contents up and down, multipart posts and whole-file transfers
+// through the selected transferer.
 class ZuNetFiles : public QObject
 {
     Q_OBJECT
 
 public:
-    ZuNetFiles(QObject* client, ZuNetfileTransfer* storage);
+    ZuNetFiles(ZuMediaProjectClient* client, ZuNetfileTransfer* transferer);
     ~ZuNetFiles() override;
 
-    // Uses the storage service from now on; false when it refuses.
-    virtual bool setStorage(ZuNetfileTransfer* storage);
-    virtual ZuNetfileTransfer* storage() const;
+    // Whole-file transfers, queued on the transferer; without one the
+    // informer hears the failure at once.
+    virtual void download(const QString& remote, const QString& local, INetFileInformer* informer);
+    virtual QByteArray downloadContent(const QString& path);
+    virtual void upload(const QString& remote, const QString& local, INetFileInformer* informer);
+    virtual bool uploadContent(const QByteArray& content, const QString& remote);
+    virtual bool multipartUpload(const QByteArray& content, int code, const QString& payload);
+
+    // The file index.
+    virtual bool deleteFile(const QString& path);
+    virtual QDateTime fileTime(const QString& path);
+    virtual qint64 fileSize(const QString& path, bool forceService);
+    virtual QStringList listFiles(const QString& folder);
+    virtual bool fileExists(const QString& path);
+    virtual bool removeFolder(const QString& path);
+    virtual QStringList listFolders(const QString& folder);
+    virtual bool testPath(const QString& path);
+    virtual qint64 folderSize(const QString& folder, bool forceService);
+
+    // Transfer control.
+    virtual void cancelTransfers();
+    virtual bool setTransferer(ZuNetfileTransfer* transferer);
+    virtual ZuNetfileTransfer* transferer() const;
+    virtual void setTransfererHandlesFiles(bool handles);
+
+    // The form-data body of a multipart post: the parts "cova" (the
+    // envelope) and "covafile" (the content) between boundary lines.
+    static QByteArray multipartBody(const QByteArray& envelope, const QByteArray& content,
+                                    const QByteArray& boundary);
 
 private:
-    ZuNetfileTransfer* m_storage = nullptr;
+    // Sends an index request with the path, without error reporting.
+    QDomElement indexRequest(int code, const QString& path);
+
+    ZuMediaProjectClient* m_client = nullptr;
+    ZuNetfileTransfer* m_transferer = nullptr;
+    bool m_transfererHandlesFiles = false;
 };

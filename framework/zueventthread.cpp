@@ -108,6 +108,12 @@ void ZuEventThread::run()
     std::lock_guard<std::mutex> ended(m_mutex);
 }
 
+void ZuEventThread::markLoopEnded()
+{
+    m_finished = true;
+    std::lock_guard<std::mutex> ended(m_mutex);
+}
+
 void ZuEventThread::waitForLoopEnd()
 {
     QThread::wait();

@@ -47,10 +47,12 @@ public:
 
 protected:
     void run() override;
-
-private:
+    // For loops of subclasses that replace run: the loop's last act.
+    void markLoopEnded();
     // Waits until the worker thread has ended (at once when it never ran).
     void waitForLoopEnd();
+
+private:
 
     std::mutex m_mutex; // standard primitives, so thread sanitizer builds see them
     std::condition_variable m_wakeCondition;

@@ -54,8 +54,14 @@ void CloudRequestLog::add(const Entry& entry)
 
 QVector<CloudRequestLog::Entry> CloudRequestLog::entries() const
 {
+    // A list of its own: a shared one would let the next append move the
+    // entries the caller still reads.
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_entries;
+    QVector<Entry> copy;
+    copy.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        copy.append(entry);
+    return copy;
 }
 
 QString CloudRequestLog::text() const

@@ -22,6 +22,8 @@ public:
         QString session;
         // "name=value" per payload field, redacted.
         QStringList fields;
+        // Per part of a multipart post: "name filename content-type".
+        QStringList parts;
         qint64 contentBytes = 0;
         int httpStatus = 0;
         // "success", "error: <text>", a fault's name or a refusal.

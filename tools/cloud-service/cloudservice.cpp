@@ -1,6 +1,7 @@
 #include "cloudservice.h"
 
 #include "cloudaccounthandlers.h"
+#include "cloudfilehandlers.h"
 #include "cloudblackhole.h"
 #include "cloudenvelope.h"
 #include "clouderrors.h"
@@ -106,9 +107,18 @@ public:
         : m_config(config)
         , m_store(storeOptions(config))
         , m_accounts(m_store, config.storageNames)
+        , m_files(
+              m_store,
+              [this](qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size) {
+                  return grantStorage(userId, ownerId, path, upload, size);
+              },
+              kMaxStorageBytes, config.maxBodyBytes)
     {
         m_accounts.install(m_handlers);
+        m_files.install(m_handlers);
     }
+
+    QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size);
 
     static CloudStore::Options storeOptions(const CloudServiceConfig& config)
     {
@@ -137,7 +147,7 @@ public:
     bool readForm(const httplib::Request& request, const httplib::ContentReader& reader, QByteArray* envelope,
                   QString* problem);
     bool readMultipart(const httplib::ContentReader& reader, QByteArray* envelope, QByteArray* content,
-                       QString* problem);
+                       QStringList* partNames, QString* problem);
     QByteArray answer(const CloudEnvelope& envelope, const QByteArray& content, const std::optional<CloudFault>& fault,
                       CloudRequestLog::Entry* entry);
 
@@ -162,6 +172,7 @@ public:
     CloudFaults m_faults;
     CloudRequestLog m_log;
     CloudAccountHandlers m_accounts;
+    CloudFileHandlers m_files;
     QHash<int, CloudHandler> m_handlers;
 
     std::unique_ptr<httplib::SSLServer> m_service;
@@ -306,7 +317,7 @@ void CloudService::Private::handleRequest(const httplib::Request& request, httpl
     QByteArray content;
     QString problem;
     const bool read = request.is_multipart_form_data()
-        ? readMultipart(reader, &envelopeText, &content, &problem)
+        ? readMultipart(reader, &envelopeText, &content, &entry.parts, &problem)
         : readForm(request, reader, &envelopeText, &problem);
     entry.contentBytes = content.size();
     if (!read && problem.isEmpty()) {
@@ -369,7 +380,7 @@ bool CloudService::Private::readForm(const httplib::Request& request, const http
 // The multipart envelope is the filled template as it is: no form
 // encoding and no "%2B" for "+".
 bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, QByteArray* envelope,
-                                          QByteArray* content, QString* problem)
+                                          QByteArray* content, QStringList* partNames, QString* problem)
 {
     QHash<QString, QByteArray> parts;
     QString current;
@@ -377,6 +388,8 @@ bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, 
     const bool read = reader(
         [&](const httplib::MultipartFormData& part) {
             current = QString::fromStdString(part.name);
+            partNames->append(QStringLiteral("%1 %2 %3").arg(current, QString::fromStdString(part.filename),
+                                                             QString::fromStdString(part.content_type)));
             repeated = repeated || parts.contains(current);
             parts.insert(current, QByteArray());
             return true;
@@ -548,7 +561,10 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
 {
     CloudRequestLog::Entry entry = storageEntry("GET");
     const std::string token = request.matches[1];
-    const std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
+    // A fault set for the token, else one for every GET of the storage.
+    std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
+    if (!fault)
+        fault = m_faults.take(QStringLiteral("GET"));
     StorageGrant grant;
     QString blob;
     qint64 size = 0;
@@ -596,7 +612,10 @@ void CloudService::Private::handleStoragePut(const httplib::Request& request, ht
 {
     CloudRequestLog::Entry entry = storageEntry("PUT");
     const std::string token = request.matches[1];
-    const std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
+    // A fault set for the token, else one for every PUT of the storage.
+    std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
+    if (!fault)
+        fault = m_faults.take(QStringLiteral("PUT"));
     const auto refuse = [&](int status, const QString& why) {
         // What the client still sends is not read; the connection ends.
         response.status = status;
@@ -702,7 +721,8 @@ QString CloudService::blackHoleAddress() const
     return address(m_private->m_config.blackHoleHost, m_private->m_port);
 }
 
-QString CloudService::grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size)
+QString CloudService::Private::grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload,
+                                           qint64 size)
 {
     const QString token = CloudSecrets::randomToken();
     if (token.isEmpty())
@@ -713,12 +733,17 @@ QString CloudService::grantStorage(qint64 userId, qint64 ownerId, const QString&
     grant.userId = userId;
     grant.upload = upload;
     grant.size = size;
-    grant.expires = m_private->now() + m_private->m_config.storageGrantSeconds;
+    grant.expires = now() + m_config.storageGrantSeconds;
     {
-        std::lock_guard<std::mutex> lock(m_private->m_grantMutex);
-        m_private->m_grants.insert(token, grant);
+        std::lock_guard<std::mutex> lock(m_grantMutex);
+        m_grants.insert(token, grant);
     }
-    return storageAddress() + QLatin1String(kStoragePrefix).mid(1) + token;
+    return address(m_config.storageHost, m_port) + QLatin1String(kStoragePrefix).mid(1) + token;
+}
+
+QString CloudService::grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size)
+{
+    return m_private->grantStorage(userId, ownerId, path, upload, size);
 }
 
 CloudStore& CloudService::store()

@@ -546,6 +546,45 @@ bool CloudStore::file(const QString& path, QString* blobPath, qint64* size)
     return true;
 }
 
+QStringList CloudStore::pathsBelow(const QString& folder)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QStringList paths;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A plain prefix test: the folder's text is no pattern.
+    Statement rows(m_db, "SELECT path FROM files WHERE substr(path, 1, length(?1)) = ?1 ORDER BY path");
+    rows.bind(1, prefix);
+    while (rows.next())
+        paths.append(rows.text(0));
+    return paths;
+}
+
+bool CloudStore::removeFile(const QString& path)
+{
+    QStringList removed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Statement old(m_db, "SELECT blob FROM files WHERE path = ?");
+        if (!old.bind(1, path).next())
+            return false;
+        removed.append(old.text(0));
+        Statement erase(m_db, "DELETE FROM files WHERE path = ?");
+        if (!erase.bind(1, path).run())
+            return false;
+    }
+    removeBlobs(removed);
+    return true;
+}
+
+bool CloudStore::removeBelow(const QString& folder)
+{
+    const QStringList paths = pathsBelow(folder);
+    bool any = false;
+    for (const QString& path : paths)
+        any = removeFile(path) || any;
+    return any;
+}
+
 qint64 CloudStore::queueMessage(const CloudMessage& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -119,6 +119,13 @@ public:
     QString newBlobPath();
     bool putFile(const QString& path, qint64 ownerId, const QString& blobPath);
     bool file(const QString& path, QString* blobPath, qint64* size);
+    // Paths of the stored files below a folder (the folder itself a path
+    // prefix of whole components).
+    QStringList pathsBelow(const QString& folder);
+    // Removes one stored file or every file below a folder; false when
+    // none was there.
+    bool removeFile(const QString& path);
+    bool removeBelow(const QString& folder);
 
     // Messages for the poll.
     qint64 queueMessage(const CloudMessage& message);

@@ -1,0 +1,402 @@
+// The file transfer thread and the storage transferer against the local
+// cloud service: round trips, faults, size limits, abort and cancel.
+#include "cloud/inetfileinformer.h"
+#include "cloud/zuawss3.h"
+#include "cloud/zunetfiles.h"
+#include "cloud/zutransferjob.h"
+#include "cloudclientfixture.h"
+#include "cloudfaults.h"
+#include "cloudrequestlog.h"
+#include "support/testwait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <mutex>
+#include <thread>
+
+using orvanta::test::spinUntil;
+
+namespace {
+
+// Records every informer call as "up|message" or "down|message".
+class RecordingInformer : public INetFileInformer
+{
+public:
+    void fileTransferred(const QString&, const QString&, bool isUpload, const QString& message) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.append(QStringLiteral("%1|%2").arg(isUpload ? QStringLiteral("up") : QStringLiteral("down"), message));
+    }
+    QStringList calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+    int count() const { return calls().size(); }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_calls;
+};
+
+// The thread base class with a transfer that only records the job's kind.
+class KindTransferer : public ZuNetFileTransferer
+{
+public:
+    KindTransferer()
+        : ZuNetFileTransferer(nullptr, QStringLiteral("test"))
+    {
+        setServerManaged(true);
+    }
+    ~KindTransferer() override
+    {
+        stopThread(kStopMs);
+        waitForLoopEnd();
+    }
+
+protected:
+    bool upload(ZuTransferJob* job) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kinds.append(job->m_kind);
+        return true;
+    }
+
+public:
+    QStringList kinds() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_kinds;
+    }
+
+private:
+    static constexpr unsigned kStopMs = 2000;
+    mutable std::mutex m_mutex;
+    QStringList m_kinds;
+};
+
+constexpr int kFileBytes = 300 * 1024;
+constexpr qint64 kStorageLimit = 1000000000;
+
+QByteArray pattern(int size, char seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 7);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A sparse local file of the size.
+bool sparseFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
+} // namespace
+
+class TransferTest : public CloudClientFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_service.config().storageLimit = kStorageLimit;
+        CloudClientFixture::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(registerAndLogIn(QStringLiteral("mover")));
+        // Messages of the transfer thread reach the test's thread queued.
+        QObject::disconnect(m_client.get(), &ZuMediaProjectClient::newUserMessage, nullptr, nullptr);
+        QObject::connect(m_client.get(), &ZuMediaProjectClient::newUserMessage, &m_receiver,
+                         [this](const QString& text, int type) {
+                             m_messages.append(QStringLiteral("%1: %2").arg(type).arg(text));
+                         });
+        m_files = static_cast<QObject*>(m_client.get())->findChild<ZuNetFiles*>();
+        ASSERT_NE(m_files, nullptr);
+        m_storage = dynamic_cast<ZuAwsS3*>(m_files->transferer());
+        ASSERT_NE(m_storage, nullptr);
+        m_storage->setReplyTimeout(kNormalTimeoutMs);
+    }
+
+    QString remote(const QString& name) const
+    {
+        return QStringLiteral("u%1_mover/%2").arg(m_client->userId()).arg(name);
+    }
+    QString local(const QString& name) const { return m_dir.filePath(name); }
+
+    // Uploads bytes and waits for the informer; its one call.
+    QString uploadBytes(const QString& name, const QByteArray& bytes)
+    {
+        RecordingInformer informer;
+        if (!writeFile(local(name), bytes))
+            return QStringLiteral("no local file");
+        m_client->queueUpload(remote(name), local(name), &informer);
+        if (!spinUntil([&] { return informer.count() >= 1; }))
+            return QStringLiteral("no informer call");
+        return informer.calls().join(QLatin1Char(';'));
+    }
+
+    // Stores a file; the next storage GET then answers late.
+    bool storeWithSlowNextGet(const QString& name)
+    {
+        if (uploadBytes(name, pattern(kFileBytes, 1)) != QStringLiteral("up|"))
+            return false;
+        CloudFault slow;
+        slow.delayMs = kNormalTimeoutMs;
+        slow.remaining = 1;
+        m_service.service().faults().set(QStringLiteral("GET"), slow);
+        return true;
+    }
+
+    int logCount(const QString& needle)
+    {
+        int count = 0;
+        // A const copy: iterating it never detaches from the service's list.
+        const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
+        for (const CloudRequestLog::Entry& entry : entries) {
+            if (entry.toText().contains(needle))
+                ++count;
+        }
+        return count;
+    }
+
+    QTemporaryDir m_dir;
+    QObject m_receiver;
+    ZuNetFiles* m_files = nullptr;
+    ZuAwsS3* m_storage = nullptr;
+};
+
+TEST_F(TransferTest, UploadAndDownloadRoundTripWithTrafficReports)
+{
+    const QByteArray bytes = pattern(kFileBytes, 3);
+    EXPECT_EQ(uploadBytes(QStringLiteral("take.wav"), bytes), QStringLiteral("up|"));
+    EXPECT_EQ(logCount(QStringLiteral("PUT")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("kind=upandweb")), 1);
+    EXPECT_EQ(m_storage->fileSize(remote(QStringLiteral("take.wav"))), kFileBytes);
+
+    RecordingInformer informer;
+    m_client->queueDownload(remote(QStringLiteral("take.wav")), local(QStringLiteral("back.wav")), &informer);
+    ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+    EXPECT_EQ(informer.calls(), QStringList{QStringLiteral("down|")});
+    EXPECT_EQ(readFile(local(QStringLiteral("back.wav"))), bytes);
+    EXPECT_EQ(logCount(QStringLiteral("kind=downtraffic")), 1);
+}
+
+// A failed download leaves the previous local file as it was, tells the
+// informer once and reports no download traffic.
+TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
+{
+    ASSERT_EQ(uploadBytes(QStringLiteral("song.wav"), pattern(kFileBytes, 5)), QStringLiteral("up|"));
+    const auto hexAddress = [](const QString& address) {
+        return QStringLiteral("<url>%1</url>").arg(QString::fromLatin1(address.toUtf8().toHex()));
+    };
+    CloudFault notFound;
+    notFound.httpStatus = 404;
+    CloudFault cut;
+    cut.cutAfterBytes = kFileBytes / 3;
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        CloudFault fault;
+        QString addressBody;
+    };
+    const Case cases[] = {
+        {"not found", "GET", notFound, {}},
+        {"cut", "GET", cut, {}},
+        {"plain http address", "downloadurl", {}, hexAddress(QStringLiteral("http://127.0.0.5/s/00"))},
+        {"empty address", "downloadurl", {}, QStringLiteral("<url>zz</url>")},
+    };
+    const QByteArray old = QByteArrayLiteral("the previous take");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(local(QStringLiteral("song.wav")), old));
+        m_service.service().log().clear();
+        CloudFault fault = c.fault;
+        fault.remaining = 1;
+        if (!c.addressBody.isEmpty()) {
+            fault.body = QStringLiteral("<xml><cova><sessionid>%1</sessionid><downloadurl><success>%2</success>"
+                                        "</downloadurl></cova></xml>")
+                             .arg(m_client->sessionId())
+                             .arg(c.addressBody)
+                             .toUtf8();
+        }
+        m_service.service().faults().set(QLatin1String(c.key), fault);
+        RecordingInformer informer;
+        m_client->queueDownload(remote(QStringLiteral("song.wav")), local(QStringLiteral("song.wav")), &informer);
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        m_service.service().faults().clearAll();
+        EXPECT_EQ(informer.count(), 1);
+        EXPECT_NE(informer.calls().value(0), QStringLiteral("down|"));
+        EXPECT_EQ(readFile(local(QStringLiteral("song.wav"))), old);
+        EXPECT_EQ(logCount(QStringLiteral("downtraffic")), 0);
+    }
+}
+
+// An upload counts only when the storage took it with a 2xx status.
+TEST_F(TransferTest, RefusedOrCutUploadsSendNoTrafficReport)
+{
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        void (*shape)(CloudFault&);
+    };
+    const Case cases[] = {
+        {"status 500", "PUT", [](CloudFault& f) { f.httpStatus = 500; }},
+        {"connection dropped", "PUT", [](CloudFault& f) { f.closeWithoutReply = true; }},
+        {"no upload address", "uploadurl", [](CloudFault& f) { f.errorText = QStringLiteral("541 Access denied."); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_service.service().log().clear();
+        CloudFault fault;
+        c.shape(fault);
+        fault.remaining = 1;
+        m_service.service().faults().set(QLatin1String(c.key), fault);
+        const QString outcome = uploadBytes(QStringLiteral("refused.wav"), pattern(kFileBytes, 9));
+        m_service.service().faults().clearAll();
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("up|"))) << outcome.toStdString();
+        EXPECT_NE(outcome, QStringLiteral("up|"));
+        EXPECT_FALSE(outcome.contains(QLatin1Char(';'))) << "one informer call";
+        EXPECT_EQ(logCount(QStringLiteral("traffic")), 0);
+    }
+}
+
+// The largest accepted size is queued; one byte more is refused at once.
+TEST_F(TransferTest, SizeLimitsPerTransfererClass)
+{
+    // The thread base class: the job's kind shows it was queued.
+    {
+        KindTransferer transferer;
+        RecordingInformer informer;
+        ASSERT_TRUE(sparseFile(local(QStringLiteral("base.bin")), ZuNetFileTransferer::kDefaultMaxFileSize));
+        ASSERT_TRUE(sparseFile(local(QStringLiteral("base1.bin")), ZuNetFileTransferer::kDefaultMaxFileSize + 1));
+        transferer.put(QStringLiteral("u1_x/base.bin"), local(QStringLiteral("base.bin")), &informer, nullptr);
+        transferer.put(QStringLiteral("u1_x/base1.bin"), local(QStringLiteral("base1.bin")), &informer, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 2; }));
+        EXPECT_EQ(transferer.kinds(), QStringList{QStringLiteral("put")});
+        EXPECT_TRUE(informer.calls().contains(QStringLiteral("up|Upload file error: File too large.")));
+        EXPECT_TRUE(informer.calls().contains(QStringLiteral("up|")));
+    }
+    // The storage: the largest size is queued, and the service refuses it
+    // (above the account's space); nothing is transferred.
+    const struct
+    {
+        qint64 size;
+        bool refusedAtOnce;
+    } rows[] = {{ZuAwsS3::kMaxFileSize, false}, {ZuAwsS3::kMaxFileSize + 1, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        m_service.service().log().clear();
+        const QString path = local(QStringLiteral("big.bin"));
+        ASSERT_TRUE(sparseFile(path, row.size));
+        RecordingInformer informer;
+        m_client->queueUpload(remote(QStringLiteral("big.bin")), path, &informer);
+        if (row.refusedAtOnce) {
+            EXPECT_EQ(informer.calls(), QStringList{QStringLiteral("up|Upload file error: File too large.")});
+        }
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        EXPECT_EQ(informer.count(), 1);
+        EXPECT_NE(informer.calls().value(0), QStringLiteral("up|"));
+        EXPECT_EQ(logCount(QStringLiteral("PUT")), 0);
+        EXPECT_EQ(logCount(QStringLiteral("uploadurl")), row.refusedAtOnce ? 0 : 1);
+        QFile::remove(path);
+    }
+}
+
+// An abort ends the running transfer only; the next one goes through.
+TEST_F(TransferTest, AbortEndsOneTransferAndALaterOneSucceeds)
+{
+    ASSERT_TRUE(storeWithSlowNextGet(QStringLiteral("slow.wav")));
+    RecordingInformer first;
+    m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("a.wav")), &first);
+    ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("storage GET")) == 1; }));
+    m_storage->abort();
+    ASSERT_TRUE(spinUntil([&] { return first.count() >= 1; }));
+    EXPECT_EQ(first.calls(), QStringList{QStringLiteral("down|Transfer aborted.")});
+
+    RecordingInformer second;
+    m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("b.wav")), &second);
+    ASSERT_TRUE(spinUntil([&] { return second.count() >= 1; }));
+    EXPECT_EQ(second.calls(), QStringList{QStringLiteral("down|")});
+    EXPECT_EQ(readFile(local(QStringLiteral("b.wav"))).size(), kFileBytes);
+}
+
+// Cancelling drops the queued jobs at once (each informer told) and waits
+// for the running one.
+TEST_F(TransferTest, CancelAllDropsTheQueueAndWaitsForTheRunningJob)
+{
+    ASSERT_TRUE(storeWithSlowNextGet(QStringLiteral("slow.wav")));
+    RecordingInformer running;
+    RecordingInformer queued;
+    m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("r.wav")), &running);
+    m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("q1.wav")), &queued);
+    m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("q2.wav")), &queued);
+    ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("storage GET")) == 1; }));
+
+    std::atomic<bool> returned{false};
+    std::thread canceller([&] {
+        m_files->cancelTransfers();
+        returned = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return queued.count() == 2; }));
+    EXPECT_EQ(queued.calls(), (QStringList{QStringLiteral("down|Transfer aborted."), QStringLiteral("down|Transfer aborted.")}));
+    EXPECT_FALSE(returned.load()) << "the running job has not ended";
+    m_storage->abort();
+    ASSERT_TRUE(spinUntil([&] { return returned.load(); }));
+    canceller.join();
+    EXPECT_EQ(running.count(), 1);
+    EXPECT_EQ(logCount(QStringLiteral("storage GET")), 1);
+}
+
+// A remote file of stored size 0 is never fetched; the informer still hears.
+TEST_F(TransferTest, MissingRemoteFileEndsWithOneInformerCall)
+{
+    RecordingInformer informer;
+    m_client->queueDownload(remote(QStringLiteral("none.wav")), local(QStringLiteral("none.wav")), &informer);
+    ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+    EXPECT_EQ(informer.calls(), QStringList{QStringLiteral("down|File transfer error: No content!")});
+    EXPECT_EQ(logCount(QStringLiteral("downloadurl")), 0);
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("none.wav"))));
+}
+
+// Without a transferer the informer hears at once, on the caller's thread.
+TEST_F(TransferTest, NoTransfererTellsTheInformerAtOnce)
+{
+    ZuNetfileTransfer* storage = m_files->transferer();
+    m_files->setTransferer(nullptr);
+    RecordingInformer informer;
+    m_files->download(remote(QStringLiteral("a.wav")), local(QStringLiteral("a.wav")), &informer);
+    m_files->upload(remote(QStringLiteral("a.wav")), local(QStringLiteral("a.wav")), &informer);
+    EXPECT_EQ(informer.count(), 2);
+    m_files->setTransferer(storage);
+}
+
+TEST(StorageAddressTest, DecodesHexUpToTheFirstZeroByte)
+{
+    const struct
+    {
+        const char* text;
+        const char* address;
+    } cases[] = {
+        {"68747470733a2f2f61", "https://a"},
+        {"6874 7470-7333", "https3"},
+        {"616200626364", "ab"},
+        {"", ""},
+        {"zz", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZuAwsS3::decodeAddress(QLatin1String(c.text)), QLatin1String(c.address)) << c.text;
+}

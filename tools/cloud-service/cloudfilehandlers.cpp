@@ -1,0 +1,221 @@
+#include "cloudfilehandlers.h"
+
+#include "clouderrors.h"
+#include "cloudreply.h"
+#include "cloudrequestcodes.h"
+#include "cloudstore.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+using namespace CloudRequestCodes;
+
+constexpr char kTrue[] = "true";
+constexpr char kFalse[] = "false";
+
+bool decimal(const QString& text, qint64* value)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,19}$"));
+    if (!form.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok;
+}
+
+CloudOutcome failure(const char* text)
+{
+    return CloudOutcome::failure(QString::fromLatin1(text));
+}
+
+QString folderPrefix(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+CloudFileHandlers::CloudFileHandlers(CloudStore& store, Grant grant, qint64 maxFileBytes, qint64 maxContentBytes)
+    : m_store(store)
+    , m_grant(std::move(grant))
+    , m_maxFileBytes(maxFileBytes)
+    , m_maxContentBytes(maxContentBytes)
+{
+}
+
+void CloudFileHandlers::install(QHash<int, CloudHandler>& handlers)
+{
+    using Member = CloudOutcome (CloudFileHandlers::*)(const CloudRequest&, const QString&, qint64);
+    // Every file request names a path first; the caller must reach it.
+    const auto add = [&](int code, Member member) {
+        handlers.insert(code, {true, [this, member](const CloudRequest& request) {
+                                   const QString path = request.values.value(0);
+                                   qint64 owner = 0;
+                                   if (!m_store.reachable(request.userId, path, &owner))
+                                       return failure(CloudErrors::kDenied);
+                                   return (this->*member)(request, path, owner);
+                               }});
+    };
+    add(kDownloadAddress, &CloudFileHandlers::downloadAddress);
+    add(kUploadAddress, &CloudFileHandlers::uploadAddress);
+    add(kFileSize, &CloudFileHandlers::fileSize);
+    add(kFileContent, &CloudFileHandlers::fileContent);
+    add(kDeleteFile, &CloudFileHandlers::deleteFile);
+    add(kFolderSize, &CloudFileHandlers::folderSize);
+    add(kFileExists, &CloudFileHandlers::fileExists);
+    add(kTestPath, &CloudFileHandlers::testPath);
+    add(kListFiles, &CloudFileHandlers::listFiles);
+    add(kListFolders, &CloudFileHandlers::listFolders);
+    add(kRemoveFolder, &CloudFileHandlers::removeFolder);
+    add(kPutFile, &CloudFileHandlers::putFile);
+}
+
+CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    QString blob;
+    qint64 size = 0;
+    if (!m_store.file(path, &blob, &size))
+        return failure(CloudErrors::kNotFound);
+    const QString address = m_grant(request.userId, owner, path, false, size);
+    if (address.isEmpty())
+        return failure(CloudErrors::kFailed);
+    return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
+}
+
+CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    qint64 size = 0;
+    if (!decimal(request.values.value(1), &size) || size > m_maxFileBytes)
+        return failure(CloudErrors::kBadValue);
+    CloudQuota quota;
+    if (!m_store.quota(owner, &quota) || size > quota.remainStorage)
+        return failure(CloudErrors::kDenied);
+    const QString address = m_grant(request.userId, owner, path, true, size);
+    if (address.isEmpty())
+        return failure(CloudErrors::kFailed);
+    return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
+}
+
+CloudOutcome CloudFileHandlers::fileSize(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    QString blob;
+    qint64 size = 0;
+    if (!m_store.file(path, &blob, &size))
+        size = 0;
+    return CloudOutcome::success(CloudReply::escape(QString::number(size)));
+}
+
+CloudOutcome CloudFileHandlers::fileContent(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    QString blob;
+    qint64 size = 0;
+    if (!m_store.file(path, &blob, &size))
+        return failure(CloudErrors::kNotFound);
+    if (size > m_maxContentBytes)
+        return failure(CloudErrors::kBadValue);
+    QFile file(blob);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(CloudErrors::kFailed);
+    return CloudOutcome::success(file.readAll().toHex());
+}
+
+CloudOutcome CloudFileHandlers::deleteFile(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    if (!m_store.removeFile(path))
+        return failure(CloudErrors::kNotFound);
+    return CloudOutcome::success(kTrue);
+}
+
+CloudOutcome CloudFileHandlers::folderSize(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    qint64 total = 0;
+    for (const QString& stored : m_store.pathsBelow(path)) {
+        QString blob;
+        qint64 size = 0;
+        if (m_store.file(stored, &blob, &size))
+            total += size;
+    }
+    return CloudOutcome::success(QByteArray::number(total));
+}
+
+CloudOutcome CloudFileHandlers::fileExists(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    QString blob;
+    qint64 size = 0;
+    return CloudOutcome::success(m_store.file(path, &blob, &size) ? kTrue : kFalse);
+}
+
+// Whether a file or a folder with files lies at the path.
+CloudOutcome CloudFileHandlers::testPath(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    QString blob;
+    qint64 size = 0;
+    const bool present = m_store.file(path, &blob, &size) || !m_store.pathsBelow(path).isEmpty();
+    return CloudOutcome::success(present ? kTrue : kFalse);
+}
+
+QStringList CloudFileHandlers::namesBelow(const QString& folder, bool folders)
+{
+    const QString prefix = folderPrefix(folder);
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString& path : m_store.pathsBelow(folder)) {
+        const QString rest = path.mid(prefix.size());
+        const int slash = rest.indexOf(QLatin1Char('/'));
+        if (folders != (slash >= 0))
+            continue;
+        const QString name = folders ? rest.left(slash) : rest;
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+CloudOutcome CloudFileHandlers::listFiles(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    QByteArray inner;
+    for (const QString& name : namesBelow(path, false))
+        inner += CloudReply::element("file", name);
+    return CloudOutcome::success(inner);
+}
+
+CloudOutcome CloudFileHandlers::listFolders(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    QByteArray inner;
+    for (const QString& name : namesBelow(path, true))
+        inner += CloudReply::element("file", name);
+    return CloudOutcome::success(inner);
+}
+
+CloudOutcome CloudFileHandlers::removeFolder(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    m_store.removeBelow(path);
+    return CloudOutcome::success(kTrue);
+}
+
+CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QString& path, qint64 owner)
+{
+    if (request.content.isEmpty() || request.content.size() > m_maxContentBytes)
+        return failure(CloudErrors::kBadValue);
+    CloudQuota quota;
+    if (!m_store.quota(owner, &quota) || request.content.size() > quota.remainStorage)
+        return failure(CloudErrors::kDenied);
+    const QString blob = m_store.newBlobPath();
+    QFile file(blob);
+    if (!file.open(QIODevice::WriteOnly) || file.write(request.content) != request.content.size()) {
+        file.close();
+        QFile::remove(blob);
+        return failure(CloudErrors::kFailed);
+    }
+    file.close();
+    if (!m_store.putFile(path, owner, blob)) {
+        QFile::remove(blob);
+        return failure(CloudErrors::kFailed);
+    }
+    return CloudOutcome::success(kTrue);
+}
