@@ -14,7 +14,7 @@ class QDropEvent;
 class QTimerEvent;
 class QWidget;
 class ZuAudioFile;
-class ZuAudioFormat;
+struct ZuAudioFormat;
 class ZuMediaClip;
 class ZuMediaProject;
 class ZuMediaTrack;
