@@ -4,6 +4,7 @@
 #include "cloud/zucloudprotocol.h"
 #include "cloud/zucloudtrust.h"
 #include "cloud/zufilenamevalidator.h"
+#include "cloud/zulocalpath.h"
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zunetfiles.h"
 #include "cloud/zunetmessage.h"
@@ -15,17 +16,23 @@
 #include "framework/zueventthread.h"
 #include "framework/zusettingsstore.h"
 #include "framework/zuutilities.h"
+#include "framework/zunodedocument.h"
 #include "media/zucryptor.h"
+#include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediaprojectproperties.h"
 #include "framework/zuprogresshandler.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -64,6 +71,11 @@ constexpr char kRequestTableFile[] = "mpreq.bin";
 constexpr char kLocalRootKey[] = "mediaprojects/path";
 constexpr char kProjectNameForbidden[] = "<>:|?*\\\"/&";
 constexpr char kTextForbidden[] = "<>{}&@";
+// Local cloud folder: "<root>/<user>/projects/<project>".
+constexpr char kProjectsFolder[] = "/projects";
+constexpr int kProjectFolderDepth = 3;
+constexpr qint64 kMaxProjectFileBytes = 256 * 1024 * 1024;
+constexpr char kDocumentType[] = "ZuDocument";
 
 // Request codes of this file.
 constexpr int kRequestLocation = 0;
@@ -83,6 +95,7 @@ constexpr int kRequestMeta = 19;
 constexpr int kRequestPeerAddress = 22;
 constexpr int kRequestSetProjectMeta = 25;
 constexpr int kRequestQuota = 49;
+constexpr int kRequestProjectExists = 51;
 
 // Message types the poll acts on.
 constexpr int kMessageOnline = 5;
@@ -978,9 +991,20 @@ bool ZuMediaProjectClient::loginToServer(const QString& userName, const QString&
 void ZuMediaProjectClient::afterLoginCheck()
 {
     for (ZuMediaProjectProperties* record : localProjects()) {
-        Q_UNUSED(record);
-        // Local records carry cloud ids once the local folder is scanned;
-        // each is checked with request 51 then.
+        const qint64 id = record->id();
+        if (id == 0)
+            continue;
+        bool inCloud = false;
+        for (ZuMediaProjectProperties* cloud : cloudProjects())
+            inCloud = inCloud || cloud->id() == id;
+        if (inCloud)
+            continue;
+        const QDomElement result
+            = call(kRequestProjectExists, payload(kRequestProjectExists, {QString::number(id)}), false);
+        const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+        // Never silently: the user is asked before the copy goes.
+        if (!success.isNull() && success.text().contains(QLatin1String("false")))
+            removeLocalCopy(record, true);
     }
 }
 
@@ -1580,6 +1604,32 @@ QList<ZuMediaProjectProperties*> ZuMediaProjectClient::cloudProjects()
 
 QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
 {
+    if (!m_localProjects.isEmpty())
+        return m_localProjects;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    if (!handler)
+        return m_localProjects;
+    const QString suffix = projectFileSuffix();
+    QDirIterator walk(m_localRoot, {QStringLiteral("*%1").arg(suffix)}, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        if (!path.endsWith(suffix))
+            continue;
+        QByteArray bytes;
+        if (!readRegularFile(path, kMaxProjectFileBytes, &bytes))
+            continue;
+        const QByteArray plain = handler->decode(bytes);
+        if (plain.isEmpty())
+            continue;
+        std::unique_ptr<ZuNode> node(loadProjectFile(plain, QLatin1String(kDocumentType), true));
+        auto* project = qobject_cast<ZuMediaProject*>(node.get());
+        if (!project)
+            continue;
+        if (project->projectId() > 0 && !project->nodeName().isEmpty())
+            m_localProjects.append(new ZuMediaProjectProperties(project->projectId(), project->owner(), QString(),
+                                                                qint64(project->ownerId()), project->nodeName(),
+                                                                path));
+    }
     return m_localProjects;
 }
 
@@ -1591,6 +1641,7 @@ QByteArray ZuMediaProjectClient::cloudProjectDocument(quint64 projectId)
 
 void ZuMediaProjectClient::clearLocalProjectRecords()
 {
+    qDeleteAll(m_localProjects);
     m_localProjects.clear();
 }
 
@@ -1610,7 +1661,10 @@ void ZuMediaProjectClient::reportWebspace(ZuMediaProject* project)
 
 ZuMediaProjectProperties* ZuMediaProjectClient::localProjectById(quint64 projectId)
 {
-    Q_UNUSED(projectId);
+    for (ZuMediaProjectProperties* record : localProjects()) {
+        if (quint64(record->id()) == projectId)
+            return record;
+    }
     return nullptr;
 }
 
@@ -1664,7 +1718,9 @@ void ZuMediaProjectClient::syncMediaFiles()
 
 quint64 ZuMediaProjectClient::openProjectCloudId()
 {
-    return 0;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* project = handler ? handler->currentProject() : nullptr;
+    return project ? quint64(project->projectId()) : 0;
 }
 
 QString ZuMediaProjectClient::cloudProjectMeta(quint64 projectId)
@@ -1716,21 +1772,168 @@ bool ZuMediaProjectClient::removeProjectMember(quint64 projectId, quint64 userId
     return false;
 }
 
-ZuMediaProject* ZuMediaProjectClient::openLocalProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
-{
-    Q_UNUSED(record);
-    Q_UNUSED(progress);
-    return nullptr;
-}
-
 void ZuMediaProjectClient::projectChanged(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
+    if (!project || project->filePath().isEmpty())
+        return;
+    for (ZuMediaProjectProperties* record : qAsConst(m_localProjects)) {
+        if (record->filePath() == project->filePath())
+            return;
+        if (record->id() == project->projectId()) {
+            record->setFilePath(project->filePath());
+            return;
+        }
+    }
+    m_localProjects.append(new ZuMediaProjectProperties(project->projectId(), project->owner(), QString(),
+                                                        qint64(project->ownerId()), project->nodeName(),
+                                                        project->filePath()));
+    emit localProjectsChanged();
 }
 
 void ZuMediaProjectClient::localProjectDeleted(QString fileName)
 {
-    Q_UNUSED(fileName);
+    for (int i = 0; i < m_localProjects.size(); ++i) {
+        ZuMediaProjectProperties* record = m_localProjects.at(i);
+        if (record->filePath() != fileName)
+            continue;
+        m_localProjects.removeAt(i);
+        const QString name = record->name();
+        delete record;
+        emit localProjectsChanged();
+        reportMessage(tr("Local project %1 deleted.").arg(name), 1);
+        return;
+    }
+}
+
+QString ZuMediaProjectClient::localProjectFolderOf(const QString& ownerName, const QString& projectName)
+{
+    const QString projects = localProjectsFolder(ownerName);
+    return projects.isEmpty() ? QString() : ZuLocalPath::childPath(m_localRoot, projects, {projectName});
+}
+
+QString ZuMediaProjectClient::localProjectFileOf(const QString& ownerName, const QString& projectName)
+{
+    const QString folder = localProjectFolderOf(ownerName, projectName);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + projectName + projectFileSuffix();
+}
+
+QString ZuMediaProjectClient::remoteProjectFolderOf(quint64 ownerId, const QString& ownerName, quint64 projectId,
+                                                    const QString& projectName)
+{
+    const QString userFolder = userFolderName(ownerId, ownerName);
+    if (userFolder.isEmpty() || !ZuLocalPath::isSafeComponent(projectName))
+        return QString();
+    return QStringLiteral("%1/projects/p%2_%3").arg(userFolder).arg(projectId).arg(projectName);
+}
+
+QString ZuMediaProjectClient::remoteProjectFileOf(quint64 ownerId, const QString& ownerName, quint64 projectId,
+                                                  const QString& projectName)
+{
+    const QString folder = remoteProjectFolderOf(ownerId, ownerName, projectId, projectName);
+    if (folder.isEmpty())
+        return QString();
+    return QStringLiteral("%1/p%2_%3%4").arg(folder).arg(projectId).arg(projectName, projectFileSuffix());
+}
+
+bool ZuMediaProjectClient::isLocalProjectFolder(const QString& folder) const
+{
+    if (!ZuLocalPath::liesBelow(m_localRoot, folder))
+        return false;
+    const QString root = ZuLocalPath::canonical(m_localRoot);
+    const QStringList parts = ZuLocalPath::canonical(folder).mid(root.size() + 1).split(QLatin1Char('/'));
+    return parts.size() == kProjectFolderDepth && parts.at(1) == QLatin1String(kProjectsFolder).mid(1);
+}
+
+void ZuMediaProjectClient::removeLocalCopy(ZuMediaProjectProperties* record, bool ask)
+{
+    if (!record || !m_localProjects.contains(record))
+        return;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
+    if (open && open->projectId() == record->id())
+        return;
+    if (record->filePath().isEmpty() || !QFileInfo::exists(record->filePath()))
+        return;
+    const QString folder = QFileInfo(record->filePath()).absolutePath();
+    // Only a project's own folder goes, never the root or a user's folder.
+    if (!isLocalProjectFolder(folder))
+        return;
+    if (ask) {
+        QString text = tr("The local project \"%1\" appears to have been deleted in the cloud").arg(record->name());
+        if (quint64(record->ownerId()) != m_userId)
+            text += tr(", or \"%1\" is no longer your friend.").arg(record->ownerName());
+        else
+            text += QLatin1Char('.');
+        text += tr(" Do you wish to remove it (recommended)?");
+        if (showMessageBox(QMessageBox::Question, nullptr, tr("Delete Local Project"), text,
+                           QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
+    removeDirectory(folder);
+    m_localProjects.removeAll(record);
+    delete record;
+    emit localProjectsChanged();
+}
+
+ZuMediaProject* ZuMediaProjectClient::openLocalProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
+{
+    if (!record || record->filePath().isEmpty())
+        return nullptr;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* project = handler ? handler->loadProject(record->filePath()) : nullptr;
+    if (!project)
+        return nullptr;
+    if (!m_loggedIn) {
+        project->setCurrentUser(m_userName, 0);
+        return project;
+    }
+    const qint64 id = record->id();
+    for (ZuMediaProjectProperties* cloud : cloudProjects()) {
+        if (cloud->id() != id)
+            continue;
+        project->setCurrentUser(m_userName, qint64(m_userId.load()));
+        syncProject(project, progress);
+    }
+    return project;
+}
+
+QStringList ZuMediaProjectClient::localMediaFiles(ZuMediaProject* project)
+{
+    if (!m_loggedIn)
+        return {};
+    const QString folder = localProjectFolder(project);
+    return folder.isEmpty() ? QStringList() : mediaFilesInFolder(folder);
+}
+
+QStringList ZuMediaProjectClient::mediaFilesInFolder(const QString& folder)
+{
+    QStringList suffixes = ZuMediaClip::supportedSuffixes();
+    suffixes.append(QStringLiteral("flac"));
+    for (QString& suffix : suffixes) {
+        if (!suffix.startsWith(QLatin1Char('.')))
+            suffix.prepend(QLatin1Char('.'));
+    }
+    const auto absolute = [&folder](const QString& entry) {
+        return entry.startsWith(folder) ? entry : folder + QLatin1Char('/') + entry;
+    };
+    QStringList files;
+    const QStringList entries
+        = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& entry : entries) {
+        for (const QString& suffix : qAsConst(suffixes)) {
+            if (entry.endsWith(suffix)) {
+                files.append(absolute(entry));
+                break;
+            }
+        }
+    }
+    for (const QString& sub : subDirectories(folder)) {
+        // A linked folder may lead back up the tree.
+        if (!QFileInfo(sub).isSymLink())
+            files.append(mediaFilesInFolder(absolute(sub)));
+    }
+    return files;
 }
 
 void ZuMediaProjectClient::mediaFileDownloaded(QString localFile)
@@ -1823,50 +2026,52 @@ ZuHostAddress* ZuMediaProjectClient::hostAddress()
 
 QString ZuMediaProjectClient::localUserFolderOf(quint64 userId)
 {
-    Q_UNUSED(userId);
-    return QString();
+    if (userId == 0 || userId == m_userId)
+        return localUserFolder(QString());
+    ZuMediaProjectBuddy* user = buddyById(userId);
+    return user ? localUserFolder(user->m_name) : QString();
 }
 
 QString ZuMediaProjectClient::localUserFolder(const QString& userName)
 {
-    Q_UNUSED(userName);
-    return QString();
+    const QString name = userName.isEmpty() ? m_userName : cleanUserName(userName);
+    const QString folder = ZuLocalPath::childPath(m_localRoot, m_localRoot, {name});
+    if (!folder.isEmpty())
+        ensureDirectory(folder);
+    return folder;
 }
 
 QString ZuMediaProjectClient::localProjectsFolder(const QString& userName)
 {
-    Q_UNUSED(userName);
-    return QString();
+    const QString userFolder = localUserFolder(userName);
+    return userFolder.isEmpty() ? QString() : userFolder + QLatin1String(kProjectsFolder);
 }
 
 QString ZuMediaProjectClient::localProjectFolderById(quint64 projectId)
 {
-    Q_UNUSED(projectId);
-    return QString();
+    const quint64 id = projectId == 0 ? openProjectCloudId() : projectId;
+    ZuMediaProjectProperties* record = id == 0 ? nullptr : cloudProjectById(id);
+    return record ? localProjectFolder(record) : QString();
 }
 
 QString ZuMediaProjectClient::localProjectFolder(ZuMediaProjectProperties* record)
 {
-    Q_UNUSED(record);
-    return QString();
+    return record ? localProjectFolderOf(record->ownerName(), record->name()) : QString();
 }
 
 QString ZuMediaProjectClient::localProjectFolder(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return QString();
+    return project ? localProjectFolderOf(project->owner(), project->nodeName()) : QString();
 }
 
 QString ZuMediaProjectClient::localProjectFile(ZuMediaProjectProperties* record)
 {
-    Q_UNUSED(record);
-    return QString();
+    return record ? localProjectFileOf(record->ownerName(), record->name()) : QString();
 }
 
 QString ZuMediaProjectClient::localProjectFile(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return QString();
+    return project ? localProjectFileOf(project->owner(), project->nodeName()) : QString();
 }
 
 QString ZuMediaProjectClient::localInboxFile()
@@ -1881,39 +2086,50 @@ QString ZuMediaProjectClient::localOutboxFile()
 
 QString ZuMediaProjectClient::userFolderName(quint64 userId, const QString& userName)
 {
-    Q_UNUSED(userId);
-    Q_UNUSED(userName);
-    return QString();
+    const quint64 id = userId == 0 ? m_userId.load() : userId;
+    const QString name = userName.isEmpty() ? m_userName : cleanUserName(userName);
+    if (!ZuLocalPath::isSafeComponent(name))
+        return QString();
+    return QStringLiteral("u%1_%2").arg(id).arg(name);
 }
 
 QString ZuMediaProjectClient::remoteProjectFile(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return QString();
+    if (!project)
+        return QString();
+    return remoteProjectFileOf(quint64(project->ownerId()), project->owner(), quint64(project->projectId()),
+                               project->nodeName());
 }
 
 QString ZuMediaProjectClient::remoteProjectFile(ZuMediaProjectProperties* record)
 {
-    Q_UNUSED(record);
-    return QString();
+    if (!record)
+        return QString();
+    return remoteProjectFileOf(quint64(record->ownerId()), record->ownerName(), quint64(record->id()),
+                               record->name());
 }
 
 QString ZuMediaProjectClient::remoteProjectFolder(ZuMediaProjectProperties* record)
 {
-    Q_UNUSED(record);
-    return QString();
+    if (!record)
+        return QString();
+    return remoteProjectFolderOf(quint64(record->ownerId()), record->ownerName(), quint64(record->id()),
+                                 record->name());
 }
 
 QString ZuMediaProjectClient::remoteProjectFolderById(quint64 projectId)
 {
-    Q_UNUSED(projectId);
-    return QString();
+    const quint64 id = projectId == 0 ? openProjectCloudId() : projectId;
+    ZuMediaProjectProperties* record = id == 0 ? nullptr : cloudProjectById(id);
+    return record ? remoteProjectFolder(record) : QString();
 }
 
 QString ZuMediaProjectClient::remoteProjectFolder(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return QString();
+    if (!project)
+        return QString();
+    return remoteProjectFolderOf(quint64(project->ownerId()), project->owner(), quint64(project->projectId()),
+                                 project->nodeName());
 }
 
 QStringList ZuMediaProjectClient::remoteUserMediaFiles(ZuMediaProject* project, quint64 userId)
