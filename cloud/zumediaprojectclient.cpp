@@ -75,7 +75,6 @@ constexpr char kTextForbidden[] = "<>{}&@";
 constexpr char kProjectsFolder[] = "/projects";
 constexpr int kProjectFolderDepth = 3;
 constexpr qint64 kMaxProjectFileBytes = 256 * 1024 * 1024;
-constexpr char kDocumentType[] = "ZuDocument";
 
 // Request codes of this file.
 constexpr int kRequestLocation = 0;
@@ -1652,17 +1651,14 @@ QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
         QByteArray bytes;
         if (!readRegularFile(path, kMaxProjectFileBytes, &bytes))
             continue;
-        const QByteArray plain = handler->decode(bytes);
-        if (plain.isEmpty())
-            continue;
-        std::unique_ptr<ZuNode> node(loadProjectFile(plain, QLatin1String(kDocumentType), true));
-        auto* project = qobject_cast<ZuMediaProject*>(node.get());
+        ZuMediaProject* project = ZuMediaProject::loadFromData(bytes, handler);
         if (!project)
             continue;
         if (project->projectId() > 0 && !project->nodeName().isEmpty())
             m_localProjects.append(new ZuMediaProjectProperties(project->projectId(), project->owner(), QString(),
                                                                 qint64(project->ownerId()), project->nodeName(),
                                                                 path));
+        project->release();
     }
     return m_localProjects;
 }
@@ -2203,11 +2199,8 @@ QByteArray ZuMediaProjectClient::downloadProjectFile(ZuMediaProjectProperties* r
 
 ZuMediaProject* ZuMediaProjectClient::loadProjectDocument(const QByteArray& bytes)
 {
-    ZuNode* node = loadProjectFile(bytes, QLatin1String(kDocumentType), true);
-    auto* project = qobject_cast<ZuMediaProject*>(node);
-    if (!project)
-        delete node;
-    return project;
+    // Cloud copies are plain documents.
+    return ZuMediaProject::loadFromData(bytes, nullptr);
 }
 
 bool ZuMediaProjectClient::addMembersToProject(ZuMediaProject* project)
