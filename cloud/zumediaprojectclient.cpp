@@ -2535,7 +2535,12 @@ void ZuMediaProjectClient::removeUnusedLocalMediaFiles(ZuMediaProject* project)
     if (!project)
         return;
     const QString localFolder = localProjectFolder(project);
+    // What lies in the trash stays there.
+    const QString trash = QStringLiteral("%1/%2/").arg(localFolder, QLatin1String(kTrashFolder));
     QStringList candidates = localMediaFiles(project);
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&trash](const QString& candidate) { return candidate.startsWith(trash); }),
+                     candidates.end());
     for (const QString& used : project->mediaFiles()) {
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                         [&used](const QString& candidate) {
@@ -2638,41 +2643,6 @@ QStringList ZuMediaProjectClient::remoteMemberMediaFiles(const QString& projectF
                                          [&](const QString& sub) { return sub.startsWith(mediaFolder); });
         if (present)
             files += remoteMediaFiles(QStringLiteral("%1/%2/%3").arg(projectFolder, mediaFolder, userName));
-    }
-    return files;
-}
-
-QStringList ZuMediaProjectClient::localMediaFiles(ZuMediaProject* project)
-{
-    if (!m_loggedIn || !project)
-        return {};
-    const QString folder = localProjectFolder(project);
-    if (folder.isEmpty())
-        return {};
-    return mediaFilesBelow(folder, QStringLiteral("%1/%2").arg(folder, QLatin1String(kTrashFolder)));
-}
-
-QStringList ZuMediaProjectClient::mediaFilesInFolder(const QString& folder)
-{
-    return mediaFilesBelow(folder, QString());
-}
-
-QStringList ZuMediaProjectClient::mediaFilesBelow(const QString& folder, const QString& excluded)
-{
-    const QStringList suffixes = mediaSuffixes();
-    QStringList files;
-    const QStringList entries
-        = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString& entry : entries) {
-        if (firstMediaSuffix(entry, suffixes).isEmpty())
-            continue;
-        files.append(entry.startsWith(folder) ? entry : QStringLiteral("%1/%2").arg(folder, entry));
-    }
-    for (const QString& sub : subDirectories(folder)) {
-        const QString path = sub.startsWith(folder) ? sub : QStringLiteral("%1/%2").arg(folder, sub);
-        if (!excluded.isEmpty() && path == excluded)
-            continue;
-        files += mediaFilesBelow(path, excluded);
     }
     return files;
 }

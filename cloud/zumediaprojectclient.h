@@ -239,9 +239,6 @@ public:
     // Hands a loaded copy of a cloud project to the synchronisation thread,
     // which owns it from then on, and wakes the thread.
     void handOverSyncProject(ZuMediaProject* copy, ZuProgressHandler* progress);
-    // The media files below a project's local folder, its trash left out.
-    QStringList localMediaFiles(ZuMediaProject* project);
-    QStringList mediaFilesInFolder(const QString& folder);
     // The synchronisation's worker steps (synchronisation thread).
     void transferFinished(const QString& remote, const QString& local, bool isUpload, const QString& message);
     bool syncInterrupted();
@@ -422,7 +419,6 @@ private:
     void moveToTrash(const QString& localFolder, const QString& file);
     QStringList remoteMemberMediaFiles(const QString& projectFolder, const QString& userName);
     QStringList remoteMediaFilesBelow(const QString& folder, int depth);
-    QStringList mediaFilesBelow(const QString& folder, const QString& excluded);
     // Quota checks of the synchronisation thread, from its own cache.
     enum class QuotaAnswer { Allowed, Refused, Unknown };
     QuotaAnswer syncQuotaAllows(quint64 owner, quint64 bytes, bool upload);
