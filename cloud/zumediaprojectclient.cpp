@@ -5,6 +5,7 @@
 #include "cloud/zucloudprotocol.h"
 #include "cloud/zucloudtrust.h"
 #include "cloud/zufilenamevalidator.h"
+#include "cloud/zulocalpath.h"
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zunetfiles.h"
 #include "cloud/zunetmessage.h"
@@ -16,11 +17,13 @@
 #include "framework/zueventthread.h"
 #include "framework/zusettingsstore.h"
 #include "framework/zuutilities.h"
+#include "framework/zunodedocument.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
+#include "media/zumediaprojectproperties.h"
 #include "framework/zuprogresshandler.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +74,11 @@ constexpr char kRequestTableFile[] = "mpreq.bin";
 constexpr char kLocalRootKey[] = "mediaprojects/path";
 constexpr char kProjectNameForbidden[] = "<>:|?*\\\"/&";
 constexpr char kTextForbidden[] = "<>{}&@";
+// Local cloud folder: "<root>/<user>/projects/<project>".
+constexpr char kProjectsFolder[] = "/projects";
+constexpr int kProjectFolderDepth = 3;
+constexpr qint64 kMaxProjectFileBytes = 256 * 1024 * 1024;
+constexpr char kDocumentType[] = "ZuDocument";
 
 // Request codes of this file.
 constexpr int kRequestLocation = 0;
@@ -89,6 +98,7 @@ constexpr int kRequestMeta = 19;
 constexpr int kRequestPeerAddress = 22;
 constexpr int kRequestSetProjectMeta = 25;
 constexpr int kRequestQuota = 49;
+constexpr int kRequestProjectExists = 51;
 
 // Message types the poll acts on.
 constexpr int kMessageOnline = 5;
@@ -1022,9 +1032,20 @@ bool ZuMediaProjectClient::loginToServer(const QString& userName, const QString&
 void ZuMediaProjectClient::afterLoginCheck()
 {
     for (ZuMediaProjectProperties* record : localProjects()) {
-        Q_UNUSED(record);
-        // Local records carry cloud ids once the local folder is scanned;
-        // each is checked with request 51 then.
+        const qint64 id = record->id();
+        if (id == 0)
+            continue;
+        bool inCloud = false;
+        for (ZuMediaProjectProperties* cloud : cloudProjects())
+            inCloud = inCloud || cloud->id() == id;
+        if (inCloud)
+            continue;
+        const QDomElement result
+            = call(kRequestProjectExists, payload(kRequestProjectExists, {QString::number(id)}), false);
+        const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+        // Never silently: the user is asked before the copy goes.
+        if (!success.isNull() && success.text().contains(QLatin1String("false")))
+            removeLocalCopy(record, true);
     }
 }
 
@@ -1597,6 +1618,32 @@ QList<ZuMediaProjectProperties*> ZuMediaProjectClient::cloudProjects()
 
 QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
 {
+    if (!m_localProjects.isEmpty())
+        return m_localProjects;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    if (!handler)
+        return m_localProjects;
+    const QString suffix = projectFileSuffix();
+    QDirIterator walk(m_localRoot, {QStringLiteral("*%1").arg(suffix)}, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        if (!path.endsWith(suffix))
+            continue;
+        QByteArray bytes;
+        if (!readRegularFile(path, kMaxProjectFileBytes, &bytes))
+            continue;
+        const QByteArray plain = handler->decode(bytes);
+        if (plain.isEmpty())
+            continue;
+        std::unique_ptr<ZuNode> node(loadProjectFile(plain, QLatin1String(kDocumentType), true));
+        auto* project = qobject_cast<ZuMediaProject*>(node.get());
+        if (!project)
+            continue;
+        if (project->projectId() > 0 && !project->nodeName().isEmpty())
+            m_localProjects.append(new ZuMediaProjectProperties(project->projectId(), project->owner(), QString(),
+                                                                qint64(project->ownerId()), project->nodeName(),
+                                                                path));
+    }
     return m_localProjects;
 }
 
@@ -1608,6 +1655,7 @@ QByteArray ZuMediaProjectClient::cloudProjectDocument(quint64 projectId)
 
 void ZuMediaProjectClient::clearLocalProjectRecords()
 {
+    qDeleteAll(m_localProjects);
     m_localProjects.clear();
 }
 
@@ -1623,7 +1671,10 @@ void ZuMediaProjectClient::reportWebspace(ZuMediaProject* project)
 
 ZuMediaProjectProperties* ZuMediaProjectClient::localProjectById(quint64 projectId)
 {
-    Q_UNUSED(projectId);
+    for (ZuMediaProjectProperties* record : localProjects()) {
+        if (quint64(record->id()) == projectId)
+            return record;
+    }
     return nullptr;
 }
 
@@ -1661,7 +1712,9 @@ void ZuMediaProjectClient::stopSync()
 
 quint64 ZuMediaProjectClient::openProjectCloudId()
 {
-    return 0;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* project = handler ? handler->currentProject() : nullptr;
+    return project ? quint64(project->projectId()) : 0;
 }
 
 QString ZuMediaProjectClient::cloudProjectMeta(quint64 projectId)
@@ -1713,21 +1766,168 @@ bool ZuMediaProjectClient::removeProjectMember(quint64 projectId, quint64 userId
     return false;
 }
 
-ZuMediaProject* ZuMediaProjectClient::openLocalProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
-{
-    Q_UNUSED(record);
-    Q_UNUSED(progress);
-    return nullptr;
-}
-
 void ZuMediaProjectClient::projectChanged(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
+    if (!project || project->filePath().isEmpty())
+        return;
+    for (ZuMediaProjectProperties* record : qAsConst(m_localProjects)) {
+        if (record->filePath() == project->filePath())
+            return;
+        if (record->id() == project->projectId()) {
+            record->setFilePath(project->filePath());
+            return;
+        }
+    }
+    m_localProjects.append(new ZuMediaProjectProperties(project->projectId(), project->owner(), QString(),
+                                                        qint64(project->ownerId()), project->nodeName(),
+                                                        project->filePath()));
+    emit localProjectsChanged();
 }
 
 void ZuMediaProjectClient::localProjectDeleted(QString fileName)
 {
-    Q_UNUSED(fileName);
+    for (int i = 0; i < m_localProjects.size(); ++i) {
+        ZuMediaProjectProperties* record = m_localProjects.at(i);
+        if (record->filePath() != fileName)
+            continue;
+        m_localProjects.removeAt(i);
+        const QString name = record->name();
+        delete record;
+        emit localProjectsChanged();
+        reportMessage(tr("Local project %1 deleted.").arg(name), 1);
+        return;
+    }
+}
+
+QString ZuMediaProjectClient::localProjectFolderOf(const QString& ownerName, const QString& projectName)
+{
+    const QString projects = localProjectsFolder(ownerName);
+    return projects.isEmpty() ? QString() : ZuLocalPath::childPath(m_localRoot, projects, {projectName});
+}
+
+QString ZuMediaProjectClient::localProjectFileOf(const QString& ownerName, const QString& projectName)
+{
+    const QString folder = localProjectFolderOf(ownerName, projectName);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + projectName + projectFileSuffix();
+}
+
+QString ZuMediaProjectClient::remoteProjectFolderOf(quint64 ownerId, const QString& ownerName, quint64 projectId,
+                                                    const QString& projectName)
+{
+    const QString userFolder = userFolderName(ownerId, ownerName);
+    if (userFolder.isEmpty() || !ZuLocalPath::isSafeComponent(projectName))
+        return QString();
+    return QStringLiteral("%1/projects/p%2_%3").arg(userFolder).arg(projectId).arg(projectName);
+}
+
+QString ZuMediaProjectClient::remoteProjectFileOf(quint64 ownerId, const QString& ownerName, quint64 projectId,
+                                                  const QString& projectName)
+{
+    const QString folder = remoteProjectFolderOf(ownerId, ownerName, projectId, projectName);
+    if (folder.isEmpty())
+        return QString();
+    return QStringLiteral("%1/p%2_%3%4").arg(folder).arg(projectId).arg(projectName, projectFileSuffix());
+}
+
+bool ZuMediaProjectClient::isLocalProjectFolder(const QString& folder) const
+{
+    if (!ZuLocalPath::liesBelow(m_localRoot, folder))
+        return false;
+    const QString root = ZuLocalPath::canonical(m_localRoot);
+    const QStringList parts = ZuLocalPath::canonical(folder).mid(root.size() + 1).split(QLatin1Char('/'));
+    return parts.size() == kProjectFolderDepth && parts.at(1) == QLatin1String(kProjectsFolder).mid(1);
+}
+
+void ZuMediaProjectClient::removeLocalCopy(ZuMediaProjectProperties* record, bool ask)
+{
+    if (!record || !m_localProjects.contains(record))
+        return;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
+    if (open && open->projectId() == record->id())
+        return;
+    if (record->filePath().isEmpty() || !QFileInfo::exists(record->filePath()))
+        return;
+    const QString folder = QFileInfo(record->filePath()).absolutePath();
+    // Only a project's own folder goes, never the root or a user's folder.
+    if (!isLocalProjectFolder(folder))
+        return;
+    if (ask) {
+        QString text = tr("The local project \"%1\" appears to have been deleted in the cloud").arg(record->name());
+        if (quint64(record->ownerId()) != m_userId)
+            text += tr(", or \"%1\" is no longer your friend.").arg(record->ownerName());
+        else
+            text += QLatin1Char('.');
+        text += tr(" Do you wish to remove it (recommended)?");
+        if (showMessageBox(QMessageBox::Question, nullptr, tr("Delete Local Project"), text,
+                           QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
+    removeDirectory(folder);
+    m_localProjects.removeAll(record);
+    delete record;
+    emit localProjectsChanged();
+}
+
+ZuMediaProject* ZuMediaProjectClient::openLocalProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
+{
+    if (!record || record->filePath().isEmpty())
+        return nullptr;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* project = handler ? handler->loadProject(record->filePath()) : nullptr;
+    if (!project)
+        return nullptr;
+    if (!m_loggedIn) {
+        project->setCurrentUser(m_userName, 0);
+        return project;
+    }
+    const qint64 id = record->id();
+    for (ZuMediaProjectProperties* cloud : cloudProjects()) {
+        if (cloud->id() != id)
+            continue;
+        project->setCurrentUser(m_userName, qint64(m_userId.load()));
+        syncProject(project, progress);
+    }
+    return project;
+}
+
+QStringList ZuMediaProjectClient::localMediaFiles(ZuMediaProject* project)
+{
+    if (!m_loggedIn)
+        return {};
+    const QString folder = localProjectFolder(project);
+    return folder.isEmpty() ? QStringList() : mediaFilesInFolder(folder);
+}
+
+QStringList ZuMediaProjectClient::mediaFilesInFolder(const QString& folder)
+{
+    QStringList suffixes = ZuMediaClip::supportedSuffixes();
+    suffixes.append(QStringLiteral("flac"));
+    for (QString& suffix : suffixes) {
+        if (!suffix.startsWith(QLatin1Char('.')))
+            suffix.prepend(QLatin1Char('.'));
+    }
+    const auto absolute = [&folder](const QString& entry) {
+        return entry.startsWith(folder) ? entry : folder + QLatin1Char('/') + entry;
+    };
+    QStringList files;
+    const QStringList entries
+        = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& entry : entries) {
+        for (const QString& suffix : qAsConst(suffixes)) {
+            if (entry.endsWith(suffix)) {
+                files.append(absolute(entry));
+                break;
+            }
+        }
+    }
+    for (const QString& sub : subDirectories(folder)) {
+        // A linked folder may lead back up the tree.
+        if (!QFileInfo(sub).isSymLink())
+            files.append(mediaFilesInFolder(absolute(sub)));
+    }
+    return files;
 }
 
 // Messages and chats grow here.
@@ -1815,50 +2015,52 @@ ZuHostAddress* ZuMediaProjectClient::hostAddress()
 
 QString ZuMediaProjectClient::localUserFolderOf(quint64 userId)
 {
-    Q_UNUSED(userId);
-    return QString();
+    if (userId == 0 || userId == m_userId)
+        return localUserFolder(QString());
+    ZuMediaProjectBuddy* user = buddyById(userId);
+    return user ? localUserFolder(user->m_name) : QString();
 }
 
 QString ZuMediaProjectClient::localUserFolder(const QString& userName)
 {
-    Q_UNUSED(userName);
-    return QString();
+    const QString name = userName.isEmpty() ? m_userName : cleanUserName(userName);
+    const QString folder = ZuLocalPath::childPath(m_localRoot, m_localRoot, {name});
+    if (!folder.isEmpty())
+        ensureDirectory(folder);
+    return folder;
 }
 
 QString ZuMediaProjectClient::localProjectsFolder(const QString& userName)
 {
-    Q_UNUSED(userName);
-    return QString();
+    const QString userFolder = localUserFolder(userName);
+    return userFolder.isEmpty() ? QString() : userFolder + QLatin1String(kProjectsFolder);
 }
 
 QString ZuMediaProjectClient::localProjectFolderById(quint64 projectId)
 {
-    Q_UNUSED(projectId);
-    return QString();
+    const quint64 id = projectId == 0 ? openProjectCloudId() : projectId;
+    ZuMediaProjectProperties* record = id == 0 ? nullptr : cloudProjectById(id);
+    return record ? localProjectFolder(record) : QString();
 }
 
 QString ZuMediaProjectClient::localProjectFolder(ZuMediaProjectProperties* record)
 {
-    Q_UNUSED(record);
-    return QString();
+    return record ? localProjectFolderOf(record->ownerName(), record->name()) : QString();
 }
 
 QString ZuMediaProjectClient::localProjectFolder(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return QString();
+    return project ? localProjectFolderOf(project->owner(), project->nodeName()) : QString();
 }
 
 QString ZuMediaProjectClient::localProjectFile(ZuMediaProjectProperties* record)
 {
-    Q_UNUSED(record);
-    return QString();
+    return record ? localProjectFileOf(record->ownerName(), record->name()) : QString();
 }
 
 QString ZuMediaProjectClient::localProjectFile(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return QString();
+    return project ? localProjectFileOf(project->owner(), project->nodeName()) : QString();
 }
 
 QString ZuMediaProjectClient::localInboxFile()
@@ -1873,39 +2075,50 @@ QString ZuMediaProjectClient::localOutboxFile()
 
 QString ZuMediaProjectClient::userFolderName(quint64 userId, const QString& userName)
 {
-    Q_UNUSED(userId);
-    Q_UNUSED(userName);
-    return QString();
+    const quint64 id = userId == 0 ? m_userId.load() : userId;
+    const QString name = userName.isEmpty() ? m_userName : cleanUserName(userName);
+    if (!ZuLocalPath::isSafeComponent(name))
+        return QString();
+    return QStringLiteral("u%1_%2").arg(id).arg(name);
 }
 
 QString ZuMediaProjectClient::remoteProjectFile(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return QString();
+    if (!project)
+        return QString();
+    return remoteProjectFileOf(quint64(project->ownerId()), project->owner(), quint64(project->projectId()),
+                               project->nodeName());
 }
 
 QString ZuMediaProjectClient::remoteProjectFile(ZuMediaProjectProperties* record)
 {
-    Q_UNUSED(record);
-    return QString();
+    if (!record)
+        return QString();
+    return remoteProjectFileOf(quint64(record->ownerId()), record->ownerName(), quint64(record->id()),
+                               record->name());
 }
 
 QString ZuMediaProjectClient::remoteProjectFolder(ZuMediaProjectProperties* record)
 {
-    Q_UNUSED(record);
-    return QString();
+    if (!record)
+        return QString();
+    return remoteProjectFolderOf(quint64(record->ownerId()), record->ownerName(), quint64(record->id()),
+                                 record->name());
 }
 
 QString ZuMediaProjectClient::remoteProjectFolderById(quint64 projectId)
 {
-    Q_UNUSED(projectId);
-    return QString();
+    const quint64 id = projectId == 0 ? openProjectCloudId() : projectId;
+    ZuMediaProjectProperties* record = id == 0 ? nullptr : cloudProjectById(id);
+    return record ? remoteProjectFolder(record) : QString();
 }
 
 QString ZuMediaProjectClient::remoteProjectFolder(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return QString();
+    if (!project)
+        return QString();
+    return remoteProjectFolderOf(quint64(project->ownerId()), project->owner(), quint64(project->projectId()),
+                                 project->nodeName());
 }
 
 QString ZuMediaProjectClient::remoteInboxFile()
@@ -2036,13 +2249,6 @@ bool flacStandsFor(const QString& path, const QString& used)
 {
     return path.endsWith(QLatin1String(kFlacSuffix), Qt::CaseInsensitive)
         && withSuffix(path, kWavSuffix).endsWith(used);
-}
-
-// A name of a service listing that names one entry of the folder.
-bool isPlainEntry(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
 // Copies over the target only once the copy is complete.
@@ -2321,10 +2527,8 @@ QString ZuMediaProjectClient::confinedMediaName(const QString& localFolder, cons
     folders.append(QLatin1String(kOtherMediaFolder));
     if (!folders.contains(parts.first()))
         return QString();
-    for (const QString& part : parts) {
-        if (!isPlainEntry(part))
-            return QString();
-    }
+    if (ZuLocalPath::childPath(m_localRoot, localFolder, parts).isEmpty())
+        return QString();
     return relative;
 }
 
@@ -2557,8 +2761,11 @@ void ZuMediaProjectClient::moveToTrash(const QString& localFolder, const QString
     const QString prefix = localFolder + QLatin1Char('/');
     if (localFolder.isEmpty() || !file.startsWith(prefix))
         return;
-    const QString trash = prefix + QLatin1String(kTrashFolder) + QLatin1Char('/');
-    const QString target = trash + file.mid(prefix.size());
+    QStringList parts = file.mid(prefix.size()).split(QLatin1Char('/'));
+    parts.prepend(QLatin1String(kTrashFolder));
+    const QString target = ZuLocalPath::childPath(m_localRoot, localFolder, parts);
+    if (target.isEmpty())
+        return;
     ensureDirectory(folderOf(target));
     QString free = target;
     for (int n = 1; QFile::exists(free); ++n)
@@ -2605,14 +2812,14 @@ QStringList ZuMediaProjectClient::remoteMediaFilesBelow(const QString& folder, i
     const QStringList suffixes = mediaSuffixes();
     QStringList files;
     for (const QString& name : m_files->listFiles(folder)) {
-        if (isPlainEntry(name) && !firstMediaSuffix(name, suffixes).isEmpty())
+        if (ZuLocalPath::isSafeComponent(name) && !firstMediaSuffix(name, suffixes).isEmpty())
             files.append(QStringLiteral("%1/%2").arg(folder, name));
     }
     // A listing that names the folder itself would never end.
     if (depth >= kMaxRemoteFolderDepth)
         return files;
     for (const QString& sub : m_files->listFolders(folder)) {
-        if (isPlainEntry(sub))
+        if (ZuLocalPath::isSafeComponent(sub))
             files += remoteMediaFilesBelow(QStringLiteral("%1/%2").arg(folder, sub), depth + 1);
     }
     return files;

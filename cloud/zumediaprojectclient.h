@@ -7,6 +7,7 @@
 #include "framework/zunode.h"
 #include "framework/zuvaluecontainer.h"
 
+#include <QDateTime>
 #include <QDomElement>
 #include <QHash>
 #include <QList>
@@ -271,6 +272,23 @@ public:
     static void setProjectFileSuffix(const QString& suffix);
     static QString projectFileSuffix();
 
+    // Projects and local folder.
+    ZuMediaProjectProperties* cloudProjectByIdFetched(quint64 projectId);
+    bool uploadProject(ZuMediaProject* project);
+    void updateCloudRecord(ZuMediaProject* project);
+    QByteArray downloadProjectFile(ZuMediaProjectProperties* record);
+    // Whether a member folder was added.
+    bool addMembersToProject(ZuMediaProject* project);
+    // Project id 0: every project.
+    void dropProjectMember(quint64 userId, quint64 projectId);
+    void startMediaSync(ZuMediaProject* project, ZuProgressHandler* progress);
+    QStringList localMediaFiles(ZuMediaProject* project);
+    QStringList mediaFilesInFolder(const QString& folder);
+    // Removes the local copy of a project gone from the cloud, after asking when ask is set.
+    void removeLocalCopy(ZuMediaProjectProperties* record, bool ask);
+    // The time backups are named after (UTC); the system clock when unset.
+    void setClock(const std::function<QDateTime()>& clock);
+
     // INetFileInformer.
     void fileTransferred(const QString& remote, const QString& local, bool isUpload,
                          const QString& message) override;
@@ -451,4 +469,22 @@ private:
     // The owners' quotas as the synchronisation thread last read them.
     std::mutex m_syncQuotaMutex;
     QHash<quint64, ZuMediaProjectBuddy::Quota> m_syncQuotas;
+
+    // Projects and local folder.
+    QString localProjectFolderOf(const QString& ownerName, const QString& projectName);
+    QString localProjectFileOf(const QString& ownerName, const QString& projectName);
+    QString remoteProjectFolderOf(quint64 ownerId, const QString& ownerName, quint64 projectId,
+                                  const QString& projectName);
+    QString remoteProjectFileOf(quint64 ownerId, const QString& ownerName, quint64 projectId,
+                                const QString& projectName);
+    // Whether the folder is "<root>/<user>/projects/<project>".
+    bool isLocalProjectFolder(const QString& folder) const;
+    // The last downloaded or uploaded document of a cloud project.
+    struct CachedDocument
+    {
+        QByteArray document;
+        quint64 projectId = 0;
+    };
+    QList<CachedDocument> m_documentCache;
+    std::function<QDateTime()> m_clock;
 };
