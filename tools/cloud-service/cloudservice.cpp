@@ -13,6 +13,7 @@
 #include "cloudrequesttable.h"
 #include "cloudsecrets.h"
 #include "cloudstore.h"
+#include "cloudsynchandlers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -116,6 +117,7 @@ public:
     {
         m_accounts.install(m_handlers);
         m_files.install(m_handlers);
+        CloudSyncHandlers::install(m_store, m_handlers);
     }
 
     QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size);
