@@ -101,15 +101,16 @@ TEST_F(SyncTest, UnusedMediaLeave)
     EXPECT_FALSE(QFile::exists(trashed + ".1"));
 }
 
-// The service drops "<", ">" and "&" from names; such a file is uploaded
-// once and kept, not deleted and uploaded again on every pass.
+// The service drops "<", ">" and "&" from names (clips clean only the file
+// name itself, not its folders); such a file is uploaded once and kept,
+// not deleted and uploaded again on every pass.
 TEST_F(SyncTest, NamesCompareAsTheServiceStoresThem)
 {
-    ASSERT_TRUE(writeFile(localPath("audio/alice/rock&roll.wav"), pattern(kFileBytes, 7)));
+    ASSERT_TRUE(writeFile(localPath("audio/alice/r&b/take.wav"), pattern(kFileBytes, 7)));
     for (int round = 0; round < 2; ++round)
-        ASSERT_TRUE(syncAndWait(songCopy({"audio/alice/rock&roll.wav"}, {}))) << round;
-    EXPECT_TRUE(isStored("audio/alice/rockroll.wav"));
-    EXPECT_EQ(logCount("uploadurl"), 1);
+        ASSERT_TRUE(syncAndWait(songCopy({"audio/alice/r&b/take.wav"}, {}))) << round;
+    EXPECT_TRUE(isStored("audio/alice/rb/take.wav"));
+    EXPECT_EQ(logCount("uploadurl"), 1) << m_messages.join('\n').toStdString();
     EXPECT_EQ(logCount("deletefile"), 0);
 }
 
@@ -165,7 +166,8 @@ TEST_F(SyncTest, ExhaustedQuotasStopTransfers)
     ASSERT_TRUE(storeRemote("audio/bob/b.wav", pattern(kFileBytes, 1)));
     ASSERT_TRUE(writeFile(localPath("audio/alice/a.wav"), pattern(kFileBytes, 2)));
     ASSERT_TRUE(syncAndWait(songCopy({"audio/alice/a.wav"}, {"audio/bob/b.wav"})));
-    EXPECT_EQ(messageCount("0: Can not download media files, your download traffic quota has been exhausted."), 1);
+    EXPECT_EQ(messageCount("0: Can not download media files, your download traffic quota has been exhausted."), 1)
+        << m_messages.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(localPath("audio/bob/b.wav")));
     // The upload still went: only the download traffic ran out.
     EXPECT_TRUE(isStored("audio/alice/a.wav"));

@@ -103,12 +103,15 @@ void SyncFixture::SetUp()
     m_localFolder = m_client->localProjectFolder(probe.get());
     ASSERT_FALSE(m_remoteFolder.isEmpty());
     ASSERT_FALSE(m_localFolder.isEmpty());
+    // The local root outlives a test; each starts without local media.
+    QDir(m_localFolder).removeRecursively();
 }
 
 void SyncFixture::TearDown()
 {
     m_client->setProcessInterface(nullptr);
     CloudClientFixture::TearDown();
+    QDir(m_localFolder).removeRecursively();
 }
 
 quint64 SyncFixture::idOf(const QString& name)
