@@ -12,9 +12,13 @@
 #include "support/testwait.h"
 #include "syncfixture.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 using orvanta::test::spinUntil;
 
@@ -217,4 +221,118 @@ TEST_F(SyncTest, DownloadedFilesReloadOpenClips)
     ASSERT_TRUE(syncAndWait(songCopy({}, {"audio/bob/b.wav"})));
     ASSERT_TRUE(spinUntil([&] { return m_loaded.contains(localPath("audio/bob/b.wav")); }));
     handler->closeProject();
+}
+
+// Two users of one project, each in a process of their own (the project
+// handler is process-wide): the member runs this binary again as a peer.
+namespace {
+
+constexpr char kPeerVariable[] = "ORVANTA_SYNC_PEER";
+constexpr char kPeerTest[] = "SyncPeer.SecondUserSynchronises";
+constexpr int kPeerWaitMs = 120000;
+
+// What the parent tells the peer: "address port projectId aliceId bobId".
+QStringList peerArguments()
+{
+    return QString::fromLocal8Bit(qgetenv(kPeerVariable)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+} // namespace
+
+// The peer: Bob logs in, records his own file and synchronises the song;
+// it prints its user messages and what it received.
+TEST(SyncPeer, SecondUserSynchronises)
+{
+    const QStringList arguments = peerArguments();
+    if (arguments.size() != 5)
+        GTEST_SKIP() << "runs only as the peer of a two-user test";
+    ZuMediaProjectClient client(nullptr, {arguments.at(0)}, arguments.at(1).toInt(), QStringLiteral("cova"));
+    client.setTimeout(60000);
+    QObject receiver;
+    QStringList messages;
+    QObject::connect(&client, &ZuMediaProjectClient::newUserMessage, &receiver,
+                     [&](const QString& text, int type) { messages.append(QStringLiteral("%1: %2").arg(type).arg(text)); });
+    ASSERT_TRUE(client.login(QStringLiteral("bob"), QStringLiteral("secret1")));
+    const qint64 projectId = arguments.at(2).toLongLong();
+    const quint64 aliceId = arguments.at(3).toULongLong();
+    const quint64 bobId = arguments.at(4).toULongLong();
+    auto copy = [&] {
+        return makeProjectCopy(projectId, aliceId,
+                               {{QStringLiteral("alice"), aliceId, {QStringLiteral("audio/alice/a.wav")}},
+                                {QStringLiteral("bob"), bobId, {QStringLiteral("audio/bob/b.wav")}}});
+    };
+    ZuMediaProject* first = copy();
+    const QString folder = client.localProjectFolder(first);
+    ASSERT_TRUE(SyncFixture::writeFileAt(folder + "/audio/bob/b.wav", SyncFixture::patternOf(kFileBytes, 2)));
+    client.handOverSyncProject(first, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return messages.contains(kComplete); }, kPeerWaitMs));
+    for (const QString& message : qAsConst(messages))
+        std::printf("MSG %s\n", qPrintable(message));
+    std::printf("GOT %s\n", digestOf(SyncFixture::readFileAt(folder + "/audio/alice/a.wav")).constData());
+    std::fflush(stdout);
+}
+
+class TwoUserTest : public SyncFixture
+{
+protected:
+    // Runs the peer; its output lines.
+    QStringList runPeer()
+    {
+        QProcess peer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kPeerVariable),
+                           QStringLiteral("%1 %2 %3 %4 %5")
+                               .arg(m_service.service().serviceAddress())
+                               .arg(m_service.service().port())
+                               .arg(m_projectId)
+                               .arg(m_aliceId)
+                               .arg(m_bobId));
+        peer.setProcessEnvironment(environment);
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=%1").arg(QLatin1String(kPeerTest))});
+        // The service answers on its own threads while this one waits.
+        if (!peer.waitForFinished(kPeerWaitMs) || peer.exitCode() != 0)
+            return {QStringLiteral("peer failed: %1").arg(QString::fromLocal8Bit(peer.readAllStandardOutput()))};
+        return QString::fromLocal8Bit(peer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(TwoUserTest, MediaMovesBetweenMembers)
+{
+    const QByteArray mine = pattern(kFileBytes, 1);
+    ASSERT_TRUE(writeFile(localPath("audio/alice/a.wav"), mine));
+    ASSERT_TRUE(syncAndWait(songCopy({"audio/alice/a.wav"}, {"audio/bob/b.wav"})));
+
+    const QStringList lines = runPeer();
+    EXPECT_TRUE(lines.contains("MSG 1: b.wav uploaded successfully.")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("GOT " + QString::fromLatin1(digestOf(mine)))) << lines.join('\n').toStdString();
+    EXPECT_EQ(storedBytes("audio/bob/b.wav"), pattern(kFileBytes, 2));
+
+    ASSERT_TRUE(syncAndWait(songCopy({"audio/alice/a.wav"}, {"audio/bob/b.wav"})));
+    EXPECT_EQ(readFile(localPath("audio/bob/b.wav")), pattern(kFileBytes, 2));
+    // Neither side deleted the other's files.
+    EXPECT_TRUE(isStored("audio/alice/a.wav"));
+    EXPECT_EQ(logCount("deletefile"), 0);
+}
+
+// The member's transfers count against the owner's quotas; the messages
+// name the owner.
+TEST_F(TwoUserTest, OwnersQuotaNamesTheOwner)
+{
+    ASSERT_TRUE(writeFile(localPath("audio/alice/a.wav"), pattern(kFileBytes, 1)));
+    ASSERT_TRUE(syncAndWait(songCopy({"audio/alice/a.wav"}, {})));
+    m_service.service().store().addTraffic(qint64(m_aliceId), 20000000000LL - 10, 20000000000LL - 10);
+
+    const QStringList lines = runPeer();
+    const QString joined = lines.join('\n');
+    EXPECT_TRUE(joined.contains("'s download traffic quota has been exhausted.")) << joined.toStdString();
+    EXPECT_TRUE(joined.contains("'s webspace quota has been exhausted.")) << joined.toStdString();
+    EXPECT_FALSE(joined.contains("your")) << joined.toStdString();
+    EXPECT_FALSE(isStored("audio/bob/b.wav"));
 }

@@ -22,6 +22,24 @@ constexpr char kProjectName[] = "song";
 
 } // namespace
 
+ZuMediaProject* makeProjectCopy(qint64 projectId, quint64 aliceId, const QList<SyncMember>& members)
+{
+    auto* project = new ZuMediaProject;
+    project->setName(QLatin1String(kProjectName));
+    project->setOwner(QStringLiteral("alice"), aliceId);
+    for (const SyncMember& member : members) {
+        project->addMemberFolder(member.name, member.id);
+        ZuMediaTrack* folder = project->findMemberFolder(member.name, member.id);
+        if (!folder || member.files.isEmpty())
+            continue;
+        ZuMediaTrack* track = folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        for (const QString& file : member.files)
+            track->createClip(ZuMediaFile::kAudio)->setMediaFile(file);
+    }
+    project->setProjectId(projectId);
+    return project;
+}
+
 QString RecordingHost::mediaSourceFile(const QString& mediaName, bool& replace)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,27 +140,10 @@ quint64 SyncFixture::idOf(const QString& name)
     return m_service.service().store().checkLogin(name, digest, &user) ? quint64(user.id) : 0;
 }
 
-ZuMediaProject* SyncFixture::projectCopy(const QList<SyncMember>& members) const
-{
-    auto* project = new ZuMediaProject;
-    project->setName(QLatin1String(kProjectName));
-    project->setOwner(QStringLiteral("alice"), m_aliceId);
-    for (const SyncMember& member : members) {
-        project->addMemberFolder(member.name, member.id);
-        ZuMediaTrack* folder = project->findMemberFolder(member.name, member.id);
-        if (!folder || member.files.isEmpty())
-            continue;
-        ZuMediaTrack* track = folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
-        for (const QString& file : member.files)
-            track->createClip(ZuMediaFile::kAudio)->setMediaFile(file);
-    }
-    project->setProjectId(m_projectId);
-    return project;
-}
-
 ZuMediaProject* SyncFixture::songCopy(const QStringList& aliceFiles, const QStringList& bobFiles) const
 {
-    return projectCopy({{QStringLiteral("alice"), m_aliceId, aliceFiles}, {QStringLiteral("bob"), m_bobId, bobFiles}});
+    return makeProjectCopy(m_projectId, m_aliceId,
+                           {{QStringLiteral("alice"), m_aliceId, aliceFiles}, {QStringLiteral("bob"), m_bobId, bobFiles}});
 }
 
 bool SyncFixture::syncAndWait(ZuMediaProject* copy)
@@ -206,20 +207,20 @@ int SyncFixture::logCount(const QString& needle)
     return count;
 }
 
-bool SyncFixture::writeFile(const QString& path, const QByteArray& bytes)
+bool SyncFixture::writeFileAt(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray SyncFixture::readFile(const QString& path)
+QByteArray SyncFixture::readFileAt(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray SyncFixture::pattern(int size, char seed)
+QByteArray SyncFixture::patternOf(int size, char seed)
 {
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; ++i)

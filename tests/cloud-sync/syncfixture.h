@@ -41,6 +41,10 @@ struct SyncMember
     QStringList files;
 };
 
+// A media project as the cloud document of the song holds it: owner alice,
+// the id, and a member folder per member with one audio clip per file.
+ZuMediaProject* makeProjectCopy(qint64 projectId, quint64 aliceId, const QList<SyncMember>& members);
+
 // The local service with a registered owner "alice" logged in on m_client,
 // a member "bob", a cloud project "song" of alice's with bob as member, and
 // helpers to fill the service's store and hand project copies to the
@@ -53,9 +57,6 @@ protected:
 
     // The user id of a registered name.
     quint64 idOf(const QString& name);
-    // A media project as the cloud document holds it: owner, id, name and
-    // a member folder with one audio clip per file.
-    ZuMediaProject* projectCopy(const QList<SyncMember>& members) const;
     ZuMediaProject* songCopy(const QStringList& aliceFiles, const QStringList& bobFiles) const;
     // Hands a copy to the synchronisation and waits for its completion
     // message (counted from now).
@@ -72,9 +73,15 @@ protected:
     // Requests of the log whose text contains the needle.
     int logCount(const QString& needle);
 
-    static bool writeFile(const QString& path, const QByteArray& bytes);
-    static QByteArray readFile(const QString& path);
-    static QByteArray pattern(int size, char seed);
+public:
+    static bool writeFileAt(const QString& path, const QByteArray& bytes);
+    static QByteArray readFileAt(const QString& path);
+    static QByteArray patternOf(int size, char seed);
+
+protected:
+    static bool writeFile(const QString& path, const QByteArray& bytes) { return writeFileAt(path, bytes); }
+    static QByteArray readFile(const QString& path) { return readFileAt(path); }
+    static QByteArray pattern(int size, char seed) { return patternOf(size, seed); }
 
     quint64 m_aliceId = 0;
     quint64 m_bobId = 0;
