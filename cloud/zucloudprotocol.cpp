@@ -52,15 +52,20 @@ QString ZuCloudProtocol::fillTemplate(const QString& payloadTemplate, const QStr
         if (number < 1 || number > values.size()) {
             out += payloadTemplate.midRef(i, end - i);
         } else {
-            QString value = values.at(number - 1);
-            value.remove(QLatin1Char('<'));
-            value.remove(QLatin1Char('>'));
-            value.remove(QLatin1Char('&'));
-            out += value;
+            out += storedText(values.at(number - 1));
         }
         i = end - 1;
     }
     return out;
+}
+
+QString ZuCloudProtocol::storedText(const QString& value)
+{
+    QString stored = value;
+    stored.remove(QLatin1Char('<'));
+    stored.remove(QLatin1Char('>'));
+    stored.remove(QLatin1Char('&'));
+    return stored;
 }
 
 QString ZuCloudProtocol::envelope(qint64 sessionId, const QString& tag, const QString& payload)

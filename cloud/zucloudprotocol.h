@@ -37,6 +37,8 @@ public:
     // Fills %1, %2, ... of the template in one pass; "<", ">" and "&" are
     // removed from each value, and a "%n" inside a value stays text.
     static QString fillTemplate(const QString& payloadTemplate, const QStringList& values);
+    // A value as the filler sends it, and so as the service keeps it.
+    static QString storedText(const QString& value);
     // The envelope of a request; "+" and "&" of the payload go as "%2B".
     static QString envelope(qint64 sessionId, const QString& tag, const QString& payload);
     // The URL-encoded form with the one item "cova".

@@ -2,6 +2,7 @@
 
 #include "cloud/inetfileinformer.h"
 #include "cloud/zuhostaddress.h"
+#include "cloud/zumediaprojectbuddy.h"
 #include "framework/ieventthreadaction.h"
 #include "framework/zunode.h"
 #include "framework/zuvaluecontainer.h"
@@ -168,7 +169,7 @@ public:
     virtual QString remoteProjectFolder(ZuMediaProjectProperties* record);
     virtual QString remoteProjectFolderById(quint64 projectId);
     virtual QString remoteProjectFolder(ZuMediaProject* project);
-    virtual QStringList remoteUserMediaFiles(ZuMediaProject* project, quint64 userId);
+    virtual QStringList remoteUserMediaFiles(quint64 projectId, quint64 userId);
     virtual QStringList remoteMediaFiles(const QString& remoteFolder);
     virtual QString remoteInboxFile();
     virtual QString remoteOutboxFile();
@@ -236,6 +237,17 @@ public:
     void clearUsers();
     void clearCloudProjects();
     void resetSyncState();
+    // Hands a loaded copy of a cloud project to the synchronisation thread,
+    // which owns it from then on, and wakes the thread.
+    void handOverSyncProject(ZuMediaProject* copy, ZuProgressHandler* progress);
+    // The synchronisation's worker steps (synchronisation thread).
+    void transferFinished(const QString& remote, const QString& local, bool isUpload, const QString& message);
+    bool syncInterrupted();
+    void removeUnusedLocalMediaFiles(ZuMediaProject* project);
+    bool removeUnusedRemoteMediaFiles(const QString& localFolder, const QStringList& used,
+                                      const QStringList& stored);
+    // Folder below a project's local folder that takes unused local media.
+    static QString trashFolderName();
     void reportWebspace(ZuMediaProject* project);
     void setUserOnline(quint64 userId, bool online);
     ZuMediaProjectBuddy* knownUserById(quint64 userId) const;
@@ -403,6 +415,61 @@ private:
     std::atomic<bool> m_stopping{false};
     bool m_public = true;
 
+    // Media sync.
+    struct TransferRecord
+    {
+        QString remote;
+        QString local;
+        QString message;
+        int isUpload = 0;
+    };
+    enum class PassEnd { End, NextPass };
+    PassEnd syncPass();
+    bool takeOverPendingProject();
+    void offerToHost(const QString& path);
+    void uploadOwnFile();
+    void queueNextDownload();
+    void finishSync();
+    // The media name relative to the project's local folder, or empty when
+    // it would leave the project's media folders.
+    QString confinedMediaName(const QString& localFolder, const QString& name);
+    quint64 syncOwnerOf(const QString& remotePath);
+    void moveToTrash(const QString& localFolder, const QString& file);
+    QStringList remoteMemberMediaFiles(const QString& projectFolder, const QString& userName);
+    QStringList remoteMediaFilesBelow(const QString& folder, int depth);
+    // Quota checks of the synchronisation thread, from its own cache.
+    enum class QuotaAnswer { Allowed, Refused, Unknown };
+    QuotaAnswer syncQuotaAllows(quint64 owner, quint64 bytes, bool upload);
+    void forgetSyncQuota(quint64 owner);
+    // Runs on the GUI thread later; the caller does not wait.
+    void queueOnGuiThread(const std::function<void()>& work);
+    void reportQuotaExhausted(quint64 owner, bool upload);
+    void releaseRetiredProjects();
+    void retireProject(ZuMediaProject* project);
+    bool onGuiThread() const;
+
+    // Under m_transferMutex: the hand-over, the records, received files,
+    // the counter, the project pointers and the retired projects.
+    ZuMediaProject* m_pendingProject = nullptr;
+    ZuMediaProject* m_syncProject = nullptr;
+    QList<TransferRecord> m_transferRecords;
+    QStringList m_receivedFiles;
+    QList<ZuMediaProject*> m_retiredProjects;
+    int m_pendingTransfers = 0;
+    // Who synchronises, taken at the hand-over.
+    QString m_pendingUserName;
+    quint64 m_pendingUserId = 0;
+    // Synchronisation thread only (and resetSyncState).
+    QString m_syncUserName;
+    quint64 m_syncUserId = 0;
+    QStringList m_ownFiles;
+    QStringList m_presentFiles;
+    QStringList m_downloadList;
+    bool m_syncChanged = false;
+    // The owners' quotas as the synchronisation thread last read them.
+    std::mutex m_syncQuotaMutex;
+    QHash<quint64, ZuMediaProjectBuddy::Quota> m_syncQuotas;
+
     // Projects and local folder.
     QString localProjectFolderOf(const QString& ownerName, const QString& projectName);
     QString localProjectFileOf(const QString& ownerName, const QString& projectName);
@@ -420,8 +487,6 @@ private:
     };
     QList<CachedDocument> m_documentCache;
     std::function<QDateTime()> m_clock;
-    // The loaded copy the synchronisation takes up next; under m_transferMutex.
-    ZuMediaProject* m_pendingSyncProject = nullptr;
     // A project document's bytes as a project, or null.
     ZuMediaProject* loadProjectDocument(const QByteArray& bytes);
     // The deletion's steps after the checks; local data go only when asked.

@@ -14,6 +14,7 @@
 #include "cloudrequesttable.h"
 #include "cloudsecrets.h"
 #include "cloudstore.h"
+#include "cloudsynchandlers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -118,6 +119,7 @@ public:
         m_accounts.install(m_handlers);
         m_files.install(m_handlers);
         CloudProjectHandlers::install(m_store, m_handlers);
+        CloudSyncHandlers::install(m_store, m_handlers);
     }
 
     QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size);

@@ -1,0 +1,2 @@
+// The synchronisation under the service's faults.
+#include "syncfixture.h"
