@@ -2,6 +2,7 @@
 
 #include "cloudaccounthandlers.h"
 #include "cloudfilehandlers.h"
+#include "cloudsocialhandlers.h"
 #include "cloudblackhole.h"
 #include "cloudenvelope.h"
 #include "clouderrors.h"
@@ -113,9 +114,11 @@ public:
                   return grantStorage(userId, ownerId, path, upload, size);
               },
               kMaxStorageBytes, config.maxBodyBytes)
+        , m_social(m_store)
     {
         m_accounts.install(m_handlers);
         m_files.install(m_handlers);
+        m_social.install(m_handlers);
     }
 
     QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size);
@@ -149,7 +152,7 @@ public:
     bool readMultipart(const httplib::ContentReader& reader, QByteArray* envelope, QByteArray* content,
                        QStringList* partNames, QString* problem);
     QByteArray answer(const CloudEnvelope& envelope, const QByteArray& content, const std::optional<CloudFault>& fault,
-                      CloudRequestLog::Entry* entry);
+                      CloudRequestLog::Entry* entry, const QString& remoteAddress);
 
     void handleStorageGet(const httplib::Request& request, httplib::Response& response);
     void handleStoragePut(const httplib::Request& request, httplib::Response& response,
@@ -173,6 +176,7 @@ public:
     CloudRequestLog m_log;
     CloudAccountHandlers m_accounts;
     CloudFileHandlers m_files;
+    CloudSocialHandlers m_social;
     QHash<int, CloudHandler> m_handlers;
 
     std::unique_ptr<httplib::SSLServer> m_service;
@@ -354,7 +358,8 @@ void CloudService::Private::handleRequest(const httplib::Request& request, httpl
     for (const CloudEnvelope::Field& field : envelope.fields)
         entry.fields.append(field.first + QLatin1Char('=') + CloudRequestLog::redactField(field.first, field.second));
     const std::optional<CloudFault> fault = m_faults.take(envelope.tag);
-    const QByteArray body = answer(envelope, content, fault, &entry);
+    const QByteArray body
+        = answer(envelope, content, fault, &entry, QString::fromStdString(request.remote_addr));
     entry.httpStatus = fault && fault->httpStatus ? fault->httpStatus : kStatusOk;
     send(request, response, body, kXmlType, fault);
     m_log.add(entry);
@@ -410,10 +415,12 @@ bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, 
 }
 
 QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QByteArray& content,
-                                         const std::optional<CloudFault>& fault, CloudRequestLog::Entry* entry)
+                                         const std::optional<CloudFault>& fault, CloudRequestLog::Entry* entry,
+                                         const QString& remoteAddress)
 {
     CloudRequest request;
     request.tag = envelope.tag;
+    request.remoteAddress = remoteAddress;
     request.content = content;
     request.namedSessionId = qMax<qint64>(0, envelope.sessionId());
     request.userId = m_store.sessionUser(request.namedSessionId);
