@@ -6,6 +6,7 @@
 #include "framework/zunode.h"
 #include "framework/zuvaluecontainer.h"
 
+#include <QDateTime>
 #include <QDomElement>
 #include <QHash>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -267,6 +269,23 @@ public:
     static void setProjectFileSuffix(const QString& suffix);
     static QString projectFileSuffix();
 
+    // Projects and local folder.
+    ZuMediaProjectProperties* cloudProjectByIdFetched(quint64 projectId);
+    bool uploadProject(ZuMediaProject* project);
+    void updateCloudRecord(ZuMediaProject* project);
+    QByteArray downloadProjectFile(ZuMediaProjectProperties* record);
+    // Whether a member folder was added.
+    bool addMembersToProject(ZuMediaProject* project);
+    // Project id 0: every project.
+    void dropProjectMember(quint64 userId, quint64 projectId);
+    void startMediaSync(ZuMediaProject* project, ZuProgressHandler* progress);
+    QStringList localMediaFiles(ZuMediaProject* project);
+    QStringList mediaFilesInFolder(const QString& folder);
+    // Removes the local copy of a project gone from the cloud, after asking when ask is set.
+    void removeLocalCopy(ZuMediaProjectProperties* record, bool ask);
+    // The time backups are named after (UTC); the system clock when unset.
+    void setClock(const std::function<QDateTime()>& clock);
+
     // INetFileInformer.
     void fileTransferred(const QString& remote, const QString& local, bool isUpload,
                          const QString& message) override;
@@ -406,4 +425,32 @@ private:
     bool m_noBuddies = false;
     QList<ZuNetChat*> m_chatList;
     std::vector<std::unique_ptr<ZuNetChat>> m_chatRecords;
+
+    // Projects and local folder.
+    QString localProjectFolderOf(const QString& ownerName, const QString& projectName);
+    QString localProjectFileOf(const QString& ownerName, const QString& projectName);
+    QString remoteProjectFolderOf(quint64 ownerId, const QString& ownerName, quint64 projectId,
+                                  const QString& projectName);
+    QString remoteProjectFileOf(quint64 ownerId, const QString& ownerName, quint64 projectId,
+                                const QString& projectName);
+    // Whether the folder is "<root>/<user>/projects/<project>".
+    bool isLocalProjectFolder(const QString& folder) const;
+    // The last downloaded or uploaded document of a cloud project.
+    struct CachedDocument
+    {
+        QByteArray document;
+        quint64 projectId = 0;
+    };
+    QList<CachedDocument> m_documentCache;
+    std::function<QDateTime()> m_clock;
+    // The loaded copy the synchronisation takes up next; under m_transferMutex.
+    ZuMediaProject* m_pendingSyncProject = nullptr;
+    // A project document's bytes as a project, or null.
+    ZuMediaProject* loadProjectDocument(const QByteArray& bytes);
+    // The deletion's steps after the checks; local data go only when asked.
+    bool deleteCloudProject(quint64 projectId, const QString& text, bool removeLocal);
+    // The local folder (when it is a project folder) and the local record.
+    void removeLocalProjectData(quint64 projectId, const QString& folder);
+    // What the poll does when a project was removed from the cloud.
+    void forgetCloudProject(quint64 projectId);
 };

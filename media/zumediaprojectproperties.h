@@ -20,6 +20,8 @@ public:
     // Stores a differing list; the ids count as known in every case.
     void setMemberIds(const QList<quint64>& ids);
     void setSize(qint64 size) { m_size = size; }
+    void setFilePath(const QString& path) { m_filePath = path; }
+    void setMeta(const QString& meta) { m_meta = meta; }
 
     QString name() const { return m_name; }
     QString ownerName() const { return m_ownerName; }

@@ -3,6 +3,7 @@
 #include "cloudaccounthandlers.h"
 #include "cloudfilehandlers.h"
 #include "cloudsocialhandlers.h"
+#include "cloudprojecthandlers.h"
 #include "cloudblackhole.h"
 #include "cloudenvelope.h"
 #include "clouderrors.h"
@@ -119,6 +120,7 @@ public:
         m_accounts.install(m_handlers);
         m_files.install(m_handlers);
         m_social.install(m_handlers);
+        CloudProjectHandlers::install(m_store, m_handlers);
     }
 
     QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size);

@@ -1,0 +1,337 @@
+// Cloud projects against the local service: create, list, download,
+// upload, backup, sizes, deletion by owner and member, members with their
+// messages, and the check of local copies after log-in.
+#include "cloud/zumediaprojectbuddy.h"
+#include "cloud/zunetmessage.h"
+#include "cloudfaults.h"
+#include "cloudstore.h"
+#include "framework/zunodedocument.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "media/zumediaprojectproperties.h"
+#include "projectsfixture.h"
+#include "support/testboxes.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+namespace {
+
+constexpr char kOwner[] = "ann";
+constexpr char kMember[] = "bob";
+constexpr int kManyMessages = 100;
+
+} // namespace
+
+class ProjectsTest : public ProjectsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectsFixture::SetUp();
+        ASSERT_TRUE(registerAndLogIn(QLatin1String(kOwner)));
+        m_ownId = qint64(m_client->userId());
+    }
+
+    void TearDown() override
+    {
+        m_member.reset();
+        ProjectsFixture::TearDown();
+    }
+
+    CloudStore& store() { return m_service.service().store(); }
+
+    // The member's account and client, logged in.
+    void logInMember()
+    {
+        m_member = makeSecondClient();
+        ASSERT_TRUE(m_member->registerUser(registration(QLatin1String(kMember))));
+        ASSERT_TRUE(m_member->login(QLatin1String(kMember), QStringLiteral("secret1")));
+        m_memberId = qint64(m_member->userId());
+    }
+
+    // Whether the service holds a message of the type and project for the
+    // member (taken, as the member's next poll would take it).
+    bool memberGot(int type, qint64 projectId)
+    {
+        for (const CloudMessage& message : store().takeMessages(m_memberId, kManyMessages))
+            m_memberMessages.append(message);
+        for (const CloudMessage& message : qAsConst(m_memberMessages)) {
+            if (message.type == type && message.projectId == projectId && message.senderId == m_ownId)
+                return true;
+        }
+        return false;
+    }
+
+    QString localFile(const QString& owner, const QString& name) const
+    {
+        return QStringLiteral("%1/%2/projects/%3/%3.mediaprj").arg(root(), owner, name);
+    }
+
+    qint64 m_ownId = 0;
+    qint64 m_memberId = 0;
+    std::unique_ptr<ZuMediaProjectClient> m_member;
+    QList<CloudMessage> m_memberMessages;
+};
+
+TEST_F(ProjectsTest, CreateUploadsTheDocumentAndSavesTheLocalCopy)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("my<song>"));
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->nodeName(), QStringLiteral("mysong"));
+    EXPECT_EQ(project->displayName(), QStringLiteral("my<song>"));
+    EXPECT_GT(project->projectId(), 0);
+    EXPECT_EQ(project->owner(), QLatin1String(kOwner));
+    EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+    EXPECT_EQ(project->filePath(), localFile(QLatin1String(kOwner), QStringLiteral("mysong")));
+    EXPECT_TRUE(QFile::exists(project->filePath()));
+
+    const QString remote = QStringLiteral("u%1_ann/projects/p%2_mysong/p%2_mysong.mediaprj")
+                               .arg(m_ownId)
+                               .arg(project->projectId());
+    EXPECT_EQ(m_client->remoteProjectFile(project), remote);
+    const QByteArray document = m_client->downloadFile(remote);
+    ZuMediaProject* copy = ZuMediaProject::loadFromData(document, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->projectId(), project->projectId());
+    copy->release();
+    ZuMediaProjectProperties* record = m_client->cloudProjectById(quint64(project->projectId()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name(), QStringLiteral("mysong"));
+}
+
+TEST_F(ProjectsTest, CreatingATakenNameReportsIt)
+{
+    ASSERT_NE(m_client->createProject(QStringLiteral("song")), nullptr);
+    m_messages.clear();
+    EXPECT_EQ(m_client->createProject(QStringLiteral("song")), nullptr);
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("0: Create Project: a Project with that name already exists.")});
+    EXPECT_EQ(store().projectsOf(m_ownId).size(), 1);
+}
+
+// The cloud project goes again; a local folder of that name stays, since it
+// may hold another local project of the same name.
+TEST_F(ProjectsTest, FailedCreateRemovesNothingLocally)
+{
+    const QString kept = writeLocalProject(QLatin1String(kOwner), QStringLiteral("song"), 77, m_ownId);
+    ASSERT_FALSE(kept.isEmpty());
+    CloudFault fault;
+    fault.errorText = QStringLiteral("550 The service could not carry out the request.");
+    fault.remaining = 1;
+    m_service.service().faults().set(QStringLiteral("putfile"), fault);
+    EXPECT_EQ(m_client->createProject(QStringLiteral("song")), nullptr);
+    EXPECT_TRUE(store().projectsOf(m_ownId).isEmpty());
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(requestsOf(QStringLiteral("deleteproject")), 1);
+}
+
+TEST_F(ProjectsTest, ListIsFetchedOnceAndSkipsRecordsWithoutName)
+{
+    const qint64 first = store().addProject(m_ownId, QStringLiteral("one"));
+    store().addProject(m_ownId, QString());
+    const qint64 second = store().addProject(m_ownId, QStringLiteral("two"));
+    const QList<ZuMediaProjectProperties*> records = m_client->cloudProjects();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0)->id(), first);
+    EXPECT_EQ(records.at(1)->id(), second);
+    EXPECT_EQ(records.at(1)->ownerName(), QLatin1String(kOwner));
+    EXPECT_EQ(records.at(1)->ownerId(), m_ownId);
+    const int asked = requestsOf(QStringLiteral("projects"));
+    EXPECT_EQ(m_client->cloudProjects().size(), 2);
+    EXPECT_EQ(requestsOf(QStringLiteral("projects")), asked);
+}
+
+TEST_F(ProjectsTest, DownloadLoadsTheCloudDocumentIntoTheLocalFolder)
+{
+    ZuMediaProject* created = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(created, nullptr);
+    const qint64 id = created->projectId();
+    ZuMediaProjectHandler::instance()->closeProject();
+    m_client->clearCloudProjects();
+
+    ZuMediaProjectProperties* record = cloudRecord(quint64(id));
+    ASSERT_NE(record, nullptr);
+    ZuMediaProject* project = m_client->downloadProject(record, nullptr);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->projectId(), id);
+    EXPECT_EQ(project->filePath(), localFile(QLatin1String(kOwner), QStringLiteral("song")));
+    EXPECT_EQ(project->currentUserName(), QLatin1String(kOwner));
+    EXPECT_TRUE(project->isModified());
+    EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+
+    // The document comes from the cache now.
+    const int contents = requestsOf(QStringLiteral("filecontent")) + requestsOf(QStringLiteral("downloadurl"));
+    EXPECT_FALSE(m_client->cloudProjectDocument(quint64(id)).isEmpty());
+    EXPECT_EQ(requestsOf(QStringLiteral("filecontent")) + requestsOf(QStringLiteral("downloadurl")), contents);
+
+    const qint64 empty = store().addProject(m_ownId, QStringLiteral("empty"));
+    m_client->clearCloudProjects();
+    m_messages.clear();
+    EXPECT_EQ(m_client->downloadProject(cloudRecord(quint64(empty)), nullptr), nullptr);
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("0: Project could not be downloaded, it does not exist.")));
+}
+
+TEST_F(ProjectsTest, UploadReplacesTheCloudDocumentAndTheCache)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const quint64 id = quint64(project->projectId());
+    ASSERT_FALSE(m_client->cloudProjectDocument(id).isEmpty());
+    ASSERT_TRUE(project->addMemberFolder(QStringLiteral("zed"), 99));
+    ASSERT_TRUE(m_client->uploadProject(project));
+    const QByteArray cached = m_client->cloudProjectDocument(id);
+    EXPECT_TRUE(cached.contains("zed"));
+    EXPECT_EQ(m_client->downloadFile(m_client->remoteProjectFile(project)), cached);
+
+    ZuMediaProject unknown(nullptr);
+    unknown.setName(QStringLiteral("lost"));
+    unknown.setProjectId(987654);
+    m_messages.clear();
+    EXPECT_FALSE(m_client->uploadProject(&unknown));
+    EXPECT_EQ(m_messages,
+              QStringList{QStringLiteral("0: The project lost can not be uploaded because it is not known in the cloud.")});
+}
+
+TEST_F(ProjectsTest, BackupIsNamedAfterTheClockAndTheUser)
+{
+    m_client->setClock([] { return QDateTime(QDate(2015, 3, 5), QTime(14, 3, 9), Qt::UTC); });
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(m_client->backupProject(project));
+    const QString backup = QStringLiteral("u%1_ann/projects/p%2_song/backup/20150305_140309_ann_p%2_song.mediaprj")
+                               .arg(m_ownId)
+                               .arg(project->projectId());
+    EXPECT_EQ(m_client->downloadFile(backup), m_client->downloadFile(m_client->remoteProjectFile(project)));
+
+    // Without a cloud document there is nothing to back up.
+    ZuMediaProject missing(nullptr);
+    missing.setName(QStringLiteral("none"));
+    missing.setProjectId(store().addProject(m_ownId, QStringLiteral("none")));
+    missing.setOwner(QLatin1String(kOwner), quint64(m_ownId));
+    orvanta::test::answerNextBox(QMessageBox::Ok);
+    EXPECT_FALSE(m_client->backupProject(&missing));
+    const QList<ZuBoxRequest> boxes = orvanta::test::shownBoxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Project backup failure"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't load backup project, server problem. You may try again (later)."));
+}
+
+TEST_F(ProjectsTest, SizeIsReadOnceUnlessAskedAgain)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const quint64 id = quint64(project->projectId());
+    const qint64 size = m_client->cloudProjectSize(id, true);
+    EXPECT_EQ(size, m_client->downloadFile(m_client->remoteProjectFile(project)).size());
+    const int asked = requestsOf(QStringLiteral("foldersize"));
+    EXPECT_EQ(m_client->cloudProjectSize(id, false), size);
+    EXPECT_EQ(requestsOf(QStringLiteral("foldersize")), asked);
+}
+
+TEST_F(ProjectsTest, OwnerDeletesCloudAndLocalData)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const QString remote = m_client->remoteProjectFile(project);
+    const QString local = project->filePath();
+    ZuMediaProjectHandler::instance()->closeProject();
+    ASSERT_TRUE(QFile::exists(local));
+    m_messages.clear();
+    EXPECT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("1: Project successfully deleted.")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(local).absolutePath()));
+    EXPECT_TRUE(QFileInfo(root() + QStringLiteral("/ann/projects")).isDir());
+    EXPECT_FALSE(m_client->remoteFileExists(remote));
+    CloudProject stored;
+    EXPECT_FALSE(store().project(id, &stored));
+    EXPECT_EQ(m_client->cloudProjectById(quint64(id)), nullptr);
+
+    m_messages.clear();
+    EXPECT_FALSE(m_client->deleteProject(987654, QString()));
+    EXPECT_EQ(m_messages,
+              QStringList{QStringLiteral("0: The project can not be deleted because it is not known in the cloud.")});
+}
+
+// A member's delete is refused by the service and keeps the local copy.
+TEST_F(ProjectsTest, MemberDeleteKeepsTheLocalCopy)
+{
+    logInMember();
+    const qint64 memberId = qint64(m_member->userId());
+    const qint64 id = store().addProject(memberId, QStringLiteral("tune"));
+    ASSERT_TRUE(store().addMember(id, m_ownId));
+    const QString local = writeLocalProject(QLatin1String(kMember), QStringLiteral("tune"), id, memberId);
+    ASSERT_FALSE(local.isEmpty());
+    ASSERT_NE(m_client->localProjectById(quint64(id)), nullptr);
+    m_messages.clear();
+    EXPECT_FALSE(m_client->deleteProject(quint64(id), QString()));
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("0: You cannot delete a project that you don't own.")});
+    EXPECT_TRUE(QFile::exists(local));
+    EXPECT_NE(m_client->localProjectById(quint64(id)), nullptr);
+    CloudProject stored;
+    EXPECT_TRUE(store().project(id, &stored));
+}
+
+TEST_F(ProjectsTest, MembersAreAddedAndRemovedAndHearOfIt)
+{
+    logInMember();
+    const quint64 memberId = m_member->userId();
+    m_member->logout();
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ZuMediaProjectBuddy buddy(QLatin1String(kMember), memberId, false);
+
+    m_messages.clear();
+    ASSERT_TRUE(m_client->addProjectMember(project, &buddy, QStringLiteral("welcome")));
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("1: bob has been added to project song.")));
+    EXPECT_EQ(store().members(id), QVector<qint64>{qint64(memberId)});
+    EXPECT_NE(project->findMemberFolder(QLatin1String(kMember), memberId), nullptr);
+    EXPECT_TRUE(m_client->cloudProjectDocument(quint64(id)).contains(kMember));
+    ASSERT_TRUE(memberGot(13, id));
+    EXPECT_EQ(m_memberMessages.last().text, QStringLiteral("welcome"));
+
+    // Members are removed only from the open project, and only known ones.
+    m_messages.clear();
+    EXPECT_FALSE(m_client->removeProjectMember(quint64(id), 424242, QString()));
+    EXPECT_FALSE(m_client->removeProjectMember(quint64(id) + 1000, memberId, QString()));
+    EXPECT_EQ(m_messages, (QStringList{QStringLiteral("0: Can't remove project member: Friend not found."),
+                                       QStringLiteral("0: Can't remove project member when the project is not open.")}));
+    EXPECT_EQ(requestsOf(QStringLiteral("removemember")), 0);
+
+    ASSERT_TRUE(m_client->removeProjectMember(quint64(id), memberId, QStringLiteral("bye")));
+    EXPECT_TRUE(store().members(id).isEmpty());
+    EXPECT_EQ(project->findMemberFolder(QLatin1String(kMember), memberId), nullptr);
+    ASSERT_TRUE(memberGot(17, id));
+}
+
+// Every member hears of the deletion.
+TEST_F(ProjectsTest, DeletionIsToldToTheMembers)
+{
+    logInMember();
+    m_member->logout();
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ASSERT_TRUE(store().addMember(id, m_memberId));
+    ZuMediaProjectHandler::instance()->closeProject();
+    ASSERT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
+    ASSERT_TRUE(memberGot(16, id));
+    EXPECT_EQ(m_memberMessages.last().text, QStringLiteral("gone"));
+}
+
+// After a log-in, local copies of projects gone from the cloud are removed
+// only when the user says so.
+TEST_F(ProjectsTest, LoginAsksBeforeRemovingCopiesOfProjectsGoneFromTheCloud)
+{
+    const qint64 gone = store().addProject(m_ownId, QStringLiteral("gone"));
+    ASSERT_TRUE(store().removeProject(gone));
+    const QString copy = writeLocalProject(QLatin1String(kOwner), QStringLiteral("gone"), gone, m_ownId);
+    for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
+        m_client->logout();
+        orvanta::test::answerNextBox(answer);
+        ASSERT_TRUE(m_client->login(QLatin1String(kOwner), QStringLiteral("secret1")));
+        EXPECT_EQ(orvanta::test::shownBoxes().last().title, QStringLiteral("Delete Local Project"));
+        EXPECT_EQ(QFile::exists(copy), answer == QMessageBox::No);
+    }
+}
