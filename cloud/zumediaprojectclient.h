@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class IMediaClipCopy;
 class QGuiValue;
@@ -146,7 +147,11 @@ public:
     // Messages.
     virtual QList<ZuNetMessage*> receivedMessages();
     virtual QList<ZuNetMessage*> sentMessages();
+    // Carries out the message's action (types 1 and 2: sends it) and keeps
+    // it as sent; true when that worked. Ownership passes to the client.
     virtual bool handleMessage(ZuNetMessage* message, bool act);
+    // Request 35: the message goes out; it takes the service's date and id.
+    virtual bool sendMessage(ZuNetMessage* message);
     virtual bool removeMessages(int type, const QString& text, qint64 date, bool inReceived, bool inSent);
     virtual bool removeMessageById(quint64 messageId, bool inReceived, bool inSent);
     virtual bool clearMessages(bool received, bool sent);
@@ -251,6 +256,10 @@ public:
     void reportWebspace(ZuMediaProject* project);
     void setUserOnline(quint64 userId, bool online);
     ZuMediaProjectBuddy* knownUserById(quint64 userId) const;
+    // Requests 33 and 34; the record of a "userinfo" reply.
+    ZuMediaProjectBuddy* userInfoById(quint64 userId);
+    ZuMediaProjectBuddy* userInfoByName(const QString& name);
+    ZuMediaProjectBuddy* readUserInfo(const QDomElement& result);
 
     // The last reply, "success" and "error" element of the calling
     // thread's last request.
@@ -469,6 +478,20 @@ private:
     // The owners' quotas as the synchronisation thread last read them.
     std::mutex m_syncQuotaMutex;
     QHash<quint64, ZuMediaProjectBuddy::Quota> m_syncQuotas;
+
+    // Buddies and messages.
+    ZuMediaProjectBuddy* knownOrNewUser(const QString& name, quint64 userId, bool online);
+    // Takes the user's records out of every list; they go once views have heard.
+    void forgetUser(quint64 userId);
+    // Steps that act on cloud projects: a message of types 13, 16 and 17
+    // (true when done; fills the default text) and the removal of a former
+    // buddy from the first own project that lists it.
+    bool actOnProjectMessage(ZuNetMessage* message, QString* defaultText);
+    void removeBuddyFromOwnProject(quint64 userId);
+    void clearChats();
+    bool m_noBuddies = false;
+    QList<ZuNetChat*> m_chatList;
+    std::vector<std::unique_ptr<ZuNetChat>> m_chatRecords;
 
     // Projects and local folder.
     QString localProjectFolderOf(const QString& ownerName, const QString& projectName);

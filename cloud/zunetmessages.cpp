@@ -1,36 +1,423 @@
 #include "cloud/zunetmessages.h"
 
+#include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
+#include "framework/zueventthread.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+#include <limits>
+
+namespace {
+
+constexpr int kMessageCacheIndent = 1;
+constexpr int kFirstMessageReplyType = 1;
+constexpr int kLastMessageReplyType = 17;
+constexpr unsigned kMessageThreadEndWaitMs = 2000;
+constexpr char kMessageCacheRoot[] = "xml";
+constexpr char kMessageElement[] = "message";
+constexpr char kMissingMessageText[] = "???";
+
+// Child element names of a cache entry, in their order.
+constexpr char kMessageType[] = "type";
+constexpr char kMessageText[] = "text";
+constexpr char kMessageReceiverId[] = "receiverid";
+constexpr char kMessageSenderId[] = "senderid";
+constexpr char kMessageId[] = "id";
+constexpr char kMessageReplyId[] = "replyid";
+constexpr char kMessageProjectId[] = "projectid";
+constexpr char kMessageLinuxTime[] = "linuxTime";
+
+// Names of a reply's message elements.
+constexpr char kMessageFrom[] = "from";
+constexpr char kMessageDate[] = "date";
+
+// An unsigned decimal of a child element; false when missing, empty or no number.
+bool readMessageNumber(const QDomElement& parent, const char* name, quint64* value)
+{
+    const QDomElement child = parent.firstChildElement(QLatin1String(name));
+    *value = 0;
+    if (child.isNull())
+        return false;
+    const QString text = child.text();
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    const quint64 number = text.toULongLong(&ok);
+    if (!ok)
+        return false;
+    *value = number;
+    return true;
+}
+
+quint64 messageNumberOr0(const QDomElement& parent, const char* name)
+{
+    quint64 value = 0;
+    readMessageNumber(parent, name, &value);
+    return value;
+}
+
+// Every "message" element below the element, in document order.
+QList<QDomElement> messageElementsBelow(const QDomElement& element)
+{
+    QList<QDomElement> found;
+    const QDomNodeList nodes = element.elementsByTagName(QLatin1String(kMessageElement));
+    for (int i = 0; i < nodes.size(); ++i)
+        found.append(nodes.at(i).toElement());
+    return found;
+}
+
+void appendMessageChild(QDomDocument& document, QDomElement& parent, const char* name, const QString& text)
+{
+    QDomElement child = document.createElement(QLatin1String(name));
+    child.appendChild(document.createTextNode(text));
+    parent.appendChild(child);
+}
+
+// Writes the text as UTF-8 without byte order mark, replacing the file whole.
+bool writeCacheText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    stream.setGenerateByteOrderMark(false);
+    stream << text;
+    stream.flush();
+    return file.commit();
+}
+
+} // namespace
 
 ZuNetMessages::ZuNetMessages(ZuMediaProjectClient* client)
     : m_client(client)
 {
+    m_thread = new ZuEventThread(this);
+    m_thread->startThread(QThread::LowPriority);
 }
 
 ZuNetMessages::~ZuNetMessages()
 {
-    forgetMessages();
+    flushUploads();
+    m_thread->stopThread(kMessageThreadEndWaitMs);
+    delete m_thread;
+    m_thread = nullptr;
+    clear();
+}
+
+ZuNetMessages::Box& ZuNetMessages::box(bool received)
+{
+    return received ? m_received : m_sent;
+}
+
+void ZuNetMessages::clear()
+{
+    for (Box* list : {&m_received, &m_sent}) {
+        qDeleteAll(list->messages);
+        list->messages.clear();
+        list->loaded = false;
+    }
+}
+
+QList<ZuNetMessage*> ZuNetMessages::receivedMessages()
+{
+    load(true);
+    return m_received.messages;
+}
+
+QList<ZuNetMessage*> ZuNetMessages::sentMessages()
+{
+    load(false);
+    return m_sent.messages;
+}
+
+void ZuNetMessages::load(bool received)
+{
+    Box& list = box(received);
+    if (!list.messages.isEmpty() || list.loaded || !m_client->isLoggedIn())
+        return;
+    list.loaded = true;
+    const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
+    const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
+    if (local.isEmpty())
+        return;
+    // The service's copy follows the user from machine to machine: it wins.
+    const QByteArray remoteBytes = remote.isEmpty() ? QByteArray() : m_client->downloadFile(remote);
+    QDomDocument remoteDocument;
+    if (!remoteBytes.isEmpty() && remoteDocument.setContent(remoteBytes)) {
+        const QString text = remoteDocument.toString(kMessageCacheIndent);
+        if (!text.isEmpty())
+            writeCacheText(local, text);
+    }
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QList<ZuNetMessage*> messages;
+    const bool parsed = readCache(file.readAll(), &messages);
+    file.close();
+    if (!parsed)
+        return;
+    if (messages.isEmpty()) {
+        QFile::remove(local);
+        return;
+    }
+    list.messages = messages;
+}
+
+void ZuNetMessages::append(bool received, ZuNetMessage* message)
+{
+    // A list never read yet holds only part of its cache: read it first, so
+    // the next write keeps the older messages.
+    load(received);
+    box(received).messages.append(message);
+}
+
+void ZuNetMessages::addReceived(ZuNetMessage* message)
+{
+    if (!message)
+        return;
+    append(true, message);
+    if (!message->isStatus())
+        saveReceived();
+}
+
+void ZuNetMessages::addSent(ZuNetMessage* message)
+{
+    if (!message)
+        return;
+    append(false, message);
+    if (!message->isStatus())
+        saveSent();
+}
+
+void ZuNetMessages::saveReceived()
+{
+    save(true);
+}
+
+void ZuNetMessages::saveSent()
+{
+    save(false);
+}
+
+void ZuNetMessages::save(bool received)
+{
+    Box& list = box(received);
+    // A list that was never read and holds nothing says nothing about the
+    // cache; one emptied by removals is written, or the service's copy
+    // would bring the removed messages back.
+    if ((list.messages.isEmpty() && !list.loaded) || !m_client->isLoggedIn())
+        return;
+    const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
+    const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
+    if (local.isEmpty())
+        return;
+    const QString text = cacheText(list.messages);
+    if (text.isEmpty())
+        return;
+    if (!writeCacheText(local, text)) {
+        m_client->reportMessage(tr("Can't write local file!"), 0);
+        return;
+    }
+    if (remote.isEmpty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_uploadMutex);
+        Upload& upload = received ? m_inboxUpload : m_outboxUpload;
+        upload.remote = remote;
+        upload.bytes = text.toUtf8();
+        upload.pending = true;
+    }
+    m_thread->wakeUp();
+}
+
+void ZuNetMessages::flushUploads()
+{
+    std::unique_lock<std::mutex> lock(m_uploadMutex);
+    m_uploadDone.wait(lock, [this] {
+        return (!m_inboxUpload.pending && !m_outboxUpload.pending && !m_uploading) || !m_thread
+            || !m_thread->isActive();
+    });
+}
+
+void ZuNetMessages::runAction(ZuEventThread* thread)
+{
+    for (;;) {
+        Upload upload;
+        {
+            std::lock_guard<std::mutex> lock(m_uploadMutex);
+            Upload* next = m_inboxUpload.pending ? &m_inboxUpload : m_outboxUpload.pending ? &m_outboxUpload : nullptr;
+            if (!next || !thread->isActive())
+                break;
+            // The latest snapshot of the list; later changes queue another.
+            upload = *next;
+            next->pending = false;
+            next->bytes.clear();
+            m_uploading = true;
+        }
+        m_client->uploadFile(upload.remote, upload.bytes);
+        {
+            std::lock_guard<std::mutex> lock(m_uploadMutex);
+            m_uploading = false;
+        }
+        m_uploadDone.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_uploadMutex);
+        m_uploading = false;
+    }
+    m_uploadDone.notify_all();
+}
+
+void ZuNetMessages::threadStarted(ZuEventThread* thread)
+{
+    Q_UNUSED(thread);
+}
+
+void ZuNetMessages::threadFinished(ZuEventThread* thread)
+{
+    Q_UNUSED(thread);
+    {
+        // Waiters stop waiting for copies that will not go.
+        std::lock_guard<std::mutex> lock(m_uploadMutex);
+        m_uploading = false;
+    }
+    m_uploadDone.notify_all();
 }
 
 QList<ZuNetMessage*> ZuNetMessages::parseMessages(const QDomElement& element)
 {
-    Q_UNUSED(element);
-    return {};
+    const QList<ZuNetMessage*> messages = readReply(element, m_client->userId());
+    bool stored = false;
+    for (ZuNetMessage* message : messages) {
+        if (message->isStatus())
+            continue;
+        append(true, message);
+        stored = true;
+    }
+    // A burst of messages is one write and one copy.
+    if (stored)
+        saveReceived();
+    return messages;
 }
 
-void ZuNetMessages::saveMessages()
+QList<ZuNetMessage*> ZuNetMessages::readReply(const QDomElement& element, quint64 receiverId)
 {
+    QList<ZuNetMessage*> messages;
+    if (element.isNull())
+        return messages;
+    for (const QDomElement& entry : messageElementsBelow(element)) {
+        const quint64 id = messageNumberOr0(entry, kMessageId);
+        quint64 type = 0;
+        if (!readMessageNumber(entry, kMessageType, &type) || type < quint64(kFirstMessageReplyType) || type > quint64(kLastMessageReplyType))
+            continue;
+        quint64 sender = 0;
+        if (!readMessageNumber(entry, kMessageFrom, &sender))
+            continue;
+        const quint64 project = messageNumberOr0(entry, kMessageProjectId);
+        const quint64 reply = messageNumberOr0(entry, kMessageReplyId);
+        const QString text = entry.firstChildElement(QLatin1String(kMessageText)).text();
+        bool dateOk = false;
+        qint64 date = entry.firstChildElement(QLatin1String(kMessageDate)).text().toLongLong(&dateOk);
+        if (!dateOk)
+            date = 0;
+        auto* message = new ZuNetMessage(int(type), sender, text, receiverId, project);
+        message->m_date = date;
+        message->m_id = id;
+        message->m_replyId = reply;
+        messages.append(message);
+    }
+    return messages;
 }
 
-void ZuNetMessages::forgetMessages()
+QString ZuNetMessages::cacheText(const QList<ZuNetMessage*>& messages)
 {
-    qDeleteAll(m_received);
-    qDeleteAll(m_sent);
-    m_received.clear();
-    m_sent.clear();
+    QDomDocument document;
+    QDomElement root = document.createElement(QLatin1String(kMessageCacheRoot));
+    document.appendChild(root);
+    for (const ZuNetMessage* message : messages) {
+        QDomElement entry = document.createElement(QLatin1String(kMessageElement));
+        appendMessageChild(document, entry, kMessageType, QString::number(message->m_type));
+        appendMessageChild(document, entry, kMessageText, message->m_text);
+        appendMessageChild(document, entry, kMessageReceiverId, QString::number(message->m_receiverId));
+        appendMessageChild(document, entry, kMessageSenderId, QString::number(message->m_senderId));
+        appendMessageChild(document, entry, kMessageId, QString::number(message->m_id));
+        appendMessageChild(document, entry, kMessageReplyId, QString::number(message->m_replyId));
+        appendMessageChild(document, entry, kMessageProjectId, QString::number(message->m_projectId));
+        appendMessageChild(document, entry, kMessageLinuxTime, QString::number(message->m_date));
+        root.appendChild(entry);
+    }
+    return document.toString(kMessageCacheIndent);
 }
 
-ZuMediaProjectClient* ZuNetMessages::client() const
+bool ZuNetMessages::readCache(const QByteArray& bytes, QList<ZuNetMessage*>* messages)
 {
-    return m_client;
+    QDomDocument document;
+    if (!document.setContent(bytes))
+        return false;
+    for (const QDomElement& entry : messageElementsBelow(document.documentElement())) {
+        quint64 type = 0;
+        quint64 receiver = 0;
+        if (!readMessageNumber(entry, kMessageType, &type) || type == 0 || type > quint64(std::numeric_limits<int>::max())
+            || !readMessageNumber(entry, kMessageReceiverId, &receiver))
+            continue;
+        QString text = entry.firstChildElement(QLatin1String(kMessageText)).text();
+        if (text.isEmpty())
+            text = QLatin1String(kMissingMessageText);
+        auto* message = new ZuNetMessage(int(type), messageNumberOr0(entry, kMessageSenderId), text, receiver,
+                                         messageNumberOr0(entry, kMessageProjectId));
+        message->m_id = messageNumberOr0(entry, kMessageId);
+        message->m_replyId = messageNumberOr0(entry, kMessageReplyId);
+        message->m_date = qint64(messageNumberOr0(entry, kMessageLinuxTime));
+        messages->append(message);
+    }
+    return true;
+}
+
+template <typename Match>
+bool ZuNetMessages::removeWhere(bool received, bool sent, Match match)
+{
+    bool removed = false;
+    for (bool inReceived : {true, false}) {
+        if (inReceived ? !received : !sent)
+            continue;
+        Box& list = box(inReceived);
+        bool changed = false;
+        const QList<ZuNetMessage*> copy = list.messages;
+        for (ZuNetMessage* message : copy) {
+            if (!match(message))
+                continue;
+            list.messages.removeAll(message);
+            delete message;
+            changed = true;
+        }
+        if (changed) {
+            // The list was read or filled this session: its cache is written even when empty.
+            list.loaded = true;
+            save(inReceived);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+bool ZuNetMessages::removeMessages(int type, const QString& text, qint64 date, bool received, bool sent)
+{
+    return removeWhere(received, sent, [&](const ZuNetMessage* message) {
+        return message->m_type == type && message->m_text == text && (date == 0 || date == message->m_date);
+    });
+}
+
+bool ZuNetMessages::removeMessageById(quint64 messageId, bool received, bool sent)
+{
+    return removeWhere(received, sent, [&](const ZuNetMessage* message) { return message->m_id == messageId; });
+}
+
+bool ZuNetMessages::clearMessages(bool received, bool sent)
+{
+    // Written like the other removals: the service's copy would refill the lists.
+    return removeWhere(received, sent, [](const ZuNetMessage*) { return true; });
 }

@@ -1,32 +1,103 @@
 #pragma once
 
+#include "framework/ieventthreadaction.h"
+
 #include <QDomElement>
 #include <QList>
+#include <QObject>
+#include <condition_variable>
+#include <mutex>
 
+class ZuEventThread;
 class ZuMediaProjectClient;
 class ZuNetMessage;
 
-// The client's store of received and sent messages and their caches.
-class ZuNetMessages
+// The client's store of received and sent messages. Each list is kept in a
+// local XML cache that is also copied to the user's folder on the service;
+// the copies go out on the store's own thread, one per burst of changes.
+class ZuNetMessages : public QObject, public IEventThreadAction
 {
+    Q_OBJECT
+
 public:
     explicit ZuNetMessages(ZuMediaProjectClient* client);
-    virtual ~ZuNetMessages();
+    // Sends the pending copies first.
+    ~ZuNetMessages() override;
 
-    // New messages of the "message" elements below a reply element; the caller owns them.
+    // Deletes every message and empties both lists; no cache is written.
+    virtual void clear();
+    // The lists; an empty one is first filled from its cache while logged in.
+    virtual QList<ZuNetMessage*> receivedMessages();
+    virtual QList<ZuNetMessage*> sentMessages();
+    // Take ownership and append; the cache is written unless the message is a status record.
+    virtual void addReceived(ZuNetMessage* message);
+    virtual void addSent(ZuNetMessage* message);
+    // Write a list's cache and queue its copy to the service.
+    virtual void saveReceived();
+    virtual void saveSent();
+    // New messages of the "message" elements below a reply element. The
+    // received ones join the store (one cache write for all); status
+    // records are the caller's to delete.
     virtual QList<ZuNetMessage*> parseMessages(const QDomElement& element);
-    // Writes both lists to their cache files.
-    virtual void saveMessages();
-    // Deletes every message of both lists.
-    virtual void forgetMessages();
-    // The client whose user folders hold the caches.
-    ZuMediaProjectClient* client() const;
+    // Remove and delete matching messages: by type and text (any date for
+    // 0), by id, or all. Each changed list is written. True when one went.
+    virtual bool removeMessages(int type, const QString& text, qint64 date, bool received, bool sent);
+    virtual bool removeMessageById(quint64 messageId, bool received, bool sent);
+    virtual bool clearMessages(bool received, bool sent);
+
+    // Waits until every queued copy has gone to the service.
+    void flushUploads();
+
+    // Pure forms of the formats, for tests and fuzzing. The messages of a
+    // reply element addressed to the receiver (types 1 to 17 with a sender);
+    // the caller owns them.
+    static QList<ZuNetMessage*> readReply(const QDomElement& element, quint64 receiverId);
+    // The cache document of a list, serialised with an indentation of 1.
+    static QString cacheText(const QList<ZuNetMessage*>& messages);
+    // The messages of a cache document (a type other than 0 and a receiver
+    // each); false when the bytes are no XML document. The caller owns them.
+    static bool readCache(const QByteArray& bytes, QList<ZuNetMessage*>* messages);
 
     ZuNetMessages(const ZuNetMessages&) = delete;
     ZuNetMessages& operator=(const ZuNetMessages&) = delete;
 
+protected:
+    // IEventThreadAction: the store's thread sends the queued copies.
+    void runAction(ZuEventThread* thread) override;
+    void threadStarted(ZuEventThread* thread) override;
+    void threadFinished(ZuEventThread* thread) override;
+
 private:
+    // One list with its cache paths and whether its cache was read.
+    struct Box
+    {
+        QList<ZuNetMessage*> messages;
+        bool loaded = false;
+    };
+    // A copy waiting for the store's thread.
+    struct Upload
+    {
+        QString remote;
+        QByteArray bytes;
+        bool pending = false;
+    };
+
+    Box& box(bool received);
+    void load(bool received);
+    void save(bool received);
+    // Appends without writing; loads the cache first so it is not overwritten.
+    void append(bool received, ZuNetMessage* message);
+    template <typename Match>
+    bool removeWhere(bool received, bool sent, Match match);
+
     ZuMediaProjectClient* m_client = nullptr;
-    QList<ZuNetMessage*> m_received;
-    QList<ZuNetMessage*> m_sent;
+    Box m_received;
+    Box m_sent;
+    ZuEventThread* m_thread = nullptr;
+    // The copies and whether one is on its way; under m_uploadMutex.
+    std::mutex m_uploadMutex;
+    std::condition_variable m_uploadDone;
+    Upload m_inboxUpload;
+    Upload m_outboxUpload;
+    bool m_uploading = false;
 };

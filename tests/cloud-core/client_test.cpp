@@ -300,8 +300,11 @@ TEST_F(CloudClient, SessionAndAccount)
     EXPECT_EQ(m_client->userName(), QStringLiteral("carla"));
     EXPECT_FALSE(m_client->account().isEmpty());
     EXPECT_TRUE(m_client->isPublic());
-    EXPECT_EQ(m_client->buddyById(0)->m_name, QStringLiteral("carla"));
     const quint64 id = m_client->userId();
+    // The own record stands for the own id; 0 names nobody.
+    ASSERT_NE(m_client->buddyById(id), nullptr);
+    EXPECT_EQ(m_client->buddyById(id)->m_name, QStringLiteral("carla"));
+    EXPECT_EQ(m_client->buddyById(0), nullptr);
 
     // Public flag: changed only by a request the service carried out.
     EXPECT_TRUE(m_client->setPublic(false));

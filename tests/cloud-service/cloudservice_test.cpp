@@ -359,7 +359,7 @@ TEST_F(CloudServiceTest, MalformedRequestsGetAnError)
         const char* error;
     } requests[] = {
         {QStringLiteral("bogus"), QString(), "543"},
-        {tag(kBuddies), QString(), "543"},
+        {QStringLiteral("unused50"), QString(), "543"},
         {QStringLiteral("multipart"), QString(), "543"},
         {tag(kLogin), QStringLiteral("<user>ann</user><password>x</password>"), "542"},
         {tag(kLogin), QStringLiteral("<name>ann</name>"), "542"},

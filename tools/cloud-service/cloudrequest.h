@@ -18,6 +18,8 @@ struct CloudRequest
     qint64 sessionId = 0;
     qint64 userId = 0;
     QByteArray content;
+    // The address the request came from.
+    QString remoteAddress;
 };
 
 // What a handler answers.

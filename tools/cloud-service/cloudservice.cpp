@@ -2,6 +2,7 @@
 
 #include "cloudaccounthandlers.h"
 #include "cloudfilehandlers.h"
+#include "cloudsocialhandlers.h"
 #include "cloudprojecthandlers.h"
 #include "cloudblackhole.h"
 #include "cloudenvelope.h"
@@ -115,9 +116,11 @@ public:
                   return grantStorage(userId, ownerId, path, upload, size);
               },
               kMaxStorageBytes, config.maxBodyBytes)
+        , m_social(m_store)
     {
         m_accounts.install(m_handlers);
         m_files.install(m_handlers);
+        m_social.install(m_handlers);
         CloudProjectHandlers::install(m_store, m_handlers);
         CloudSyncHandlers::install(m_store, m_handlers);
     }
@@ -153,7 +156,7 @@ public:
     bool readMultipart(const httplib::ContentReader& reader, QByteArray* envelope, QByteArray* content,
                        QStringList* partNames, QString* problem);
     QByteArray answer(const CloudEnvelope& envelope, const QByteArray& content, const std::optional<CloudFault>& fault,
-                      CloudRequestLog::Entry* entry);
+                      CloudRequestLog::Entry* entry, const QString& remoteAddress);
 
     void handleStorageGet(const httplib::Request& request, httplib::Response& response);
     void handleStoragePut(const httplib::Request& request, httplib::Response& response,
@@ -177,6 +180,7 @@ public:
     CloudRequestLog m_log;
     CloudAccountHandlers m_accounts;
     CloudFileHandlers m_files;
+    CloudSocialHandlers m_social;
     QHash<int, CloudHandler> m_handlers;
 
     std::unique_ptr<httplib::SSLServer> m_service;
@@ -358,7 +362,8 @@ void CloudService::Private::handleRequest(const httplib::Request& request, httpl
     for (const CloudEnvelope::Field& field : envelope.fields)
         entry.fields.append(field.first + QLatin1Char('=') + CloudRequestLog::redactField(field.first, field.second));
     const std::optional<CloudFault> fault = m_faults.take(envelope.tag);
-    const QByteArray body = answer(envelope, content, fault, &entry);
+    const QByteArray body
+        = answer(envelope, content, fault, &entry, QString::fromStdString(request.remote_addr));
     entry.httpStatus = fault && fault->httpStatus ? fault->httpStatus : kStatusOk;
     send(request, response, body, kXmlType, fault);
     m_log.add(entry);
@@ -414,10 +419,12 @@ bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, 
 }
 
 QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QByteArray& content,
-                                         const std::optional<CloudFault>& fault, CloudRequestLog::Entry* entry)
+                                         const std::optional<CloudFault>& fault, CloudRequestLog::Entry* entry,
+                                         const QString& remoteAddress)
 {
     CloudRequest request;
     request.tag = envelope.tag;
+    request.remoteAddress = remoteAddress;
     request.content = content;
     request.namedSessionId = qMax<qint64>(0, envelope.sessionId());
     request.userId = m_store.sessionUser(request.namedSessionId);

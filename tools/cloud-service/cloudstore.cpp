@@ -75,6 +75,29 @@ CREATE TABLE IF NOT EXISTS textpairs(
   PRIMARY KEY(user_id, first));
 )sql";
 
+// Friendships as one row per direction (love: that side has accepted),
+// the address of each user's last log-in, chats and their lines.
+constexpr char kSocialSchema[] = R"sql(
+CREATE TABLE IF NOT EXISTS loves(
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  buddy_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  love INTEGER NOT NULL,
+  initiator INTEGER NOT NULL,
+  PRIMARY KEY(user_id, buddy_id));
+CREATE TABLE IF NOT EXISTS addresses(
+  user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  address TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS chats(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  project_id INTEGER NOT NULL,
+  owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE);
+CREATE TABLE IF NOT EXISTS chat_lines(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  chat_id INTEGER NOT NULL REFERENCES chats(id) ON DELETE CASCADE,
+  text TEXT NOT NULL);
+)sql";
+
 class Statement
 {
 public:
@@ -209,7 +232,7 @@ bool CloudStore::open(QString* error)
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     if (!exec(m_db, "PRAGMA foreign_keys = ON") || !exec(m_db, "PRAGMA journal_mode = WAL")
-        || !exec(m_db, "PRAGMA synchronous = FULL") || !exec(m_db, kSchema)) {
+        || !exec(m_db, "PRAGMA synchronous = FULL") || !exec(m_db, kSchema) || !exec(m_db, kSocialSchema)) {
         *error = QStringLiteral("cannot set up %1: %2").arg(QString::fromLocal8Bit(path),
                                                             QString::fromUtf8(sqlite3_errmsg(m_db)));
         sqlite3_close(m_db);
@@ -731,4 +754,161 @@ void CloudStore::removeBlobs(const QStringList& names)
     const QDir folder(blobFolder());
     for (const QString& name : names)
         QFile::remove(folder.filePath(name));
+}
+
+// Social.
+
+bool CloudStore::userByName(const QString& name, CloudUser* user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const QByteArray sql = QByteArray("SELECT ") + kUserColumns + " FROM users WHERE name = ?";
+    Statement row(m_db, sql.constData());
+    return row.bind(1, name).next() && readUser(row, user);
+}
+
+QVector<qint64> CloudStore::searchPublicUsers(const QString& text, int max)
+{
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    pattern.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    pattern.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement rows(m_db, "SELECT id FROM users WHERE public = 1 AND name LIKE ? ESCAPE '\\' ORDER BY id LIMIT ?");
+    rows.bind(1, QLatin1Char('%') + pattern + QLatin1Char('%')).bind(2, qint64(max));
+    QVector<qint64> ids;
+    while (rows.next())
+        ids.append(rows.integer(0));
+    return ids;
+}
+
+bool CloudStore::isOnline(qint64 userId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement row(m_db, "SELECT 1 FROM sessions WHERE user_id = ? AND expires >= ?");
+    return row.bind(1, userId).bind(2, now()).next();
+}
+
+CloudFriendship CloudStore::friendship(qint64 userId, qint64 buddyId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CloudFriendship pair;
+    Statement rows(m_db,
+                   "SELECT user_id, love, initiator FROM loves WHERE (user_id = ?1 AND buddy_id = ?2) "
+                   "OR (user_id = ?2 AND buddy_id = ?1)");
+    rows.bind(1, userId).bind(2, buddyId);
+    while (rows.next()) {
+        if (rows.integer(0) == userId)
+            pair.userLove = int(rows.integer(1));
+        else
+            pair.buddyLove = int(rows.integer(1));
+        if (rows.integer(2))
+            pair.initiator = rows.integer(2);
+    }
+    return pair;
+}
+
+bool CloudStore::setLove(qint64 userId, qint64 buddyId, int love, qint64 initiator)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement upsert(m_db,
+                     "INSERT INTO loves(user_id, buddy_id, love, initiator) VALUES(?1, ?2, ?3, ?4) "
+                     "ON CONFLICT(user_id, buddy_id) DO UPDATE SET love = ?3");
+    return upsert.bind(1, userId).bind(2, buddyId).bind(3, qint64(love)).bind(4, initiator).run();
+}
+
+bool CloudStore::removeFriendship(qint64 userId, qint64 buddyId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement remove(m_db,
+                     "DELETE FROM loves WHERE (user_id = ?1 AND buddy_id = ?2) OR (user_id = ?2 AND buddy_id = ?1)");
+    return remove.bind(1, userId).bind(2, buddyId).run() && sqlite3_changes(m_db) > 0;
+}
+
+QVector<qint64> CloudStore::relatedUsers(qint64 userId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement rows(m_db,
+                   "SELECT buddy_id FROM loves WHERE user_id = ?1 UNION "
+                   "SELECT user_id FROM loves WHERE buddy_id = ?1 ORDER BY 1");
+    rows.bind(1, userId);
+    QVector<qint64> ids;
+    while (rows.next())
+        ids.append(rows.integer(0));
+    return ids;
+}
+
+QVector<qint64> CloudStore::projectPeople(qint64 projectId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement rows(m_db,
+                   "SELECT owner_id FROM projects WHERE id = ?1 UNION "
+                   "SELECT user_id FROM members WHERE project_id = ?1 ORDER BY 1");
+    rows.bind(1, projectId);
+    QVector<qint64> ids;
+    while (rows.next())
+        ids.append(rows.integer(0));
+    return ids;
+}
+
+void CloudStore::setAddress(qint64 userId, const QString& address)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement upsert(m_db, "INSERT OR REPLACE INTO addresses(user_id, address) VALUES(?, ?)");
+    upsert.bind(1, userId).bind(2, address).run();
+}
+
+QString CloudStore::address(qint64 userId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement row(m_db, "SELECT address FROM addresses WHERE user_id = ?");
+    return row.bind(1, userId).next() ? row.text(0) : QString();
+}
+
+qint64 CloudStore::addChat(const QString& name, qint64 projectId, qint64 ownerId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement insert(m_db, "INSERT INTO chats(name, project_id, owner_id) VALUES(?, ?, ?)");
+    if (!insert.bind(1, name).bind(2, projectId).bind(3, ownerId).run())
+        return 0;
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+QVector<CloudChat> CloudStore::chats()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement rows(m_db, "SELECT id, name, project_id, owner_id FROM chats ORDER BY id");
+    QVector<CloudChat> chats;
+    while (rows.next())
+        chats.append({rows.integer(0), rows.text(1), rows.integer(2), rows.integer(3)});
+    return chats;
+}
+
+bool CloudStore::chat(qint64 chatId, CloudChat* chat)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement row(m_db, "SELECT id, name, project_id, owner_id FROM chats WHERE id = ?");
+    if (!row.bind(1, chatId).next())
+        return false;
+    *chat = {row.integer(0), row.text(1), row.integer(2), row.integer(3)};
+    return true;
+}
+
+bool CloudStore::addChatLine(qint64 chatId, const QString& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement insert(m_db, "INSERT INTO chat_lines(chat_id, text) VALUES(?, ?)");
+    return insert.bind(1, chatId).bind(2, text).run();
+}
+
+QStringList CloudStore::chatLines(qint64 chatId, int max)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement rows(m_db,
+                   "SELECT text FROM (SELECT id, text FROM chat_lines WHERE chat_id = ? ORDER BY id DESC LIMIT ?) "
+                   "ORDER BY id");
+    rows.bind(1, chatId).bind(2, qint64(max));
+    QStringList lines;
+    while (rows.next())
+        lines.append(rows.text(0));
+    return lines;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <mutex>
@@ -56,6 +57,24 @@ struct CloudMessage
     qint64 replyId = 0;
     // Milliseconds since 1970.
     qint64 date = 0;
+};
+
+// The friendship between a user and a buddy as the user sees it: whether
+// each side has accepted and who asked (0 for nobody).
+struct CloudFriendship
+{
+    int userLove = 0;
+    int buddyLove = 0;
+    qint64 initiator = 0;
+};
+
+// A chat room, of a project or of nobody's project (0).
+struct CloudChat
+{
+    qint64 id = 0;
+    QString name;
+    qint64 projectId = 0;
+    qint64 ownerId = 0;
 };
 
 // The service's state: accounts, sessions, projects, members, stored files
@@ -151,6 +170,31 @@ public:
     qint64 queueMessage(const CloudMessage& message);
     // Takes up to max waiting messages of the receiver, oldest first.
     QVector<CloudMessage> takeMessages(qint64 receiverId, int max);
+
+    // Social: users by name, search, online state, friendships, addresses
+    // of the last log-in and chats.
+    bool userByName(const QString& name, CloudUser* user);
+    // Public users whose name holds the text, by id.
+    QVector<qint64> searchPublicUsers(const QString& text, int max);
+    // Whether the user has a live session.
+    bool isOnline(qint64 userId);
+    CloudFriendship friendship(qint64 userId, qint64 buddyId);
+    // The user's side of the friendship; the initiator is kept from the first row.
+    bool setLove(qint64 userId, qint64 buddyId, int love, qint64 initiator);
+    // False when there was none.
+    bool removeFriendship(qint64 userId, qint64 buddyId);
+    // Users with a friendship or a request to or from the user.
+    QVector<qint64> relatedUsers(qint64 userId);
+    // The owner and the members of a project.
+    QVector<qint64> projectPeople(qint64 projectId);
+    void setAddress(qint64 userId, const QString& address);
+    QString address(qint64 userId);
+    qint64 addChat(const QString& name, qint64 projectId, qint64 ownerId);
+    QVector<CloudChat> chats();
+    bool chat(qint64 chatId, CloudChat* chat);
+    bool addChatLine(qint64 chatId, const QString& text);
+    // The chat's last lines, oldest first.
+    QStringList chatLines(qint64 chatId, int max);
 
 private:
     qint64 now() const;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+// The peer client program, started for one test: commands go in, the
+// answer lines of each come back.
+class CloudSocialPeer
+{
+public:
+    CloudSocialPeer();
+    ~CloudSocialPeer();
+
+    bool start();
+    // The answer lines of the command (without "end"); empty when the
+    // peer did not answer in time.
+    QStringList command(const QString& line);
+    // "login" against the address and port; the user id, 0 on failure.
+    quint64 login(const QString& address, int port, const QString& name);
+
+private:
+    QProcess m_process;
+    QByteArray m_pending;
+};

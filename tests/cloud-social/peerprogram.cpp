@@ -1,0 +1,121 @@
+// A second cloud client in a process of its own, driven line by line on
+// standard input; each command's answer lines end with "end". Two clients
+// in one process would share the process-wide project handler and settings.
+//
+//   login <address> <port> <name>      registers (when new) and logs in; "id <n>"
+//   poll                               one notification poll; "message <type> <from> <text>" each
+//   act <type> <receiver> [text]       handleMessage of a new message; "result <0|1>"
+//   buddies                            "buddy <id> <love12> <love21> <online> <name>" each
+//   online <id>                        "online <0|1>"
+//   chats                              "chat <id> <name>" each
+//   line <chat> <text>                 "result <0|1>"
+//   entries <chat>                     "entry <text>" each
+//   logout | quit
+#include "cloud/zumediaprojectbuddy.h"
+#include "cloud/zumediaprojectclient.h"
+#include "cloud/zunetchat.h"
+#include "cloud/zunetmessage.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimerEvent>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+constexpr char kPassword[] = "secret1";
+
+void say(const QString& line)
+{
+    std::cout << line.toStdString() << '\n';
+}
+
+// The words from the index on, as one text.
+QString rest(const QStringList& words, int from)
+{
+    return words.mid(from).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tarvik"));
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+
+    std::unique_ptr<ZuMediaProjectClient> client;
+    std::string input;
+    while (std::getline(std::cin, input)) {
+        const QStringList words = QString::fromStdString(input).split(QLatin1Char(' '));
+        const QString command = words.value(0);
+        if (command == QLatin1String("quit"))
+            break;
+        if (command == QLatin1String("login")) {
+            client = std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{words.value(1)},
+                                                            words.value(2).toInt(), QStringLiteral("cova"));
+            client->setTimeout(kTimeoutMs);
+            // The store keeps the messages; the receiver only looks.
+            QObject::connect(client.get(), &ZuMediaProjectClient::messageReceived, [](ZuNetMessage* message) {
+                say(QStringLiteral("message %1 %2 %3").arg(message->m_type).arg(message->m_senderId).arg(message->text()));
+            });
+            ZuMediaProjectClient::RegisterInfo info;
+            info.userName = words.value(3);
+            info.password = QLatin1String(kPassword);
+            info.email = info.userName + QStringLiteral("@example.org");
+            info.cloudService = QStringLiteral("AWS");
+            client->registerUser(info);
+            if (client->login(info.userName, info.password))
+                say(QStringLiteral("id %1").arg(client->userId()));
+        } else if (!client) {
+            say(QStringLiteral("no client"));
+        } else if (command == QLatin1String("poll")) {
+            QTimerEvent event(client->pollTimerId());
+            client->timerEvent(&event);
+        } else if (command == QLatin1String("act")) {
+            auto* message = new ZuNetMessage(words.value(1).toInt(), client->userId(), rest(words, 3),
+                                             words.value(2).toULongLong(), 0);
+            say(QStringLiteral("result %1").arg(client->handleMessage(message, true) ? 1 : 0));
+        } else if (command == QLatin1String("buddies")) {
+            for (ZuMediaProjectBuddy* buddy : client->buddies()) {
+                say(QStringLiteral("buddy %1 %2 %3 %4 %5")
+                        .arg(buddy->m_id)
+                        .arg(buddy->m_love12)
+                        .arg(buddy->m_love21)
+                        .arg(buddy->m_online ? 1 : 0)
+                        .arg(buddy->m_name));
+            }
+        } else if (command == QLatin1String("online")) {
+            say(QStringLiteral("online %1").arg(client->isUserOnline(words.value(1).toULongLong()) ? 1 : 0));
+        } else if (command == QLatin1String("chats")) {
+            for (ZuNetChat* chat : client->chats())
+                say(QStringLiteral("chat %1 %2").arg(chat->m_chatId).arg(chat->m_name));
+        } else if (command == QLatin1String("line")) {
+            const bool posted = client->postChatLine(words.value(1).toULongLong(), rest(words, 2));
+            say(QStringLiteral("result %1").arg(posted ? 1 : 0));
+        } else if (command == QLatin1String("entries")) {
+            for (const QString& entry : client->chatEntries(words.value(1).toULongLong(), 100))
+                say(QStringLiteral("entry %1").arg(entry));
+        } else if (command == QLatin1String("logout")) {
+            client->logout();
+        }
+        // Queued work of the client (busy mirror, deferred deletes) runs between commands.
+        QCoreApplication::processEvents();
+        say(QStringLiteral("end"));
+        std::cout.flush();
+    }
+    client.reset();
+    return 0;
+}
