@@ -11,7 +11,9 @@
 #include "media/zumediaprojectproperties.h"
 #include "projectsfixture.h"
 #include "support/testboxes.h"
+#include "support/testwait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 
@@ -331,7 +333,108 @@ TEST_F(ProjectsTest, LoginAsksBeforeRemovingCopiesOfProjectsGoneFromTheCloud)
         m_client->logout();
         orvanta::test::answerNextBox(answer);
         ASSERT_TRUE(m_client->login(QLatin1String(kOwner), QStringLiteral("secret1")));
+        ASSERT_FALSE(orvanta::test::shownBoxes().isEmpty());
         EXPECT_EQ(orvanta::test::shownBoxes().last().title, QStringLiteral("Delete Local Project"));
         EXPECT_EQ(QFile::exists(copy), answer == QMessageBox::No);
     }
+}
+
+class ProjectMessagesTest : public ProjectsTest
+{
+protected:
+    // Ann and Bob are friends; Ann logs in again to see it.
+    void SetUp() override
+    {
+        ProjectsTest::SetUp();
+        logInMember();
+        ASSERT_TRUE(store().setLove(m_ownId, m_memberId, 1, m_ownId));
+        ASSERT_TRUE(store().setLove(m_memberId, m_ownId, 1, m_ownId));
+        m_client->logout();
+        ASSERT_TRUE(m_client->login(QLatin1String(kOwner), QStringLiteral("secret1")));
+        ASSERT_NE(m_client->buddyInList(quint64(m_memberId)), nullptr);
+    }
+
+    bool send(int type, qint64 projectId, const QString& text = QString())
+    {
+        return m_client->handleMessage(
+            new ZuNetMessage(type, quint64(m_ownId), text, quint64(m_memberId), quint64(projectId)), true);
+    }
+
+    QString lastSentText() const
+    {
+        const QList<ZuNetMessage*> sent = m_client->sentMessages();
+        return sent.isEmpty() ? QString() : sent.last()->text();
+    }
+};
+
+TEST_F(ProjectMessagesTest, MemberMessagesActOnTheOpenProject)
+{
+    m_member->logout();
+    // Nothing open: nothing is asked of the service.
+    EXPECT_FALSE(send(13, 0));
+    EXPECT_FALSE(send(17, 0));
+    EXPECT_EQ(requestsOf(QStringLiteral("addmember")) + requestsOf(QStringLiteral("removemember")), 0);
+
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ASSERT_TRUE(send(13, id));
+    EXPECT_EQ(lastSentText(), QStringLiteral("bob has joined project song"));
+    EXPECT_EQ(store().members(id), QVector<qint64>{m_memberId});
+
+    // A removal naming another project is dropped; project id 0 means the open one.
+    EXPECT_FALSE(send(17, id + 1000));
+    EXPECT_EQ(requestsOf(QStringLiteral("removemember")), 0);
+    ASSERT_TRUE(send(17, 0));
+    EXPECT_EQ(lastSentText(), QStringLiteral("bob has left project song."));
+    EXPECT_TRUE(store().members(id).isEmpty());
+
+    m_messages.clear();
+    EXPECT_FALSE(send(16, 987654));
+    EXPECT_TRUE(m_messages.contains(
+        QStringLiteral("0: The project can not be deleted because it is not known in the cloud.")));
+    ZuMediaProjectHandler::instance()->closeProject();
+    ASSERT_TRUE(send(16, id));
+    EXPECT_EQ(lastSentText(), QStringLiteral("Project song has been deleted."));
+    CloudProject stored;
+    EXPECT_FALSE(store().project(id, &stored));
+}
+
+TEST_F(ProjectMessagesTest, EndingAFriendshipDropsTheFormerBuddyFromTheOpenProject)
+{
+    m_member->logout();
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ASSERT_TRUE(m_client->addProjectMember(project, m_client->buddyInList(quint64(m_memberId)), QString()));
+    m_client->projectBuddies(quint64(id));
+    ASSERT_TRUE(m_client->cloudProjectById(quint64(id))->memberIds().contains(quint64(m_memberId)));
+    ASSERT_TRUE(m_client->removeBuddy(quint64(m_memberId), QString()));
+    EXPECT_TRUE(store().members(id).isEmpty());
+    EXPECT_EQ(project->findMemberFolder(QLatin1String(kMember), quint64(m_memberId)), nullptr);
+}
+
+// The member's poll hears of the deletion and asks before its copy goes.
+TEST_F(ProjectMessagesTest, DeletionReachesTheMembersLocalCopy)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ASSERT_TRUE(store().addMember(id, m_memberId));
+    ZuMediaProjectHandler::instance()->closeProject();
+    // Both clients share the local root and the project handler: only the
+    // member's copy stays, and the member scans afresh.
+    ASSERT_TRUE(QDir(root() + QStringLiteral("/ann/projects/song")).removeRecursively());
+    const QString copy = writeLocalProject(QLatin1String(kMember), QStringLiteral("songcopy"), id, m_ownId);
+    m_member->clearLocalProjectRecords();
+    ASSERT_NE(m_member->localProjectById(quint64(id)), nullptr);
+    ASSERT_FALSE(m_member->cloudProjects().isEmpty());
+
+    orvanta::test::answerNextBox(QMessageBox::Yes);
+    ASSERT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return !QFile::exists(copy); }));
+    EXPECT_EQ(m_member->cloudProjectById(quint64(id)), nullptr);
+    EXPECT_EQ(m_member->localProjectById(quint64(id)), nullptr);
+    ASSERT_FALSE(orvanta::test::shownBoxes().isEmpty());
+    EXPECT_EQ(orvanta::test::shownBoxes().last().title, QStringLiteral("Delete Local Project"));
 }
