@@ -78,7 +78,6 @@ constexpr char kTextForbidden[] = "<>{}&@";
 constexpr char kProjectsFolder[] = "/projects";
 constexpr int kProjectFolderDepth = 3;
 constexpr qint64 kMaxProjectFileBytes = 256 * 1024 * 1024;
-constexpr char kDocumentType[] = "ZuDocument";
 
 // Request codes of this file.
 constexpr int kRequestLocation = 0;
@@ -99,6 +98,12 @@ constexpr int kRequestPeerAddress = 22;
 constexpr int kRequestSetProjectMeta = 25;
 constexpr int kRequestQuota = 49;
 constexpr int kRequestProjectExists = 51;
+constexpr int kRequestProjects = 4;
+constexpr int kRequestCreateProject = 23;
+constexpr int kRequestDeleteProject = 24;
+constexpr int kRequestAddMember = 28;
+constexpr int kRequestRemoveMember = 29;
+constexpr int kTrafficWebspace = 2;
 
 // Message types the poll acts on.
 constexpr int kMessageOnline = 5;
@@ -882,10 +887,8 @@ void ZuMediaProjectClient::timerEvent(QTimerEvent* e)
                 delete message;
                 continue;
             }
-            if (message->m_type == kMessageProjectRemoved && message->m_projectId != 0) {
-                // The local copy and the records go with the cloud project
-                // once the project lists exist.
-            }
+            if (message->m_type == kMessageProjectRemoved && message->m_projectId != 0)
+                forgetCloudProject(message->m_projectId);
             emit messageReceived(message);
         }
     }
@@ -1304,8 +1307,11 @@ bool ZuMediaProjectClient::setCloudProjectMeta(const QString& text, quint64 proj
         return false;
     const QDomElement result
         = call(kRequestSetProjectMeta, payload(kRequestSetProjectMeta, {QString::number(id), text}), true);
-    // The cloud project record takes the text once the project list exists.
-    return !result.firstChildElement(QStringLiteral("success")).isNull();
+    if (result.firstChildElement(QStringLiteral("success")).isNull())
+        return false;
+    if (ZuMediaProjectProperties* record = cloudProjectById(id))
+        record->setMeta(text);
+    return true;
 }
 
 void ZuMediaProjectClient::repeatPeerAddressRequest(quint64 userId)
@@ -1613,6 +1619,30 @@ bool ZuMediaProjectClient::removeBuddy(quint64 userId, const QString& text)
 
 QList<ZuMediaProjectProperties*> ZuMediaProjectClient::cloudProjects()
 {
+    if (!m_loggedIn || !m_cloudProjects.isEmpty())
+        return m_cloudProjects;
+    const QDomElement result = call(kRequestProjects, QString(), true);
+    const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+    if (success.isNull())
+        return m_cloudProjects;
+    clearCloudProjects();
+    for (QDomElement e = success.firstChildElement(QStringLiteral("project")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("project"))) {
+        const QString name = e.firstChildElement(QStringLiteral("name")).text();
+        if (name.isEmpty())
+            continue;
+        const qint64 id = ZuCloudProtocol::numberOf(e, QStringLiteral("id"));
+        if (id <= 0)
+            continue;
+        const qint64 ownerId = ZuCloudProtocol::numberOf(e, QStringLiteral("ownerid"));
+        auto* record = new ZuMediaProjectProperties(id, e.firstChildElement(QStringLiteral("ownername")).text(),
+                                                    e.firstChildElement(QStringLiteral("meta")).text(), ownerId,
+                                                    name, QString());
+        const qint64 size = ZuCloudProtocol::numberOf(e, QStringLiteral("size"));
+        if (size != 0)
+            record->setSize(size);
+        m_cloudProjects.append(record);
+    }
     return m_cloudProjects;
 }
 
@@ -1632,25 +1662,40 @@ QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
         QByteArray bytes;
         if (!readRegularFile(path, kMaxProjectFileBytes, &bytes))
             continue;
-        const QByteArray plain = handler->decode(bytes);
-        if (plain.isEmpty())
-            continue;
-        std::unique_ptr<ZuNode> node(loadProjectFile(plain, QLatin1String(kDocumentType), true));
-        auto* project = qobject_cast<ZuMediaProject*>(node.get());
+        ZuMediaProject* project = ZuMediaProject::loadFromData(bytes, handler);
         if (!project)
             continue;
         if (project->projectId() > 0 && !project->nodeName().isEmpty())
             m_localProjects.append(new ZuMediaProjectProperties(project->projectId(), project->owner(), QString(),
                                                                 qint64(project->ownerId()), project->nodeName(),
                                                                 path));
+        project->release();
     }
     return m_localProjects;
 }
 
 QByteArray ZuMediaProjectClient::cloudProjectDocument(quint64 projectId)
 {
-    Q_UNUSED(projectId);
-    return QByteArray();
+    if (!m_loggedIn)
+        return QByteArray();
+    QByteArray bytes;
+    for (const CachedDocument& entry : qAsConst(m_documentCache)) {
+        if (entry.projectId == projectId) {
+            bytes = entry.document;
+            break;
+        }
+    }
+    if (!bytes.isEmpty())
+        return bytes;
+    for (ZuMediaProjectProperties* record : cloudProjects()) {
+        if (quint64(record->id()) != projectId)
+            continue;
+        bytes = downloadProjectFile(record);
+        if (!bytes.isEmpty())
+            m_documentCache.append({bytes, projectId});
+        break;
+    }
+    return bytes;
 }
 
 void ZuMediaProjectClient::clearLocalProjectRecords()
@@ -1661,12 +1706,21 @@ void ZuMediaProjectClient::clearLocalProjectRecords()
 
 void ZuMediaProjectClient::clearCloudProjects()
 {
+    qDeleteAll(m_cloudProjects);
     m_cloudProjects.clear();
+    m_documentCache.clear();
 }
 
 void ZuMediaProjectClient::reportWebspace(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
+    if (!m_loggedIn || (!project && m_userId == 0))
+        return;
+    const QString folder = userFolderName(m_userId, m_userName);
+    if (folder.isEmpty())
+        return;
+    const qint64 bytes = m_files->folderSize(folder + QLatin1Char('/'), false);
+    if (bytes != 0)
+        reportTraffic(kTrafficWebspace, folder, bytes);
 }
 
 ZuMediaProjectProperties* ZuMediaProjectClient::localProjectById(quint64 projectId)
@@ -1680,27 +1734,118 @@ ZuMediaProjectProperties* ZuMediaProjectClient::localProjectById(quint64 project
 
 ZuMediaProjectProperties* ZuMediaProjectClient::cloudProjectById(quint64 projectId)
 {
-    Q_UNUSED(projectId);
+    for (ZuMediaProjectProperties* record : qAsConst(m_cloudProjects)) {
+        if (quint64(record->id()) == projectId)
+            return record;
+    }
     return nullptr;
 }
 
 ZuMediaProject* ZuMediaProjectClient::downloadProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
 {
-    Q_UNUSED(record);
-    Q_UNUSED(progress);
-    return nullptr;
+    if (!m_loggedIn)
+        return openLocalProject(record, progress);
+    if (!record)
+        return nullptr;
+    const QString folder = localProjectFolder(record);
+    const QString file = localProjectFile(record);
+    if (folder.isEmpty() || file.isEmpty()) {
+        reportMessage(tr("The project %1 can not be stored locally: its name or its owner's name is not a valid "
+                         "folder name.")
+                          .arg(record->name()),
+                      0);
+        return nullptr;
+    }
+    const QByteArray bytes = cloudProjectDocument(quint64(record->id()));
+    ZuMediaProject* project = bytes.isEmpty() ? nullptr : loadProjectDocument(bytes);
+    if (!project) {
+        reportMessage(tr("Project could not be downloaded, it does not exist."), 0);
+        return nullptr;
+    }
+    project->setCurrentUser(m_userName, qint64(m_userId.load()));
+    project->setProjectFolder(folder);
+    project->setFilePath(file);
+    const bool added = addMembersToProject(project);
+    project->realize(false);
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    if (handler)
+        handler->setProject(project);
+    project->setModified(true);
+    if (QGuiValue* value = valueById(kUploadProject))
+        value->setEnabled(true);
+    if (added)
+        uploadProject(project);
+    startMediaSync(project, progress);
+    emit cloudProjectsChanged();
+    return project;
 }
 
 ZuMediaProject* ZuMediaProjectClient::createProject(const QString& name)
 {
-    Q_UNUSED(name);
+    if (!m_loggedIn || name.isEmpty())
+        return nullptr;
+    const QString cleaned = cleanProjectName(name);
+    const QDomElement result = call(kRequestCreateProject, payload(kRequestCreateProject, {cleaned}), false);
+    if (result.isNull())
+        return nullptr;
+    const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+    if (success.isNull()) {
+        const QString error = result.firstChildElement(QStringLiteral("error")).text();
+        if (error.contains(QLatin1String("731")))
+            reportMessage(tr("Create Project: a Project with that name already exists."), 0);
+        else
+            reportMessage(tr("Create Project server error: ") + ZuCloudProtocol::capServerText(error), 0);
+        return nullptr;
+    }
+    const qint64 id = ZuCloudProtocol::numberOf(success, QStringLiteral("id"));
+    if (id <= 0) {
+        logout();
+        reportMessage(tr("Create Project: Reply error..."), 0);
+        return nullptr;
+    }
+    auto* project = new ZuMediaProject(this);
+    project->setName(cleaned);
+    project->setDisplayName(name);
+    project->setProjectId(id);
+    project->setOwner(m_userName, m_userId);
+    project->setCurrentUser(m_userName, qint64(m_userId.load()));
+    project->setFilePath(localProjectFile(project));
+    project->setProjectFolder(localProjectFolder(project));
+    project->realize(false);
+    updateCloudRecord(project);
+    if (uploadProject(project)) {
+        if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
+            handler->setProject(project);
+        saveCurrentProject();
+        return project;
+    }
+    // Only the cloud project goes: a local folder of that name may belong
+    // to another local project.
+    deleteCloudProject(quint64(id), QString(), false);
+    project->release();
     return nullptr;
 }
 
 bool ZuMediaProjectClient::backupProject(ZuMediaProject* project)
 {
-    Q_UNUSED(project);
-    return false;
+    const auto fail = [](const QString& text) {
+        showWarningMessage(nullptr, tr("Project backup failure"), text, QMessageBox::Ok);
+        return false;
+    };
+    const QString path = remoteProjectFile(project);
+    const QByteArray content = path.isEmpty() ? QByteArray() : m_files->downloadContent(path);
+    if (content.isEmpty())
+        return fail(tr("Can't load backup project, server problem. You may try again (later)."));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return fail(tr("Invalid backup name. You may try again (later)."));
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    QString target = path;
+    target.insert(slash + 1, QStringLiteral("backup/%1_%2_").arg(stamp, m_userName));
+    if (!m_files->uploadContent(content, target))
+        return fail(tr("Can not write backup project. You may try again (later)."));
+    return true;
 }
 
 void ZuMediaProjectClient::stopSync()
@@ -1719,51 +1864,169 @@ quint64 ZuMediaProjectClient::openProjectCloudId()
 
 QString ZuMediaProjectClient::cloudProjectMeta(quint64 projectId)
 {
-    Q_UNUSED(projectId);
+    quint64 id = projectId;
+    if (id == 0) {
+        ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+        ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
+        id = open ? quint64(open->projectId()) : 0;
+    }
+    if (id == 0)
+        return QString();
+    for (ZuMediaProjectProperties* record : cloudProjects()) {
+        if (quint64(record->id()) == id)
+            return record->meta();
+    }
     return QString();
 }
 
 QString ZuMediaProjectClient::projectAudioFileName(quint64 projectId)
 {
-    Q_UNUSED(projectId);
-    return QString();
+    const quint64 id = projectId == 0 ? openProjectCloudId() : projectId;
+    ZuMediaProjectProperties* record = cloudProjectById(id);
+    return record ? record->name() + QStringLiteral(".wav") : QString();
 }
 
 qint64 ZuMediaProjectClient::cloudProjectSize(quint64 projectId, bool askAgain)
 {
-    Q_UNUSED(projectId);
-    Q_UNUSED(askAgain);
-    return 0;
+    ZuMediaProjectProperties* record = cloudProjectById(projectId);
+    if (record && record->size() != 0 && !askAgain)
+        return record->size();
+    const QString folder = remoteProjectFolderById(projectId);
+    // Without a folder (unknown project, refused name) nothing is asked.
+    const qint64 size = folder.isEmpty() ? 0 : m_files->folderSize(folder + QLatin1Char('/'), false);
+    if (record)
+        record->setSize(size);
+    return size;
 }
 
 bool ZuMediaProjectClient::deleteProject(quint64 projectId, const QString& text)
 {
-    Q_UNUSED(projectId);
-    Q_UNUSED(text);
+    return deleteCloudProject(projectId, text, true);
+}
+
+bool ZuMediaProjectClient::deleteCloudProject(quint64 projectId, const QString& text, bool removeLocal)
+{
+    if (projectId == 0)
+        return false;
+    ZuMediaProjectProperties* record = cloudProjectByIdFetched(projectId);
+    if (!record) {
+        reportMessage(tr("The project can not be deleted because it is not known in the cloud."), 0);
+        return false;
+    }
+    if (quint64(record->ownerId()) != m_userId) {
+        reportMessage(tr("You cannot delete a project that you don't own."), 0);
+        return false;
+    }
+    // The local folder is computed while the record still exists.
+    const QString localFolder = localProjectFolder(record);
+    const QString remoteFolder = remoteProjectFolder(record);
+    if (!remoteFolder.isEmpty())
+        m_files->removeFolder(remoteFolder);
+    reportWebspace(nullptr);
+    const QDomElement result = call(kRequestDeleteProject,
+                                    payload(kRequestDeleteProject, {QString::number(projectId), text}), true);
+    const QDomElement success = result.firstChildElement(QStringLiteral("success"));
+    if (success.isNull())
+        return false;
+    // Local data go only once the service has agreed.
+    if (removeLocal)
+        removeLocalProjectData(projectId, localFolder);
+    clearCloudProjects();
+    cloudProjects();
+    emit cloudProjectsChanged();
+    emit localProjectsChanged();
+    if (ZuCloudProtocol::numberOf(success, QStringLiteral("id")) > 0) {
+        reportMessage(tr("Project successfully deleted."), 1);
+        return true;
+    }
+    reportMessage(tr("Delete Project: Reply error..."), 0);
     return false;
 }
 
 bool ZuMediaProjectClient::deleteProjectOf(ZuMediaProject* project, const QString& text)
 {
-    Q_UNUSED(project);
-    Q_UNUSED(text);
-    return false;
+    return project && deleteProject(quint64(project->projectId()), text);
 }
 
 bool ZuMediaProjectClient::addProjectMember(ZuMediaProject* project, ZuMediaProjectBuddy* buddy, const QString& text)
 {
-    Q_UNUSED(project);
-    Q_UNUSED(buddy);
-    Q_UNUSED(text);
-    return false;
+    if (!m_loggedIn || !project || !buddy)
+        return false;
+    buddies();
+    ZuMediaProjectBuddy* known = buddy;
+    if (buddy != m_ownBuddy && !m_knownUsers.contains(buddy)) {
+        known = new ZuMediaProjectBuddy(buddy->m_name, buddy->m_id, false, nullptr);
+        m_knownUsers.append(known);
+    }
+    if (!isStorageServerManaged()) {
+        reportMessage(tr("Sorry, you can not share projects with cloud service %1. You must upgrade to a cloud "
+                         "service supporting project sharing.")
+                          .arg(vendor(0)),
+                      0);
+        return false;
+    }
+    const quint64 projectId = quint64(project->projectId());
+    const quint64 buddyId = known->m_id;
+    if (project->projectId() <= 0 || buddyId == 0)
+        return false;
+    const QDomElement result
+        = call(kRequestAddMember,
+               payload(kRequestAddMember, {QString::number(projectId), QString::number(buddyId), text}), true);
+    if (result.firstChildElement(QStringLiteral("success")).isNull())
+        return false;
+    project->addMemberFolder(known->m_name, buddyId);
+    saveCurrentProject();
+    uploadProject(project);
+    if (ZuMediaProjectProperties* record = cloudProjectById(projectId)) {
+        if (record->membersKnown()) {
+            QList<quint64> ids = record->memberIds();
+            ids.append(buddyId);
+            record->setMemberIds(ids);
+        }
+    }
+    if (!m_buddyList.contains(known)) {
+        m_buddyList.append(known);
+        emit buddiesListChanged();
+    }
+    reportMessage(tr("%1 has been added to project %2.").arg(known->m_name, project->nodeName()), 1);
+    return true;
 }
 
 bool ZuMediaProjectClient::removeProjectMember(quint64 projectId, quint64 userId, const QString& text)
 {
-    Q_UNUSED(projectId);
-    Q_UNUSED(userId);
-    Q_UNUSED(text);
-    return false;
+    if (!m_loggedIn || projectId == 0 || userId == 0)
+        return false;
+    ZuMediaProjectBuddy* user = buddyInList(userId);
+    if (!user) {
+        reportMessage(tr("Can't remove project member: Friend not found."), 0);
+        return false;
+    }
+    const QString name = user->m_name;
+    if (name.isEmpty()) {
+        reportMessage(tr("Can't remove project member: Friend has no name."), 0);
+        return false;
+    }
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* project = handler ? handler->currentProject() : nullptr;
+    if (!project || quint64(project->projectId()) != projectId) {
+        reportMessage(tr("Can't remove project member when the project is not open."), 0);
+        return false;
+    }
+    const QDomElement result
+        = call(kRequestRemoveMember,
+               payload(kRequestRemoveMember, {QString::number(projectId), QString::number(userId), text}), true);
+    if (result.isNull())
+        return false;
+    if (result.firstChildElement(QStringLiteral("success")).isNull()) {
+        reportMessage(tr("Server error removing project member."), 0);
+        return false;
+    }
+    dropProjectMember(userId, projectId);
+    project->removeMember(name, userId, true);
+    saveCurrentProject();
+    uploadProject(project);
+    emit projectBuddiesListChanged();
+    return true;
 }
 
 void ZuMediaProjectClient::projectChanged(ZuMediaProject* project)
@@ -1868,6 +2131,127 @@ void ZuMediaProjectClient::removeLocalCopy(ZuMediaProjectProperties* record, boo
     m_localProjects.removeAll(record);
     delete record;
     emit localProjectsChanged();
+}
+
+ZuMediaProjectProperties* ZuMediaProjectClient::cloudProjectByIdFetched(quint64 projectId)
+{
+    if (!m_loggedIn || projectId == 0)
+        return nullptr;
+    cloudProjects();
+    return cloudProjectById(projectId);
+}
+
+void ZuMediaProjectClient::updateCloudRecord(ZuMediaProject* project)
+{
+    if (ZuMediaProjectProperties* record = cloudProjectById(quint64(project->projectId()))) {
+        record->readProject(project);
+        return;
+    }
+    m_cloudProjects.append(new ZuMediaProjectProperties(project->projectId(), project->owner(), QString(),
+                                                        qint64(project->ownerId()), project->nodeName(), QString()));
+    emit cloudProjectsChanged();
+}
+
+bool ZuMediaProjectClient::uploadProject(ZuMediaProject* project)
+{
+    if (!project)
+        return false;
+    if (!cloudProjectByIdFetched(quint64(project->projectId()))) {
+        reportMessage(tr("The project %1 can not be uploaded because it is not known in the cloud.")
+                          .arg(project->nodeName()),
+                      0);
+        return false;
+    }
+    const QString remote = remoteProjectFile(project);
+    project->setModificationDate(QDateTime::currentDateTimeUtc());
+    updateCloudRecord(project);
+    const QByteArray bytes = nodeDocumentText(project, QStringLiteral("xml"));
+    if (bytes.isEmpty() || remote.isEmpty())
+        return false;
+    if (!m_files->uploadContent(bytes, remote))
+        return false;
+    for (CachedDocument& entry : m_documentCache) {
+        if (entry.projectId == quint64(project->projectId())) {
+            entry.document = bytes;
+            break;
+        }
+    }
+    return true;
+}
+
+QByteArray ZuMediaProjectClient::downloadProjectFile(ZuMediaProjectProperties* record)
+{
+    const QString remote = remoteProjectFile(record);
+    return remote.isEmpty() ? QByteArray() : m_files->downloadContent(remote);
+}
+
+ZuMediaProject* ZuMediaProjectClient::loadProjectDocument(const QByteArray& bytes)
+{
+    // Cloud copies are plain documents.
+    return ZuMediaProject::loadFromData(bytes, nullptr);
+}
+
+bool ZuMediaProjectClient::addMembersToProject(ZuMediaProject* project)
+{
+    bool added = false;
+    for (ZuMediaProjectBuddy* member : projectBuddiesOfProject(project))
+        added = project->addMemberFolder(member->m_name, member->m_id) || added;
+    added = project->addMemberFolder(m_userName, m_userId) || added;
+    return added;
+}
+
+void ZuMediaProjectClient::dropProjectMember(quint64 userId, quint64 projectId)
+{
+    for (ZuMediaProjectProperties* record : cloudProjects()) {
+        if (!record->membersKnown() || (projectId != 0 && quint64(record->id()) != projectId))
+            continue;
+        QList<quint64> ids = record->memberIds();
+        if (ids.removeAll(userId) > 0)
+            record->setMemberIds(ids);
+    }
+}
+
+void ZuMediaProjectClient::startMediaSync(ZuMediaProject* project, ZuProgressHandler* progress)
+{
+    if (!project)
+        return;
+    const QByteArray bytes = cloudProjectDocument(quint64(project->projectId()));
+    ZuMediaProject* copy = bytes.isEmpty() ? nullptr : loadProjectDocument(bytes);
+    if (!copy)
+        return;
+    handOverSyncProject(copy, progress);
+}
+
+void ZuMediaProjectClient::forgetCloudProject(quint64 projectId)
+{
+    if (ZuMediaProjectProperties* local = localProjectById(projectId))
+        removeLocalCopy(local, true);
+    for (int i = 0; i < m_documentCache.size(); ++i) {
+        if (m_documentCache.at(i).projectId == projectId) {
+            m_documentCache.removeAt(i);
+            break;
+        }
+    }
+    if (ZuMediaProjectProperties* record = cloudProjectById(projectId)) {
+        m_cloudProjects.removeAll(record);
+        delete record;
+        emit cloudProjectsChanged();
+    }
+}
+
+void ZuMediaProjectClient::setClock(const std::function<QDateTime()>& clock)
+{
+    m_clock = clock;
+}
+
+void ZuMediaProjectClient::removeLocalProjectData(quint64 projectId, const QString& folder)
+{
+    if (!folder.isEmpty() && isLocalProjectFolder(folder))
+        removeDirectory(folder);
+    if (ZuMediaProjectProperties* record = localProjectById(projectId)) {
+        m_localProjects.removeAll(record);
+        delete record;
+    }
 }
 
 ZuMediaProject* ZuMediaProjectClient::openLocalProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
@@ -2202,6 +2586,7 @@ QString ZuMediaProjectClient::projectFileSuffix()
 namespace {
 
 constexpr int kRequestMediaUploaded = 13;
+constexpr int kRequestSyncProject = 46;
 constexpr int kMaxRemoteFolderDepth = 16;
 constexpr char kTrashFolder[] = "trash";
 constexpr char kOtherMediaFolder[] = "media";
@@ -2879,7 +3264,57 @@ void ZuMediaProjectClient::mediaFileDownloaded(QString localFile)
 
 bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandler* progress)
 {
-    Q_UNUSED(project);
-    Q_UNUSED(progress);
-    return false;
+    if (!m_loggedIn || !project)
+        return false;
+    const quint64 id = quint64(project->projectId());
+    const QString name = project->nodeName();
+    if (!cloudProjectByIdFetched(id)) {
+        reportMessage(tr("The project %1 can not be synchronised because it is not known in the cloud.").arg(name), 0);
+        return false;
+    }
+    project->setModificationDate(QDateTime::currentDateTimeUtc());
+    saveCurrentProject();
+    updateCloudRecord(project);
+    const QByteArray document = nodeDocumentText(project, QStringLiteral("xml"));
+    if (document.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised because it is still empty.").arg(name), 0);
+        return false;
+    }
+    setUploadName(QFileInfo(project->filePath()).fileName());
+    emit projectAboutToBeUploaded();
+    const bool uploaded = m_files->multipartUpload(
+        document, kRequestSyncProject, payload(kRequestSyncProject, {remoteProjectFile(project), QString::number(id)}));
+    setUploadName(QString());
+    const QDomElement success = lastSuccess();
+    if (!uploaded || success.isNull()) {
+        const QDomElement error = lastError();
+        reportMessage(error.isNull()
+                          ? tr("The project %1 can not be synchronised, unknown error.").arg(name)
+                          : tr("The project %1 can not be synchronised. Server error: %2")
+                                .arg(name, ZuCloudProtocol::capServerText(error.text())),
+                      0);
+        return false;
+    }
+    const QString hex = success.text().trimmed();
+    if (hex.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised, no download.").arg(name), 0);
+        return false;
+    }
+    const QByteArray answer = QByteArray::fromHex(hex.toLatin1());
+    if (answer.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised, no conversion.").arg(name), 0);
+        return false;
+    }
+    for (CachedDocument& entry : m_documentCache) {
+        if (entry.projectId == id) {
+            entry.document = answer;
+            break;
+        }
+    }
+    ZuMediaProjectProperties* record = cloudProjectById(id);
+    if (!record)
+        return false;
+    ZuMediaProject* downloaded = downloadProject(record, progress);
+    saveCurrentProject();
+    return downloaded != nullptr;
 }

@@ -487,4 +487,12 @@ private:
     };
     QList<CachedDocument> m_documentCache;
     std::function<QDateTime()> m_clock;
+    // A project document's bytes as a project, or null.
+    ZuMediaProject* loadProjectDocument(const QByteArray& bytes);
+    // The deletion's steps after the checks; local data go only when asked.
+    bool deleteCloudProject(quint64 projectId, const QString& text, bool removeLocal);
+    // The local folder (when it is a project folder) and the local record.
+    void removeLocalProjectData(quint64 projectId, const QString& folder);
+    // What the poll does when a project was removed from the cloud.
+    void forgetCloudProject(quint64 projectId);
 };

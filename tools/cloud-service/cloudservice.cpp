@@ -2,6 +2,7 @@
 
 #include "cloudaccounthandlers.h"
 #include "cloudfilehandlers.h"
+#include "cloudprojecthandlers.h"
 #include "cloudblackhole.h"
 #include "cloudenvelope.h"
 #include "clouderrors.h"
@@ -117,6 +118,7 @@ public:
     {
         m_accounts.install(m_handlers);
         m_files.install(m_handlers);
+        CloudProjectHandlers::install(m_store, m_handlers);
         CloudSyncHandlers::install(m_store, m_handlers);
     }
 

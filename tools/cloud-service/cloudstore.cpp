@@ -496,6 +496,92 @@ bool CloudStore::reachable(qint64 userId, const QString& path, qint64* ownerId)
     return true;
 }
 
+namespace {
+
+constexpr char kProjectColumns[] = "SELECT projects.id, projects.owner_id, users.name, projects.name, projects.meta "
+                                   "FROM projects JOIN users ON users.id = projects.owner_id ";
+
+template <class Row>
+CloudProject projectOfRow(const Row& row)
+{
+    CloudProject project;
+    project.id = row.integer(0);
+    project.ownerId = row.integer(1);
+    project.ownerName = row.text(2);
+    project.name = row.text(3);
+    project.meta = row.text(4);
+    return project;
+}
+
+} // namespace
+
+bool CloudStore::project(qint64 projectId, CloudProject* project)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement row(m_db, (QByteArray(kProjectColumns) + "WHERE projects.id = ?").constData());
+    if (!row.bind(1, projectId).next())
+        return false;
+    *project = projectOfRow(row);
+    return true;
+}
+
+QVector<CloudProject> CloudStore::projectsOf(qint64 userId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement rows(m_db, (QByteArray(kProjectColumns)
+                          + "WHERE projects.owner_id = ?1 OR EXISTS(SELECT 1 FROM members WHERE "
+                            "members.project_id = projects.id AND members.user_id = ?1) ORDER BY projects.id")
+                             .constData());
+    rows.bind(1, userId);
+    QVector<CloudProject> projects;
+    while (rows.next())
+        projects.append(projectOfRow(rows));
+    return projects;
+}
+
+bool CloudStore::hasProjectNamed(qint64 ownerId, const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement row(m_db, "SELECT 1 FROM projects WHERE owner_id = ? AND name = ?");
+    return row.bind(1, ownerId).bind(2, name).next();
+}
+
+bool CloudStore::removeProject(qint64 projectId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Transaction transaction(m_db);
+    Statement members(m_db, "DELETE FROM members WHERE project_id = ?");
+    Statement project(m_db, "DELETE FROM projects WHERE id = ?");
+    if (!members.bind(1, projectId).run() || !project.bind(1, projectId).run())
+        return false;
+    return sqlite3_changes(m_db) > 0 && transaction.commit();
+}
+
+bool CloudStore::removeMember(qint64 projectId, qint64 userId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement remove(m_db, "DELETE FROM members WHERE project_id = ? AND user_id = ?");
+    return remove.bind(1, projectId).bind(2, userId).run() && sqlite3_changes(m_db) > 0;
+}
+
+QVector<qint64> CloudStore::members(qint64 projectId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement rows(m_db, "SELECT user_id FROM members WHERE project_id = ? ORDER BY user_id");
+    rows.bind(1, projectId);
+    QVector<qint64> ids;
+    while (rows.next())
+        ids.append(rows.integer(0));
+    return ids;
+}
+
+bool CloudStore::setProjectMeta(qint64 projectId, const QString& meta)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement update(m_db, "UPDATE projects SET meta = ? WHERE id = ?");
+    return update.bind(1, meta).bind(2, projectId).run() && sqlite3_changes(m_db) > 0;
+}
+
 QString CloudStore::newBlobPath()
 {
     return QDir(blobFolder()).filePath(QString::fromLatin1(CloudSecrets::randomBytes(kBlobNameBytes).toHex())

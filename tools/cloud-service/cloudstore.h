@@ -34,6 +34,16 @@ struct CloudQuota
     qint64 remainDownstream = 0;
 };
 
+// A cloud project with its owner's name.
+struct CloudProject
+{
+    qint64 id = 0;
+    qint64 ownerId = 0;
+    QString ownerName;
+    QString name;
+    QString meta;
+};
+
 // A message waiting for its receiver's next poll.
 struct CloudMessage
 {
@@ -113,6 +123,16 @@ public:
     // folder, and for members the owner's project folder. Gives the user
     // whose folder holds the path (whose quota it uses).
     bool reachable(qint64 userId, const QString& path, qint64* ownerId);
+    bool project(qint64 projectId, CloudProject* project);
+    // The projects the user owns or is a member of, by id.
+    QVector<CloudProject> projectsOf(qint64 userId);
+    // Whether the owner has a project of that name.
+    bool hasProjectNamed(qint64 ownerId, const QString& name);
+    // Removes the project and its members (not its files).
+    bool removeProject(qint64 projectId);
+    bool removeMember(qint64 projectId, qint64 userId);
+    QVector<qint64> members(qint64 projectId);
+    bool setProjectMeta(qint64 projectId, const QString& meta);
 
     // Stored files. A new blob is written in full first, then takes the
     // path's place in one transaction.
