@@ -2874,6 +2874,11 @@ bool ZuMediaProjectClient::takeOverPendingProject()
     }
     if (!project)
         return true;
+    // Quotas may have changed since the last synchronisation.
+    {
+        std::lock_guard<std::mutex> lock(m_syncQuotaMutex);
+        m_syncQuotas.clear();
+    }
     const QString remoteFolder = remoteProjectFolder(project);
     const QString localFolder = localProjectFolder(project);
     if (remoteFolder.isEmpty() || localFolder.isEmpty()) {
