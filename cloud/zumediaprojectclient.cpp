@@ -3029,8 +3029,6 @@ void ZuMediaProjectClient::uploadOwnFile()
 void ZuMediaProjectClient::transferFinished(const QString& remote, const QString& local, bool isUpload,
                                            const QString& message)
 {
-    // The transfer moved the owner's remaining traffic and storage.
-    forgetSyncQuota(syncOwnerOf(remote));
     if (!message.isEmpty()) {
         // A failed media download is tried again by the next synchronisation.
         if (isUpload || !isMediaFile(local))
@@ -3074,13 +3072,18 @@ ZuMediaProjectClient::QuotaAnswer ZuMediaProjectClient::syncQuotaAllows(quint64 
     }
     const bool allowed = upload ? quota.remainUpstream >= bytes && quota.remainStorage >= bytes
                                 : quota.remainDownstream >= bytes;
-    return allowed ? QuotaAnswer::Allowed : QuotaAnswer::Refused;
-}
-
-void ZuMediaProjectClient::forgetSyncQuota(quint64 owner)
-{
+    if (!allowed)
+        return QuotaAnswer::Refused;
+    // The transfer's bytes count at once, so later checks need no request.
     std::lock_guard<std::mutex> lock(m_syncQuotaMutex);
-    m_syncQuotas.remove(owner);
+    ZuMediaProjectBuddy::Quota& kept = m_syncQuotas[owner];
+    if (upload) {
+        kept.remainUpstream -= bytes;
+        kept.remainStorage -= bytes;
+    } else {
+        kept.remainDownstream -= bytes;
+    }
+    return QuotaAnswer::Allowed;
 }
 
 void ZuMediaProjectClient::reportQuotaExhausted(quint64 owner, bool upload)

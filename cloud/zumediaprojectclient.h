@@ -437,10 +437,10 @@ private:
     void moveToTrash(const QString& localFolder, const QString& file);
     QStringList remoteMemberMediaFiles(const QString& projectFolder, const QString& userName);
     QStringList remoteMediaFilesBelow(const QString& folder, int depth);
-    // Quota checks of the synchronisation thread, from its own cache.
+    // Quota checks of the synchronisation thread, from its own cache, read
+    // once per synchronisation; an allowed transfer's bytes are taken off.
     enum class QuotaAnswer { Allowed, Refused, Unknown };
     QuotaAnswer syncQuotaAllows(quint64 owner, quint64 bytes, bool upload);
-    void forgetSyncQuota(quint64 owner);
     // Runs on the GUI thread later; the caller does not wait.
     void queueOnGuiThread(const std::function<void()>& work);
     void reportQuotaExhausted(quint64 owner, bool upload);
