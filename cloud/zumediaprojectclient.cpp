@@ -2968,13 +2968,14 @@ void ZuMediaProjectClient::queueNextDownload()
 
 void ZuMediaProjectClient::offerToHost(const QString& path)
 {
-    if (!m_process)
+    IMediaClipCopy* process = m_process;
+    if (!process)
         return;
-    const QString target = m_process->hostTargetFile(path);
+    const QString target = process->hostTargetFile(path);
     if (target.isEmpty() || target == path)
         return;
     if (QFile::copy(path, target))
-        m_process->mediaFileCopied(target);
+        process->mediaFileCopied(target);
 }
 
 void ZuMediaProjectClient::uploadOwnFile()
@@ -2989,9 +2990,9 @@ void ZuMediaProjectClient::uploadOwnFile()
         return;
     const QString local = QStringLiteral("%1/%2").arg(localFolder, relative);
     const QString remote = QStringLiteral("%1/%2").arg(remoteFolder, relative);
-    if (m_process) {
+    if (IMediaClipCopy* process = m_process) {
         bool replace = false;
-        const QString source = m_process->mediaSourceFile(name, replace);
+        const QString source = process->mediaSourceFile(name, replace);
         if (source != name) {
             ensureDirectory(folderOf(local));
             if (replace && QFile::exists(local))

@@ -391,7 +391,8 @@ private:
     ZuNetValidator* m_projectNameValidator = nullptr;
     ZuNetValidator* m_textValidator = nullptr;
     std::atomic<ZuProgressHandler*> m_progressHandler{nullptr};
-    IMediaClipCopy* m_process = nullptr;
+    // Set on the GUI thread, used by the synchronisation thread.
+    std::atomic<IMediaClipCopy*> m_process{nullptr};
     ZuMediaProjectBuddy* m_ownBuddy = nullptr;
     QList<ZuMediaProjectBuddy*> m_knownUsers;
     QList<ZuMediaProjectBuddy*> m_buddyList;
