@@ -203,6 +203,27 @@ void processPendingNonInput()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The clip suffixes and "flac", each with a leading ".".
+QStringList mediaSuffixes()
+{
+    QStringList suffixes = ZuMediaClip::supportedSuffixes();
+    suffixes.append(QStringLiteral("flac"));
+    for (QString& suffix : suffixes) {
+        if (!suffix.startsWith(QLatin1Char('.')))
+            suffix.prepend(QLatin1Char('.'));
+    }
+    return suffixes;
+}
+
+QString firstMediaSuffix(const QString& name, const QStringList& suffixes)
+{
+    for (const QString& suffix : suffixes) {
+        if (name.endsWith(suffix))
+            return suffix;
+    }
+    return QString();
+}
+
 // Fills a quota record from a "quota" element and marks it loaded.
 void readQuota(const QDomElement& q, ZuMediaProjectBuddy::Quota& quota)
 {
@@ -2286,12 +2307,7 @@ QStringList ZuMediaProjectClient::localMediaFiles(ZuMediaProject* project)
 
 QStringList ZuMediaProjectClient::mediaFilesInFolder(const QString& folder)
 {
-    QStringList suffixes = ZuMediaClip::supportedSuffixes();
-    suffixes.append(QStringLiteral("flac"));
-    for (QString& suffix : suffixes) {
-        if (!suffix.startsWith(QLatin1Char('.')))
-            suffix.prepend(QLatin1Char('.'));
-    }
+    const QStringList suffixes = mediaSuffixes();
     const auto absolute = [&folder](const QString& entry) {
         return entry.startsWith(folder) ? entry : folder + QLatin1Char('/') + entry;
     };
@@ -2299,12 +2315,8 @@ QStringList ZuMediaProjectClient::mediaFilesInFolder(const QString& folder)
     const QStringList entries
         = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& entry : entries) {
-        for (const QString& suffix : qAsConst(suffixes)) {
-            if (entry.endsWith(suffix)) {
-                files.append(absolute(entry));
-                break;
-            }
-        }
+        if (!firstMediaSuffix(entry, suffixes).isEmpty())
+            files.append(absolute(entry));
     }
     for (const QString& sub : subDirectories(folder)) {
         // A linked folder may lead back up the tree.
@@ -2594,27 +2606,6 @@ constexpr char kFlacSuffix[] = ".flac";
 constexpr char kWavSuffix[] = ".wav";
 constexpr char kAifSuffix[] = ".aif";
 constexpr char kCopySuffix[] = ".part";
-
-// The clip suffixes and "flac", each with a leading ".".
-QStringList mediaSuffixes()
-{
-    QStringList suffixes = ZuMediaClip::supportedSuffixes();
-    suffixes.append(QStringLiteral("flac"));
-    for (QString& suffix : suffixes) {
-        if (!suffix.startsWith(QLatin1Char('.')))
-            suffix.prepend(QLatin1Char('.'));
-    }
-    return suffixes;
-}
-
-QString firstMediaSuffix(const QString& name, const QStringList& suffixes)
-{
-    for (const QString& suffix : suffixes) {
-        if (name.endsWith(suffix))
-            return suffix;
-    }
-    return QString();
-}
 
 bool isMediaFile(const QString& path)
 {

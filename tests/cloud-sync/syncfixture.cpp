@@ -198,16 +198,6 @@ QByteArray SyncFixture::storedBytes(const QString& name)
     return readFile(blob);
 }
 
-int SyncFixture::logCount(const QString& needle)
-{
-    int count = 0;
-    const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
-    for (const CloudRequestLog::Entry& entry : entries) {
-        if (entry.toText().contains(needle))
-            ++count;
-    }
-    return count;
-}
 
 bool SyncFixture::writeFileAt(const QString& path, const QByteArray& bytes)
 {
