@@ -389,13 +389,18 @@ ZuMediaProjectClient::~ZuMediaProjectClient()
         m_stopping = true;
     }
     m_stateChanged.notify_all();
-    // Transfer threads end first: their requests fail at once now.
+    // The synchronisation ends before the transfer objects it uses go; its
+    // requests fail at once now. Waking the ended loop takes the mutex its
+    // last act took, which orders that act before what follows.
+    m_syncThread->stopThread(kThreadEndWaitMs);
+    m_syncThread->wait();
+    m_syncThread->wakeUp();
+    // Transfer threads end next.
     m_files->setTransferer(nullptr);
     for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
         delete service;
     m_storageServices.clear();
     m_requestThread->stopThread(kThreadEndWaitMs);
-    m_syncThread->stopThread(kThreadEndWaitMs);
     setBusy(false);
     // Both loops end before either pointer changes: each thread's last
     // calls compare themselves with both. The synchronisation's state and
@@ -2660,7 +2665,23 @@ bool ZuMediaProjectClient::onGuiThread() const
 
 void ZuMediaProjectClient::queueOnGuiThread(const std::function<void()>& work)
 {
-    QMetaObject::invokeMethod(this, work, Qt::QueuedConnection);
+    // The work goes through a list of our own: the event carries no data.
+    {
+        std::lock_guard<std::mutex> lock(m_guiWorkMutex);
+        m_guiWork.append(work);
+    }
+    QMetaObject::invokeMethod(this, "runGuiWork", Qt::QueuedConnection);
+}
+
+void ZuMediaProjectClient::runGuiWork()
+{
+    QList<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(m_guiWorkMutex);
+        work.swap(m_guiWork);
+    }
+    for (const std::function<void()>& step : qAsConst(work))
+        step();
 }
 
 void ZuMediaProjectClient::retireProject(ZuMediaProject* project)

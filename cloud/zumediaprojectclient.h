@@ -444,6 +444,7 @@ private:
     QuotaAnswer syncQuotaAllows(quint64 owner, quint64 bytes, bool upload);
     // Runs on the GUI thread later; the caller does not wait.
     void queueOnGuiThread(const std::function<void()>& work);
+    Q_INVOKABLE void runGuiWork();
     void reportQuotaExhausted(quint64 owner, bool upload);
     void releaseRetiredProjects();
     void retireProject(ZuMediaProject* project);
@@ -470,6 +471,9 @@ private:
     // The owners' quotas as the synchronisation thread last read them.
     std::mutex m_syncQuotaMutex;
     QHash<quint64, ZuMediaProjectBuddy::Quota> m_syncQuotas;
+    // Work queued for the GUI thread.
+    std::mutex m_guiWorkMutex;
+    QList<std::function<void()>> m_guiWork;
 
     // Projects and local folder.
     QString localProjectFolderOf(const QString& ownerName, const QString& projectName);
