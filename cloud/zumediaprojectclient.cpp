@@ -205,6 +205,27 @@ void processPendingNonInput()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The clip suffixes and "flac", each with a leading ".".
+QStringList mediaSuffixes()
+{
+    QStringList suffixes = ZuMediaClip::supportedSuffixes();
+    suffixes.append(QStringLiteral("flac"));
+    for (QString& suffix : suffixes) {
+        if (!suffix.startsWith(QLatin1Char('.')))
+            suffix.prepend(QLatin1Char('.'));
+    }
+    return suffixes;
+}
+
+QString firstMediaSuffix(const QString& name, const QStringList& suffixes)
+{
+    for (const QString& suffix : suffixes) {
+        if (name.endsWith(suffix))
+            return suffix;
+    }
+    return QString();
+}
+
 // Fills a quota record from a "quota" element and marks it loaded.
 void readQuota(const QDomElement& q, ZuMediaProjectBuddy::Quota& quota)
 {
@@ -373,13 +394,18 @@ ZuMediaProjectClient::~ZuMediaProjectClient()
         m_stopping = true;
     }
     m_stateChanged.notify_all();
-    // Transfer threads end first: their requests fail at once now.
+    // The synchronisation ends before the transfer objects it uses go; its
+    // requests fail at once now. Waking the ended loop takes the mutex its
+    // last act took, which orders that act before what follows.
+    m_syncThread->stopThread(kThreadEndWaitMs);
+    m_syncThread->wait();
+    m_syncThread->wakeUp();
+    // Transfer threads end next.
     m_files->setTransferer(nullptr);
     for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
         delete service;
     m_storageServices.clear();
     m_requestThread->stopThread(kThreadEndWaitMs);
-    m_syncThread->stopThread(kThreadEndWaitMs);
     setBusy(false);
     // Both loops end before either pointer changes: each thread's last
     // calls compare themselves with both. The synchronisation's state and
@@ -2561,7 +2587,10 @@ void ZuMediaProjectClient::startMediaSync(ZuMediaProject* project, ZuProgressHan
     if (!project)
         return;
     const QByteArray bytes = cloudProjectDocument(quint64(project->projectId()));
-    handOverSyncProject(bytes.isEmpty() ? nullptr : loadProjectDocument(bytes), progress);
+    ZuMediaProject* copy = bytes.isEmpty() ? nullptr : loadProjectDocument(bytes);
+    if (!copy)
+        return;
+    handOverSyncProject(copy, progress);
 }
 
 void ZuMediaProjectClient::forgetCloudProject(quint64 projectId)
@@ -2628,12 +2657,7 @@ QStringList ZuMediaProjectClient::localMediaFiles(ZuMediaProject* project)
 
 QStringList ZuMediaProjectClient::mediaFilesInFolder(const QString& folder)
 {
-    QStringList suffixes = ZuMediaClip::supportedSuffixes();
-    suffixes.append(QStringLiteral("flac"));
-    for (QString& suffix : suffixes) {
-        if (!suffix.startsWith(QLatin1Char('.')))
-            suffix.prepend(QLatin1Char('.'));
-    }
+    const QStringList suffixes = mediaSuffixes();
     const auto absolute = [&folder](const QString& entry) {
         return entry.startsWith(folder) ? entry : folder + QLatin1Char('/') + entry;
     };
@@ -2641,12 +2665,8 @@ QStringList ZuMediaProjectClient::mediaFilesInFolder(const QString& folder)
     const QStringList entries
         = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& entry : entries) {
-        for (const QString& suffix : qAsConst(suffixes)) {
-            if (entry.endsWith(suffix)) {
-                files.append(absolute(entry));
-                break;
-            }
-        }
+        if (!firstMediaSuffix(entry, suffixes).isEmpty())
+            files.append(absolute(entry));
     }
     for (const QString& sub : subDirectories(folder)) {
         // A linked folder may lead back up the tree.
@@ -3137,6 +3157,7 @@ QString ZuMediaProjectClient::projectFileSuffix()
 namespace {
 
 constexpr int kRequestMediaUploaded = 13;
+constexpr int kRequestSyncProject = 46;
 constexpr int kMaxRemoteFolderDepth = 16;
 constexpr char kTrashFolder[] = "trash";
 constexpr char kOtherMediaFolder[] = "media";
@@ -3144,27 +3165,6 @@ constexpr char kFlacSuffix[] = ".flac";
 constexpr char kWavSuffix[] = ".wav";
 constexpr char kAifSuffix[] = ".aif";
 constexpr char kCopySuffix[] = ".part";
-
-// The clip suffixes and "flac", each with a leading ".".
-QStringList mediaSuffixes()
-{
-    QStringList suffixes = ZuMediaClip::supportedSuffixes();
-    suffixes.append(QStringLiteral("flac"));
-    for (QString& suffix : suffixes) {
-        if (!suffix.startsWith(QLatin1Char('.')))
-            suffix.prepend(QLatin1Char('.'));
-    }
-    return suffixes;
-}
-
-QString firstMediaSuffix(const QString& name, const QStringList& suffixes)
-{
-    for (const QString& suffix : suffixes) {
-        if (name.endsWith(suffix))
-            return suffix;
-    }
-    return QString();
-}
 
 bool isMediaFile(const QString& path)
 {
@@ -3219,7 +3219,23 @@ bool ZuMediaProjectClient::onGuiThread() const
 
 void ZuMediaProjectClient::queueOnGuiThread(const std::function<void()>& work)
 {
-    QMetaObject::invokeMethod(this, work, Qt::QueuedConnection);
+    // The work goes through a list of our own: the event carries no data.
+    {
+        std::lock_guard<std::mutex> lock(m_guiWorkMutex);
+        m_guiWork.append(work);
+    }
+    QMetaObject::invokeMethod(this, "runGuiWork", Qt::QueuedConnection);
+}
+
+void ZuMediaProjectClient::runGuiWork()
+{
+    QList<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(m_guiWorkMutex);
+        work.swap(m_guiWork);
+    }
+    for (const std::function<void()>& step : qAsConst(work))
+        step();
 }
 
 void ZuMediaProjectClient::retireProject(ZuMediaProject* project)
@@ -3424,6 +3440,11 @@ bool ZuMediaProjectClient::takeOverPendingProject()
     }
     if (!project)
         return true;
+    // Quotas may have changed since the last synchronisation.
+    {
+        std::lock_guard<std::mutex> lock(m_syncQuotaMutex);
+        m_syncQuotas.clear();
+    }
     const QString remoteFolder = remoteProjectFolder(project);
     const QString localFolder = localProjectFolder(project);
     if (remoteFolder.isEmpty() || localFolder.isEmpty()) {
@@ -3513,13 +3534,14 @@ void ZuMediaProjectClient::queueNextDownload()
 
 void ZuMediaProjectClient::offerToHost(const QString& path)
 {
-    if (!m_process)
+    IMediaClipCopy* process = m_process;
+    if (!process)
         return;
-    const QString target = m_process->hostTargetFile(path);
+    const QString target = process->hostTargetFile(path);
     if (target.isEmpty() || target == path)
         return;
     if (QFile::copy(path, target))
-        m_process->mediaFileCopied(target);
+        process->mediaFileCopied(target);
 }
 
 void ZuMediaProjectClient::uploadOwnFile()
@@ -3534,9 +3556,9 @@ void ZuMediaProjectClient::uploadOwnFile()
         return;
     const QString local = QStringLiteral("%1/%2").arg(localFolder, relative);
     const QString remote = QStringLiteral("%1/%2").arg(remoteFolder, relative);
-    if (m_process) {
+    if (IMediaClipCopy* process = m_process) {
         bool replace = false;
-        const QString source = m_process->mediaSourceFile(name, replace);
+        const QString source = process->mediaSourceFile(name, replace);
         if (source != name) {
             ensureDirectory(folderOf(local));
             if (replace && QFile::exists(local))
@@ -3574,8 +3596,6 @@ void ZuMediaProjectClient::uploadOwnFile()
 void ZuMediaProjectClient::transferFinished(const QString& remote, const QString& local, bool isUpload,
                                            const QString& message)
 {
-    // The transfer moved the owner's remaining traffic and storage.
-    forgetSyncQuota(syncOwnerOf(remote));
     if (!message.isEmpty()) {
         // A failed media download is tried again by the next synchronisation.
         if (isUpload || !isMediaFile(local))
@@ -3619,13 +3639,18 @@ ZuMediaProjectClient::QuotaAnswer ZuMediaProjectClient::syncQuotaAllows(quint64 
     }
     const bool allowed = upload ? quota.remainUpstream >= bytes && quota.remainStorage >= bytes
                                 : quota.remainDownstream >= bytes;
-    return allowed ? QuotaAnswer::Allowed : QuotaAnswer::Refused;
-}
-
-void ZuMediaProjectClient::forgetSyncQuota(quint64 owner)
-{
+    if (!allowed)
+        return QuotaAnswer::Refused;
+    // The transfer's bytes count at once, so later checks need no request.
     std::lock_guard<std::mutex> lock(m_syncQuotaMutex);
-    m_syncQuotas.remove(owner);
+    ZuMediaProjectBuddy::Quota& kept = m_syncQuotas[owner];
+    if (upload) {
+        kept.remainUpstream -= bytes;
+        kept.remainStorage -= bytes;
+    } else {
+        kept.remainDownstream -= bytes;
+    }
+    return QuotaAnswer::Allowed;
 }
 
 void ZuMediaProjectClient::reportQuotaExhausted(quint64 owner, bool upload)
@@ -3814,7 +3839,57 @@ void ZuMediaProjectClient::mediaFileDownloaded(QString localFile)
 
 bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandler* progress)
 {
-    Q_UNUSED(project);
-    Q_UNUSED(progress);
-    return false;
+    if (!m_loggedIn || !project)
+        return false;
+    const quint64 id = quint64(project->projectId());
+    const QString name = project->nodeName();
+    if (!cloudProjectByIdFetched(id)) {
+        reportMessage(tr("The project %1 can not be synchronised because it is not known in the cloud.").arg(name), 0);
+        return false;
+    }
+    project->setModificationDate(QDateTime::currentDateTimeUtc());
+    saveCurrentProject();
+    updateCloudRecord(project);
+    const QByteArray document = nodeDocumentText(project, QStringLiteral("xml"));
+    if (document.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised because it is still empty.").arg(name), 0);
+        return false;
+    }
+    setUploadName(QFileInfo(project->filePath()).fileName());
+    emit projectAboutToBeUploaded();
+    const bool uploaded = m_files->multipartUpload(
+        document, kRequestSyncProject, payload(kRequestSyncProject, {remoteProjectFile(project), QString::number(id)}));
+    setUploadName(QString());
+    const QDomElement success = lastSuccess();
+    if (!uploaded || success.isNull()) {
+        const QDomElement error = lastError();
+        reportMessage(error.isNull()
+                          ? tr("The project %1 can not be synchronised, unknown error.").arg(name)
+                          : tr("The project %1 can not be synchronised. Server error: %2")
+                                .arg(name, ZuCloudProtocol::capServerText(error.text())),
+                      0);
+        return false;
+    }
+    const QString hex = success.text().trimmed();
+    if (hex.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised, no download.").arg(name), 0);
+        return false;
+    }
+    const QByteArray answer = QByteArray::fromHex(hex.toLatin1());
+    if (answer.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised, no conversion.").arg(name), 0);
+        return false;
+    }
+    for (CachedDocument& entry : m_documentCache) {
+        if (entry.projectId == id) {
+            entry.document = answer;
+            break;
+        }
+    }
+    ZuMediaProjectProperties* record = cloudProjectById(id);
+    if (!record)
+        return false;
+    ZuMediaProject* downloaded = downloadProject(record, progress);
+    saveCurrentProject();
+    return downloaded != nullptr;
 }

@@ -400,7 +400,8 @@ private:
     ZuNetValidator* m_projectNameValidator = nullptr;
     ZuNetValidator* m_textValidator = nullptr;
     std::atomic<ZuProgressHandler*> m_progressHandler{nullptr};
-    IMediaClipCopy* m_process = nullptr;
+    // Set on the GUI thread, used by the synchronisation thread.
+    std::atomic<IMediaClipCopy*> m_process{nullptr};
     ZuMediaProjectBuddy* m_ownBuddy = nullptr;
     QList<ZuMediaProjectBuddy*> m_knownUsers;
     QList<ZuMediaProjectBuddy*> m_buddyList;
@@ -446,12 +447,13 @@ private:
     void moveToTrash(const QString& localFolder, const QString& file);
     QStringList remoteMemberMediaFiles(const QString& projectFolder, const QString& userName);
     QStringList remoteMediaFilesBelow(const QString& folder, int depth);
-    // Quota checks of the synchronisation thread, from its own cache.
+    // Quota checks of the synchronisation thread, from its own cache, read
+    // once per synchronisation; an allowed transfer's bytes are taken off.
     enum class QuotaAnswer { Allowed, Refused, Unknown };
     QuotaAnswer syncQuotaAllows(quint64 owner, quint64 bytes, bool upload);
-    void forgetSyncQuota(quint64 owner);
     // Runs on the GUI thread later; the caller does not wait.
     void queueOnGuiThread(const std::function<void()>& work);
+    Q_INVOKABLE void runGuiWork();
     void reportQuotaExhausted(quint64 owner, bool upload);
     void releaseRetiredProjects();
     void retireProject(ZuMediaProject* project);
@@ -478,6 +480,9 @@ private:
     // The owners' quotas as the synchronisation thread last read them.
     std::mutex m_syncQuotaMutex;
     QHash<quint64, ZuMediaProjectBuddy::Quota> m_syncQuotas;
+    // Work queued for the GUI thread.
+    std::mutex m_guiWorkMutex;
+    QList<std::function<void()>> m_guiWork;
 
     // Buddies and messages.
     ZuMediaProjectBuddy* knownOrNewUser(const QString& name, quint64 userId, bool online);

@@ -1,5 +1,7 @@
 #include "cloudclientfixture.h"
 
+#include "cloudrequestlog.h"
+
 void CloudClientFixture::SetUp()
 {
     ASSERT_TRUE(m_service.start());
@@ -36,4 +38,16 @@ ZuMediaProjectClient::RegisterInfo CloudClientFixture::registration(const QStrin
 bool CloudClientFixture::registerAndLogIn(const QString& name, const QString& password)
 {
     return m_client->registerUser(registration(name, password)) && m_client->login(name, password);
+}
+
+int CloudClientFixture::logCount(const QString& needle)
+{
+    int count = 0;
+    // A const copy: iterating it never detaches from the service's list.
+    const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
+    for (const CloudRequestLog::Entry& entry : entries) {
+        if (entry.toText().contains(needle))
+            ++count;
+    }
+    return count;
 }

@@ -24,6 +24,8 @@ protected:
     void makeClient(const QStringList& addresses = {});
     // Registers and logs in; false when either failed.
     bool registerAndLogIn(const QString& name, const QString& password = QStringLiteral("secret1"));
+    // Requests of the service's log whose text contains the needle.
+    int logCount(const QString& needle);
     ZuMediaProjectClient::RegisterInfo registration(const QString& name,
                                                     const QString& password = QStringLiteral("secret1")) const;
 

@@ -159,18 +159,6 @@ protected:
         return true;
     }
 
-    int logCount(const QString& needle)
-    {
-        int count = 0;
-        // A const copy: iterating it never detaches from the service's list.
-        const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
-        for (const CloudRequestLog::Entry& entry : entries) {
-            if (entry.toText().contains(needle))
-                ++count;
-        }
-        return count;
-    }
-
     QTemporaryDir m_dir;
     QObject m_receiver;
     ZuNetFiles* m_files = nullptr;

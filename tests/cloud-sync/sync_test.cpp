@@ -5,6 +5,7 @@
 #include "cloud/zulocalpath.h"
 #include "cloudfaults.h"
 #include "cloudstore.h"
+#include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -16,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -335,4 +337,90 @@ TEST_F(TwoUserTest, OwnersQuotaNamesTheOwner)
     EXPECT_TRUE(joined.contains("'s webspace quota has been exhausted.")) << joined.toStdString();
     EXPECT_FALSE(joined.contains("your")) << joined.toStdString();
     EXPECT_FALSE(isStored("audio/bob/b.wav"));
+}
+
+// "Sync Project" on the open project: the document goes up with its
+// request, the service's version comes back, and the media follow.
+TEST_F(SyncTest, SyncProjectUploadsDocumentAndMedia)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("tune"));
+    ASSERT_NE(project, nullptr);
+    ZuMediaTrack* folder = project->findMemberFolder(QStringLiteral("alice"), m_aliceId);
+    ASSERT_NE(folder, nullptr);
+    folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)
+        ->createClip(ZuMediaFile::kAudio)
+        ->setMediaFile(QStringLiteral("audio/alice/t.wav"));
+    const QString remote = m_client->remoteProjectFolder(project) + "/audio/alice/t.wav";
+    const QString remoteFile = m_client->remoteProjectFile(project);
+    ASSERT_TRUE(writeFile(m_client->localProjectFolder(project) + "/audio/alice/t.wav", pattern(kFileBytes, 1)));
+    QSignalSpy aboutToUpload(m_client.get(), &ZuMediaProjectClient::projectAboutToBeUploaded);
+
+    ASSERT_TRUE(m_client->syncProject(project, nullptr));
+    EXPECT_EQ(aboutToUpload.count(), 1);
+    EXPECT_EQ(logCount("syncproject"), 1);
+    ASSERT_TRUE(waitForMessage(kComplete));
+    QString blob;
+    qint64 size = 0;
+    EXPECT_TRUE(m_service.service().store().file(remote, &blob, &size));
+    EXPECT_TRUE(m_service.service().store().file(remoteFile, &blob, &size));
+    EXPECT_TRUE(readFile(blob).contains("audio/alice/t.wav"));
+}
+
+// Each failure of the document's upload ends with its message and leaves
+// the open project as it was.
+TEST_F(SyncTest, SyncProjectFailuresAreReported)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("tune"));
+    ASSERT_NE(project, nullptr);
+    const QString name = project->nodeName();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        QString message;
+    };
+    const QByteArray frame = QStringLiteral("<xml><cova><sessionid>%1</sessionid><syncproject>%2</syncproject></cova></xml>")
+                                 .arg(m_client->sessionId())
+                                 .arg("%1")
+                                 .toUtf8();
+    const QList<Case> cases = {
+        {"service error",
+         [&] {
+             CloudFault fault;
+             fault.errorText = QStringLiteral("550 Broken.");
+             fault.remaining = 1;
+             m_service.service().faults().set(QStringLiteral("syncproject"), fault);
+         },
+         QStringLiteral("0: The project %1 can not be synchronised. Server error: 550 Broken.").arg(name)},
+        {"empty answer",
+         [&] {
+             CloudFault fault;
+             fault.body = QString::fromUtf8(frame).arg("<success></success>").toUtf8();
+             fault.remaining = 1;
+             m_service.service().faults().set(QStringLiteral("syncproject"), fault);
+         },
+         QStringLiteral("0: The project %1 can not be synchronised, no download.").arg(name)},
+        {"answer that does not decode",
+         [&] {
+             CloudFault fault;
+             fault.body = QString::fromUtf8(frame).arg("<success>zz</success>").toUtf8();
+             fault.remaining = 1;
+             m_service.service().faults().set(QStringLiteral("syncproject"), fault);
+         },
+         QStringLiteral("0: The project %1 can not be synchronised, no conversion.").arg(name)},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        EXPECT_FALSE(m_client->syncProject(project, nullptr)) << c.what;
+        EXPECT_TRUE(spinUntil([&] { return m_messages.contains(c.message); })) << c.what << "\n"
+                                                                              << m_messages.join('\n').toStdString();
+        EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project) << c.what;
+    }
+    ZuMediaProject* stranger = songCopy({}, {});
+    stranger->setProjectId(m_projectId + 100);
+    EXPECT_FALSE(m_client->syncProject(stranger, nullptr));
+    EXPECT_TRUE(m_messages.contains(
+        QStringLiteral("0: The project %1 can not be synchronised because it is not known in the cloud.")
+            .arg(stranger->nodeName())));
+    stranger->release();
 }

@@ -92,6 +92,9 @@ QStringList RecordingHost::copied() const
 void SyncFixture::SetUp()
 {
     CloudClientFixture::SetUp();
+    // The local root outlives a test; each starts with an empty one.
+    QDir(m_client->localRoot()).removeRecursively();
+    QDir().mkpath(m_client->localRoot());
     ASSERT_TRUE(m_client->registerUser(registration(QStringLiteral("bob"))));
     ASSERT_TRUE(registerAndLogIn(QStringLiteral("alice")));
     m_aliceId = idOf(QStringLiteral("alice"));
@@ -121,15 +124,14 @@ void SyncFixture::SetUp()
     m_localFolder = m_client->localProjectFolder(probe.get());
     ASSERT_FALSE(m_remoteFolder.isEmpty());
     ASSERT_FALSE(m_localFolder.isEmpty());
-    // The local root outlives a test; each starts without local media.
-    QDir(m_localFolder).removeRecursively();
 }
 
 void SyncFixture::TearDown()
 {
     m_client->setProcessInterface(nullptr);
+    const QString root = m_client->localRoot();
     CloudClientFixture::TearDown();
-    QDir(m_localFolder).removeRecursively();
+    QDir(root).removeRecursively();
 }
 
 quint64 SyncFixture::idOf(const QString& name)
@@ -196,16 +198,6 @@ QByteArray SyncFixture::storedBytes(const QString& name)
     return readFile(blob);
 }
 
-int SyncFixture::logCount(const QString& needle)
-{
-    int count = 0;
-    const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
-    for (const CloudRequestLog::Entry& entry : entries) {
-        if (entry.toText().contains(needle))
-            ++count;
-    }
-    return count;
-}
 
 bool SyncFixture::writeFileAt(const QString& path, const QByteArray& bytes)
 {

@@ -70,8 +70,6 @@ protected:
     bool storeRemote(const QString& name, const QByteArray& bytes);
     bool isStored(const QString& name);
     QByteArray storedBytes(const QString& name);
-    // Requests of the log whose text contains the needle.
-    int logCount(const QString& needle);
 
 public:
     static bool writeFileAt(const QString& path, const QByteArray& bytes);
