@@ -23,6 +23,13 @@ void ProjectsFixture::SetUp()
     settings->setValue(QStringLiteral("mediaprojects/path"), m_root);
     ASSERT_TRUE(ZuSettingsStore::save(*settings));
     CloudClientFixture::SetUp();
+    // Downloads start the synchronisation, whose thread reports too: its
+    // messages reach the list on this thread, queued.
+    QObject::disconnect(m_client.get(), &ZuMediaProjectClient::newUserMessage, nullptr, nullptr);
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::newUserMessage, m_client.get(),
+                     [this](const QString& text, int type) {
+                         m_messages.append(QStringLiteral("%1: %2").arg(type).arg(text));
+                     });
 }
 
 void ProjectsFixture::TearDown()
