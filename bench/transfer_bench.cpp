@@ -8,10 +8,12 @@
 // curl time: the same storage address request plus curl's own total time
 // (connection, TLS and transfer; not its process start). Both read the
 // same sparse source file and write the download to a file in the same
-// folder.
+// folder. ORVANTA_BENCH_TRANSFER_PRIORITY=normal runs the transfer thread
+// at normal priority instead of its idle one.
 #include "cloud/inetfileinformer.h"
 #include "cloud/zuawss3.h"
 #include "cloud/zumediaprojectclient.h"
+#include "cloud/zunetfiles.h"
 #include "cloudservice.h"
 
 #include "collectingreporter.h"
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -34,6 +37,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +54,9 @@ constexpr int kChildLimitMs = 900000;
 constexpr int kRequestUploadAddress = 37;
 constexpr int kRequestDownloadAddress = 36;
 constexpr char kChildFlag[] = "--transfer-child";
+constexpr char kLauncherFlag[] = "--peak-of";
+constexpr char kPeakWord[] = "peak";
+constexpr char kPriorityVariable[] = "ORVANTA_BENCH_TRANSFER_PRIORITY";
 constexpr char kUser[] = "bench";
 constexpr char kPassword[] = "secret1";
 constexpr char kUploadType[] = "Content-Type: application/octet-stream;charset=UTF-8";
@@ -84,11 +91,33 @@ struct ChildRun
     qint64 maxRssKiB = 0;
 };
 
-// Runs a program with standard output to a file; its own peak from wait4.
-ChildRun runChild(const QString& program, const QStringList& arguments, const QString& outputFile)
+// The launcher: runs argv[2..] in a forked child and adds "peak <KiB>" of
+// it to standard output. A child made straight from the benchmark would
+// count the benchmark's own resident size in its peak (the kernel keeps a
+// peak across exec); forked from this small process it counts only its own.
+int peakLauncher(char** argv)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return 1;
+    if (pid == 0) {
+        execv(argv[2], argv + 2);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return 1;
+    std::printf("\n%s %ld\n", kPeakWord, usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Runs a program through the launcher with standard output to a file.
+ChildRun runChild(const QString& self, const QString& program, const QStringList& arguments, const QString& outputFile)
 {
     ChildRun run;
-    std::vector<std::string> words{program.toStdString()};
+    std::vector<std::string> words{self.toStdString(), kLauncherFlag, program.toStdString()};
     for (const QString& argument : arguments)
         words.push_back(argument.toStdString());
     std::vector<char*> argv;
@@ -105,15 +134,28 @@ ChildRun runChild(const QString& program, const QStringList& arguments, const QS
     if (spawned != 0)
         return run;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return run;
-    run.maxRssKiB = usage.ru_maxrss;
     QFile result(outputFile);
     if (result.open(QIODevice::ReadOnly))
-        run.output = result.readAll();
+        run.output = result.readAll().trimmed();
+    const int last = run.output.lastIndexOf('\n');
+    const QList<QByteArray> peak = run.output.mid(last + 1).split(' ');
+    if (peak.size() != 2 || peak.at(0) != kPeakWord)
+        return run;
+    run.maxRssKiB = peak.at(1).toLongLong();
+    run.output = last >= 0 ? run.output.left(last).trimmed() : QByteArray();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// The transfer thread runs at idle priority, which Linux schedules only
+// when a core has nothing else to do. On a busy machine that, not the
+// transfer, sets the pace; with this variable set to "normal" the children
+// raise it, to tell the two apart.
+bool normalPriority()
+{
+    return qEnvironmentVariable(kPriorityVariable) == QLatin1String("normal");
 }
 
 // Quits the waiting loop at the job's one informer call.
@@ -153,6 +195,11 @@ int transferChild(int argc, char** argv)
     if (!client.login(QLatin1String(kUser), QLatin1String(kPassword))) {
         std::fprintf(stderr, "transfer child: login failed\n");
         return 1;
+    }
+    if (normalPriority()) {
+        auto* files = static_cast<QObject&>(client).findChild<ZuNetFiles*>();
+        if (auto* thread = files ? dynamic_cast<QThread*>(files->transferer()) : nullptr)
+            thread->setPriority(QThread::NormalPriority);
     }
     QEventLoop loop;
     QuitInformer informer(&loop);
@@ -228,7 +275,7 @@ Figure transfererCase(const char* direction, qint64 size)
 {
     const bool put = QLatin1String(direction) == QLatin1String("put");
     const QString local = put ? sourceFile(size) : targetFile("transferer", size);
-    const ChildRun run = runChild(g_setup->self,
+    const ChildRun run = runChild(g_setup->self, g_setup->self,
                                   {QLatin1String(kChildFlag), QLatin1String(direction),
                                    g_setup->service->serviceAddress(), QString::number(g_setup->service->port()),
                                    remotePath("transferer", size), local},
@@ -274,7 +321,7 @@ Figure curlCase(const char* direction, qint64 size)
         arguments << QStringLiteral("-o") << target;
     }
     arguments << address;
-    const ChildRun run = runChild(g_setup->curl, arguments, g_setup->files.filePath(QStringLiteral("curl.out")));
+    const ChildRun run = runChild(g_setup->self, g_setup->curl, arguments, g_setup->files.filePath(QStringLiteral("curl.out")));
     QFile::remove(target);
     const QList<QByteArray> words = run.output.trimmed().split(' ');
     if (!run.ok || words.size() != 2 || words.at(0) != "200")
@@ -334,6 +381,8 @@ void printTable()
 {
     std::printf("\nWhole-file transfers (MiB/s; memory in MiB: growth of the transferer's process during the\n"
                 "transfer, and each process's peak resident size)\n");
+    std::printf("Transfer thread: %s priority (%s=normal raises it)\n", normalPriority() ? "normal" : "idle",
+                kPriorityVariable);
     std::printf("%-4s %-8s %12s %10s %8s %10s %12s %12s %10s\n", "", "size", "transferer", "curl", "ratio", "target",
                 "growth", "peak", "curl peak");
     for (const char* direction : {"put", "get"}) {
@@ -359,6 +408,8 @@ void printTable()
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == kLauncherFlag)
+        return peakLauncher(argv);
     if (argc > 1 && std::string(argv[1]) == kChildFlag)
         return transferChild(argc, argv);
 
