@@ -16,6 +16,7 @@
 #include "cloud/zunetfiles.h"
 #include "cloudservice.h"
 
+#include "benchcloud.h"
 #include "collectingreporter.h"
 
 #include <QCoreApplication>
@@ -190,7 +191,8 @@ int transferChild(int argc, char** argv)
     const int port = args.at(4).toInt();
     const QString remote = args.at(5);
     const QString local = args.at(6);
-    ZuMediaProjectClient client(nullptr, QStringList{address}, port, QStringLiteral("cova"));
+    const std::unique_ptr<ZuMediaProjectClient> made = makeBenchClient(address, port);
+    ZuMediaProjectClient& client = *made;
     client.setTimeout(kClientTimeoutMs);
     if (!client.login(QLatin1String(kUser), QLatin1String(kPassword))) {
         std::fprintf(stderr, "transfer child: login failed\n");
@@ -416,30 +418,17 @@ int main(int argc, char** argv)
     // Settings and state of this run stay in a folder of its own; the
     // children inherit it.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QDir().mkpath(home.path() + QStringLiteral("/config"));
-    QDir().mkpath(home.path() + QStringLiteral("/data"));
+    useBenchHome(home);
     QCoreApplication app(argc, argv);
 
     Setup setup;
     setup.self = QCoreApplication::applicationFilePath();
     setup.curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     setup.caFile = CloudServiceConfig::defaultCertificateDir() + QStringLiteral("/ca.pem");
-    CloudServiceConfig config;
-    config.stateDir = setup.state.path();
-    config.requestTable = CloudServiceConfig::defaultRequestTable();
-    config.certificateDir = CloudServiceConfig::defaultCertificateDir();
-    config.hashIterations = 1000;
-    setup.service = std::make_unique<CloudService>(config);
-    QString error;
-    if (!setup.service->start(&error)) {
-        std::fprintf(stderr, "cloud service: %s\n", qPrintable(error));
+    setup.service = startBenchService(setup.state.path());
+    if (!setup.service)
         return 1;
-    }
-    setup.client = std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{setup.service->serviceAddress()},
-                                                          setup.service->port(), QStringLiteral("cova"));
+    setup.client = makeBenchClient(setup.service->serviceAddress(), setup.service->port());
     setup.client->setTimeout(kClientTimeoutMs);
     ZuMediaProjectClient::RegisterInfo info;
     info.userName = QLatin1String(kUser);
