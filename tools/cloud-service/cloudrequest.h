@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,6 +21,17 @@ struct CloudRequest
     QByteArray content;
     // The address the request came from.
     QString remoteAddress;
+
+    // A payload value as a decimal of at most 19 digits, optionally negative.
+    static bool decimal(const QString& text, qint64* value)
+    {
+        static const QRegularExpression form(QStringLiteral("^-?[0-9]{1,19}$"));
+        if (!form.match(text).hasMatch())
+            return false;
+        bool ok = false;
+        *value = text.toLongLong(&ok);
+        return ok;
+    }
 };
 
 // What a handler answers.
@@ -42,6 +54,7 @@ struct CloudOutcome
         outcome.error = errorText;
         return outcome;
     }
+    static CloudOutcome failure(const char* errorText) { return failure(QString::fromLatin1(errorText)); }
     CloudOutcome& withSession(qint64 id)
     {
         sessionReply = SessionReply::Value;
