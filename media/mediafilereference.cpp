@@ -2,10 +2,8 @@
 
 #include "audio/files/zumediafile.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 
-MediaFileReference::MediaFileReference(ZuMediaFile* file, QMutex* guard)
+MediaFileReference::MediaFileReference(ZuMediaFile* file, std::mutex* guard)
     : m_guard(guard)
 {
     addFile(file);
@@ -55,7 +53,9 @@ void MediaFileReference::removeFile(ZuMediaFile* file)
 
 void MediaFileReference::mediaFileDestroyed(QObject* object)
 {
-    QMutexLocker locker(m_guard);
+    std::unique_lock<std::mutex> locker;
+    if (m_guard)
+        locker = std::unique_lock<std::mutex>(*m_guard);
     // Compared as QObject pointers: the dying object can no longer be cast down.
     for (int i = m_files.size() - 1; i >= 0; --i) {
         if (static_cast<QObject*>(m_files.at(i)) == object)

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <mutex>
 
-class QMutex;
 class ZuMediaFile;
 
 // One entry of the media pool: the live media file objects of one absolute
@@ -16,7 +16,7 @@ class MediaFileReference : public QObject
 public:
     // An entry for the file's path; the guard is the pool's mutex, which
     // destruction notices take (may be null for an entry outside a pool).
-    MediaFileReference(ZuMediaFile* file, QMutex* guard);
+    MediaFileReference(ZuMediaFile* file, std::mutex* guard);
     // Releases every object still in the entry.
     ~MediaFileReference() override;
 
@@ -41,5 +41,5 @@ public slots:
 private:
     QString m_path;
     QList<ZuMediaFile*> m_files;
-    QMutex* m_guard = nullptr;
+    std::mutex* m_guard = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "audio/files/zumediaimage.h"
 #include "media/mediafilereference.h"
 
-#include <QMutexLocker>
 
 ZuMediaPool::ZuMediaPool(ZuObject* owner)
     : ZuSingleton(QStringLiteral("ZuMediaPool"), nullptr, owner)
@@ -20,7 +19,7 @@ void ZuMediaPool::addFile(ZuMediaFile* file)
 {
     if (!file)
         return;
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     if (MediaFileReference* entry = findReference(file))
         entry->addFile(file);
     else
@@ -31,7 +30,7 @@ void ZuMediaPool::removeFile(ZuMediaFile* file)
 {
     if (!file)
         return;
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     MediaFileReference* entry = findReference(file);
     if (!entry)
         return;
@@ -44,7 +43,7 @@ void ZuMediaPool::removeFile(ZuMediaFile* file)
 
 void ZuMediaPool::clear()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     const QList<MediaFileReference*> entries = m_entries;
     m_entries.clear();
     qDeleteAll(entries);
@@ -77,7 +76,7 @@ ZuMediaImage* ZuMediaPool::audioImage(ZuMediaFile* file)
 
 void ZuMediaPool::prepareImages()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     for (MediaFileReference* entry : qAsConst(m_entries)) {
         if (entry->isEmpty())
             continue;

@@ -4,7 +4,7 @@
 #include "framework/zusingleton.h"
 
 #include <QList>
-#include <QMutex>
+#include <mutex>
 
 class MediaFileReference;
 class ZuMediaFile;
@@ -37,6 +37,7 @@ public:
     virtual MediaFileReference* findReference(ZuMediaFile* file);
 
 private:
-    QMutex m_mutex;
+    // A standard mutex: the thread checker sees its hand-overs.
+    std::mutex m_mutex;
     QList<MediaFileReference*> m_entries;
 };

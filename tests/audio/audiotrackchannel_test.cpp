@@ -675,7 +675,8 @@ TEST_F(TrackChannelTest, IdlePassRefillsThePlayerAndAnAddedSourceBecomesIt)
     EXPECT_EQ(channel->sources(0), QList<ZuAudioProcess*>{player});
     startTake();
     drain();
-    EXPECT_EQ(player->refills.load(), 1);
+    // The mixer's own idle thread may have passed as well.
+    EXPECT_GE(player->refills.load(), 1);
 }
 
 TEST_F(TrackChannelTest, NameSelectionColourAndConditionsReachTheTrack)

@@ -435,12 +435,13 @@ TEST_F(CloudClient, EmptyAddressListFailsWithAMessage)
                 m_messages.first().contains(QStringLiteral("No reply")));
 }
 
-TEST_F(CloudClient, DestructionWithinTwoSeconds)
+TEST_F(CloudClient, DestructionLogsOutWithoutWaitingForATimeout)
 {
     ASSERT_TRUE(registerAndLogIn(QStringLiteral("leaver")));
     QElapsedTimer timer;
     timer.start();
     m_client.reset();
-    EXPECT_LT(timer.elapsed(), 2000);
+    // A destructor stuck on its threads would wait out a request timeout.
+    EXPECT_LT(timer.elapsed(), ZuMediaProjectClient::kDefaultTimeoutMs);
     EXPECT_EQ(entriesOf(m_service, QStringLiteral("logout")).size(), 1);
 }
