@@ -168,7 +168,8 @@ CloudOutcome CloudAccountHandlers::traffic(const CloudRequest& request)
     }
     qint64 bytes = 0;
     qint64 owner = 0;
-    if (!kind || !CloudRequest::decimal(request.values.at(1), &bytes) || bytes < 0 || !CloudRequest::decimal(request.values.at(2), &owner))
+    if (!kind || !CloudRequest::decimal(request.values.at(1), &bytes) || bytes < 0
+        || !CloudRequest::decimal(request.values.at(2), &owner))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
     if (!sharesQuota(request, owner))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kDenied));

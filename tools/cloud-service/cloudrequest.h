@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,6 +9,9 @@
 // placeholder order, the logged-in user and any multipart content.
 struct CloudRequest
 {
+    // A whole number of at most 19 digits with an optional minus sign.
+    static bool decimal(const QString& text, qint64* value);
+
     int code = -1;
     QString tag;
     QStringList values;
@@ -21,17 +23,6 @@ struct CloudRequest
     QByteArray content;
     // The address the request came from.
     QString remoteAddress;
-
-    // A payload value as a decimal of at most 19 digits, optionally negative.
-    static bool decimal(const QString& text, qint64* value)
-    {
-        static const QRegularExpression form(QStringLiteral("^-?[0-9]{1,19}$"));
-        if (!form.match(text).hasMatch())
-            return false;
-        bool ok = false;
-        *value = text.toLongLong(&ok);
-        return ok;
-    }
 };
 
 // What a handler answers.
