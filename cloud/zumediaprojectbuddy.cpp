@@ -8,6 +8,16 @@ ZuMediaProjectBuddy::ZuMediaProjectBuddy(const QString& name, quint64 id, bool o
 {
 }
 
+QString ZuMediaProjectBuddy::name() const
+{
+    return m_name;
+}
+
+QString ZuMediaProjectBuddy::meta() const
+{
+    return m_meta;
+}
+
 void ZuMediaProjectBuddy::setMeta(const QString& meta)
 {
     m_meta = meta;

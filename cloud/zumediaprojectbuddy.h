@@ -29,6 +29,8 @@ public:
 
     ZuMediaProjectBuddy(const QString& name, quint64 id, bool online, QObject* parent = nullptr);
 
+    QString name() const;
+    QString meta() const;
     // Stores the profile text; an empty one is not asked for again.
     void setMeta(const QString& meta);
 

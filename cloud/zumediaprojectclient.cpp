@@ -1870,6 +1870,7 @@ void ZuMediaProjectClient::clearUsers()
     m_lastSearchText.clear();
     qDeleteAll(m_knownUsers);
     m_knownUsers.clear();
+    deleteRetiredUsers();
     delete m_ownBuddy;
     m_ownBuddy = nullptr;
     // A new log-in may have buddies again.
@@ -1973,17 +1974,20 @@ void ZuMediaProjectClient::forgetUser(quint64 userId)
         m_knownUsers.removeAll(user);
     }
     // Views still hold copies of the lists: they hear of the change first,
-    // and the records go once the signals are delivered. A record without
-    // parent is taken along by the client should that go first.
+    // and the records go with the next round of posted events (or with the
+    // other users at log-out).
     emit buddiesListChanged();
     emit searchUsersListChanged();
     emit projectBuddiesListChanged();
     emit userListChanged();
-    for (ZuMediaProjectBuddy* user : qAsConst(gone)) {
-        if (!user->parent())
-            user->setParent(this);
-        user->deleteLater();
-    }
+    m_retiredUsers.append(gone);
+    QMetaObject::invokeMethod(this, "deleteRetiredUsers", Qt::QueuedConnection);
+}
+
+void ZuMediaProjectClient::deleteRetiredUsers()
+{
+    qDeleteAll(m_retiredUsers);
+    m_retiredUsers.clear();
 }
 
 // Projects. The cloud and local project lists grow here.

@@ -488,6 +488,7 @@ private:
     ZuMediaProjectBuddy* knownOrNewUser(const QString& name, quint64 userId, bool online);
     // Takes the user's records out of every list; they go once views have heard.
     void forgetUser(quint64 userId);
+    Q_INVOKABLE void deleteRetiredUsers();
     // Steps that act on cloud projects: a message of types 13, 16 and 17
     // (true when done; fills the default text) and the removal of a former
     // buddy from the first own project that lists it.
@@ -495,6 +496,8 @@ private:
     void removeBuddyFromOwnProject(quint64 userId);
     void clearChats();
     bool m_noBuddies = false;
+    // Records taken out of the lists, deleted once views have heard.
+    QList<ZuMediaProjectBuddy*> m_retiredUsers;
     QList<ZuNetChat*> m_chatList;
     std::vector<std::unique_ptr<ZuNetChat>> m_chatRecords;
 

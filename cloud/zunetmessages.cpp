@@ -93,8 +93,11 @@ bool writeCacheText(const QString& path, const QString& text)
 } // namespace
 
 ZuNetMessages::ZuNetMessages(ZuMediaProjectClient* client)
-    : m_client(client)
+    : QObject(client)
+    , m_client(client)
 {
+    // A child of the client, so tests and tools can find it; the client deletes it.
+    setObjectName(QStringLiteral("ZuNetMessages"));
     m_thread = new ZuEventThread(this);
     m_thread->startThread(QThread::LowPriority);
 }

@@ -15,6 +15,7 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetchat.h"
 #include "cloud/zunetmessage.h"
+#include "cloud/zunetmessages.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
             client = std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{words.value(1)},
                                                             words.value(2).toInt(), QStringLiteral("cova"));
             client->setTimeout(kTimeoutMs);
+            // Polls run on command only, so their lines belong to "poll".
+            client->killTimer(client->pollTimerId());
             // The store keeps the messages; the receiver only looks.
             QObject::connect(client.get(), &ZuMediaProjectClient::messageReceived, [](ZuNetMessage* message) {
                 say(QStringLiteral("message %1 %2 %3").arg(message->m_type).arg(message->m_senderId).arg(message->text()));
@@ -82,6 +85,8 @@ int main(int argc, char** argv)
         } else if (!client) {
             say(QStringLiteral("no client"));
         } else if (command == QLatin1String("poll")) {
+            // The poll skips while a request runs: the store's copies go first.
+            static_cast<QObject*>(client.get())->findChild<ZuNetMessages*>()->flushUploads();
             QTimerEvent event(client->pollTimerId());
             client->timerEvent(&event);
         } else if (command == QLatin1String("act")) {

@@ -45,6 +45,7 @@ struct CloudOutcome
         outcome.error = errorText;
         return outcome;
     }
+    static CloudOutcome failure(const char* errorText) { return failure(QString::fromLatin1(errorText)); }
     CloudOutcome& withSession(qint64 id)
     {
         sessionReply = SessionReply::Value;

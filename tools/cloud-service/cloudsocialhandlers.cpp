@@ -6,7 +6,6 @@
 #include "cloudstore.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace {
 
@@ -26,21 +25,6 @@ constexpr int kFriendRequest = 9;
 constexpr int kFriendAccepted = 10;
 constexpr int kInvitationRejected = 11;
 constexpr int kFriendshipEnded = 12;
-
-bool decimal(const QString& text, qint64* value)
-{
-    static const QRegularExpression form(QStringLiteral("^-?[0-9]{1,19}$"));
-    if (!form.match(text).hasMatch())
-        return false;
-    bool ok = false;
-    *value = text.toLongLong(&ok);
-    return ok;
-}
-
-CloudOutcome failure(const char* text)
-{
-    return CloudOutcome::failure(QString::fromLatin1(text));
-}
 
 QString flag(bool on)
 {
@@ -133,10 +117,10 @@ CloudOutcome CloudSocialHandlers::buddies(const CloudRequest& request)
 CloudOutcome CloudSocialHandlers::projectMembers(const CloudRequest& request)
 {
     qint64 projectId = 0;
-    if (!decimal(request.values.at(0), &projectId) || projectId <= 0)
-        return failure(CloudErrors::kBadValue);
+    if (!CloudRequest::decimal(request.values.at(0), &projectId) || projectId <= 0)
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     if (!m_store.projectVisible(projectId, request.userId))
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     QByteArray list;
     for (qint64 id : m_store.projectPeople(projectId))
         list += buddyElement(request.userId, id, false);
@@ -147,7 +131,7 @@ CloudOutcome CloudSocialHandlers::searchUsers(const CloudRequest& request)
 {
     const QString& text = request.values.at(0);
     if (text.isEmpty() || text.size() > kMaxChatNameLength)
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     QByteArray found;
     for (qint64 id : m_store.searchPublicUsers(text, kMaxSearchResults)) {
         if (id != request.userId)
@@ -160,14 +144,14 @@ CloudOutcome CloudSocialHandlers::searchUsers(const CloudRequest& request)
 CloudOutcome CloudSocialHandlers::peerAddress(const CloudRequest& request)
 {
     qint64 id = 0;
-    if (!decimal(request.values.at(0), &id) || id <= 0)
-        return failure(CloudErrors::kBadValue);
+    if (!CloudRequest::decimal(request.values.at(0), &id) || id <= 0)
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     const CloudFriendship pair = m_store.friendship(request.userId, id);
     if (pair.userLove <= 0 || pair.buddyLove <= 0)
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     const QString address = m_store.isOnline(id) ? m_store.address(id) : QString();
     if (address.isEmpty())
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     return CloudOutcome::success(CloudReply::element("ip", address));
 }
 
@@ -178,16 +162,16 @@ CloudOutcome CloudSocialHandlers::connectBuddy(const CloudRequest& request)
     qint64 id = 0;
     CloudUser other;
     CloudUser self;
-    if (!decimal(request.values.at(0), &id) || id <= 0 || id == request.userId)
-        return failure(CloudErrors::kBadValue);
+    if (!CloudRequest::decimal(request.values.at(0), &id) || id <= 0 || id == request.userId)
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     if (request.values.at(1).size() > kMaxTextLength)
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     if (!m_store.user(id, &other) || !m_store.user(request.userId, &self))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     const CloudFriendship before = m_store.friendship(request.userId, id);
     const qint64 initiator = before.initiator ? before.initiator : request.userId;
     if (!m_store.setLove(request.userId, id, 1, initiator))
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     if (before.userLove <= 0) {
         const bool accepting = before.buddyLove > 0;
         queue(request.userId, id, accepting ? kFriendAccepted : kFriendRequest,
@@ -204,13 +188,13 @@ CloudOutcome CloudSocialHandlers::removeBuddy(const CloudRequest& request)
 {
     qint64 id = 0;
     CloudUser self;
-    if (!decimal(request.values.at(0), &id) || id <= 0 || request.values.at(1).size() > kMaxTextLength)
-        return failure(CloudErrors::kBadValue);
+    if (!CloudRequest::decimal(request.values.at(0), &id) || id <= 0 || request.values.at(1).size() > kMaxTextLength)
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     if (!m_store.user(request.userId, &self))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     const CloudFriendship before = m_store.friendship(request.userId, id);
     if (!m_store.removeFriendship(request.userId, id))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     // Turning down the other's request is a rejection; anything else ends the friendship.
     const bool rejecting = before.userLove <= 0 && before.buddyLove > 0;
     queue(request.userId, id, rejecting ? kInvitationRejected : kFriendshipEnded,
@@ -223,7 +207,7 @@ CloudOutcome CloudSocialHandlers::userInfo(const CloudRequest& request, qint64 i
 {
     CloudUser user;
     if (id <= 0 || !m_store.user(id, &user))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     QByteArray inner = CloudReply::element("id", user.id) + CloudReply::element("name", user.name)
         + CloudReply::element("meta", user.meta) + CloudReply::element("date", user.created);
     const CloudFriendship pair = m_store.friendship(request.userId, id);
@@ -235,8 +219,8 @@ CloudOutcome CloudSocialHandlers::userInfo(const CloudRequest& request, qint64 i
 CloudOutcome CloudSocialHandlers::userById(const CloudRequest& request)
 {
     qint64 id = 0;
-    if (!decimal(request.values.at(0), &id))
-        return failure(CloudErrors::kBadValue);
+    if (!CloudRequest::decimal(request.values.at(0), &id))
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     return userInfo(request, id);
 }
 
@@ -244,7 +228,7 @@ CloudOutcome CloudSocialHandlers::userByName(const CloudRequest& request)
 {
     CloudUser user;
     if (!m_store.userByName(request.values.at(0), &user))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     return userInfo(request, user.id);
 }
 
@@ -271,14 +255,14 @@ CloudOutcome CloudSocialHandlers::createChat(const CloudRequest& request)
 {
     const QString& name = request.values.at(0);
     qint64 projectId = 0;
-    if (name.trimmed().isEmpty() || name.size() > kMaxChatNameLength || !decimal(request.values.at(1), &projectId)
+    if (name.trimmed().isEmpty() || name.size() > kMaxChatNameLength || !CloudRequest::decimal(request.values.at(1), &projectId)
         || projectId < 0)
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     if (projectId != 0 && !m_store.projectVisible(projectId, request.userId))
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     const qint64 id = m_store.addChat(name, projectId, request.userId);
     if (!id)
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("id", id));
 }
 
@@ -286,12 +270,12 @@ CloudOutcome CloudSocialHandlers::chatLine(const CloudRequest& request)
 {
     qint64 chatId = 0;
     const QString& text = request.values.at(1);
-    if (!decimal(request.values.at(0), &chatId) || text.isEmpty() || text.size() > kMaxTextLength)
-        return failure(CloudErrors::kBadValue);
+    if (!CloudRequest::decimal(request.values.at(0), &chatId) || text.isEmpty() || text.size() > kMaxTextLength)
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     if (!chatVisible(chatId, request.userId))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     if (!m_store.addChatLine(chatId, text))
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success();
 }
 
@@ -299,10 +283,10 @@ CloudOutcome CloudSocialHandlers::chatEntries(const CloudRequest& request)
 {
     qint64 chatId = 0;
     qint64 count = 0;
-    if (!decimal(request.values.at(0), &chatId) || !decimal(request.values.at(1), &count) || count < 0)
-        return failure(CloudErrors::kBadValue);
+    if (!CloudRequest::decimal(request.values.at(0), &chatId) || !CloudRequest::decimal(request.values.at(1), &count) || count < 0)
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     if (!chatVisible(chatId, request.userId))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     QByteArray entries;
     for (const QString& line : m_store.chatLines(chatId, int(qMin<qint64>(count, kMaxChatLines))))
         entries += CloudReply::wrap("entry", CloudReply::element("text", line));
@@ -318,13 +302,13 @@ CloudOutcome CloudSocialHandlers::sendMessage(const CloudRequest& request)
     qint64 replyId = 0;
     qint64 projectId = 0;
     const QString& text = request.values.at(2);
-    if (!decimal(request.values.at(0), &type) || type < kFirstPlainType || type > kLastPlainType
-        || !decimal(request.values.at(1), &receiver) || !decimal(request.values.at(3), &replyId) || replyId < 0
-        || !decimal(request.values.at(4), &projectId) || projectId < 0 || text.size() > kMaxTextLength)
-        return failure(CloudErrors::kBadValue);
+    if (!CloudRequest::decimal(request.values.at(0), &type) || type < kFirstPlainType || type > kLastPlainType
+        || !CloudRequest::decimal(request.values.at(1), &receiver) || !CloudRequest::decimal(request.values.at(3), &replyId) || replyId < 0
+        || !CloudRequest::decimal(request.values.at(4), &projectId) || projectId < 0 || text.size() > kMaxTextLength)
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     CloudUser user;
     if (receiver <= 0 || !m_store.user(receiver, &user))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     CloudMessage message;
     message.receiverId = receiver;
     message.senderId = request.userId;
@@ -335,7 +319,7 @@ CloudOutcome CloudSocialHandlers::sendMessage(const CloudRequest& request)
     message.date = QDateTime::currentMSecsSinceEpoch();
     const qint64 id = m_store.queueMessage(message);
     if (!id)
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("id", id) + CloudReply::element("date", message.date));
 }
 

@@ -1,0 +1,375 @@
+// Two users through one local cloud service: anna's client runs in the
+// test, bert's in the peer program. Friendship, online state, search,
+// messages with their caches, chats, and the end of a friendship.
+#include "cloud/zumediaprojectbuddy.h"
+#include "cloud/zunetchat.h"
+#include "cloud/zunetmessage.h"
+#include "cloud/zunetmessages.h"
+#include "cloudclientfixture.h"
+#include "cloudfaults.h"
+#include "cloudrequestlog.h"
+#include "cloudsocialpeer.h"
+#include "support/testwait.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QPointer>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr int kFriendRequest = 9;
+constexpr int kFriendAccepted = 10;
+constexpr int kFriendshipEnded = 12;
+constexpr int kPlain = 1;
+constexpr int kOnline = 5;
+constexpr int kOffline = 6;
+
+} // namespace
+
+class SocialTest : public CloudClientFixture
+{
+protected:
+    void SetUp() override
+    {
+        CloudClientFixture::SetUp();
+        // The caches of an earlier test's anna live in the same local root.
+        QDir(m_client->localRoot() + QStringLiteral("/anna")).removeRecursively();
+        // The test polls when it chooses.
+        m_client->killTimer(m_client->pollTimerId());
+        ASSERT_TRUE(registerAndLogIn(QStringLiteral("anna")));
+        m_anna = m_client->userId();
+        ASSERT_TRUE(m_peer.start());
+        m_bert = m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert"));
+        ASSERT_GT(m_bert, 0u);
+        QObject::connect(m_client.get(), &ZuMediaProjectClient::messageReceived,
+                         [this](ZuNetMessage* message) { m_received.append(message); });
+    }
+
+    // One notification poll of anna's client, after the store's copies
+    // have gone (the poll skips while a request runs).
+    void poll()
+    {
+        static_cast<QObject*>(m_client.get())->findChild<ZuNetMessages*>()->flushUploads();
+        QTimerEvent event(m_client->pollTimerId());
+        m_client->timerEvent(&event);
+    }
+
+    bool send(int type, quint64 receiver, const QString& text)
+    {
+        return m_client->handleMessage(new ZuNetMessage(type, m_anna, text, receiver, 0), true);
+    }
+
+    // Anna asks, bert hears of it and accepts, anna hears of that.
+    void makeFriends()
+    {
+        ASSERT_TRUE(send(kFriendRequest, m_bert, QString()));
+        const QStringList heard = m_peer.command(QStringLiteral("poll"));
+        ASSERT_TRUE(heard.contains(QStringLiteral("message 9 %1 anna wants to be friends with you.").arg(m_anna)))
+            << heard.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(m_peer.command(QStringLiteral("act 10 %1").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+        poll();
+        ASSERT_FALSE(m_received.isEmpty());
+        EXPECT_EQ(m_received.last()->m_type, kFriendAccepted);
+        EXPECT_EQ(m_received.last()->m_senderId, m_bert);
+    }
+
+    void logInAgain()
+    {
+        // The store lets go of its messages at log-out.
+        m_received.clear();
+        m_client->logout();
+        ASSERT_TRUE(m_client->login(QStringLiteral("anna"), QStringLiteral("secret1")));
+    }
+
+    int requestsOf(const QString& tag, const QString& field = QString())
+    {
+        int count = 0;
+        const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
+        for (const CloudRequestLog::Entry& entry : entries) {
+            if (entry.request == tag && (field.isEmpty() || entry.fields.join(QLatin1Char(' ')).contains(field)))
+                ++count;
+        }
+        return count;
+    }
+
+    // The "message" elements of a cache file.
+    QDomNodeList cacheEntries(const QString& path, QDomDocument& document)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_TRUE(document.setContent(file.readAll())) << path.toStdString();
+        EXPECT_EQ(document.documentElement().tagName(), QStringLiteral("xml"));
+        return document.documentElement().elementsByTagName(QStringLiteral("message"));
+    }
+
+    CloudSocialPeer m_peer;
+    quint64 m_anna = 0;
+    quint64 m_bert = 0;
+    // Messages anna's poll passed on; the store keeps them.
+    QList<ZuNetMessage*> m_received;
+};
+
+TEST_F(SocialTest, FriendshipThroughMessagesAndThePoll)
+{
+    // Anna knows bert's record before asking: the reply from her side turns round.
+    ZuMediaProjectBuddy* bert = m_client->buddyById(m_bert);
+    ASSERT_NE(bert, nullptr);
+    EXPECT_EQ(bert->m_name, QStringLiteral("bert"));
+    ASSERT_TRUE(send(kFriendRequest, m_bert, QString()));
+    EXPECT_EQ(bert->m_love12, 0);
+    EXPECT_EQ(bert->m_love21, 1);
+    const QList<ZuNetMessage*> sent = m_client->sentMessages();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first()->text(), QStringLiteral("anna wants to be friends with you."));
+
+    const QStringList heard = m_peer.command(QStringLiteral("poll"));
+    EXPECT_TRUE(heard.contains(QStringLiteral("message 9 %1 anna wants to be friends with you.").arg(m_anna)))
+        << heard.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_peer.command(QStringLiteral("act 10 %1").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    poll();
+    ASSERT_EQ(m_received.size(), 1);
+    EXPECT_EQ(m_received.first()->m_type, kFriendAccepted);
+    EXPECT_EQ(m_received.first()->text(), QStringLiteral("bert is now friends with you."));
+    // Bert had none at his log-in either.
+    EXPECT_EQ(m_peer.command(QStringLiteral("buddies")), QStringList());
+    ASSERT_EQ(m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert")),
+              m_bert);
+    EXPECT_EQ(m_peer.command(QStringLiteral("buddies")),
+              QStringList{QStringLiteral("buddy %1 1 1 1 anna").arg(m_anna)});
+
+    // Anna had no buddies at her log-in; the next log-in asks again.
+    EXPECT_TRUE(m_client->buddies().isEmpty());
+    m_service.service().log().clear();
+    logInAgain();
+    EXPECT_EQ(requestsOf(QStringLiteral("buddies")), 1);
+    const QList<ZuMediaProjectBuddy*> buddies = m_client->buddies();
+    ASSERT_EQ(buddies.size(), 1);
+    EXPECT_EQ(buddies.first()->m_id, m_bert);
+    EXPECT_EQ(buddies.first()->m_love12, 1);
+    EXPECT_EQ(buddies.first()->m_love21, 1);
+    EXPECT_TRUE(buddies.first()->m_online);
+    EXPECT_EQ(m_client->buddyInList(m_bert), buddies.first());
+    EXPECT_EQ(m_client->buddyNameInList(m_anna), QStringLiteral("anna"));
+}
+
+TEST_F(SocialTest, BuddiesHearOfLogInAndLogOut)
+{
+    makeFriends();
+    logInAgain();
+    ASSERT_TRUE(m_client->isUserOnline(m_bert));
+    QStringList changed;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::onlineStateChanged,
+                     [&changed](const QString& name) { changed.append(name); });
+
+    m_peer.command(QStringLiteral("logout"));
+    m_messages.clear();
+    poll();
+    EXPECT_FALSE(m_client->isUserOnline(m_bert));
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("1: bert is offline."))) << m_messages.join('|').toStdString();
+    // Status records are consumed, not passed on.
+    EXPECT_TRUE(m_received.isEmpty() || m_received.last()->m_type != kOffline);
+
+    ASSERT_EQ(m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert")),
+              m_bert);
+    poll();
+    EXPECT_TRUE(m_client->isUserOnline(m_bert));
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("1: bert is online.")));
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("bert"), QStringLiteral("bert")}));
+    EXPECT_TRUE(m_received.isEmpty() || m_received.last()->m_type != kOnline);
+
+    // Anna's log-out reaches bert the same way.
+    m_client->logout();
+    EXPECT_EQ(m_peer.command(QStringLiteral("poll")), QStringList());
+    EXPECT_EQ(m_peer.command(QStringLiteral("online %1").arg(m_anna)), QStringList{QStringLiteral("online 0")});
+}
+
+TEST_F(SocialTest, SearchListsOneRecordPerUser)
+{
+    int searches = 0;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::searchUsersListChanged, [&searches] { ++searches; });
+    m_service.service().log().clear();
+    const QList<ZuMediaProjectBuddy*> found = m_client->searchUsers(QStringLiteral("ber"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first()->m_name, QStringLiteral("bert"));
+    EXPECT_EQ(m_client->buddyById(m_bert), found.first());
+    EXPECT_EQ(m_client->buddyByName(QStringLiteral("bert")), found.first());
+    EXPECT_EQ(m_client->searchUsers(QStringLiteral("ber")), found);
+    EXPECT_EQ(requestsOf(QStringLiteral("searchusers")), 1);
+    EXPECT_EQ(searches, 2);
+    EXPECT_EQ(m_client->lastSearchText(), QStringLiteral("ber"));
+
+    // Nobody else, and never the user herself.
+    EXPECT_TRUE(m_client->searchUsers(QStringLiteral("anna")).isEmpty());
+    EXPECT_TRUE(m_client->searchUsers(QStringLiteral("%")).isEmpty());
+    EXPECT_EQ(m_client->buddyByName(QStringLiteral("nobody")), nullptr);
+}
+
+TEST_F(SocialTest, InboxAndOutboxFollowTheUser)
+{
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(m_peer.command(QStringLiteral("act 1 %1 note %2 <b> & c").arg(m_anna).arg(i)),
+                  QStringList{QStringLiteral("result 1")});
+    ASSERT_TRUE(send(kPlain, m_bert, QStringLiteral("reply <i> & more")));
+    m_service.service().log().clear();
+    poll();
+    ASSERT_EQ(m_received.size(), 3);
+    EXPECT_EQ(m_received.first()->text(), QStringLiteral("note 1 (b) + c"));
+    EXPECT_GT(m_received.first()->m_id, 0u);
+    EXPECT_GT(m_received.first()->m_date, 0);
+
+    // The sent message keeps its text as typed, with the service's id and date.
+    const QList<ZuNetMessage*> sent = m_client->sentMessages();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first()->text(), QStringLiteral("reply <i> & more"));
+    EXPECT_GT(sent.first()->m_id, 0u);
+    EXPECT_GT(sent.first()->m_date, 0);
+
+    const QString inbox = m_client->localInboxFile();
+    const QString outbox = m_client->localOutboxFile();
+    EXPECT_TRUE(inbox.endsWith(QLatin1String("/anna/inbox.xml"))) << inbox.toStdString();
+    EXPECT_EQ(m_client->remoteOutboxFile(), QStringLiteral("u%1_anna/outbox.xml").arg(m_anna));
+    QDomDocument document;
+    const QDomNodeList entries = cacheEntries(inbox, document);
+    ASSERT_EQ(entries.size(), 3);
+    const QDomElement first = entries.at(0).toElement();
+    EXPECT_EQ(first.firstChildElement(QStringLiteral("type")).text(), QStringLiteral("1"));
+    EXPECT_EQ(first.firstChildElement(QStringLiteral("receiverid")).text(), QString::number(m_anna));
+    EXPECT_EQ(first.firstChildElement(QStringLiteral("senderid")).text(), QString::number(m_bert));
+    QDomDocument sentDocument;
+    EXPECT_EQ(cacheEntries(outbox, sentDocument).size(), 1);
+
+    // The burst went to the service once; log-out writes and sends the caches again.
+    static_cast<QObject*>(m_client.get())->findChild<ZuNetMessages*>()->flushUploads();
+    EXPECT_EQ(requestsOf(QStringLiteral("putfile"), QStringLiteral("/inbox.xml")), 1);
+    m_client->logout();
+    EXPECT_EQ(requestsOf(QStringLiteral("putfile"), QStringLiteral("/inbox.xml")), 2);
+
+    // Another machine: no local caches, the service's copies fill the lists.
+    ASSERT_TRUE(QFile::remove(inbox));
+    ASSERT_TRUE(QFile::remove(outbox));
+    ASSERT_TRUE(m_client->login(QStringLiteral("anna"), QStringLiteral("secret1")));
+    const QList<ZuNetMessage*> reloaded = m_client->receivedMessages();
+    ASSERT_EQ(reloaded.size(), 3);
+    EXPECT_EQ(reloaded.at(2)->text(), QStringLiteral("note 3 (b) + c"));
+    EXPECT_EQ(reloaded.at(2)->m_senderId, m_bert);
+    ASSERT_EQ(m_client->sentMessages().size(), 1);
+    EXPECT_EQ(m_client->sentMessages().first()->m_receiverId, m_bert);
+}
+
+TEST_F(SocialTest, RemovedMessagesStayRemoved)
+{
+    for (int i = 1; i <= 2; ++i)
+        ASSERT_EQ(m_peer.command(QStringLiteral("act 1 %1 same").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    ASSERT_EQ(m_peer.command(QStringLiteral("act 1 %1 other").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    poll();
+    ASSERT_EQ(m_client->receivedMessages().size(), 3);
+    const quint64 otherId = m_client->receivedMessages().last()->m_id;
+
+    EXPECT_TRUE(m_client->removeMessages(kPlain, QStringLiteral("same"), 0, true, false));
+    EXPECT_EQ(m_client->receivedMessages().size(), 1);
+    EXPECT_FALSE(m_client->removeMessages(kPlain, QStringLiteral("same"), 0, true, false));
+    EXPECT_FALSE(m_client->removeMessageById(otherId, false, true));
+    EXPECT_TRUE(m_client->removeMessageById(otherId, true, false));
+    EXPECT_TRUE(m_client->receivedMessages().isEmpty());
+
+    // The emptied list was written and copied: nothing comes back.
+    logInAgain();
+    EXPECT_TRUE(m_client->receivedMessages().isEmpty());
+
+    ASSERT_TRUE(send(kPlain, m_bert, QStringLiteral("gone soon")));
+    EXPECT_TRUE(m_client->clearMessages(false, true));
+    EXPECT_FALSE(m_client->clearMessages(false, true));
+    logInAgain();
+    EXPECT_TRUE(m_client->sentMessages().isEmpty());
+}
+
+TEST_F(SocialTest, MessageSentWhileTheServiceFailsIsKeptUndelivered)
+{
+    CloudFault fault;
+    fault.errorText = QStringLiteral("550 The service could not carry out the request.");
+    fault.remaining = 1;
+    m_service.service().faults().set(QStringLiteral("sendmessage"), fault);
+    int sentSignals = 0;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::messageSent, [&sentSignals] { ++sentSignals; });
+    EXPECT_FALSE(send(kPlain, m_bert, QStringLiteral("are you there?")));
+    EXPECT_EQ(sentSignals, 0);
+    ASSERT_EQ(m_client->sentMessages().size(), 1);
+    EXPECT_EQ(m_client->sentMessages().first()->m_id, 0u);
+    EXPECT_TRUE(send(kPlain, m_bert, QStringLiteral("now?")));
+    EXPECT_EQ(sentSignals, 1);
+
+    logInAgain();
+    const QList<ZuNetMessage*> kept = m_client->sentMessages();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.first()->text(), QStringLiteral("are you there?"));
+    EXPECT_EQ(kept.first()->m_id, 0u);
+    EXPECT_GT(kept.first()->m_date, 0);
+    EXPECT_GT(kept.last()->m_id, 0u);
+    // Only the delivered one reached bert.
+    const QStringList heard = m_peer.command(QStringLiteral("poll"));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("message 1 %1 now?").arg(m_anna)});
+}
+
+TEST_F(SocialTest, ChatsBothWays)
+{
+    const quint64 chat = m_client->createChat(QStringLiteral("room"), 0);
+    ASSERT_GT(chat, 0u);
+    EXPECT_TRUE(m_client->postChatLine(chat, QStringLiteral("hello")));
+    EXPECT_EQ(m_peer.command(QStringLiteral("line %1 hi there").arg(chat)), QStringList{QStringLiteral("result 1")});
+    const QStringList lines{QStringLiteral("anna: hello"), QStringLiteral("bert: hi there")};
+    EXPECT_EQ(m_client->chatEntries(chat, 100), lines);
+    EXPECT_EQ(m_peer.command(QStringLiteral("entries %1").arg(chat)),
+              (QStringList{QStringLiteral("entry anna: hello"), QStringLiteral("entry bert: hi there")}));
+    EXPECT_EQ(m_client->chatEntries(chat, 1), QStringList{QStringLiteral("bert: hi there")});
+    EXPECT_EQ(m_peer.command(QStringLiteral("chats")), QStringList{QStringLiteral("chat %1 room").arg(chat)});
+
+    // A record stays the same across list refreshes.
+    ZuNetChat* record = m_client->chatById(chat);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_name, QStringLiteral("room"));
+    EXPECT_EQ(record->m_kind, QStringLiteral("Chat"));
+    EXPECT_EQ(record->m_ownerId, m_anna);
+    EXPECT_EQ(m_client->chats(), QList<ZuNetChat*>{record});
+    EXPECT_EQ(m_client->chatById(chat + 1), nullptr);
+
+    // Lines of a chat that does not exist are refused.
+    EXPECT_FALSE(m_client->postChatLine(chat + 1, QStringLiteral("lost")));
+    EXPECT_TRUE(m_client->chatEntries(chat + 1, 100).isEmpty());
+}
+
+TEST_F(SocialTest, RemovedBuddyLeavesEveryListAndViewsHearFirst)
+{
+    makeFriends();
+    logInAgain();
+    ASSERT_EQ(m_client->buddies().size(), 1);
+    QPointer<ZuMediaProjectBuddy> bert = m_client->buddies().first();
+    ASSERT_EQ(m_client->searchUsers(QStringLiteral("bert")), QList<ZuMediaProjectBuddy*>{bert.data()});
+
+    // A view holding a copy reads it when told of the change, then refreshes.
+    QList<ZuMediaProjectBuddy*> shown = m_client->buddies();
+    QStringList seen;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::buddiesListChanged, [&] {
+        for (ZuMediaProjectBuddy* buddy : qAsConst(shown))
+            seen.append(buddy->m_name);
+        shown = m_client->buddies();
+    });
+    int searchSignals = 0;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::searchUsersListChanged, [&searchSignals] { ++searchSignals; });
+
+    ASSERT_TRUE(send(kFriendshipEnded, m_bert, QString()));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("bert")});
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(searchSignals, 1);
+    EXPECT_TRUE(m_client->searchUsersList().isEmpty());
+    EXPECT_EQ(m_client->knownUserById(m_bert), nullptr);
+    EXPECT_EQ(m_client->buddyInList(m_bert), nullptr);
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return bert.isNull(); }));
+
+    const QStringList heard = m_peer.command(QStringLiteral("poll"));
+    EXPECT_TRUE(heard.contains(QStringLiteral("message 12 %1 anna has ended friendship with you.").arg(m_anna)))
+        << heard.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_peer.command(QStringLiteral("buddies")), QStringList());
+    EXPECT_EQ(m_client->sentMessages().last()->text(), QStringLiteral("anna has ended friendship with you."));
+}
