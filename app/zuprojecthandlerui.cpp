@@ -1,5 +1,6 @@
 #include "app/zuprojecthandlerui.h"
 
+#include "controls/qstringlistselector.h"
 #include "framework/imagepath.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaprojecthandler.h"
@@ -51,5 +52,7 @@ bool ZuProjectHandlerUi::workspaceHasPendingItems(QObject* workspace)
 
 int ZuProjectHandlerUi::selectFromList(QWidget* parent, const QString& title, const QStringList& items)
 {
-    return getListSelection(parent, title, items);
+    QStringListSelector selector(items, title, parent);
+    selector.exec();
+    return selector.selectedRow();
 }

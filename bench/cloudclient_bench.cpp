@@ -8,6 +8,7 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
 
+#include "benchcloud.h"
 #include "collectingreporter.h"
 
 #include <QCoreApplication>
@@ -194,25 +195,14 @@ int main(int argc, char** argv)
 {
     // Settings and state of this run stay in a folder of its own.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    useBenchHome(home);
     QCoreApplication app(argc, argv);
 
     Setup setup;
-    CloudServiceConfig config;
-    config.stateDir = setup.state.path();
-    config.requestTable = CloudServiceConfig::defaultRequestTable();
-    config.certificateDir = CloudServiceConfig::defaultCertificateDir();
-    config.hashIterations = 1000;
-    setup.service = std::make_unique<CloudService>(config);
-    QString error;
-    if (!setup.service->start(&error)) {
-        std::fprintf(stderr, "cloud service: %s\n", qPrintable(error));
+    setup.service = startBenchService(setup.state.path());
+    if (!setup.service)
         return 1;
-    }
-    setup.client = std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{setup.service->serviceAddress()},
-                                                          setup.service->port(), QStringLiteral("cova"));
+    setup.client = makeBenchClient(setup.service->serviceAddress(), setup.service->port());
     setup.tag = setup.client->requestTag(kLocationCode);
     setup.body = ZuCloudProtocol::formBody(ZuCloudProtocol::envelope(0, setup.tag, QString()));
     setup.request.setUrl(setup.client->requestUrl(setup.tag));

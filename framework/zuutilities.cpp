@@ -205,23 +205,6 @@ QString getSaveFilePath(QWidget* parent, const QString& title, const QString& fo
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }
 
-int getListSelection(QWidget* parent, const QString& title, const QStringList& items)
-{
-    if (ZuBoxResponder::isActive()) {
-        ZuBoxRequest request;
-        request.kind = ZuBoxRequest::ListSelection;
-        request.title = title;
-        request.namedButtons = items;
-        const ZuBoxAnswer answer = ZuBoxResponder::answer(request);
-        return answer.index >= 0 && answer.index < items.size() ? answer.index : -1;
-    }
-    if (!hasWidgetApplication() || items.isEmpty())
-        return -1;
-    bool accepted = false;
-    const QString item = QInputDialog::getItem(parent, title, QString(), items, 0, false, &accepted);
-    return accepted ? static_cast<int>(items.indexOf(item)) : -1;
-}
-
 QString applicationDirPath()
 {
     if (QCoreApplication::instance())

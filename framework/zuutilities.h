@@ -37,8 +37,6 @@ QString getTextInput(QWidget* parent, const QString& title, const QString& label
 // Modal dialog that asks for a file to save to, starting in the folder; an
 // empty path when cancelled.
 QString getSaveFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
-// Modal list of the items; the index picked, or -1 when cancelled.
-int getListSelection(QWidget* parent, const QString& title, const QStringList& items);
 
 // Folders and paths.
 

@@ -47,14 +47,17 @@ TEST_F(ProjectHandlerUiTest, ToolActionsSwitchTheToolAndTheCursor)
     {
         const char* text;
         long tool;
-    } cases[] = {{"Select Scissors Tool", 1}, {"Select Eraser Tool", 2}, {"Select Pointer Tool", 0}};
+        Qt::CursorShape shape;
+    } cases[] = {{"Select Scissors Tool", 1, Qt::BitmapCursor},
+                 {"Select Eraser Tool", 2, Qt::BitmapCursor},
+                 {"Select Pointer Tool", 0, Qt::ArrowCursor}};
     for (const auto& c : cases) {
         QAction* a = action(c.text);
         ASSERT_NE(a, nullptr) << c.text;
         a->trigger();
         EXPECT_EQ(m_handler->getEditTool(), c.tool) << c.text;
+        EXPECT_EQ(workspace.cursor().shape(), c.shape) << c.text;
     }
-    EXPECT_EQ(workspace.cursor().shape(), Qt::ArrowCursor);
     m_handler->removeWorkspace(&workspace);
 }
 

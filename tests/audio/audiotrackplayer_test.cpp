@@ -465,24 +465,30 @@ TEST_F(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer
     EXPECT_EQ(carrying, 2 * 2 * framesOf(0.5));
 }
 
-// The offline export runs the mixer's idle pass after every block itself.
+// The offline export runs the mixer's idle pass after every block itself;
+// the project controller's export finds the output's bus itself.
 TEST_F(TrackPlayerProjectTest, ExportRendersTheSameMix)
 {
-    const QString path = dir.filePath(QStringLiteral("export.wav"));
+    const QString direct = dir.filePath(QStringLiteral("export.wav"));
+    const QString controller = dir.filePath(QStringLiteral("controller.wav"));
     ZuAudioFormat target;
     target.container = ZuAudioFormat::kWave;
     target.setSampleRate(kRate);
     target.setSampleFormat(ZuAudioFile::kSampleFloat);
-    ASSERT_TRUE(rig->system()->exportAudio(mixer, transport, nullptr, mixer->defaultOutputChannel(), path, target,
+    ASSERT_TRUE(rig->system()->exportAudio(mixer, transport, nullptr, mixer->defaultOutputChannel(), direct, target,
                                            0.0, kPlaySeconds));
-    std::unique_ptr<ZuAudioFile> file(ZuAudioFile::create(path, nullptr));
-    ASSERT_TRUE(file && file->load());
-    const qint64 frames = framesOf(kPlaySeconds);
-    ASSERT_EQ(file->frameCount(), frames);
-    std::vector<std::vector<float>> out(2, std::vector<float>(size_t(frames)));
-    float* pointers[] = {out[0].data(), out[1].data()};
-    ASSERT_TRUE(file->readFrames(pointers, 0, frames, nullptr));
-    EXPECT_EQ(expectMix(out, 0, int(frames)), 2 * 2 * framesOf(0.5));
+    ASSERT_TRUE(handler->exportAudio(controller, target, 0.0, kPlaySeconds));
+    for (const QString& path : {direct, controller}) {
+        SCOPED_TRACE(path.toStdString());
+        std::unique_ptr<ZuAudioFile> file(ZuAudioFile::create(path, nullptr));
+        ASSERT_TRUE(file && file->load());
+        const qint64 frames = framesOf(kPlaySeconds);
+        ASSERT_EQ(file->frameCount(), frames);
+        std::vector<std::vector<float>> out(2, std::vector<float>(size_t(frames)));
+        float* pointers[] = {out[0].data(), out[1].data()};
+        ASSERT_TRUE(file->readFrames(pointers, 0, frames, nullptr));
+        EXPECT_EQ(expectMix(out, 0, int(frames)), 2 * 2 * framesOf(0.5));
+    }
 }
 
 } // namespace

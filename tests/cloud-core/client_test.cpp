@@ -131,6 +131,14 @@ TEST_F(CloudClient, TimeOutAndProgressThatMovesTheDeadline)
                               "0: No reply from Server. Please make sure that you are connected to the Internet.")});
     EXPECT_EQ(m_client->errorCount(), 1);
 
+    // The timed-out request took its connection with it: warm a new one.
+    m_client->setTimeout(kNormalTimeoutMs);
+    country.clear();
+    m_client->location(country, city);
+    ASSERT_FALSE(country.isEmpty());
+    m_client->setTimeout(kShortTimeoutMs);
+    EXPECT_EQ(m_client->errorCount(), 0);
+
     // A body that trickles in for longer than the time-out, with gaps well inside it.
     CloudFault trickle;
     trickle.trickleBytes = 8;

@@ -113,6 +113,26 @@ TEST_F(FilesTest, PathMarkupIsFiltered)
     EXPECT_FALSE(asked.first().fields.join(QLatin1Char(' ')).contains(QLatin1Char('<')));
 }
 
+// An upload's storage address is granted only for a whole, non-negative
+// size the service can read exactly.
+TEST_F(FilesTest, UploadAddressTakesOnlyAWholeNonNegativeSize)
+{
+    constexpr int kUploadAddress = 37;
+    const struct
+    {
+        const char* size;
+        bool granted;
+    } cases[] = {
+        {"5", true}, {"0", true}, {"-5", false}, {"5x", false}, {"", false}, {"99999999999999999999", false},
+    };
+    for (const auto& c : cases) {
+        const QDomElement result = m_client->call(
+            kUploadAddress, m_client->payload(kUploadAddress, {remote(QStringLiteral("sized.bin")), QLatin1String(c.size)}),
+            false);
+        EXPECT_EQ(!result.firstChildElement(QStringLiteral("success")).isNull(), c.granted) << c.size;
+    }
+}
+
 // A transferer that keeps its own files answers instead of the service,
 // unless the service is asked for explicitly.
 TEST_F(FilesTest, TransfererOfItsOwnFilesAnswersInsteadOfTheService)

@@ -38,16 +38,6 @@ constexpr TrafficKind kTrafficKinds[] = {
     {"upandweb", true, false},
 };
 
-bool decimal(const QString& text, qint64* value)
-{
-    static const QRegularExpression form(QStringLiteral("^-?[0-9]{1,19}$"));
-    if (!form.match(text).hasMatch())
-        return false;
-    bool ok = false;
-    *value = text.toLongLong(&ok);
-    return ok;
-}
-
 bool hasControl(const QString& text)
 {
     for (const QChar c : text) {
@@ -178,7 +168,8 @@ CloudOutcome CloudAccountHandlers::traffic(const CloudRequest& request)
     }
     qint64 bytes = 0;
     qint64 owner = 0;
-    if (!kind || !decimal(request.values.at(1), &bytes) || bytes < 0 || !decimal(request.values.at(2), &owner))
+    if (!kind || !CloudRequest::decimal(request.values.at(1), &bytes) || bytes < 0
+        || !CloudRequest::decimal(request.values.at(2), &owner))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
     if (!sharesQuota(request, owner))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kDenied));
@@ -263,7 +254,7 @@ CloudOutcome CloudAccountHandlers::registerUser(const CloudRequest& request)
 CloudOutcome CloudAccountHandlers::unregister(const CloudRequest& request)
 {
     qint64 id = 0;
-    if (!decimal(request.values.at(0), &id) || id != request.userId)
+    if (!CloudRequest::decimal(request.values.at(0), &id) || id != request.userId)
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kDenied));
     if (!m_store.deleteUser(id))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kFailed));
@@ -325,7 +316,7 @@ CloudOutcome CloudAccountHandlers::quota(const CloudRequest& request)
 CloudOutcome CloudAccountHandlers::projectExists(const CloudRequest& request)
 {
     qint64 id = 0;
-    if (!decimal(request.values.at(0), &id))
+    if (!CloudRequest::decimal(request.values.at(0), &id))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
     return CloudOutcome::success(CloudReply::escape(flag(id > 0 && m_store.projectVisible(id, request.userId))));
 }
@@ -333,7 +324,7 @@ CloudOutcome CloudAccountHandlers::projectExists(const CloudRequest& request)
 qint64 CloudAccountHandlers::namedUser(const CloudRequest& request, const QString& value)
 {
     qint64 id = 0;
-    if (!decimal(value, &id) || id < 0)
+    if (!CloudRequest::decimal(value, &id) || id < 0)
         return -1;
     return id == 0 ? request.userId : id;
 }

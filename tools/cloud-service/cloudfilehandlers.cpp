@@ -6,7 +6,6 @@
 #include "cloudstore.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -15,16 +14,6 @@ using namespace CloudRequestCodes;
 
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
-
-bool decimal(const QString& text, qint64* value)
-{
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,19}$"));
-    if (!form.match(text).hasMatch())
-        return false;
-    bool ok = false;
-    *value = text.toLongLong(&ok);
-    return ok;
-}
 
 CloudOutcome failure(const char* text)
 {
@@ -88,7 +77,7 @@ CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request, con
 CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const QString& path, qint64 owner)
 {
     qint64 size = 0;
-    if (!decimal(request.values.value(1), &size) || size > m_maxFileBytes)
+    if (!CloudRequest::decimal(request.values.value(1), &size) || size < 0 || size > m_maxFileBytes)
         return failure(CloudErrors::kBadValue);
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || size > quota.remainStorage)

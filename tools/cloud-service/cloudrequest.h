@@ -9,6 +9,9 @@
 // placeholder order, the logged-in user and any multipart content.
 struct CloudRequest
 {
+    // A whole number of at most 19 digits with an optional minus sign.
+    static bool decimal(const QString& text, qint64* value);
+
     int code = -1;
     QString tag;
     QStringList values;

@@ -23,6 +23,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -61,6 +63,20 @@ std::string toStd(const QString& text)
 QString address(const QString& host, int port)
 {
     return QStringLiteral("https://%1:%2/").arg(host).arg(port);
+}
+
+// Acknowledges what arrived at once. A peer that sends the body apart
+// from the headers otherwise holds it back (Nagle) until the delayed
+// acknowledgement of the headers; the kernel drops the flag again on its
+// own, so it is set before each body is read.
+void acknowledgeAtOnce(const httplib::Request& request)
+{
+    if (!request.ssl)
+        return;
+    const int fd = SSL_get_fd(request.ssl);
+    const int on = 1;
+    if (fd >= 0)
+        setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 // Closes the connection under a request without a byte of reply.
@@ -315,6 +331,7 @@ bool CloudService::Private::pause(int ms)
 void CloudService::Private::handleRequest(const httplib::Request& request, httplib::Response& response,
                                           const httplib::ContentReader& reader)
 {
+    acknowledgeAtOnce(request);
     CloudRequestLog::Entry entry;
     entry.listener = QLatin1String(kServiceListener);
     QByteArray envelopeText;
@@ -649,6 +666,7 @@ void CloudService::Private::handleStoragePut(const httplib::Request& request, ht
     const CloudFault shape = fault.value_or(CloudFault());
     qint64 received = 0;
     bool stalled = false;
+    acknowledgeAtOnce(request);
     const bool read = reader([&](const char* data, size_t length) {
         if (shape.stallAfterBytes >= 0 && received >= shape.stallAfterBytes && !stalled) {
             stalled = true;

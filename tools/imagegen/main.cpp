@@ -24,6 +24,7 @@ constexpr int kAboutWidth = 420;
 constexpr int kAboutHeight = 260;
 constexpr int kArrowSize = 9;
 constexpr int kCheckSize = 12;
+constexpr int kCursorSize = 32;
 constexpr int kWaveSteps = 96;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -113,6 +114,43 @@ QImage checkMarkImage()
     return image;
 }
 
+// The scissors tool's cursor: two blades crossing at the centre, the
+// hot spot, with their finger rings below.
+QImage scissorsCursorImage()
+{
+    QImage image = blank(kCursorSize, kCursorSize);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double c = kCursorSize / 2.0;
+    for (const QColor& colour : {QColor(Qt::white), QColor(Qt::black)}) {
+        const double width = colour == Qt::white ? 4.0 : 1.6;
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(QPointF(c - 9.0, 3.0), QPointF(c + 4.0, c + 5.0));
+        painter.drawLine(QPointF(c + 9.0, 3.0), QPointF(c - 4.0, c + 5.0));
+        painter.drawEllipse(QPointF(c - 6.0, c + 9.0), 3.5, 3.5);
+        painter.drawEllipse(QPointF(c + 6.0, c + 9.0), 3.5, 3.5);
+    }
+    return image;
+}
+
+// The eraser tool's cursor: a tilted block whose tip lies on the centre.
+QImage eraserCursorImage()
+{
+    QImage image = blank(kCursorSize, kCursorSize);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double c = kCursorSize / 2.0;
+    painter.translate(c, c);
+    painter.rotate(-45.0);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(QColor(0xe0, 0x80, 0x90));
+    painter.drawRect(QRectF(0.0, -4.0, 6.0, 8.0));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(6.0, -4.0, 10.0, 8.0));
+    return image;
+}
+
 QByteArray styleSheet()
 {
     return QByteArrayLiteral(
@@ -175,6 +213,8 @@ int main(int argc, char** argv)
         {"aboutview.png", aboutImage()},
         {"menuarrow.png", menuArrowImage()},
         {"checkmark.png", checkMarkImage()},
+        {"scissorsCursor.png", scissorsCursorImage()},
+        {"eraserCursor.png", eraserCursorImage()},
     };
     struct Text {
         const char* name;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cloud/zumediaprojectclient.h"
+#include "cloudservice.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+// Points HOME and the XDG folders of this process (and its children) into
+// the folder, so a run's settings stay there. Called before the Qt
+// application is made.
+inline void useBenchHome(const QTemporaryDir& home)
+{
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    QDir().mkpath(home.path() + QStringLiteral("/config"));
+    QDir().mkpath(home.path() + QStringLiteral("/data"));
+}
+
+// The local cloud service over the state folder, started; null (with the
+// reason on standard error) when it cannot start.
+inline std::unique_ptr<CloudService> startBenchService(const QString& stateDir)
+{
+    constexpr int kBenchHashIterations = 1000;
+    CloudServiceConfig config;
+    config.stateDir = stateDir;
+    config.requestTable = CloudServiceConfig::defaultRequestTable();
+    config.certificateDir = CloudServiceConfig::defaultCertificateDir();
+    config.hashIterations = kBenchHashIterations;
+    auto service = std::make_unique<CloudService>(config);
+    QString error;
+    if (!service->start(&error)) {
+        std::fprintf(stderr, "cloud service: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    return service;
+}
+
+// A client of the service at the address and port.
+inline std::unique_ptr<ZuMediaProjectClient> makeBenchClient(const QString& address, int port)
+{
+    return std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{address}, port, QStringLiteral("cova"));
+}
