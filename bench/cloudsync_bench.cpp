@@ -4,6 +4,7 @@
 // the same run over the same bytes. Then the log-in time when the first
 // server address is black-holed, beside a log-in at the good address.
 #include "audio/files/zumediafile.h"
+#include "benchcloud.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudrequestlog.h"
 #include "cloudservice.h"
@@ -30,6 +31,7 @@ constexpr int kFilesEachWay = 100;
 constexpr int kFileBytes = 16 * 1024;
 constexpr int kWaitMs = 600000;
 constexpr int kLoginTimeoutMs = 2000;
+constexpr int kRequestTimeoutMs = 60000;
 constexpr double kTargetSyncRatio = 2.0;
 constexpr char kPassword[] = "secret1";
 constexpr char kComplete[] = "Sync Project complete.";
@@ -79,12 +81,6 @@ struct Run
     int requests = 0;
 };
 
-std::unique_ptr<ZuMediaProjectClient> makeClient(const QStringList& addresses, int port)
-{
-    auto client = std::make_unique<ZuMediaProjectClient>(nullptr, addresses, port, QStringLiteral("cova"));
-    client->setTimeout(60000);
-    return client;
-}
 
 ZuMediaProjectClient::RegisterInfo registration(const QString& name)
 {
@@ -108,33 +104,24 @@ quint64 idOf(CloudStore& store, const QString& name)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    useBenchHome(home);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
 
     QTemporaryDir state;
-    CloudServiceConfig config;
-    config.stateDir = state.path();
-    config.requestTable = CloudServiceConfig::defaultRequestTable();
-    config.certificateDir = CloudServiceConfig::defaultCertificateDir();
-    config.hashIterations = 1000;
-    CloudService service(config);
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "cloud service: %s\n", qPrintable(error));
+    std::unique_ptr<CloudService> started = startBenchService(state.path());
+    if (!started)
         return 1;
-    }
-    const QStringList good{service.serviceAddress()};
+    CloudService& service = *started;
 
     // The 200-file synchronisation.
     Run sync;
     Run direct;
     {
-        auto client = makeClient(good, service.port());
+        auto client = makeBenchClient(service.serviceAddress(), service.port());
+        client->setTimeout(kRequestTimeoutMs);
         QObject receiver;
         int completed = 0;
         QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
@@ -212,14 +199,14 @@ int main(int argc, char** argv)
     double blackHoled = 0;
     double straight = 0;
     for (bool first : {true, false}) {
-        QStringList addresses = good;
+        QStringList addresses{service.serviceAddress()};
         if (first)
             addresses.prepend(service.blackHoleAddress());
-        auto client = makeClient(addresses, service.port());
-        client->setTimeout(kLoginTimeoutMs);
+        ZuMediaProjectClient client(nullptr, addresses, service.port(), QStringLiteral("cova"));
+        client.setTimeout(kLoginTimeoutMs);
         QElapsedTimer timer;
         timer.start();
-        const bool ok = client->login(QStringLiteral("alice"), QLatin1String(kPassword));
+        const bool ok = client.login(QStringLiteral("alice"), QLatin1String(kPassword));
         (first ? blackHoled : straight) = double(timer.nsecsElapsed()) / 1e9;
         if (!ok)
             std::fprintf(stderr, "log-in %s failed\n", first ? "behind the black hole" : "at the good address");
