@@ -278,16 +278,19 @@ struct RecordingProject
         channel = track->audioTrackChannel();
     }
 
+    // The project goes first: its channel leaves the mixer's idle thread
+    // before the controller takes the media pool with it.
     void release()
     {
-        if (handler) {
+        if (handler)
             handler->closeProject();
-            handler->release();
-            handler = nullptr;
-        }
         if (project)
             NodeDeleter()(project);
         project = nullptr;
+        if (handler) {
+            handler->release();
+            handler = nullptr;
+        }
         application.reset();
     }
 

@@ -399,12 +399,14 @@ protected:
     {
         if (transport)
             transport->stop();
-        if (handler) {
+        // The project's channel leaves the mixer before the controller
+        // takes the media pool with it.
+        if (handler)
             handler->closeProject();
-            handler->release();
-        }
         if (project)
             orvanta::test::NodeDeleter()(project);
+        if (handler)
+            handler->release();
         if (mixer)
             mixer->release();
         rig.reset();
