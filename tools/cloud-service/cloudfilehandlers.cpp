@@ -15,11 +15,6 @@ using namespace CloudRequestCodes;
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
 
-CloudOutcome failure(const char* text)
-{
-    return CloudOutcome::failure(QString::fromLatin1(text));
-}
-
 QString folderPrefix(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -44,7 +39,7 @@ void CloudFileHandlers::install(QHash<int, CloudHandler>& handlers)
                                    const QString path = request.values.value(0);
                                    qint64 owner = 0;
                                    if (!m_store.reachable(request.userId, path, &owner))
-                                       return failure(CloudErrors::kDenied);
+                                       return CloudOutcome::failure(CloudErrors::kDenied);
                                    return (this->*member)(request, path, owner);
                                }});
     };
@@ -67,10 +62,10 @@ CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request, con
     QString blob;
     qint64 size = 0;
     if (!m_store.file(path, &blob, &size))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     const QString address = m_grant(request.userId, owner, path, false, size);
     if (address.isEmpty())
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
 }
 
@@ -78,13 +73,13 @@ CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const
 {
     qint64 size = 0;
     if (!CloudRequest::decimal(request.values.value(1), &size) || size < 0 || size > m_maxFileBytes)
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || size > quota.remainStorage)
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     const QString address = m_grant(request.userId, owner, path, true, size);
     if (address.isEmpty())
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
 }
 
@@ -102,19 +97,19 @@ CloudOutcome CloudFileHandlers::fileContent(const CloudRequest& request, const Q
     QString blob;
     qint64 size = 0;
     if (!m_store.file(path, &blob, &size))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     if (size > m_maxContentBytes)
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     QFile file(blob);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(file.readAll().toHex());
 }
 
 CloudOutcome CloudFileHandlers::deleteFile(const CloudRequest& request, const QString& path, qint64 owner)
 {
     if (!m_store.removeFile(path))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     return CloudOutcome::success(kTrue);
 }
 
@@ -190,21 +185,21 @@ CloudOutcome CloudFileHandlers::removeFolder(const CloudRequest& request, const 
 CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QString& path, qint64 owner)
 {
     if (request.content.isEmpty() || request.content.size() > m_maxContentBytes)
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || request.content.size() > quota.remainStorage)
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     const QString blob = m_store.newBlobPath();
     QFile file(blob);
     if (!file.open(QIODevice::WriteOnly) || file.write(request.content) != request.content.size()) {
         file.close();
         QFile::remove(blob);
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     }
     file.close();
     if (!m_store.putFile(path, owner, blob)) {
         QFile::remove(blob);
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     }
     return CloudOutcome::success(kTrue);
 }

@@ -6,7 +6,6 @@
 #include "cloudrequestcodes.h"
 #include "cloudstore.h"
 
-#include <QRegularExpression>
 #include <memory>
 
 namespace {
@@ -27,14 +26,19 @@ constexpr int kMessageMemberAdded = 13;
 constexpr int kMessageProjectDeleted = 16;
 constexpr int kMessageMemberRemoved = 17;
 
+// A positive id.
 bool projectId(const QString& text, qint64* value)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,19}$"));
-    if (!form.match(text).hasMatch())
+    return CloudRequest::decimal(text, value) && *value > 0;
+}
+
+// The project id, user id and message text of a member request.
+bool memberRequest(const CloudRequest& request, qint64* id, qint64* userId, QString* text)
+{
+    if (!projectId(request.values.value(0), id) || !projectId(request.values.value(1), userId))
         return false;
-    bool ok = false;
-    *value = text.toLongLong(&ok);
-    return ok && *value > 0;
+    *text = request.values.value(2).left(kMaxMessageTextLength);
+    return true;
 }
 
 bool validProjectName(const QString& name)
@@ -48,11 +52,6 @@ bool validProjectName(const QString& name)
             return false;
     }
     return true;
-}
-
-CloudOutcome failure(const char* text)
-{
-    return CloudOutcome::failure(QString::fromLatin1(text));
 }
 
 QString projectFolder(const CloudProject& project)
@@ -130,12 +129,12 @@ CloudOutcome CloudProjectHandlers::createProject(const CloudRequest& request)
 {
     const QString name = request.values.value(0);
     if (!validProjectName(name))
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     if (m_store.hasProjectNamed(request.userId, name))
-        return failure(kProjectNameTaken);
+        return CloudOutcome::failure(kProjectNameTaken);
     const qint64 id = m_store.addProject(request.userId, name);
     if (id <= 0)
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("id", id));
 }
 
@@ -144,17 +143,17 @@ CloudOutcome CloudProjectHandlers::deleteProject(const CloudRequest& request)
 {
     qint64 id = 0;
     if (!projectId(request.values.value(0), &id))
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     const QString text = request.values.value(1).left(kMaxMessageTextLength);
     CloudProject project;
     if (!m_store.project(id, &project))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     if (project.ownerId != request.userId)
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     const QVector<qint64> members = m_store.members(id);
     m_store.removeBelow(projectFolder(project));
     if (!m_store.removeProject(id))
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     for (const qint64 member : members)
         tell(member, request.userId, kMessageProjectDeleted, text, id);
     return CloudOutcome::success(CloudReply::element("id", id));
@@ -165,14 +164,14 @@ CloudOutcome CloudProjectHandlers::setProjectMeta(const CloudRequest& request)
     qint64 id = 0;
     const QString meta = request.values.value(1);
     if (!projectId(request.values.value(0), &id) || meta.size() > kMaxProjectMetaLength)
-        return failure(CloudErrors::kBadValue);
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     CloudProject project;
     if (!m_store.project(id, &project))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     if (project.ownerId != request.userId)
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     if (!m_store.setProjectMeta(id, meta))
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("id", id));
 }
 
@@ -181,17 +180,17 @@ CloudOutcome CloudProjectHandlers::addMember(const CloudRequest& request)
 {
     qint64 id = 0;
     qint64 userId = 0;
-    if (!projectId(request.values.value(0), &id) || !projectId(request.values.value(1), &userId))
-        return failure(CloudErrors::kBadValue);
-    const QString text = request.values.value(2).left(kMaxMessageTextLength);
+    QString text;
+    if (!memberRequest(request, &id, &userId, &text))
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     CloudProject project;
     CloudUser user;
     if (!m_store.project(id, &project) || !m_store.user(userId, &user))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     if (project.ownerId != request.userId || userId == project.ownerId)
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     if (!m_store.addMember(id, userId))
-        return failure(CloudErrors::kFailed);
+        return CloudOutcome::failure(CloudErrors::kFailed);
     tell(userId, request.userId, kMessageMemberAdded, text, id);
     return CloudOutcome::success(CloudReply::element("id", id));
 }
@@ -201,17 +200,17 @@ CloudOutcome CloudProjectHandlers::removeMember(const CloudRequest& request)
 {
     qint64 id = 0;
     qint64 userId = 0;
-    if (!projectId(request.values.value(0), &id) || !projectId(request.values.value(1), &userId))
-        return failure(CloudErrors::kBadValue);
-    const QString text = request.values.value(2).left(kMaxMessageTextLength);
+    QString text;
+    if (!memberRequest(request, &id, &userId, &text))
+        return CloudOutcome::failure(CloudErrors::kBadValue);
     CloudProject project;
     if (!m_store.project(id, &project))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     const bool byOwner = project.ownerId == request.userId;
     if (!byOwner && userId != request.userId)
-        return failure(CloudErrors::kDenied);
+        return CloudOutcome::failure(CloudErrors::kDenied);
     if (!m_store.removeMember(id, userId))
-        return failure(CloudErrors::kNotFound);
+        return CloudOutcome::failure(CloudErrors::kNotFound);
     tell(byOwner ? userId : project.ownerId, request.userId, kMessageMemberRemoved, text, id);
     return CloudOutcome::success(CloudReply::element("id", id));
 }

@@ -132,6 +132,14 @@ public:
     bool run() { return m_statement && sqlite3_step(m_statement) == SQLITE_DONE; }
 
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    // The first column of every remaining row.
+    QVector<qint64> integers()
+    {
+        QVector<qint64> values;
+        while (next())
+            values.append(integer(0));
+        return values;
+    }
     QString text(int column) const
     {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
@@ -592,10 +600,7 @@ QVector<qint64> CloudStore::members(qint64 projectId)
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement rows(m_db, "SELECT user_id FROM members WHERE project_id = ? ORDER BY user_id");
     rows.bind(1, projectId);
-    QVector<qint64> ids;
-    while (rows.next())
-        ids.append(rows.integer(0));
-    return ids;
+    return rows.integers();
 }
 
 bool CloudStore::setProjectMeta(qint64 projectId, const QString& meta)
@@ -775,10 +780,7 @@ QVector<qint64> CloudStore::searchPublicUsers(const QString& text, int max)
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement rows(m_db, "SELECT id FROM users WHERE public = 1 AND name LIKE ? ESCAPE '\\' ORDER BY id LIMIT ?");
     rows.bind(1, QLatin1Char('%') + pattern + QLatin1Char('%')).bind(2, qint64(max));
-    QVector<qint64> ids;
-    while (rows.next())
-        ids.append(rows.integer(0));
-    return ids;
+    return rows.integers();
 }
 
 bool CloudStore::isOnline(qint64 userId)
@@ -831,10 +833,7 @@ QVector<qint64> CloudStore::relatedUsers(qint64 userId)
                    "SELECT buddy_id FROM loves WHERE user_id = ?1 UNION "
                    "SELECT user_id FROM loves WHERE buddy_id = ?1 ORDER BY 1");
     rows.bind(1, userId);
-    QVector<qint64> ids;
-    while (rows.next())
-        ids.append(rows.integer(0));
-    return ids;
+    return rows.integers();
 }
 
 QVector<qint64> CloudStore::projectPeople(qint64 projectId)
@@ -844,10 +843,7 @@ QVector<qint64> CloudStore::projectPeople(qint64 projectId)
                    "SELECT owner_id FROM projects WHERE id = ?1 UNION "
                    "SELECT user_id FROM members WHERE project_id = ?1 ORDER BY 1");
     rows.bind(1, projectId);
-    QVector<qint64> ids;
-    while (rows.next())
-        ids.append(rows.integer(0));
-    return ids;
+    return rows.integers();
 }
 
 void CloudStore::setAddress(qint64 userId, const QString& address)
