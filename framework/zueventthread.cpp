@@ -35,6 +35,11 @@ void ZuEventThread::startThread(QThread::Priority priority)
     waitForLoopEnd();
     m_running = true;
     m_finished = false;
+    // Qt gives an idle thread SCHED_IDLE here, which runs only on a free
+    // core and can starve for as long as the machine stays busy; the
+    // lowest ordinary priority still yields to everything else.
+    if (priority == QThread::IdlePriority)
+        priority = QThread::LowestPriority;
     start(priority);
 }
 
