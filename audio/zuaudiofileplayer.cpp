@@ -25,8 +25,6 @@ const QString kWavSuffix = QStringLiteral(".wav");
 const QString kAifSuffix = QStringLiteral(".aif");
 // The end of playback is checked this many frames before the file's end.
 constexpr qint64 kEndMargin = 2;
-// The ring holds a multiple of four frames.
-constexpr qint64 kRingAlignMask = ~qint64(3);
 // Frames read from the file in one go.
 constexpr qint64 kFillChunk = 4096;
 
@@ -224,7 +222,7 @@ void ZuAudioFilePlayer::prepare(qint64 fromFrame)
         m_playBuffer = new ZuAudioBuffer(frames, channels);
     }
     m_rate = sampleRate();
-    const qint64 ringFrames = qint64(m_rate * kReadAheadSeconds) & kRingAlignMask;
+    const qint64 ringFrames = qint64(m_rate * kReadAheadSeconds) & ZuAudioRing::kAlignMask;
     if (ringFrames != m_ringFrames || int(m_ring.size()) != channels) {
         freeRing();
         if (ringFrames > 0 && channels > 0) {

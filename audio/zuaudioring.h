@@ -11,6 +11,9 @@
 class ZuAudioRing
 {
 public:
+    // Read-ahead rings hold a multiple of four frames.
+    static constexpr qint64 kAlignMask = ~qint64(3);
+
     ZuAudioRing(int channelCount, qint64 frames);
 
     ZuAudioRing(const ZuAudioRing&) = delete;

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr double kFrameRounding = ZuTransport::kFrameRounding;
-// The ring holds a multiple of four frames.
-constexpr int kRingAlignMask = ~3;
 // A refill leaves an eighth of the ring free and skips fewer free frames.
 constexpr int kRefillReserveDivisor = 8;
 constexpr qint64 kMinRefillFrames = 8;
@@ -125,7 +123,7 @@ void ZuAudioTrackPlayer::prepareRing()
     lock();
     m_cachedSampleRate = rate;
     m_cachedBlockSize = block;
-    m_ringSize = rate > 0 ? int(rate * kRingSeconds) & kRingAlignMask : 0;
+    m_ringSize = rate > 0 ? int(qint64(rate * kRingSeconds) & ZuAudioRing::kAlignMask) : 0;
     freeRing();
     if (channels > 0 && m_ringSize > 0) {
         m_ring.assign(size_t(channels), std::vector<float>(size_t(m_ringSize), 0.0f));

@@ -12,6 +12,7 @@
 #include "cloud/zunetmessage.h"
 #include "cloud/zunetmessages.h"
 #include "cloud/zunetvalidator.h"
+#include "cloud/zureplywait.h"
 #include "framework/imagepath.h"
 #include "framework/qguivalue.h"
 #include "framework/zuapplicationbase.h"
@@ -633,35 +634,24 @@ void ZuMediaProjectClient::readReply(const std::shared_ptr<Request>& request, QN
             Qt::DirectConnection);
     connect(reply, &QNetworkReply::uploadProgress, this, &ZuMediaProjectClient::serverProgress,
             Qt::DirectConnection);
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer check;
-    check.setInterval(kLoopCheckMs);
-    connect(&check, &QTimer::timeout, &loop, &QEventLoop::quit);
-    check.start();
-
     const qint64 start = nowMs();
     const bool named = !request->uploadName.isEmpty() || !request->downloadName.isEmpty();
     ZuCloudProtocol::ReplyCheck outcome;
-    bool finished = false;
-    for (;;) {
-        if (reply->isFinished()) {
-            finished = true;
-            break;
-        }
+    bool aborted = false;
+    const bool finished = waitForReplyEnd(reply, kLoopCheckMs, [&] {
         if (nowMs() >= qMax(start, progressStamp()) + request->timeoutMs || !requestThreadRunning())
-            break;
-        if (m_abortRequested) {
-            reply->abort();
-            reportMessage(tr("Aborted."), 1);
-            std::lock_guard<std::mutex> lock(m_stateMutex);
-            request->failed = true;
-            m_stateChanged.notify_all();
-            return;
-        }
-        loop.exec();
+            return false;
+        aborted = m_abortRequested;
+        return !aborted;
+    });
+    if (aborted) {
+        reply->abort();
+        reportMessage(tr("Aborted."), 1);
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        request->failed = true;
+        m_stateChanged.notify_all();
+        return;
     }
-    check.stop();
     if (finished) {
         const QByteArray bytes = reply->readAll();
         outcome = ZuCloudProtocol::checkReply(bytes, reply->error() == QNetworkReply::NoError, reply->errorString(),

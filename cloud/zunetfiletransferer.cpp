@@ -3,16 +3,15 @@
 #include "cloud/inetfileinformer.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zutransferjob.h"
+#include "cloud/zureplywait.h"
 #include "framework/zuprogresshandler.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QTimer>
 #include <chrono>
 
 namespace {
@@ -295,57 +294,46 @@ QByteArray ZuNetFileTransferer::waitForReply(QNetworkReply* reply, ZuTransferJob
         }
         job->m_failed = true;
     }
-    // The loop ends at the reply's end or at the check timer, which looks
-    // at the deadline, the stop and the abort request.
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(kTransferCheckIntervalMs);
-    QObject::connect(&check, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    check.start();
+    // The wait looks at the deadline, the stop and the abort request at
+    // every check; progress moves the deadline.
+    enum class End { Running, TimedOut, Stopped, Aborted };
+    End end = End::Running;
     QElapsedTimer clock;
     clock.start();
     qint64 deadline = m_replyTimeoutMs;
-    for (;;) {
-        if (reply->isFinished()) {
-            const QByteArray data = reply->readAll();
-            m_lastNetworkError = int(reply->error());
-            m_lastHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() != QNetworkReply::NoError) {
-                reportError(job, tr("File transfer error: Server Communication error!"));
-            } else if (job) {
-                job->m_waiting = false;
-                job->m_failed = false;
-            }
-            reply->deleteLater();
-            return data;
-        }
-        if (clock.elapsed() >= deadline) {
-            reply->abort();
-            reportError(job, tr("File transfer error: No reply from Server!"));
-            reply->deleteLater();
-            return QByteArray();
-        }
-        if (!isActive()) {
-            reply->abort();
-            reply->deleteLater();
-            return QByteArray();
-        }
-        if (m_progressSeen.exchange(false))
+    const bool finished = waitForReplyEnd(reply, kTransferCheckIntervalMs, [&] {
+        if (clock.elapsed() >= deadline)
+            end = End::TimedOut;
+        else if (!isActive())
+            end = End::Stopped;
+        else if (m_progressSeen.exchange(false))
             deadline = clock.elapsed() + m_replyTimeoutMs;
-        if (m_abortRequested) {
-            reply->abort();
+        if (end == End::Running && m_abortRequested)
+            end = End::Aborted;
+        else if (end == End::Running && QCoreApplication::closingDown())
+            end = End::Stopped;
+        return end == End::Running;
+    });
+    QByteArray data;
+    if (finished) {
+        data = reply->readAll();
+        m_lastNetworkError = int(reply->error());
+        m_lastHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError) {
+            reportError(job, tr("File transfer error: Server Communication error!"));
+        } else if (job) {
+            job->m_waiting = false;
+            job->m_failed = false;
+        }
+    } else {
+        reply->abort();
+        if (end == End::TimedOut)
+            reportError(job, tr("File transfer error: No reply from Server!"));
+        else if (end == End::Aborted)
             reportError(job, tr("Transfer aborted."));
-            reply->deleteLater();
-            return QByteArray();
-        }
-        if (QCoreApplication::closingDown()) {
-            reply->abort();
-            reply->deleteLater();
-            return QByteArray();
-        }
-        loop.exec();
     }
+    reply->deleteLater();
+    return data;
 }
 
 void ZuNetFileTransferer::showProgressText(ZuTransferJob* job, const QString& text)
