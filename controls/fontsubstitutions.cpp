@@ -1,0 +1,26 @@
+#include "controls/fontsubstitutions.h"
+
+#include <QFont>
+#include <QStringList>
+
+namespace {
+
+const QString kSubstitute = QStringLiteral("DejaVu Sans");
+
+const QStringList& designFamilies()
+{
+    static const QStringList families{
+        QStringLiteral("Verdana"), QStringLiteral("Sansa Std Normal"), QStringLiteral("Segoe UI"),
+        QStringLiteral("Arial"), QStringLiteral("PT sans")};
+    return families;
+}
+
+} // namespace
+
+void installFontSubstitutions()
+{
+    for (const QString& family : designFamilies()) {
+        if (!QFont::substitutes(family).contains(kSubstitute))
+            QFont::insertSubstitution(family, kSubstitute);
+    }
+}
