@@ -19,8 +19,7 @@ const QStringList& designFamilies()
 
 void installFontSubstitutions()
 {
-    for (const QString& family : designFamilies()) {
-        if (!QFont::substitutes(family).contains(kSubstitute))
-            QFont::insertSubstitution(family, kSubstitute);
-    }
+    // Qt adds a substitute only once.
+    for (const QString& family : designFamilies())
+        QFont::insertSubstitution(family, kSubstitute);
 }
