@@ -67,6 +67,28 @@ TEST_F(Buttons, SizesFollowTheImages)
     EXPECT_FALSE(grabImage(&missing).isNull());
 }
 
+TEST_F(Buttons, ScalingRebuildsFromTheUnscaledImage)
+{
+    QGuiOnOffButton button(nullptr, twoFrames, false, true);
+    QGuiDisabledOffOnButton threeState(nullptr, threeFrames);
+    const struct
+    {
+        double factor;
+        QSize twoState;
+        QSize three;
+    } steps[] = {{2.0, {40, 20}, {32, 16}}, {1.5, {30, 15}, {24, 12}}, {1.0, {20, 10}, {16, 8}}};
+    for (const auto& step : steps) {
+        button.scaleControl(step.factor, step.factor);
+        threeState.scaleControl(step.factor, step.factor);
+        EXPECT_EQ(button.size(), step.twoState) << step.factor;
+        EXPECT_EQ(threeState.size(), step.three) << step.factor;
+    }
+    QGuiValue value;
+    button.setModel(&value);
+    value.setValue(1.0);
+    EXPECT_EQ(grabImage(&button).pixelColor(19, 9), QColor(Qt::yellow));
+}
+
 TEST_F(Buttons, PushStyleGoesOnAndBackWithEachSignalOnce)
 {
     QGuiValue value;
