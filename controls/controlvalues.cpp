@@ -32,6 +32,14 @@ bool restoreDefaultOnClick(const QMouseEvent* event, QGuiControl* control, QWidg
     return true;
 }
 
+bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control)
+{
+    if (!event || !control || event->buttons() != Qt::LeftButton)
+        return false;
+    control->setValue(control->value() < kSwitchOnThreshold ? 1.0 : 0.0);
+    return true;
+}
+
 QString gainText(double value)
 {
     return QString::number(kDecibelsPerDecade * std::log10(kUnityScale * value), 'f', kGainDecimals);

@@ -20,6 +20,11 @@ bool isDefaultClick(const QMouseEvent* event);
 // bracket the reset with an edit gesture start it themselves afterwards.
 bool restoreDefaultOnClick(const QMouseEvent* event, QGuiControl* control, QWidget* widget);
 
+// The switch press of the two-state buttons: a press of exactly the left
+// button sets the control to 1 when it is below kSwitchOnThreshold, else to
+// 0; answers whether it did.
+bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control);
+
 // A fader value v as gain: 20 * log10(2 * v) with two decimals, so 0.5 is
 // "0.00", 1 is "6.02" and 0 is minus infinity as Qt prints it.
 QString gainText(double value);

@@ -63,8 +63,7 @@ void QGuiButton::mousePressEvent(QMouseEvent* event)
 {
     if (m_locked)
         return;
-    if (event->buttons() == Qt::LeftButton)
-        setValue(value() < kSwitchOnThreshold ? 1.0 : 0.0);
+    toggleOnLeftPress(event, this);
     update();
     event->accept();
 }

@@ -114,8 +114,7 @@ void QGuiOnOffButton::mousePressEvent(QMouseEvent* event)
 {
     if (m_locked)
         return;
-    if (event->buttons() == Qt::LeftButton)
-        setValue(value() < kSwitchOnThreshold ? 1.0 : 0.0);
+    toggleOnLeftPress(event, this);
     emit buttonClicked(this);
     emit buttonPressed();
     event->accept();
