@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,6 +39,24 @@ bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control)
         return false;
     control->setValue(control->value() < kSwitchOnThreshold ? 1.0 : 0.0);
     return true;
+}
+
+double clampToUnit(double value)
+{
+    if (std::isnan(value))
+        return 0.0;
+    return std::clamp(value, 0.0, 1.0);
+}
+
+double squaredCurve(double value)
+{
+    const double rest = 1.0 - value;
+    return clampToUnit(1.0 - rest * rest);
+}
+
+double inverseSquaredCurve(double position)
+{
+    return 1.0 - std::sqrt(1.0 - clampToUnit(position));
 }
 
 QString gainText(double value)

@@ -25,6 +25,14 @@ bool restoreDefaultOnClick(const QMouseEvent* event, QGuiControl* control, QWidg
 // 0; answers whether it did.
 bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control);
 
+// The value limited to 0..1; NaN reads as 0, an infinity as the end it points to.
+double clampToUnit(double value);
+// The squared response curve of faders and movies: the display position
+// 1 - (1 - v)^2 of a value, clamped to 0..1 afterwards; and the value
+// 1 - sqrt(1 - p) of a position, clamped to 0..1 first.
+double squaredCurve(double value);
+double inverseSquaredCurve(double position);
+
 // A fader value v as gain: 20 * log10(2 * v) with two decimals, so 0.5 is
 // "0.00", 1 is "6.02" and 0 is minus infinity as Qt prints it.
 QString gainText(double value);

@@ -2,6 +2,8 @@
 
 #include "support/testenv.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -103,6 +105,32 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+QColor blend(const QColor& over, const QColor& under, double alpha)
+{
+    return QColor(int(over.red() * alpha + under.red() * (1 - alpha) + 0.5),
+                  int(over.green() * alpha + under.green() * (1 - alpha) + 0.5),
+                  int(over.blue() * alpha + under.blue() * (1 - alpha) + 0.5));
+}
+
+QColor behind(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Window);
+}
+
+void WidgetGallery::take(const QString& caption, QWidget* widget, const QList<Probe>& probes, int tolerance)
+{
+    widget->show();
+    const QImage image = grabImage(widget);
+    for (const Probe& probe : probes) {
+        const QColor seen = image.pixelColor(probe.first);
+        EXPECT_TRUE(near(seen, probe.second, tolerance))
+            << caption.toStdString() << " at " << probe.first.x() << "," << probe.first.y() << ": "
+            << seen.name(QColor::HexArgb).toStdString() << " instead of "
+            << probe.second.name(QColor::HexArgb).toStdString();
+    }
+    add(caption, image);
 }
 
 void WidgetGallery::add(const QString& caption, const QImage& image)

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -36,6 +37,13 @@ void sendLeave(QWidget* widget);
 QImage grabImage(QWidget* widget);
 // Whether two colours agree within the tolerance on every channel.
 bool near(const QColor& a, const QColor& b, int tolerance = 2);
+// The opaque colour of over drawn at the opacity (0..1) on under.
+QColor blend(const QColor& over, const QColor& under, double alpha);
+// The window colour a grab paints behind a widget that paints no background.
+QColor behind(const QWidget* widget);
+
+// A point of a picture and the colour expected there.
+using Probe = QPair<QPoint, QColor>;
 
 // Captioned pictures of widgets, saved as one sheet.
 class WidgetGallery
@@ -43,6 +51,9 @@ class WidgetGallery
 public:
     // Adds a picture (shown enlarged) under its caption.
     void add(const QString& caption, const QImage& image);
+    // Shows and grabs the widget, checks each probe within the tolerance
+    // (failures name the caption) and adds the picture.
+    void take(const QString& caption, QWidget* widget, const QList<Probe>& probes, int tolerance = 3);
     // Writes build/snapshots/<name>.png; answers the path, empty on failure.
     QString save(const QString& name) const;
 
