@@ -33,6 +33,37 @@ bool restoreDefaultOnClick(const QMouseEvent* event, QGuiControl* control, QWidg
     return true;
 }
 
+bool startPressGesture(QMouseEvent* event, QGuiValue* value, double resetValue)
+{
+    if (!event)
+        return false;
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return false;
+    }
+    if (!value)
+        return false;
+    if (isDefaultClick(event))
+        value->setValue(resetValue);
+    value->startEdit();
+    event->accept();
+    return true;
+}
+
+bool endPressGesture(QMouseEvent* event, QGuiValue* value)
+{
+    if (!event || event->button() != Qt::LeftButton)
+        return false;
+    if (value)
+        value->endEdit();
+    return true;
+}
+
+bool isLeftDrag(const QMouseEvent* event)
+{
+    return event && (event->buttons() & Qt::LeftButton);
+}
+
 bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control)
 {
     if (!event || !control || event->buttons() != Qt::LeftButton)

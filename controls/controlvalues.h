@@ -20,6 +20,17 @@ bool isDefaultClick(const QMouseEvent* event);
 // bracket the reset with an edit gesture start it themselves afterwards.
 bool restoreDefaultOnClick(const QMouseEvent* event, QGuiControl* control, QWidget* widget);
 
+// The press of the controls that bracket every left press, a default click
+// included, with an edit gesture of their value (the fader meters and the
+// colour meter): other buttons are ignored and start nothing; Ctrl+left
+// first sets the value to resetValue. Answers whether the gesture started;
+// nothing starts without a value.
+bool startPressGesture(QMouseEvent* event, QGuiValue* value, double resetValue);
+// Their release: the left button's ends the gesture; answers whether it did.
+bool endPressGesture(QMouseEvent* event, QGuiValue* value);
+// Their moves: only a drag with the left button held sets the value.
+bool isLeftDrag(const QMouseEvent* event);
+
 // The switch press of the two-state buttons: a press of exactly the left
 // button sets the control to 1 when it is below kSwitchOnThreshold, else to
 // 0; answers whether it did.

@@ -76,19 +76,9 @@ void QColorMeter::paintEvent(QPaintEvent*)
 
 void QColorMeter::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
     QGuiValue* bound = model();
-    if (!bound)
-        return;
-    if (isDefaultClick(event)) {
-        bound->setValue(bound->defaultValue());
+    if (startPressGesture(event, bound, bound ? bound->defaultValue() : 0.0))
         update();
-    }
-    bound->startEdit();
-    event->accept();
 }
 
 void QColorMeter::mouseMoveEvent(QMouseEvent* event)
@@ -97,8 +87,8 @@ void QColorMeter::mouseMoveEvent(QMouseEvent* event)
     QGuiValue* bound = model();
     const int w = width();
     const int h = height();
-    // Only a left drag sets the level; an empty meter has none to give.
-    if (!bound || !(event->buttons() & Qt::LeftButton) || w <= 0 || h <= 0)
+    // An empty meter has no level to give.
+    if (!bound || !isLeftDrag(event) || w <= 0 || h <= 0)
         return;
     const int x = int(std::lround(event->localPos().x()));
     const int y = int(std::lround(event->localPos().y()));
@@ -108,8 +98,5 @@ void QColorMeter::mouseMoveEvent(QMouseEvent* event)
 
 void QColorMeter::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (QGuiValue* bound = model())
-        bound->endEdit();
+    endPressGesture(event, model());
 }

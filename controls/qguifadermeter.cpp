@@ -119,27 +119,18 @@ void QGuiFaderMeter::valueChanged(QGuiValue* value)
 
 void QGuiFaderMeter::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
+    const double reset = m_faderValue ? m_faderValue->defaultValue() : 0.0;
+    if (!startPressGesture(event, m_faderValue, reset))
         return;
-    }
-    if (!m_faderValue)
-        return;
-    if (isDefaultClick(event)) {
-        m_faderValue->setValue(m_faderValue->defaultValue());
-        update();
-    }
+    update();
     if (m_vuMeters)
         updateVolumeToolTip(m_faderValue->value(), true);
-    m_faderValue->startEdit();
-    event->accept();
 }
 
 void QGuiFaderMeter::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    // Only a left drag moves the fader.
-    if (!m_faderValue || m_handle.isNull() || !(event->buttons() & Qt::LeftButton))
+    if (!m_faderValue || m_handle.isNull() || !isLeftDrag(event))
         return;
     double position = 0.0;
     // A track no longer than its handle has no position: the value stays.
@@ -153,9 +144,6 @@ void QGuiFaderMeter::mouseMoveEvent(QMouseEvent* event)
 
 void QGuiFaderMeter::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_faderValue)
-        m_faderValue->endEdit();
-    emit mouseReleased();
+    if (endPressGesture(event, m_faderValue))
+        emit mouseReleased();
 }

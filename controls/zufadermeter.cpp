@@ -97,26 +97,16 @@ void ZuFaderMeter::valueChanged(QGuiValue*)
 
 void ZuFaderMeter::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
+    if (!startPressGesture(event, m_faderValue, kCentreValue))
         return;
-    }
-    if (!m_faderValue)
-        return;
-    if (isDefaultClick(event)) {
-        m_faderValue->setValue(kCentreValue);
-        updateToolTip();
-        update();
-    }
-    m_faderValue->startEdit();
-    event->accept();
+    updateToolTip();
+    update();
 }
 
 void ZuFaderMeter::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
-    // Only a left drag moves the fader.
-    if (!m_faderValue || m_handle.isNull() || !(event->buttons() & Qt::LeftButton))
+    if (!m_faderValue || m_handle.isNull() || !isLeftDrag(event))
         return;
     const int x = int(std::lround(event->localPos().x()));
     const int y = int(std::lround(event->localPos().y()));
@@ -145,10 +135,8 @@ void ZuFaderMeter::mouseMoveEvent(QMouseEvent* event)
 
 void ZuFaderMeter::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (!endPressGesture(event, m_faderValue))
         return;
-    if (m_faderValue)
-        m_faderValue->endEdit();
     QToolTip::showText(QPoint(), QString(), this);
     event->accept();
 }

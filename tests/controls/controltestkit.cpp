@@ -54,6 +54,19 @@ QString writeStrip(const QString& folder, const QString& name, const QSize& fram
     return path;
 }
 
+QString writeOnWhite(const QString& folder, const QString& name, const QSize& size, const QRect& spot,
+                     const QColor& color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(spot, color);
+    painter.end();
+    const QString path = QDir(folder).filePath(name);
+    image.save(path);
+    return path;
+}
+
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
                Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -19,6 +20,10 @@ namespace orvanta::test {
 // side by side; answers its path inside the folder.
 QString writeStrip(const QString& folder, const QString& name, const QSize& frame, const QList<QColor>& colors,
                    bool vertical = true);
+
+// Writes a PNG without alpha: white, with a flat spot of the colour.
+QString writeOnWhite(const QString& folder, const QString& name, const QSize& size, const QRect& spot,
+                     const QColor& color);
 
 // Hand-built mouse events, delivered straight to the widget.
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,

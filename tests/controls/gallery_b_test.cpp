@@ -18,9 +18,7 @@
 #include "framework/qguivalue.h"
 #include "media/zutransport.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,21 +62,6 @@ protected:
         knob = writeStrip(m_dir.path(), "knob.png", QSize(40, 40), kKnobFrames);
         rows = writeStrip(m_dir.path(), "rows.png", QSize(80, 10), {kRowA, kRowB});
         plate = writeStrip(m_dir.path(), "plate.png", QSize(80, 20), {kRowA});
-    }
-
-    // A knob image without alpha: a coloured disc on white.
-    QString writeDiscImage()
-    {
-        QImage image(40, 40, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kKnobFrames.at(4));
-        painter.drawEllipse(QRect(4, 4, 32, 32));
-        painter.end();
-        const QString path = QDir(m_dir.path()).filePath("disc.png");
-        image.save(path);
-        return path;
     }
 
     QTemporaryDir m_dir;
@@ -226,7 +209,9 @@ TEST_F(GalleryB, LevelControlsAndLabels)
     {
         QGuiValue value;
         value.setValue(1.0);
-        ZuGuiPanKnob pan(nullptr, &value, writeDiscImage(), 1, false);
+        const QString spot =
+            writeOnWhite(m_dir.path(), "spot.png", QSize(40, 40), QRect(6, 6, 28, 28), kKnobFrames.at(4));
+        ZuGuiPanKnob pan(nullptr, &value, spot, 1, false);
         pan.setPanRange(200);
         pan.setValueLabel("Pan");
         pan.setValueToolTipEnabled(true);

@@ -110,10 +110,23 @@ protected:
         return widget;
     }
 
-    static void count(QGuiValue* value, Gestures* gestures)
+    // A widget of the row on a value at kStart whose gestures are counted.
+    struct Trial
     {
-        QObject::connect(value, &QGuiValue::startEditSignal, [gestures] { ++gestures->starts; });
-        QObject::connect(value, &QGuiValue::endEditSignal, [gestures] { ++gestures->ends; });
+        QGuiValue value;
+        Gestures gestures;
+        std::unique_ptr<QWidget> widget;
+    };
+    static std::unique_ptr<Trial> start(const Row& row)
+    {
+        auto trial = std::make_unique<Trial>();
+        Trial* t = trial.get();
+        t->value.setDefaultValue(kDefault);
+        t->value.setValue(kStart);
+        QObject::connect(&t->value, &QGuiValue::startEditSignal, [t] { ++t->gestures.starts; });
+        QObject::connect(&t->value, &QGuiValue::endEditSignal, [t] { ++t->gestures.ends; });
+        t->widget.reset(row.make(&t->value));
+        return trial;
     }
 
     QTemporaryDir m_dir;
@@ -127,19 +140,15 @@ TEST_F(GestureTable, PressDragReleaseIsOneGesture)
 {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QGuiValue value;
-        value.setValue(kStart);
-        Gestures gestures;
-        count(&value, &gestures);
-        std::unique_ptr<QWidget> widget(row.make(&value));
-        pressAt(widget.get(), row.press);
-        EXPECT_EQ(gestures.starts, 1);
-        moveTo(widget.get(), row.drag);
-        EXPECT_NE(value.value(), kStart);
-        EXPECT_TRUE(std::isfinite(value.value()));
-        releaseAt(widget.get(), row.drag);
-        EXPECT_EQ(gestures.starts, 1);
-        EXPECT_EQ(gestures.ends, 1);
+        const auto t = start(row);
+        pressAt(t->widget.get(), row.press);
+        EXPECT_EQ(t->gestures.starts, 1);
+        moveTo(t->widget.get(), row.drag);
+        EXPECT_NE(t->value.value(), kStart);
+        EXPECT_TRUE(std::isfinite(t->value.value()));
+        releaseAt(t->widget.get(), row.drag);
+        EXPECT_EQ(t->gestures.starts, 1);
+        EXPECT_EQ(t->gestures.ends, 1);
     }
 }
 
@@ -147,20 +156,15 @@ TEST_F(GestureTable, CtrlClickRestoresTheDefault)
 {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QGuiValue value;
-        value.setDefaultValue(kDefault);
-        value.setValue(kStart);
-        Gestures gestures;
-        count(&value, &gestures);
-        std::unique_ptr<QWidget> widget(row.make(&value));
-        pressAt(widget.get(), row.press, Qt::LeftButton, Qt::ControlModifier);
-        EXPECT_EQ(value.value(), row.ctrlValue);
-        EXPECT_EQ(gestures.starts, row.ctrlGesture ? 1 : 0);
-        sendMouse(widget.get(), QEvent::MouseMove, row.drag, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
-        EXPECT_EQ(value.value() != row.ctrlValue, row.ctrlDragMoves);
-        sendMouse(widget.get(), QEvent::MouseButtonRelease, row.drag, Qt::LeftButton, Qt::NoButton,
-                  Qt::ControlModifier);
-        EXPECT_EQ(gestures.ends, gestures.starts);
+        const auto t = start(row);
+        QWidget* widget = t->widget.get();
+        pressAt(widget, row.press, Qt::LeftButton, Qt::ControlModifier);
+        EXPECT_EQ(t->value.value(), row.ctrlValue);
+        EXPECT_EQ(t->gestures.starts, row.ctrlGesture ? 1 : 0);
+        sendMouse(widget, QEvent::MouseMove, row.drag, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+        EXPECT_EQ(t->value.value() != row.ctrlValue, row.ctrlDragMoves);
+        sendMouse(widget, QEvent::MouseButtonRelease, row.drag, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+        EXPECT_EQ(t->gestures.ends, t->gestures.starts);
     }
 }
 
@@ -168,20 +172,16 @@ TEST_F(GestureTable, RightButtonChangesNothing)
 {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QGuiValue value;
-        value.setDefaultValue(kDefault);
-        value.setValue(kStart);
-        Gestures gestures;
-        count(&value, &gestures);
-        std::unique_ptr<QWidget> widget(row.make(&value));
+        const auto t = start(row);
+        QWidget* widget = t->widget.get();
         for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
-            pressAt(widget.get(), row.press, Qt::RightButton, modifiers);
-            sendMouse(widget.get(), QEvent::MouseMove, row.drag, Qt::NoButton, Qt::RightButton, modifiers);
-            releaseAt(widget.get(), row.drag, Qt::RightButton);
+            pressAt(widget, row.press, Qt::RightButton, modifiers);
+            sendMouse(widget, QEvent::MouseMove, row.drag, Qt::NoButton, Qt::RightButton, modifiers);
+            releaseAt(widget, row.drag, Qt::RightButton);
         }
-        EXPECT_EQ(value.value(), kStart);
-        EXPECT_EQ(gestures.starts, 0);
-        EXPECT_EQ(gestures.ends, 0);
+        EXPECT_EQ(t->value.value(), kStart);
+        EXPECT_EQ(t->gestures.starts, 0);
+        EXPECT_EQ(t->gestures.ends, 0);
     }
 }
 
@@ -189,17 +189,13 @@ TEST_F(GestureTable, TrackNoLongerThanItsHandleKeepsTheValue)
 {
     for (const Row& row : emptyTracks) {
         SCOPED_TRACE(row.name);
-        QGuiValue value;
-        value.setValue(kStart);
-        Gestures gestures;
-        count(&value, &gestures);
-        std::unique_ptr<QWidget> widget(row.make(&value));
-        pressAt(widget.get(), row.press);
-        moveTo(widget.get(), row.drag);
-        moveTo(widget.get(), row.press);
-        releaseAt(widget.get(), row.press);
-        EXPECT_EQ(value.value(), kStart);
-        EXPECT_EQ(gestures.starts, 1);
-        EXPECT_EQ(gestures.ends, 1);
+        const auto t = start(row);
+        pressAt(t->widget.get(), row.press);
+        moveTo(t->widget.get(), row.drag);
+        moveTo(t->widget.get(), row.press);
+        releaseAt(t->widget.get(), row.press);
+        EXPECT_EQ(t->value.value(), kStart);
+        EXPECT_EQ(t->gestures.starts, 1);
+        EXPECT_EQ(t->gestures.ends, 1);
     }
 }

@@ -7,9 +7,6 @@
 #include "framework/qguivalue.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QImage>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -40,19 +37,6 @@ protected:
         for (int i = 0; i < kFrames; ++i)
             colours << frameColour(i);
         strip = writeStrip(m_dir.path(), "knob.png", QSize(kFrameSide, kFrameSide), colours);
-    }
-
-    // An image without alpha: white around a red square.
-    QString writeWhiteBackedImage()
-    {
-        QImage image(kFrameSide, kFrameSide, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.fillRect(QRect(5, 5, 10, 10), Qt::red);
-        painter.end();
-        const QString path = QDir(m_dir.path()).filePath("whitebacked.png");
-        image.save(path);
-        return path;
     }
 
     QTemporaryDir m_dir;
@@ -132,7 +116,7 @@ TEST_F(Knobs, DisabledKnobDrawsAtHalfOpacity)
 
 TEST_F(Knobs, WhiteWithoutAlphaIsTransparent)
 {
-    const QString image = writeWhiteBackedImage();
+    const QString image = writeOnWhite(m_dir.path(), "whitebacked.png", QSize(kFrameSide, kFrameSide), QRect(5, 5, 10, 10), Qt::red);
     QGuiKnob transparent(nullptr, nullptr, image, 1, false);
     QImage seen = grabImage(&transparent);
     EXPECT_EQ(seen.pixelColor(1, 1), behind(&transparent));
