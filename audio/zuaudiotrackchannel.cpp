@@ -9,6 +9,7 @@
 #include "audio/zuaudiotrackplayer.h"
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zuapplication.h"
 #include "framework/zuutilities.h"
@@ -16,7 +17,6 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
-#include "media/zutransport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "audio/izutransporttask.h"
 #include "audio/zuaudiochannel.h"
 #include "framework/izucolorhandler.h"
-#include "media/izutransporttask.h"
 
 #include <QByteArray>
 #include <QList>

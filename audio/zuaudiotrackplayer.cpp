@@ -3,10 +3,10 @@
 #include "audio/files/zuaudiofile.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudioring.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "media/zumediaclip.h"
 #include "media/zumediatrack.h"
-#include "media/zutransport.h"
 
 #include <mutex>
 

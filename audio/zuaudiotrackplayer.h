@@ -1,8 +1,8 @@
 #pragma once
 
+#include "audio/izutransporttask.h"
 #include "audio/zuaudiofilereader.h"
 #include "audio/zuaudioprocess.h"
-#include "media/izutransporttask.h"
 
 #include <QList>
 #include <QPointer>
