@@ -265,14 +265,6 @@ const int kColourButtonColours[6][3] = {
     {152, 155, 159}, {127, 130, 134}, {243, 243, 243}, {195, 195, 195}, {139, 172, 208}, {124, 156, 192},
 };
 
-QDomElement skinOrFail()
-{
-    QString error;
-    const QDomElement root = skintest::panelElement(&error);
-    EXPECT_FALSE(root.isNull()) << error.toStdString();
-    return root;
-}
-
 } // namespace
 
 TEST(LoxSkin, IsAnXmlDocumentWithOnePanelElement)
@@ -286,7 +278,7 @@ TEST(LoxSkin, IsAnXmlDocumentWithOnePanelElement)
 
 TEST(LoxSkin, HoldsTheTemplatesInOrderWithTheirDefaults)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     const QVector<QDomElement> templates = skintest::elements(root, QStringLiteral("guiObject"));
     ASSERT_EQ(templates.size(), int(kTemplates.size()));
     for (size_t i = 0; i < kTemplates.size(); ++i) {
@@ -304,7 +296,7 @@ TEST(LoxSkin, HoldsTheTemplatesInOrderWithTheirDefaults)
 
 TEST(LoxSkin, HoldsThePanelsInOrderWithTheirItems)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     const QVector<QDomElement> objects = skintest::elements(root, QStringLiteral("object"));
     ASSERT_EQ(objects.size(), int(kPanels.size()));
     for (size_t p = 0; p < kPanels.size(); ++p) {
@@ -338,7 +330,7 @@ TEST(LoxSkin, HoldsThePanelsInOrderWithTheirItems)
 
 TEST(LoxSkin, ColourButtonsCarryTheSixColours)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     int buttons = 0;
     for (const QDomElement& item : skintest::elements(root, QStringLiteral("item"))) {
         if (item.attribute(QStringLiteral("type")) != QLatin1String("ZuGuiColorButton"))
@@ -358,7 +350,7 @@ TEST(LoxSkin, ColourButtonsCarryTheSixColours)
 
 TEST(LoxSkin, NewTransportButtonsStandInARow)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     const QVector<QDomElement> items =
         skintest::elements(skintest::panelObject(root, QStringLiteral("covatransportnewui")), QStringLiteral("item"));
     const int xs[] = {0, 135, 270, 405, 540};
@@ -369,7 +361,7 @@ TEST(LoxSkin, NewTransportButtonsStandInARow)
 
 TEST(LoxSkin, EveryImageItNamesIsInTheBundle)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     QVector<QDomElement> elements = skintest::elements(root, QStringLiteral("guiObject"));
     elements += skintest::elements(root, QStringLiteral("item"));
     int named = 0;
@@ -389,7 +381,7 @@ TEST(LoxSkin, ImageDrawnItemsAllHaveAnImage)
 {
     // Every button, meter, fader handle and movie of every panel draws
     // something, also on the panels no view opens.
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     const std::map<QString, const char*> imageOf = {
         {"QGuiOnOffButton", "fileName"}, {"QGuiButton", "fileName"}, {"QGuiDisabledOffOnButton", "fileName"},
         {"QFlipButton", "fileName"},     {"QDragButton", "fileName"}, {"QGuiMovie", "fileName"},
@@ -415,7 +407,7 @@ TEST(LoxSkin, ImageDrawnItemsAllHaveAnImage)
 
 TEST(LoxSkin, FilmstripsHoldOneFramePerPosition)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     QVector<QDomElement> elements = skintest::elements(root, QStringLiteral("guiObject"));
     elements += skintest::elements(root, QStringLiteral("item"));
     for (const QDomElement& element : elements) {

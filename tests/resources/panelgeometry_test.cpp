@@ -85,14 +85,6 @@ const Fixed kToolStripPositions[] = {
     {"chat", "ChatBuddies", 185, 2},
 };
 
-QDomElement skinOrFail()
-{
-    QString error;
-    const QDomElement root = skintest::panelElement(&error);
-    EXPECT_FALSE(root.isNull()) << error.toStdString();
-    return root;
-}
-
 QVector<QDomElement> itemsOf(const QDomElement& root, const char* panel)
 {
     const QDomElement object = skintest::panelObject(root, QLatin1String(panel));
@@ -112,7 +104,7 @@ QDomElement itemBound(const QDomElement& root, const char* panel, const char* va
 
 TEST(PanelGeometry, StripItemsSitWhereTheStripsExpectThem)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     for (const StripPanel& strip : kStrips) {
         SCOPED_TRACE(strip.name);
         const QVector<QDomElement> items = itemsOf(root, strip.name);
@@ -130,7 +122,7 @@ TEST(PanelGeometry, StripItemsSitWhereTheStripsExpectThem)
 
 TEST(PanelGeometry, EveryStripItemLiesInsideItsStrip)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     for (const StripPanel& strip : kStrips) {
         SCOPED_TRACE(strip.name);
         const QRect bounds(QPoint(0, 0), strip.strip);
@@ -147,7 +139,7 @@ TEST(PanelGeometry, EveryStripItemLiesInsideItsStrip)
 TEST(PanelGeometry, StripBackgroundsCoverTheirStrips)
 {
     // The "Select" button is the strip's background, under everything else.
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     const std::pair<const char*, QSize> selects[] = {{"audiochannel", kTrackStrip},
                                                      {"audiomixerchannel", kMixerStrip}};
     for (const auto& [panel, strip] : selects) {
@@ -161,7 +153,7 @@ TEST(PanelGeometry, StripBackgroundsCoverTheirStrips)
 
 TEST(PanelGeometry, ToolStripButtonsSitWhereTheTabViewsExpectThem)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     for (const Fixed& f : kToolStripPositions) {
         SCOPED_TRACE(std::string(f.panel) + " " + f.value);
         const QDomElement item = itemBound(root, f.panel, f.value);
@@ -173,7 +165,7 @@ TEST(PanelGeometry, ToolStripButtonsSitWhereTheTabViewsExpectThem)
 
 TEST(PanelGeometry, ToolStripPanelsFitTheToolBar)
 {
-    const QDomElement root = skinOrFail();
+    const QDomElement root = skintest::loadedSkin();
     const QRect bounds(QPoint(0, 0), kToolStrip);
     for (const char* panel : kToolStripPanels) {
         SCOPED_TRACE(panel);

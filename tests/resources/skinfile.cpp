@@ -6,6 +6,8 @@
 #include <QDomNodeList>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 namespace skintest {
 
 namespace {
@@ -112,6 +114,15 @@ QDomElement panelElement(QString* error)
     if (panel.isNull())
         *error = QStringLiteral("no ZuGuiPanel element");
     return panel;
+}
+
+QDomElement loadedSkin()
+{
+    QString error;
+    const QDomElement root = panelElement(&error);
+    if (root.isNull())
+        ADD_FAILURE() << error.toStdString();
+    return root;
 }
 
 QVector<QDomElement> elements(const QDomElement& parent, const QString& tag)

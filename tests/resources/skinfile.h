@@ -14,6 +14,9 @@ namespace skintest {
 // missing, does not parse or lacks the element.
 QDomElement panelElement(QString* error);
 
+// The "ZuGuiPanel" element, failing the running test when it is missing.
+QDomElement loadedSkin();
+
 // The elements of a tag below an element, at any depth, in document order.
 QVector<QDomElement> elements(const QDomElement& parent, const QString& tag);
 

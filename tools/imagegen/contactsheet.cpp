@@ -99,6 +99,12 @@ void drawTile(QPainter& p, const QPoint& at, const ImageRow& row, const QImage& 
         p.setRenderHint(QPainter::SmoothPixmapTransform, tile.zoom < 1.0);
         p.drawImage(target, image, source);
     }
+    // Cells of the grid beyond the last frame stay empty.
+    const QSize shown = tile.shownFrame();
+    for (int i = row.frames; i < tile.columns * tile.lines; ++i)
+        p.fillRect(QRect(at.x() + 1 + (i % tile.columns) * (shown.width() + 1),
+                         at.y() + 1 + (i / tile.columns) * (shown.height() + 1), shown.width() + 1, shown.height() + 1),
+                   paint::kBackground);
 }
 
 QString labelFor(const ImageRow& row, const Tile& tile)

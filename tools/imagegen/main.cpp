@@ -6,11 +6,13 @@
 //   orvanta_imagegen <output folder> <contact sheet file>
 #include "contactsheet.h"
 #include "imagetable.h"
+#include "paint.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int kDoubled = 2;
 constexpr int kMaxWorkers = 4;
+constexpr int kCaptionProbeSize = 11;
 // zlib's fastest level: the images are flat fills that compress well anyway.
 constexpr int kPngQuality = 80;
 
@@ -164,6 +167,11 @@ int main(int argc, char** argv)
     // display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+
+    const QFontInfo captions(paint::captionFont(kCaptionProbeSize));
+    if (captions.family() != paint::captionFont(kCaptionProbeSize).family())
+        std::fprintf(stderr, "orvanta_imagegen: warning: captions fall back to %s (install fonts-dejavu-core)\n",
+                     qPrintable(captions.family()));
 
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QString sheetPath = QString::fromLocal8Bit(argv[2]);

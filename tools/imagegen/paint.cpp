@@ -11,7 +11,6 @@ namespace paint {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kWaveSteps = 48;
 const char kFamily[] = "DejaVu Sans";
 const char kProductName[] = "Orvanta";
@@ -43,11 +42,7 @@ void face(QPainter& painter, const QRectF& rect, bool on)
 void panel(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border,
            double radius)
 {
-    painter.save();
-    painter.setPen(border.isValid() ? QPen(border, 1.0) : QPen(Qt::NoPen));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.restore();
+    gradientPanel(painter, rect, fill, fill, border, radius);
 }
 
 void gradientPanel(QPainter& painter, const QRectF& rect, const QColor& top, const QColor& bottom,

@@ -24,6 +24,7 @@ const QColor kOffBottom(127, 130, 134);
 const QColor kOnTop(243, 243, 243);
 const QColor kOnBottom(195, 195, 195);
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kFaceRadius = 4.0;
 constexpr double kPanelRadius = 6.0;
 

@@ -14,7 +14,6 @@ namespace recipe {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kAboutWaveSteps = 96;
 
 // Where the shell's logo widget sits on the background, and how large it is.
@@ -28,7 +27,7 @@ const QColor kMenuBackground(0xf0, 0xf0, 0xf0);
 const QColor kArrowColor(60, 60, 60);
 const QColor kRecordRed(220, 60, 60);
 const QColor kToolFace(48, 55, 62, 150);
-const QColor kDimmed(107, 114, 122, 160);
+const QColor kDimmed = paint::kBorder;
 
 QRectF frameRect(const FrameInfo& frame)
 {
@@ -81,7 +80,7 @@ Recipe aboutView()
         for (int i = 0; i <= kAboutWaveSteps; ++i) {
             const double t = double(i) / kAboutWaveSteps;
             const QPointF point(left + width * t,
-                                centre.y() - radius * 0.45 * std::sin(kPi * t) * std::sin(6.0 * kPi * t));
+                                centre.y() - radius * 0.45 * std::sin(paint::kPi * t) * std::sin(6.0 * paint::kPi * t));
             if (i == 0)
                 wave.moveTo(point);
             else

@@ -13,7 +13,6 @@ namespace recipe {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kSegmentPitch = 3.0; // two lit pixels and a gap
 constexpr double kKnobSweep = 300.0; // degrees from value 0 to value 1
 constexpr double kKnobStart = 240.0; // value 0, counter-clockwise from 3 o'clock
@@ -166,7 +165,7 @@ Recipe knob(KnobKind kind)
         const double body = radius - 5.5;
         paint::gradientPanel(p, QRectF(c.x() - body, c.y() - body, 2 * body, 2 * body), paint::kBorder,
                              paint::kPanel, Qt::black, body);
-        const double rad = angle * kPi / 180.0;
+        const double rad = angle * paint::kPi / 180.0;
         p.setPen(QPen(paint::kText, 1.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c, QPointF(c.x() + std::cos(rad) * (body - 1.0), c.y() - std::sin(rad) * (body - 1.0)));
     };
