@@ -204,10 +204,6 @@ void drawOnGrid(QPainter& p, Glyph glyph, const QColor& c)
         p.drawRect(QRectF(3, 6, 18, 12));
         polyline(p, {{3, 6}, {12, 13}, {21, 6}});
         break;
-    case Glyph::Person:
-        outline(p, c);
-        person(p, 12.0);
-        break;
     case Glyph::PersonPlus:
     case Glyph::PersonMinus:
         outline(p, c);
@@ -276,10 +272,6 @@ void drawOnGrid(QPainter& p, Glyph glyph, const QColor& c)
         p.setPen(QPen(c, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         polyline(p, {{4, 13}, {10, 19}, {20, 5}});
-        break;
-    case Glyph::Dot:
-        solid(p, c);
-        p.drawEllipse(QPointF(12, 12), 6.0, 6.0);
         break;
     }
 }

@@ -34,7 +34,6 @@ enum class Glyph {
     CloudDown,
     House,
     Envelope,
-    Person,
     PersonPlus,
     PersonMinus,
     Friends,
@@ -49,7 +48,6 @@ enum class Glyph {
     Editor,
     Power,
     Check,
-    Dot,
 };
 
 // Draws the glyph centred in the box, as large as its shorter side.
