@@ -1,6 +1,6 @@
 #include "controls/qguivaluepositionlabel.h"
 
-#include "media/zutransport.h"
+#include "audio/zutransport.h"
 
 #include <QLineEdit>
 

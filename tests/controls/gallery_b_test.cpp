@@ -16,7 +16,7 @@
 #include "controls/zufadermeter.h"
 #include "controls/zuguipanknob.h"
 #include "framework/qguivalue.h"
-#include "media/zutransport.h"
+#include "audio/zutransport.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 #include "controls/qlabeloptionmenu.h"
 #include "framework/ivaluetextprovider.h"
 #include "framework/qguivalue.h"
-#include "media/zutransport.h"
+#include "audio/zutransport.h"
 
 #include <QAction>
 #include <QApplication>
