@@ -35,6 +35,15 @@ QStringList skinPanelNames(const QByteArray& skin)
     return names;
 }
 
+PanelTestOwner::PanelTestOwner(const QString& nodeName, const QStringList& values)
+    : ZuNode(QStringLiteral("PanelTestOwner")), ZuValueContainer(this)
+{
+    setName(nodeName);
+    int id = 1;
+    for (const QString& value : values)
+        addValue(value, id++, 0, true, false);
+}
+
 AudioTrackRig::AudioTrackRig(const QString& trackName, const QString& owner, const QString& currentUser)
     : m_project(new ZuMediaProject)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/zunode.h"
+#include "framework/zuvaluecontainer.h"
 #include "support/testnodes.h"
 
 #include <QByteArray>
@@ -39,6 +41,19 @@ public:
 
 private:
     NodePtr<ZuMediaProject> m_project;
+};
+
+// A value container on a node with the named values (ids from 1), refusing
+// every condition.
+class PanelTestOwner : public ZuNode, public ZuValueContainer
+{
+    Q_OBJECT
+
+public:
+    PanelTestOwner(const QString& nodeName, const QStringList& values);
+
+public slots:
+    void valueChanged(QGuiValue*) {}
 };
 
 // The panel's item widgets of a class, in creation order.

@@ -58,35 +58,16 @@ std::string boundNames(const ZuGuiPanel& panel)
     return names.join(QLatin1Char(',')).toStdString();
 }
 
-// A value container on a node, refusing every condition.
-class PlainOwner : public ZuNode, public ZuValueContainer
-{
-    Q_OBJECT
-
-public:
-    PlainOwner(const QString& nodeName, const QStringList& values)
-        : ZuNode(QStringLiteral("PlainOwner")), ZuValueContainer(this)
-    {
-        setName(nodeName);
-        int id = 1;
-        for (const QString& value : values)
-            addValue(value, id++, 0, true, false);
-    }
-
-public slots:
-    void valueChanged(QGuiValue*) {}
-};
-
 // Answers as a MIDI track channel does: "midiTrackChannel" always,
 // "midiTrackChannelAccess" when its track has no owner or the project's
 // user owns it.
-class MidiChannelOwner : public PlainOwner
+class MidiChannelOwner : public PanelTestOwner
 {
     Q_OBJECT
 
 public:
     MidiChannelOwner(const QString& trackOwner, const QString& currentUser)
-        : PlainOwner(QStringLiteral("Bass"), {"Name", "Mute", "Record", "Input", "Output", "Pan", "Volume"}),
+        : PanelTestOwner(QStringLiteral("Bass"), {"Name", "Mute", "Record", "Input", "Output", "Pan", "Volume"}),
           m_trackOwner(trackOwner), m_currentUser(currentUser)
     {
     }
@@ -264,7 +245,7 @@ TEST_F(SkinPanels, OwnersDecideTheConditions)
 {
     const QStringList transportValues{"Play", "Rewind", "Wind", "Record", "Cycle", "RTZ",
                                       "GotoMarker1", "GotoMarker2", "SyncToHost"};
-    PlainOwner plain(QStringLiteral("transport"), transportValues);
+    PanelTestOwner plain(QStringLiteral("transport"), transportValues);
     ZuTransport* transport = new ZuTransport;
     MidiChannelOwner otherUsers(QStringLiteral("anna"), QStringLiteral("bob"));
     MidiChannelOwner ownedByUser(QStringLiteral("bob"), QStringLiteral("bob"));
@@ -299,7 +280,7 @@ TEST_F(SkinPanels, OwnersDecideTheConditions)
 TEST_F(SkinPanels, ValueContainersOpenTheirOwnPanels)
 {
     ZuValueContainer::setPanelBuilder(&ZuGuiPanel::buildPanel);
-    PlainOwner owner(QStringLiteral("audiochannel"), {"Select", "Mute", "Name"});
+    PanelTestOwner owner(QStringLiteral("audiochannel"), {"Select", "Mute", "Name"});
     owner.openPanelFile(m_skin);
     auto* panel = qobject_cast<ZuGuiPanel*>(owner.panel());
     ASSERT_NE(panel, nullptr);
@@ -312,7 +293,7 @@ TEST_F(SkinPanels, ValueContainersOpenTheirOwnPanels)
     EXPECT_EQ(boundNames(*panel), "Select,,,,,Mute,,,,Name,");
 
     // Neither the node's name nor its class names a panel: nothing opens.
-    PlainOwner unnamed(QStringLiteral("nothing"), {});
+    PanelTestOwner unnamed(QStringLiteral("nothing"), {});
     unnamed.openPanelFile(m_skin);
     EXPECT_EQ(unnamed.panel(), nullptr);
     ZuValueContainer::setPanelBuilder(nullptr);
