@@ -85,6 +85,21 @@ private:
     QString m_currentUser;
 };
 
+// Deals with its "Mute" items itself: the panel makes no widget for them.
+class MuteHandlingOwner : public PanelTestOwner
+{
+    Q_OBJECT
+
+public:
+    MuteHandlingOwner() : PanelTestOwner(QStringLiteral("Bass"), {"Name", "Mute", "Output", "Pan", "Volume"}) {}
+    bool handleItem(QDomElement element) override
+    {
+        handled << element.attribute("type");
+        return element.attribute("value") == QLatin1String("Mute");
+    }
+    QStringList handled;
+};
+
 struct Expected {
     const char* widgetClass;
     QRect geometry;
@@ -250,6 +265,7 @@ TEST_F(SkinPanels, OwnersDecideTheConditions)
     MidiChannelOwner otherUsers(QStringLiteral("anna"), QStringLiteral("bob"));
     MidiChannelOwner ownedByUser(QStringLiteral("bob"), QStringLiteral("bob"));
     MidiChannelOwner unowned(QString(), QStringLiteral("bob"));
+    MuteHandlingOwner handlesMute;
 
     struct Case {
         const char* label;
@@ -267,6 +283,7 @@ TEST_F(SkinPanels, OwnersDecideTheConditions)
         {"another user's MIDI track", &otherUsers, "midichannel_old", midiWithoutAccess},
         {"the user's own MIDI track", &ownedByUser, "midichannel_old", midiAll},
         {"a MIDI track without owner", &unowned, "midichannel_old", midiAll},
+        {"an owner that deals with its mute button", &handlesMute, "midichannel_old", "Name,Output,Pan,Volume"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -274,6 +291,9 @@ TEST_F(SkinPanels, OwnersDecideTheConditions)
         ASSERT_TRUE(panel.buildFromFile(m_skin, c.panelName, false));
         EXPECT_EQ(boundNames(panel), c.bound);
     }
+    // Every item is offered to the owner first, conditional ones included.
+    EXPECT_EQ(handlesMute.handled.join(','),
+              "labelEdit,muteButton,recordButton,inputButton,outputButton,channelPanKnob,QGuiFaderMeter");
     transport->release();
 }
 
