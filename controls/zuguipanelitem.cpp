@@ -1,5 +1,6 @@
 #include "controls/zuguipanelitem.h"
 
+#include "controls/panelitemattributes.h"
 #include "controls/zugpiqbackgroundlabel.h"
 #include "controls/zugpiqcolormeter.h"
 #include "controls/zugpiqcolorpicker.h"
@@ -28,11 +29,6 @@
 
 namespace {
 
-const QString kX = QStringLiteral("x");
-const QString kY = QStringLiteral("y");
-const QString kToolTip = QStringLiteral("toolTip");
-const QString kTrue = QStringLiteral("true");
-const QString kFalse = QStringLiteral("false");
 // Panels always ask for a value with this index.
 constexpr int kValueIndex = 0;
 
@@ -153,13 +149,13 @@ void ZuGuiPanelItem::readPositiveFlag(const QDomElement& element, const QString&
 void ZuGuiPanelItem::readTrueFlag(const QDomElement& element, const QString& attribute, bool& field)
 {
     if (element.hasAttribute(attribute))
-        field = element.attribute(attribute) == kTrue;
+        field = element.attribute(attribute) == panelattr::trueWord;
 }
 
 void ZuGuiPanelItem::readUnlessFalse(const QDomElement& element, const QString& attribute, bool& field)
 {
     if (element.hasAttribute(attribute))
-        field = element.attribute(attribute) != kFalse;
+        field = element.attribute(attribute) != panelattr::falseWord;
 }
 
 int ZuGuiPanelItem::intAttribute(const QDomElement& element, const QString& attribute, int fallback)
@@ -169,7 +165,7 @@ int ZuGuiPanelItem::intAttribute(const QDomElement& element, const QString& attr
 
 QPoint ZuGuiPanelItem::itemPosition(const QDomElement& element)
 {
-    return QPoint(intAttribute(element, kX), intAttribute(element, kY));
+    return QPoint(intAttribute(element, panelattr::x), intAttribute(element, panelattr::y));
 }
 
 QGuiValue* ZuGuiPanelItem::itemValue(IGuiPanelItemHandler* handler, const QDomElement& element,
@@ -188,7 +184,7 @@ QString ZuGuiPanelItem::resolvedImage(const QString& fileName)
 
 void ZuGuiPanelItem::applyToolTip(QWidget* widget, const QDomElement& element)
 {
-    const QString text = element.attribute(kToolTip);
+    const QString text = element.attribute(panelattr::toolTip);
     if (!text.isEmpty())
         widget->setToolTip(tr(text.toUtf8().constData()));
 }
