@@ -8,14 +8,19 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFont>
+#include <QFontMetrics>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 
 namespace {
 
 // Longer first lines are skin text, not a panel name.
 constexpr int kMaxPanelName = 64;
+
+QApplication* s_application = nullptr;
 
 } // namespace
 
@@ -26,8 +31,16 @@ extern "C" void orvantaFuzzSetUp()
     static int argc = 1;
     static char name[] = "skinpanel_fuzz";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    s_application = new QApplication(argc, argv);
     registerResourceBundle();
+    // Qt's font database and font cache are made on first use and go before
+    // anything registered earlier at exit: made now, they outlive the
+    // application, which then lets their fonts go as it does in main().
+    QFontMetrics(QFont()).height();
+    std::atexit([] {
+        delete s_application;
+        s_application = nullptr;
+    });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
