@@ -7,6 +7,7 @@
 #include "plugins/host/zuaudiopluginwindow.h"
 #include "plugins/host/zuplugin.h"
 #include "plugins/host/zupluginloader.h"
+#include "plugins/host/zupluginprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -230,4 +231,12 @@ TEST(PluginNode, TheEditorWindowIsATopLevelWindowAroundANewEditorWidget)
     EXPECT_EQ(pluginWindow->editorWidget()->parentWidget(), window.get());
     EXPECT_EQ(window->size(), QSize(320, 200));
     plugin->release();
+}
+
+TEST(PluginNode, APluginProcessStartsWithoutADevice)
+{
+    ZuObject owner;
+    ZuPluginProcess process(&owner);
+    EXPECT_EQ(process.mediaDevice(), nullptr);
+    EXPECT_EQ(process.ownerObject(), &owner);
 }

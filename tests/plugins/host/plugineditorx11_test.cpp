@@ -132,3 +132,18 @@ TEST(PluginEditorX11, TheInstrumentsEditorSitsInTheWindowAndFollowsItsRequest)
     controller->release();
     factory->release();
 }
+
+TEST(PluginEditorX11, TheServerShowsAForeignClientsWindow)
+{
+    // A window of another client, as a host's would be: our helpers see it.
+    TestXServer& server = *s_server;
+    const QColor fill(0x80, 0x40, 0x20);
+    const unsigned long host = server.createForeignWindow(QRect(30, 40, 64, 48), fill);
+    ASSERT_NE(host, 0UL);
+    EXPECT_TRUE(server.isViewable(host));
+    EXPECT_EQ(server.geometry(host), QRect(30, 40, 64, 48));
+    EXPECT_TRUE(server.children(host).isEmpty());
+    const QImage image = server.grab(host);
+    ASSERT_EQ(image.size(), QSize(64, 48));
+    EXPECT_EQ(colorAt(image, 32, 24), fill.rgb() & RGB_MASK);
+}

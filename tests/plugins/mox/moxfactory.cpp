@@ -32,6 +32,16 @@ const char* className()
     return moxIsInstrument() ? MoxClasses::kInstrumentName : MoxClasses::kGainName;
 }
 
+// The fields both revisions of the class record share.
+template <typename Info>
+void fillClassInfo(Info* info)
+{
+    info->classId = componentClass();
+    info->cardinality = kManyInstances;
+    moxFillText(info->category, sizeof info->category, MoxClasses::kCategory);
+    moxFillText(info->name, sizeof info->name, className());
+}
+
 // Hands out the object's answer for the interface; the creator's own
 // reference is dropped, so the caller holds the only one.
 Tarvik::tresult handOut(MoxUnknown* object, const Tarvik::TUID& interfaceId, void** obj)
@@ -88,10 +98,7 @@ Tarvik::tresult MoxFactory::Part::classInfo(std::int32_t index, Tarvik::PlugClas
     moxLog("factory.classInfo %d", index);
     if (!info || index != 0 || moxVariant() == MoxVariant::NoClass)
         return Tarvik::kInvalidArgument;
-    info->classId = componentClass();
-    info->cardinality = kManyInstances;
-    moxFillText(info->category, sizeof info->category, MoxClasses::kCategory);
-    moxFillText(info->name, sizeof info->name, className());
+    fillClassInfo(info);
     return Tarvik::kResultOk;
 }
 
@@ -122,10 +129,7 @@ Tarvik::tresult MoxFactory::Part::classInfo2(std::int32_t index, Tarvik::PlugCla
     moxLog("factory.classInfo2 %d", index);
     if (!info || index != 0 || moxVariant() == MoxVariant::NoClass)
         return Tarvik::kInvalidArgument;
-    info->classId = componentClass();
-    info->cardinality = kManyInstances;
-    moxFillText(info->category, sizeof info->category, MoxClasses::kCategory);
-    moxFillText(info->name, sizeof info->name, className());
+    fillClassInfo(info);
     moxFillText(info->subCategories, sizeof info->subCategories,
                 moxIsInstrument() ? MoxClasses::kInstrumentSubCategories : MoxClasses::kGainSubCategories);
     moxFillText(info->vendor, sizeof info->vendor, MoxClasses::kVendor);
