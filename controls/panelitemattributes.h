@@ -26,6 +26,9 @@ inline const QString faderBack = QStringLiteral("faderBack");
 inline const QString faderHandle = QStringLiteral("faderHandle");
 inline const QString backgroundColor = QStringLiteral("backgroundColor");
 
+// Panels always ask their owner for a value with this index.
+inline constexpr int valueIndex = 0;
+
 // Flag words.
 inline const QString trueWord = QStringLiteral("true");
 inline const QString falseWord = QStringLiteral("false");

@@ -9,7 +9,6 @@ namespace {
 const QString kBpmStyle = QStringLiteral("bpmStyle");
 const QString kPositionValue = QStringLiteral("Position");
 constexpr bool kSampleFlag = false;
-constexpr int kValueIndex = 0;
 
 } // namespace
 
@@ -36,6 +35,6 @@ QGuiLabel* ZuGpiQGuiPositionLabel::createLabel(QWidget* panel, const QDomElement
     label->setBpmStyle(m_bpmStyle);
     // The position is the transport's, whatever value the item names.
     if (ZuTransport* transport = ZuTransport::instance())
-        label->setModel(transport->valueByName(kPositionValue, kValueIndex));
+        label->setModel(transport->valueByName(kPositionValue, panelattr::valueIndex));
     return label;
 }

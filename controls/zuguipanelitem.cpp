@@ -29,9 +29,6 @@
 
 namespace {
 
-// Panels always ask for a value with this index.
-constexpr int kValueIndex = 0;
-
 // One object of each item type, GUI thread only.
 QList<ZuGuiPanelItem*> s_itemTypes;
 
@@ -174,7 +171,7 @@ QGuiValue* ZuGuiPanelItem::itemValue(IGuiPanelItemHandler* handler, const QDomEl
     const QString valueName = element.attribute(attribute);
     if (!handler || valueName.isEmpty())
         return nullptr;
-    return handler->valueByName(valueName, kValueIndex);
+    return handler->valueByName(valueName, panelattr::valueIndex);
 }
 
 QString ZuGuiPanelItem::resolvedImage(const QString& fileName)
