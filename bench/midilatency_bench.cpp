@@ -34,9 +34,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kEvents = 10000;
-// Each path runs in two halves, alternating, so that neither gets the
-// quieter machine.
-constexpr int kHalf = kEvents / 2;
+// The two paths take turns in rounds of this many messages, so that both
+// meet the same load of the machine.
+constexpr int kRound = 250;
 constexpr int kWarmUp = 500;
 constexpr int kSevenBits = 0x7F;
 constexpr double kTargetRatio = 3.0;
@@ -51,76 +51,103 @@ public:
         m_count.fetch_add(1, std::memory_order_release);
     }
 
+    // Waits for the next arrival; its time.
+    Clock::time_point waitForNext()
+    {
+        ++m_expected;
+        while (m_count.load(std::memory_order_acquire) < m_expected)
+            QThread::yieldCurrentThread();
+        return m_arrived;
+    }
+
+private:
     std::atomic<int> m_count{0};
+    int m_expected = 0;
     Clock::time_point m_arrived;
 };
 
-// Waits for the receiver to reach n; the last arrival's time.
-Clock::time_point waitForCount(const std::atomic<int>& count, int n, const Clock::time_point& arrived)
+// One message from injection into the loopback input to the receiver.
+class LoopbackPath
 {
-    while (count.load(std::memory_order_acquire) < n)
-        QThread::yieldCurrentThread();
-    return arrived;
-}
-
-std::vector<double> loopbackLatencies(ZuMidiDevice* device)
-{
-    StampingReceiver receiver;
-    device->addReceiver(&receiver, ZuMidiDevice::kAllPorts);
-    std::vector<double> micros;
-    micros.reserve(kHalf);
-    for (int i = 0; i < kWarmUp + kHalf; ++i) {
-        const Clock::time_point sent = Clock::now();
-        ZuMidiLoopbackPorts::inject(0, 0x90, std::uint8_t(i & kSevenBits), 1);
-        const Clock::time_point arrived = waitForCount(receiver.m_count, i + 1, receiver.m_arrived);
-        if (i >= kWarmUp)
-            micros.push_back(std::chrono::duration<double, std::micro>(arrived - sent).count());
+public:
+    explicit LoopbackPath(ZuMidiDevice* device) : m_device(device)
+    {
+        m_device->addReceiver(&m_receiver, ZuMidiDevice::kAllPorts);
     }
-    device->removeReceiver(&receiver);
-    return micros;
-}
+    ~LoopbackPath() { m_device->removeReceiver(&m_receiver); }
 
-std::vector<double> handOffLatencies()
+    double sendOne()
+    {
+        const Clock::time_point sent = Clock::now();
+        ZuMidiLoopbackPorts::inject(0, 0x90, std::uint8_t(++m_sent & kSevenBits), 1);
+        return std::chrono::duration<double, std::micro>(m_receiver.waitForNext() - sent).count();
+    }
+
+private:
+    ZuMidiDevice* m_device;
+    StampingReceiver m_receiver;
+    int m_sent = 0;
+};
+
+// One message through a mutex and a condition variable to a waiting thread.
+class HandOffPath
 {
-    std::mutex mutex;
-    std::condition_variable wake;
-    int posted = 0;
-    bool stop = false;
-    StampingReceiver receiver;
-    const ZuMidiEvent event(0x90, 60, 1, 0.0, 0);
-    std::thread consumer([&] {
+public:
+    HandOffPath() : m_consumer([this] { consume(); }) {}
+    ~HandOffPath()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_consumer.join();
+    }
+
+    double sendOne()
+    {
+        const Clock::time_point sent = Clock::now();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_posted;
+        }
+        m_wake.notify_one();
+        return std::chrono::duration<double, std::micro>(m_receiver.waitForNext() - sent).count();
+    }
+
+private:
+    void consume()
+    {
+        const ZuMidiEvent event(0x90, 60, 1, 0.0, 0);
         int taken = 0;
-        std::unique_lock<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            wake.wait(lock, [&] { return stop || posted > taken; });
-            if (stop)
+            m_wake.wait(lock, [&] { return m_stop || m_posted > taken; });
+            if (m_stop)
                 return;
             ++taken;
             lock.unlock();
-            receiver.receiveEvent(&event, nullptr);
+            m_receiver.receiveEvent(&event, nullptr);
             lock.lock();
         }
-    });
-    std::vector<double> micros;
-    micros.reserve(kHalf);
-    for (int i = 0; i < kWarmUp + kHalf; ++i) {
-        const Clock::time_point sent = Clock::now();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++posted;
-        }
-        wake.notify_one();
-        const Clock::time_point arrived = waitForCount(receiver.m_count, i + 1, receiver.m_arrived);
-        if (i >= kWarmUp)
-            micros.push_back(std::chrono::duration<double, std::micro>(arrived - sent).count());
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_posted = 0;
+    bool m_stop = false;
+    StampingReceiver m_receiver;
+    std::thread m_consumer;
+};
+
+template <typename Path>
+void measure(Path& path, int count, std::vector<double>* micros)
+{
+    for (int i = 0; i < count; ++i) {
+        const double latency = path.sendOne();
+        if (micros)
+            micros->push_back(latency);
     }
-    wake.notify_one();
-    consumer.join();
-    return micros;
 }
 
 // The registry of this process picks the loopback ports, as in the tests.
@@ -160,12 +187,18 @@ int main(int argc, char** argv)
     auto* system = new ZuMidiSys(QStringLiteral("Orvanta"), nullptr);
     ZuMidiDevice* device = system->driver()->device();
 
-    std::vector<double> loopback = loopbackLatencies(device);
-    std::vector<double> handOff = handOffLatencies();
-    const std::vector<double> loopback2 = loopbackLatencies(device);
-    const std::vector<double> handOff2 = handOffLatencies();
-    loopback.insert(loopback.end(), loopback2.begin(), loopback2.end());
-    handOff.insert(handOff.end(), handOff2.begin(), handOff2.end());
+    std::vector<double> loopback;
+    std::vector<double> handOff;
+    {
+        LoopbackPath loopbackPath(device);
+        HandOffPath handOffPath;
+        measure(loopbackPath, kWarmUp, nullptr);
+        measure(handOffPath, kWarmUp, nullptr);
+        for (int done = 0; done < kEvents; done += kRound) {
+            measure(loopbackPath, kRound, &loopback);
+            measure(handOffPath, kRound, &handOff);
+        }
+    }
 
     std::printf("MIDI input latency, one message at a time, %d messages each\n", kEvents);
     std::printf("%-34s %10s %10s\n", "path", "p50 us", "p99 us");
