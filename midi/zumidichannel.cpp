@@ -52,17 +52,16 @@ void ZuMidiChannel::decayMeter(float step)
 
 void ZuMidiChannel::linkValues(ZuMidiValueContainer* other)
 {
-    if (!other)
-        return;
-    for (const char* name : kLinkedValueNames) {
-        QGuiValue* own = valueByName(QLatin1String(name));
-        QGuiValue* theirs = other->valueByName(QLatin1String(name));
-        if (own && theirs)
-            own->addLinkedValue(theirs);
-    }
+    forEachLinkedPair(other, [](QGuiValue* own, QGuiValue* theirs) { own->addLinkedValue(theirs); });
 }
 
 void ZuMidiChannel::unlinkValues(ZuMidiValueContainer* other)
+{
+    forEachLinkedPair(other, [](QGuiValue* own, QGuiValue* theirs) { own->removeLinkedValue(theirs); });
+}
+
+void ZuMidiChannel::forEachLinkedPair(ZuMidiValueContainer* other,
+                                      const std::function<void(QGuiValue*, QGuiValue*)>& action)
 {
     if (!other)
         return;
@@ -70,7 +69,7 @@ void ZuMidiChannel::unlinkValues(ZuMidiValueContainer* other)
         QGuiValue* own = valueByName(QLatin1String(name));
         QGuiValue* theirs = other->valueByName(QLatin1String(name));
         if (own && theirs)
-            own->removeLinkedValue(theirs);
+            action(own, theirs);
     }
 }
 

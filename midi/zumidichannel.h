@@ -3,6 +3,8 @@
 #include "framework/qguivalue.h"
 #include "midi/zumidivaluecontainer.h"
 
+#include <functional>
+
 // The MIDI channel strip, base of the track channels: the values "Volume",
 // "Pan", "Mute" and "Name", and an activity meter that falls by a step per
 // display tick. GUI thread.
@@ -57,6 +59,9 @@ protected:
     explicit ZuMidiChannel(const QString& className);
 
 private:
+    // The action for each linked value both sides have: this one's, the other's.
+    void forEachLinkedPair(ZuMidiValueContainer* other, const std::function<void(QGuiValue*, QGuiValue*)>& action);
+
     float m_activityLevel = 0.0f;
     QGuiValue m_activityValue{0};
     bool m_hadActivity = false;

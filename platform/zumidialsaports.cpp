@@ -28,6 +28,22 @@ constexpr long kCodecBytes = 16;
 constexpr int kShortMessageMax = 3;
 constexpr std::uint8_t kFirstStatus = 0x80;
 
+// A port of ours, named after the peer and connected to it; -1 on failure.
+// Under the sequencer lock.
+int connectedOwnPort(snd_seq_t* seq, const QString& name, int client, int port, bool fromPeer)
+{
+    const int own = snd_seq_create_simple_port(seq, name.toUtf8().constData(),
+                                               fromPeer ? kInputPortCaps : kOutputPortCaps, kOwnPortType);
+    if (own < 0)
+        return -1;
+    const int connected = fromPeer ? snd_seq_connect_from(seq, own, client, port) : snd_seq_connect_to(seq, own, client, port);
+    if (connected < 0) {
+        snd_seq_delete_simple_port(seq, own);
+        return -1;
+    }
+    return own;
+}
+
 } // namespace
 
 struct ZuMidiAlsaPorts::State
@@ -177,13 +193,9 @@ bool ZuMidiAlsaPorts::connectInput(int id, Handle input)
     State& s = *m_state;
     const State::Peer& peer = s.inputs[id];
     std::lock_guard<std::mutex> lock(s.mutex);
-    const int own = snd_seq_create_simple_port(s.seq, peer.name.toUtf8().constData(), kInputPortCaps, kOwnPortType);
+    const int own = connectedOwnPort(s.seq, peer.name, peer.client, peer.port, true);
     if (own < 0)
         return false;
-    if (snd_seq_connect_from(s.seq, own, peer.client, peer.port) < 0) {
-        snd_seq_delete_simple_port(s.seq, own);
-        return false;
-    }
     s.inputByOwnPort.insert(own, input);
     s.ownPortOf.insert(input, own);
     return true;
@@ -203,13 +215,9 @@ bool ZuMidiAlsaPorts::connectOutput(int id, Handle output)
     State& s = *m_state;
     const State::Peer& peer = s.outputs[id];
     std::lock_guard<std::mutex> lock(s.mutex);
-    const int own = snd_seq_create_simple_port(s.seq, peer.name.toUtf8().constData(), kOutputPortCaps, kOwnPortType);
+    const int own = connectedOwnPort(s.seq, peer.name, peer.client, peer.port, false);
     if (own < 0)
         return false;
-    if (snd_seq_connect_to(s.seq, own, peer.client, peer.port) < 0) {
-        snd_seq_delete_simple_port(s.seq, own);
-        return false;
-    }
     s.ownPortOf.insert(output, own);
     return true;
 }
