@@ -50,9 +50,11 @@ bool ZuProjectHandlerUi::workspaceHasPendingItems(QObject* workspace)
     return pending;
 }
 
-int ZuProjectHandlerUi::selectFromList(QWidget* parent, const QString& title, const QStringList& items)
+int ZuProjectHandlerUi::selectFromList(QWidget*, const QString& title, const QStringList& items)
 {
-    QStringListSelector selector(items, title, parent);
+    constexpr bool kCloseOnly = false;
+    constexpr int kFirstRow = 0;
+    QStringListSelector selector(items, title, kCloseOnly, kFirstRow);
     selector.exec();
-    return selector.selectedRow();
+    return selector.getSelection();
 }

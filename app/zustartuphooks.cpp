@@ -3,6 +3,7 @@
 #include "app/zuprojecthandlerui.h"
 
 #include "audio/zuaudiotrackchannel.h"
+#include "controls/fontsubstitutions.h"
 #include "controls/zufolderlistview.h"
 #include "controls/zuguipanel.h"
 #include "controls/zumenu.h"
@@ -20,6 +21,7 @@
 
 void installStartupHooks()
 {
+    installFontSubstitutions();
     ZuValueContainer::setPanelBuilder(&ZuGuiPanel::buildPanel);
     ZuMenuFactory::setCreator(
         [](const QString& title, QWidget* parent) -> QMenu* { return new ZuMenu(title, parent); });

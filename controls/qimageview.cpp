@@ -1,13 +1,14 @@
 #include "controls/qimageview.h"
 
+#include "controls/controlimages.h"
+
 #include <QPainter>
 
-QImageView::QImageView(const QString& imagePath, QWidget* parent)
+QImageView::QImageView(const QString& imageFile, QWidget* parent)
     : QWidget(parent)
-    , m_pixmap(imagePath)
 {
-    const QSize size = m_pixmap.isNull() ? QSize(0, 0) : m_pixmap.size() / m_pixmap.devicePixelRatio();
-    setFixedSize(size);
+    loadCachedPixmap(imageFile, m_pixmap);
+    setFixedSize(m_pixmap.isNull() ? QSize(0, 0) : m_pixmap.size());
 }
 
 void QImageView::paintEvent(QPaintEvent*)

@@ -2,46 +2,72 @@
 
 #include "framework/zuboxresponder.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-QStringListSelector::QStringListSelector(const QStringList& items, const QString& title, QWidget* parent,
-                                         Qt::WindowFlags flags)
-    : QDialog(parent, flags),
-      m_items(items)
+namespace {
+
+constexpr int kButtonSpacing = 12;
+
+} // namespace
+
+QStringListSelector::QStringListSelector(const QStringList& strings, const QString& title, bool closeOnly,
+                                         int currentRow)
+    : QDialog(nullptr)
+    , m_strings(strings)
 {
-    setWindowTitle(title);
+    m_firstButton = new QPushButton(closeOnly ? tr("Close") : tr("Select"), this);
+    connect(m_firstButton, &QPushButton::clicked, this, &QStringListSelector::close);
+    if (!closeOnly) {
+        m_cancelButton = new QPushButton(tr("Cancel"), this);
+        connect(m_cancelButton, &QPushButton::clicked, this, &QStringListSelector::cancelled);
+    }
+
     m_list = new QListWidget(this);
-    m_list->addItems(items);
-    if (!items.isEmpty())
-        m_list->setCurrentRow(0);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    m_list->addItems(strings);
+    m_list->setCurrentRow(currentRow);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    layout->addWidget(buttons);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(m_list);
+    layout->addLayout(listRow);
+    layout->addStretch();
+    layout->addSpacing(kButtonSpacing);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    if (m_cancelButton)
+        buttonRow->addWidget(m_cancelButton);
+    buttonRow->addWidget(m_firstButton);
+    layout->addLayout(buttonRow);
+
+    setWindowTitle(title.isEmpty() ? tr("Please select:") : title);
 }
 
 int QStringListSelector::exec()
 {
-    m_selectedRow = -1;
     if (ZuBoxResponder::isActive()) {
         ZuBoxRequest request;
         request.kind = ZuBoxRequest::ListSelection;
         request.title = windowTitle();
-        request.namedButtons = m_items;
+        request.namedButtons = m_strings;
         const int index = ZuBoxResponder::answer(request).index;
-        if (index >= 0 && index < m_items.size())
-            m_selectedRow = index;
-        return m_selectedRow >= 0 ? Accepted : Rejected;
+        m_selection = index >= 0 && index < m_strings.size() ? index : -1;
+        return m_selection >= 0 ? Accepted : Rejected;
     }
-    if (m_items.isEmpty())
-        return Rejected;
-    const int result = QDialog::exec();
-    if (result == Accepted)
-        m_selectedRow = m_list->currentRow();
-    return result;
+    return QDialog::exec();
+}
+
+void QStringListSelector::close()
+{
+    if (QListWidgetItem* item = m_list->currentItem())
+        m_selection = m_list->row(item);
+    accept();
+}
+
+void QStringListSelector::cancelled()
+{
+    m_selection = -1;
+    reject();
 }

@@ -4,24 +4,38 @@
 #include <QStringList>
 
 class QListWidget;
+class QPushButton;
 
-// Modal list of texts; after exec() it holds the chosen row, -1 when none.
-// While a box responder is installed, exec() takes its answer instead of
-// running the dialog.
+// Modal dialog that lets the user pick one entry of a list. The caller runs
+// it and then reads getSelection: the chosen row, or -1 after Cancel or when
+// no row was current. While a box responder is installed, exec() takes the
+// responder's answer instead of running the dialog.
 class QStringListSelector : public QDialog
 {
     Q_OBJECT
 
 public:
-    QStringListSelector(const QStringList& items, const QString& title, QWidget* parent = nullptr,
-                        Qt::WindowFlags flags = Qt::WindowFlags());
+    // Buttons "Select" and "Cancel", or one "Close" with closeOnly; an empty
+    // title becomes "Please select:". A dialog without parent.
+    QStringListSelector(const QStringList& strings, const QString& title, bool closeOnly, int currentRow);
 
     int exec() override;
-    // The chosen row, or -1 when the dialog was cancelled or the list is empty.
-    int selectedRow() const { return m_selectedRow; }
+    Q_INVOKABLE int getSelection() const { return m_selection; }
+
+    // The dialog's first button ("Select" or "Close") and "Cancel" (null with closeOnly).
+    QPushButton* firstButton() const { return m_firstButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+
+public slots:
+    // Records the current row (when there is one) and closes.
+    void close();
+    // Records no selection and closes.
+    void cancelled();
 
 private:
-    QStringList m_items;
+    QStringList m_strings;
     QListWidget* m_list = nullptr;
-    int m_selectedRow = -1;
+    QPushButton* m_firstButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    int m_selection = -1;
 };

@@ -1,22 +1,26 @@
 #include "controls/zufolderlistview.h"
 
+#include "framework/imagepath.h"
 #include "framework/zunode.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QResizeEvent>
 
 namespace {
 
 constexpr int kNameGap = 3;
 constexpr int kNamePointSize = 11;
+const QString kFolderImage = QStringLiteral("folder.png");
 
 } // namespace
 
 ZuFolderListView::ZuFolderListView(ZuNode* node, QWidget* parent)
-    : QFrame(parent)
+    : ZuGradientFrame(parent)
     , m_icon(new QLabel(this))
     , m_name(new QLabel(node ? node->nodeName() : QString(), this))
 {
+    m_icon->setPixmap(QPixmap(imagePath(kFolderImage)));
     m_icon->setScaledContents(true);
     QFont font(QStringLiteral("Verdana"), kNamePointSize);
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -33,7 +37,7 @@ QString ZuFolderListView::nameText() const
 
 void ZuFolderListView::resizeEvent(QResizeEvent* event)
 {
-    QFrame::resizeEvent(event);
+    ZuGradientFrame::resizeEvent(event);
     const int w = width();
     const int h = height();
     if (m_name)

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QFrame>
-#include <QPointer>
+#include "controls/zugradientframe.h"
 
-class QLabel;
+#include <QPointer>
+#include <QLabel>
+
 class ZuNode;
 
-// The header of a folder track: an icon square at the left and the node's
-// name beside it.
-class ZuFolderListView : public QFrame
+// The header of a folder track: a gradient frame with the folder icon in a
+// square at the left and the node's name beside it.
+class ZuFolderListView : public ZuGradientFrame
 {
     Q_OBJECT
 
@@ -16,8 +17,10 @@ public:
     ZuFolderListView(ZuNode* node, QWidget* parent);
 
     QString nameText() const;
+    QLabel* iconLabel() const { return m_icon.data(); }
+    QLabel* nameLabel() const { return m_name.data(); }
 
-protected:
+public slots:
     void resizeEvent(QResizeEvent* event) override;
 
 private:

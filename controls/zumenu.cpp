@@ -8,7 +8,7 @@ ZuMenu::ZuMenu(const QString& title, QWidget* parent) : QMenu(title, parent)
 {
 }
 
-QAction* ZuMenu::exec(const QPoint& position)
+QAction* ZuMenu::exec(const QPoint& position, QAction* action)
 {
-    return QMenu::exec(position);
+    return QMenu::exec(position, action);
 }

@@ -28,7 +28,7 @@ const QString kApplication = QStringLiteral("Orvanta");
 const QString kVersion = QStringLiteral("1.0.0");
 const char* const kModuleIdentifier = "com.tarvik.orvanta";
 
-constexpr int kGradientFactorPercent = 80;
+constexpr double kGradientMiddleStop = 0.8;
 constexpr int kExitEarly = 0;
 constexpr int kExitNoView = -1;
 constexpr int kExitNoDisplay = 1;
@@ -54,8 +54,8 @@ bool isAudioDriverLoaded()
 
 bool prepareApplicationDirectory()
 {
-    ZuGradientFrame::setGradientColors(QColor(90, 90, 90), QColor(50, 50, 50),
-                                       QColor(5, 6, 10), kGradientFactorPercent / 100.0);
+    ZuGradientFrame::setGradientColors(QColor(90, 90, 90), QColor(50, 50, 50), QColor(5, 6, 10),
+                                       kGradientMiddleStop);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     return true;
 }

@@ -320,7 +320,8 @@ bool QGuiValue::dropSlotData(const QMimeData* data)
     if (!xmlNestingWithin(bytes, kMaxSlotDocumentDepth))
         return false;
     QDomDocument document;
-    if (!document.setContent(bytes))
+    constexpr bool kNamespaceProcessing = true;
+    if (!document.setContent(bytes, kNamespaceProcessing))
         return false;
     m_incomingDocument = document;
     setValue(kSlotDropped);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -7,7 +8,7 @@
 // A modal box or input dialog about to be shown.
 struct ZuBoxRequest
 {
-    enum Kind { MessageBox, TextInput, SaveFile, ListSelection };
+    enum Kind { MessageBox, TextInput, SaveFile, ListSelection, ColorDialog };
     Kind kind = MessageBox;
     int icon = 0;          // Qt message box icon number
     QString title;
@@ -16,6 +17,7 @@ struct ZuBoxRequest
     int buttons = 0;       // standard buttons, or'ed
     int extraButton = 0;   // the extra standard button, 0 for none
     QStringList namedButtons; // buttons with their own texts, in order, or the list's items
+    QColor color;          // the colour dialog's starting colour
 };
 
 // The answer that stands in for a user's click.
@@ -26,6 +28,7 @@ struct ZuBoxAnswer
     bool accepted = false; // input dialog accepted
     QString namedButton;   // the named button pressed, empty for none
     int index = -1;        // the list item picked, -1 for none
+    QColor color;          // the colour chosen; invalid when the dialog was cancelled
 };
 
 // Process-wide hook through which the box functions ask for an answer instead

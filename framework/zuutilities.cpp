@@ -5,6 +5,7 @@
 #include "platform/zuperformancecounter.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -203,6 +204,20 @@ QString getSaveFilePath(QWidget* parent, const QString& title, const QString& fo
     if (!hasWidgetApplication())
         return QString();
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
+}
+
+QColor getColor(const QColor& initial, QWidget* parent, const QString& title)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request;
+        request.kind = ZuBoxRequest::ColorDialog;
+        request.title = title;
+        request.color = initial;
+        return ZuBoxResponder::answer(request).color;
+    }
+    if (!hasWidgetApplication())
+        return QColor();
+    return QColorDialog::getColor(initial, parent, title);
 }
 
 QString applicationDirPath()

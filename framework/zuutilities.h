@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QColor;
 class QFont;
 class QUuid;
 class QWidget;
@@ -37,6 +38,9 @@ QString getTextInput(QWidget* parent, const QString& title, const QString& label
 // Modal dialog that asks for a file to save to, starting in the folder; an
 // empty path when cancelled.
 QString getSaveFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+// The standard colour dialog starting at the colour; an invalid colour when
+// cancelled.
+QColor getColor(const QColor& initial, QWidget* parent, const QString& title);
 
 // Folders and paths.
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QApplication>
 #include <QAbstractButton>
+#include <QColor>
 #include <QTimer>
 
 
@@ -482,4 +483,21 @@ TEST(Utilities, SaveFilePathChosenOrCancelled)
     EXPECT_EQ(shown[0].title, "Save project");
     EXPECT_EQ(shown[0].text, "/tmp");
     EXPECT_EQ(shown[0].filter, "*.mediaprj");
+}
+
+TEST(Utilities, ColorChosenOrCancelled)
+{
+    const struct { QColor chosen; QColor expected; } cases[] = {
+        {QColor(10, 20, 30), QColor(10, 20, 30)},
+        {QColor(), QColor()},
+    };
+    for (const auto& c : cases) {
+        orvanta::test::answerNextColor(c.chosen);
+        EXPECT_EQ(getColor(Qt::red, nullptr, "Track colour"), c.expected);
+    }
+    const QList<ZuBoxRequest> shown = orvanta::test::shownBoxes();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].kind, ZuBoxRequest::ColorDialog);
+    EXPECT_EQ(shown[0].title, "Track colour");
+    EXPECT_EQ(shown[0].color, QColor(Qt::red));
 }

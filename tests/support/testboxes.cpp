@@ -38,6 +38,7 @@ ZuBoxAnswer respond(const ZuBoxRequest& request)
         const char* kind = request.kind == ZuBoxRequest::TextInput ? "input dialog"
                            : request.kind == ZuBoxRequest::SaveFile ? "save-file dialog"
                            : request.kind == ZuBoxRequest::ListSelection ? "list selection"
+                           : request.kind == ZuBoxRequest::ColorDialog ? "colour dialog"
                                                                      : "message box";
         ADD_FAILURE() << "unexpected " << kind
                       << " \"" << request.title.toStdString() << "\": " << request.text.toStdString();
@@ -113,6 +114,13 @@ void answerNextListSelection(int index)
     ZuBoxAnswer a;
     a.index = index;
     enqueue(ZuBoxRequest::ListSelection, a);
+}
+
+void answerNextColor(const QColor& color)
+{
+    ZuBoxAnswer a;
+    a.color = color;
+    enqueue(ZuBoxRequest::ColorDialog, a);
 }
 
 QList<ZuBoxRequest> shownBoxes()

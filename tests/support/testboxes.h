@@ -21,6 +21,8 @@ void answerNextInput(const QString& text, bool accepted = true);
 void answerNextSaveFile(const QString& path, bool accepted = true);
 // The next list selection is answered with this index (-1 cancels).
 void answerNextListSelection(int index);
+// The next colour dialog is answered with this colour (an invalid one cancels).
+void answerNextColor(const QColor& color);
 
 // Boxes shown since the start of the current test, in order.
 QList<ZuBoxRequest> shownBoxes();

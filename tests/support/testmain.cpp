@@ -1,5 +1,6 @@
 // Test main: an isolated HOME, an offscreen QApplication and the box
 // responder, then GoogleTest.
+#include "controls/fontsubstitutions.h"
 #include "support/testboxes.h"
 #include "support/testenv.h"
 
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     orvanta::test::installBoxResponder();
+    installFontSubstitutions();
     return RUN_ALL_TESTS();
 }

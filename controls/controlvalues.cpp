@@ -1,0 +1,78 @@
+#include "controls/controlvalues.h"
+
+#include "framework/qguicontrol.h"
+#include "framework/qguivalue.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kDecibelsPerDecade = 20.0;
+// Value 0.5 is unity gain.
+constexpr double kUnityScale = 2.0;
+constexpr int kGainDecimals = 2;
+
+} // namespace
+
+bool isDefaultClick(const QMouseEvent* event)
+{
+    return event && event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier);
+}
+
+bool restoreDefaultOnClick(const QMouseEvent* event, QGuiControl* control, QWidget* widget)
+{
+    if (!control || !isDefaultClick(event))
+        return false;
+    control->setValue(control->defaultValue());
+    if (widget)
+        widget->update();
+    return true;
+}
+
+bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control)
+{
+    if (!event || !control || event->buttons() != Qt::LeftButton)
+        return false;
+    control->setValue(control->value() < kSwitchOnThreshold ? 1.0 : 0.0);
+    return true;
+}
+
+QString gainText(double value)
+{
+    return QString::number(kDecibelsPerDecade * std::log10(kUnityScale * value), 'f', kGainDecimals);
+}
+
+void followValueState(QGuiValue* value, QWidget* widget, bool followLocked)
+{
+    if (!value || !widget)
+        return;
+    QObject::connect(value, SIGNAL(valueChangedEnabled(bool)), widget, SLOT(setEnabled(bool)),
+                     Qt::UniqueConnection);
+    if (followLocked) {
+        QObject::connect(value, SIGNAL(lockedStateChanged(bool)), widget, SLOT(setLocked(bool)),
+                         Qt::UniqueConnection);
+    }
+}
+
+void unfollowValueState(QGuiValue* value, QWidget* widget)
+{
+    if (!value || !widget)
+        return;
+    QObject::disconnect(value, SIGNAL(valueChangedEnabled(bool)), widget, SLOT(setEnabled(bool)));
+    if (widget->metaObject()->indexOfSlot("setLocked(bool)") >= 0)
+        QObject::disconnect(value, SIGNAL(lockedStateChanged(bool)), widget, SLOT(setLocked(bool)));
+}
+
+void bindFollowingValue(QGuiControl* control, QWidget* widget, QGuiValue* value, bool followLocked)
+{
+    if (!control)
+        return;
+    QGuiValue* previous = control->model();
+    if (previous != value)
+        unfollowValueState(previous, widget);
+    control->setModel(value);
+    followValueState(value, widget, followLocked);
+}
