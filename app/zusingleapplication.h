@@ -18,6 +18,8 @@ class ZuBaseModules;
 class ZuSingleApplication : public ZuObject, public ZuApplicationBase
 {
 public:
+    // Without $XDG_RUNTIME_DIR the fallback runtime folder below becomes this
+    // process's, so Qt finds one without a warning.
     ZuSingleApplication(int& argc, char** argv, const QString& organisation,
                         const QString& domain, const QString& application,
                         const QString& version);
