@@ -188,7 +188,7 @@ void ZuSingleApplication::releaseGuard()
 }
 
 QString ZuSingleApplication::missingDisplayMessage(const QStringList& arguments,
-                                              const QProcessEnvironment& environment)
+                                                  const QProcessEnvironment& environment)
 {
     QStringList unset;
     for (const QString& platform : requestedPlatforms(arguments, environment)) {
@@ -198,11 +198,11 @@ QString ZuSingleApplication::missingDisplayMessage(const QStringList& arguments,
         if (!unset.contains(variable))
             unset.append(variable);
     }
-    return QStringLiteral(
-               "Orvanta cannot show its window: no display found (%1 not set).\n"
-               "Start it with scripts/run, which gives it a virtual screen when there is no display,\n"
-               "or set QT_QPA_PLATFORM=offscreen to run it without a screen.\n")
-        .arg(unset.join(QLatin1String(" and ")) + (unset.size() > 1 ? QStringLiteral(" are") : QStringLiteral(" is")));
+    const QString notSet = unset.size() > 1 ? QStringLiteral("%1 are not set") : QStringLiteral("%1 is not set");
+    return QStringLiteral("Orvanta cannot show its window: no display found (%1).\n"
+                          "Start it with scripts/run, which gives it a virtual screen when there is no display,\n"
+                          "or set QT_QPA_PLATFORM=offscreen to run it without a screen.\n")
+        .arg(notSet.arg(unset.join(QLatin1String(" and "))));
 }
 
 QString ZuSingleApplication::missingDisplayMessage(int argc, char** argv)
