@@ -1,16 +1,16 @@
 #include "app/zupluginobject.h"
 
+#include "app/zubasemodules.h"
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiosoloserver.h"
-#include "framework/zuapplicationbase.h"
-#include "app/zubasemodules.h"
-#include "framework/zumox3updatehandler.h"
 #include "audio/zuperformancedisplayer.h"
+#include "audio/zutransport.h"
+#include "framework/zuapplicationbase.h"
+#include "framework/zumox3updatehandler.h"
 #include "framework/zuqappobject.h"
 #include "framework/zusettingsstore.h"
 #include "host/zumox3hostaccess.h"
-#include "media/zutransport.h"
 
 #include <QList>
 #include <QSettings>

@@ -4,10 +4,10 @@
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudioring.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zusettingsstore.h"
 #include "framework/zuutilities.h"
-#include "media/zutransport.h"
 
 #include <QDir>
 #include <QFileInfo>

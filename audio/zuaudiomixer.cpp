@@ -5,7 +5,7 @@
 #include "audio/zuaudioprocess.h"
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
-#include "media/zutransport.h"
+#include "audio/zutransport.h"
 
 #include <QTimer>
 

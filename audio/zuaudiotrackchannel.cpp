@@ -3,20 +3,17 @@
 #include "audio/driver/zuabstractaudio.h"
 #include "audio/driver/zuaudiosys.h"
 #include "audio/files/zuwavefile.h"
+#include "audio/izuaudiotrack.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudioprocess.h"
 #include "audio/zuaudiotrackplayer.h"
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zuapplication.h"
 #include "framework/zuutilities.h"
-#include "media/zumediaclip.h"
-#include "media/zumediaproject.h"
-#include "media/zumediaprojecthandler.h"
-#include "media/zumediatrack.h"
-#include "media/zutransport.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,10 +88,11 @@ ZuAudioTrackChannel::~ZuAudioTrackChannel()
     replaceTrackPlayer(nullptr, true);
 }
 
-ZuMediaTrack* ZuAudioTrackChannel::track() const
+IZuAudioTrack* ZuAudioTrackChannel::track() const
 {
     auto* player = qobject_cast<ZuAudioTrackPlayer*>(m_trackPlayer.data());
-    return player ? player->track() : nullptr;
+    // A strip plays the list of an audio track.
+    return player ? dynamic_cast<IZuAudioTrack*>(player->track()) : nullptr;
 }
 
 // --- Sources -------------------------------------------------------------------
@@ -576,31 +574,15 @@ void ZuAudioTrackChannel::meterTick(float falloff)
 {
     ZuAudioChannel::meterTick(falloff);
     for (int n = m_peakNotices.exchange(0, std::memory_order_relaxed); n > 0; --n) {
-        if (ZuMediaTrack* owner = track())
-            owner->notifyChanged();
+        if (IZuAudioTrack* owner = track())
+            owner->livePeaksChanged();
     }
 }
 
 void ZuAudioTrackChannel::addRecordedClip(const QString& path, qint64 frames, qint64 start)
 {
-    ZuMediaTrack* owner = track();
-    if (!owner)
-        return;
-    auto* clip = new ZuMediaClip(ZuMediaFile::kAudio);
-    if (ZuMediaProject* project = ZuMediaTrack::mediaProject(owner)) {
-        clip->mediaIds().projectID = project->mediaIds().projectID;
-        clip->mediaIds().mediaID = newUniqueId64();
-    }
-    const QString name = QFileInfo(path).completeBaseName();
-    clip->setName(name);
-    clip->setDuration(double(frames) / m_takeRate);
-    clip->setTime(double(start) / m_takeRate);
-    clip->setMediaFile(path);
-    clip->setSelected(true);
-    owner->addClip(clip);
-    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    if (ZuMediaProject* current = handler ? handler->currentProject() : nullptr)
-        current->addUndoPoint(QStringLiteral("Record clip %1").arg(name));
+    if (IZuAudioTrack* owner = track())
+        owner->addRecordedTake(path, double(start) / m_takeRate, double(frames) / m_takeRate);
 }
 
 double ZuAudioTrackChannel::recordStartSeconds() const
@@ -673,13 +655,8 @@ void ZuAudioTrackChannel::valueChanged(QGuiValue* value)
 
 void ZuAudioTrackChannel::renameTrack(const QString& name)
 {
-    ZuMediaTrack* owner = track();
-    // Naming the channel after its track is no edit of the project.
-    if (!owner || owner->nodeName() == name)
-        return;
-    owner->setName(name);
-    if (ZuMediaProject* project = ZuMediaTrack::mediaProject(owner))
-        project->addUndoPoint(QStringLiteral("Track Name Changed"));
+    if (IZuAudioTrack* owner = track())
+        owner->renameTrack(name);
 }
 
 bool ZuAudioTrackChannel::checkCondition(const QString& condition)
@@ -698,26 +675,20 @@ IZuColorHandler* ZuAudioTrackChannel::colorHandler()
 
 QColor ZuAudioTrackChannel::color() const
 {
-    ZuMediaTrack* owner = track();
-    return owner ? owner->color() : kNoTrackColor;
+    IZuAudioTrack* owner = track();
+    return owner ? owner->trackColor() : kNoTrackColor;
 }
 
 void ZuAudioTrackChannel::setColor(const QColor& color)
 {
-    ZuMediaTrack* owner = track();
-    if (!owner)
-        return;
-    owner->setColor(color);
-    for (ZuMediaClip* clip : owner->clips())
-        clip->setColor(color);
-    if (ZuMediaProject* project = ZuMediaTrack::mediaProject(owner))
-        project->addUndoPoint(QStringLiteral("Color changed"));
+    if (IZuAudioTrack* owner = track())
+        owner->setTrackColor(color);
 }
 
 bool ZuAudioTrackChannel::canEditColor() const
 {
-    ZuMediaTrack* owner = track();
-    return owner && owner->canEdit(QString());
+    IZuAudioTrack* owner = track();
+    return owner && owner->canEditTrack();
 }
 
 // --- Node ----------------------------------------------------------------------
@@ -736,8 +707,8 @@ void ZuAudioTrackChannel::setSelected(bool selected)
         return;
     m_selectingTrack = true;
     ZuAudioChannel::setSelected(selected);
-    if (ZuMediaTrack* owner = track())
-        owner->setSelected(selected);
+    if (IZuAudioTrack* owner = track())
+        owner->selectTrack(selected);
     m_selectingTrack = false;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "audio/izutransporttask.h"
 #include "audio/zuaudiochannel.h"
 #include "framework/izucolorhandler.h"
-#include "media/izutransporttask.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,8 +14,8 @@
 #include <mutex>
 #include <vector>
 
+class IZuAudioTrack;
 class ZuAudioProcess;
-class ZuMediaTrack;
 class ZuTransport;
 class ZuWaveFile;
 
@@ -23,8 +23,7 @@ class ZuWaveFile;
 // while the track is armed, an input bus. While the transport records, the
 // audio thread copies each input block into a record ring; the mixer thread
 // writes the ring to a 16-bit WAV take in chunks and builds live peaks for
-// the track lane; stopping writes the rest and adds the take to the track
-// as a clip.
+// the track lane; stopping writes the rest and hands the take to the track.
 class ZuAudioTrackChannel : public ZuAudioChannel, public IZuTransportTask, public IZuColorHandler
 {
     Q_OBJECT
@@ -58,7 +57,7 @@ public:
     void setTrackPlayer(ZuAudioProcess* player);
     ZuAudioProcess* trackPlayer() const { return m_trackPlayer; }
     // The player's track, or null.
-    ZuMediaTrack* track() const;
+    IZuAudioTrack* track() const;
 
     // The input bus heard while armed and recorded while the transport
     // records. The name ("<device>: <bus>") outlives the source.

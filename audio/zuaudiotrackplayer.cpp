@@ -1,12 +1,11 @@
 #include "audio/zuaudiotrackplayer.h"
 
 #include "audio/files/zuaudiofile.h"
+#include "audio/izuplaypiece.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudioring.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
-#include "media/zumediaclip.h"
-#include "media/zumediatrack.h"
-#include "media/zutransport.h"
 
 #include <mutex>
 
@@ -41,12 +40,13 @@ int busTypeForChannels(int channels)
 
 } // namespace
 
-ZuAudioTrackPlayer::ZuAudioTrackPlayer(ZuMediaTrack* track)
+ZuAudioTrackPlayer::ZuAudioTrackPlayer(IZuPlayList* track)
     : ZuAudioProcess(QStringLiteral("ZuAudioTrackPlayer"), nullptr, nullptr)
     , m_track(track)
+    , m_trackObject(track ? track->playListObject() : nullptr)
 {
     if (track)
-        setName(track->nodeName());
+        setName(track->playListName());
     setBusType(kBusTypeStereo, 0);
     prepareRing();
     if (ZuTransport* transport = ZuTransport::instance()) {
@@ -54,7 +54,7 @@ ZuAudioTrackPlayer::ZuAudioTrackPlayer(ZuMediaTrack* track)
         readTransportValues();
     }
     if (track)
-        connect(track, &ZuMediaTrack::trackListChanged, this, &ZuAudioTrackPlayer::trackListChanged);
+        track->watchPlayList(this, [this, track] { trackListChanged(track); });
 }
 
 ZuAudioTrackPlayer::~ZuAudioTrackPlayer()
@@ -70,15 +70,15 @@ ZuAudioTrackPlayer::~ZuAudioTrackPlayer()
     releasePieces();
 }
 
-ZuMediaTrack* ZuAudioTrackPlayer::track() const
+IZuPlayList* ZuAudioTrackPlayer::track() const
 {
-    return m_track;
+    return m_trackObject ? m_track : nullptr;
 }
 
-ZuMediaClip* ZuAudioTrackPlayer::takePieceAt(double seconds)
+IZuPlayPiece* ZuAudioTrackPlayer::takePieceAt(double seconds)
 {
-    ZuMediaTrack* track = m_track;
-    ZuMediaClip* piece = track ? track->playClipAt(seconds) : nullptr;
+    IZuPlayList* track = this->track();
+    IZuPlayPiece* piece = track ? track->takePlayPiece(seconds) : nullptr;
     if (piece)
         m_pieces.append(piece);
     return piece;
@@ -86,10 +86,10 @@ ZuMediaClip* ZuAudioTrackPlayer::takePieceAt(double seconds)
 
 void ZuAudioTrackPlayer::releasePieces()
 {
-    const QList<ZuMediaClip*> pieces = m_pieces;
+    const QList<IZuPlayPiece*> pieces = m_pieces;
     m_pieces.clear();
-    for (ZuMediaClip* piece : pieces)
-        ZuMediaTrack::releasePiece(piece);
+    for (IZuPlayPiece* piece : pieces)
+        piece->releasePiece();
 }
 
 qint64 ZuAudioTrackPlayer::frames(double seconds) const
@@ -258,7 +258,7 @@ void ZuAudioTrackPlayer::renderRange(qint64 start, int count)
     while (b > 0) {
         if (a >= end)
             break;
-        ZuMediaClip* clip = takePieceAt((double(a) + kFrameRounding) / rate);
+        IZuPlayPiece* clip = takePieceAt((double(a) + kFrameRounding) / rate);
         if (!clip || clip->time() > double(end) / rate)
             break;
         auto* file = qobject_cast<ZuAudioFile*>(clip->mediaFileObject());
@@ -315,7 +315,7 @@ void ZuAudioTrackPlayer::renderRange(qint64 start, int count)
     releasePieces();
 }
 
-void ZuAudioTrackPlayer::shapePiece(ZuMediaClip* piece, int fileChannels, qint64 d, qint64 k)
+void ZuAudioTrackPlayer::shapePiece(IZuPlayPiece* piece, int fileChannels, qint64 d, qint64 k)
 {
     const int channels = std::min(fileChannels, m_ringChannels);
     if (piece->fadeIn() > 0) {
@@ -407,9 +407,9 @@ bool ZuAudioTrackPlayer::process()
 void ZuAudioTrackPlayer::adaptBusType()
 {
     int widest = 0;
-    if (ZuMediaTrack* track = m_track) {
-        for (ZuMediaClip* clip : track->clips()) {
-            if (auto* file = qobject_cast<ZuAudioFile*>(clip->mediaFileObject()))
+    if (IZuPlayList* track = this->track()) {
+        for (ZuMediaFile* mediaFile : track->playListFiles()) {
+            if (auto* file = qobject_cast<ZuAudioFile*>(mediaFile))
                 widest = std::max(widest, file->channels());
         }
     }
@@ -442,12 +442,12 @@ void ZuAudioTrackPlayer::sampleRateChanged()
     prepareRing();
 }
 
-void ZuAudioTrackPlayer::trackListChanged(ZuMediaTrack*)
+void ZuAudioTrackPlayer::trackListChanged(IZuPlayList*)
 {
     resync();
-    if (m_track) {
-        setName(m_track->nodeName());
-        m_endTime.store(m_track->length());
+    if (IZuPlayList* track = this->track()) {
+        setName(track->playListName());
+        m_endTime.store(track->playListLength());
     }
 }
 
@@ -462,8 +462,8 @@ void ZuAudioTrackPlayer::readTransportValues()
         m_cycleLeft = transport->marker(1);
         m_cycleRight = transport->marker(2);
     }
-    if (m_track)
-        m_endTime.store(m_track->length());
+    if (IZuPlayList* track = this->track())
+        m_endTime.store(track->playListLength());
 }
 
 void ZuAudioTrackPlayer::restartAt(double seconds)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "audio/izuplaylist.h"
+#include "audio/izutransporttask.h"
 #include "audio/zuaudiofilereader.h"
 #include "audio/zuaudioprocess.h"
-#include "media/izutransporttask.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,11 +12,11 @@
 #include <atomic>
 #include <vector>
 
-class ZuMediaClip;
-class ZuMediaTrack;
+class IZuPlayPiece;
 
-// Plays an audio track's play list into its channel. Holds the track by a
-// guarded pointer: the track owns the channel that owns this player.
+// Plays an audio track's play list into its channel. Holds the list no
+// longer than its owning object lives: the track owns the channel that owns
+// this player.
 //
 // The mixer thread (its 35 ms idle pass, through the track channel) reads,
 // resamples and fades the clips into a read-ahead ring of about two seconds
@@ -30,15 +31,16 @@ class ZuAudioTrackPlayer : public ZuAudioProcess, public IZuTransportTask
 public:
     static constexpr double kRingSeconds = 2.0;
 
-    explicit ZuAudioTrackPlayer(ZuMediaTrack* track);
+    explicit ZuAudioTrackPlayer(IZuPlayList* track);
     // Leaves the transport, frees the ring and gives back held pieces.
     ~ZuAudioTrackPlayer() override;
 
-    ZuMediaTrack* track() const;
+    // The play list, or null once its owner is gone.
+    IZuPlayList* track() const;
 
     // Mixer thread: the track's piece at seconds (or the next one), held
     // until releasePieces; null without a track or pieces.
-    ZuMediaClip* takePieceAt(double seconds);
+    IZuPlayPiece* takePieceAt(double seconds);
     // Mixer thread: gives every held piece back to the track.
     void releasePieces();
     int heldPieceCount() const { return m_pieces.size(); }
@@ -76,7 +78,7 @@ public:
 
 public slots:
     // The play list was rebuilt: realigns and takes the track's current name.
-    void trackListChanged(ZuMediaTrack* track);
+    void trackListChanged(IZuPlayList* track);
 
 private:
     // Under m_mutex: count frames of song time from start into the ring.
@@ -86,7 +88,7 @@ private:
     void advanceCursors(qint64 n);
     // Under m_mutex: fades and channel completion of k frames just read at
     // the cursors, clip frame d first.
-    void shapePiece(ZuMediaClip* piece, int fileChannels, qint64 d, qint64 k);
+    void shapePiece(IZuPlayPiece* piece, int fileChannels, qint64 d, qint64 k);
     // Under m_mutex: realigns and restarts cycling from seconds of linear time.
     void restartAt(double seconds);
     // GUI thread: the transport's cycle, markers and the track's end.
@@ -96,8 +98,9 @@ private:
     void freeRing();
 
     ZuAudioFileReader m_reader;
-    QPointer<ZuMediaTrack> m_track;
-    QList<ZuMediaClip*> m_pieces;
+    IZuPlayList* m_track = nullptr;
+    QPointer<QObject> m_trackObject;
+    QList<IZuPlayPiece*> m_pieces;
     // Recursive: the refill restarts from a locate while holding it.
     std::recursive_mutex m_mutex;
 

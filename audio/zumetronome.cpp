@@ -2,8 +2,8 @@
 
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
-#include "media/zutransport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 // writes them into a 32-bit float WAV file.
 #include "audio/files/zuaudiofile.h"
 #include "audio/files/zuaudioformat.h"
+#include "audio/zutransport.h"
 #include "benchgraph.h"
-#include "media/zutransport.h"
 
 #include <benchmark/benchmark.h>
 

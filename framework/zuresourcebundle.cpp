@@ -7,5 +7,6 @@
 void registerResourceBundle()
 {
     Q_INIT_RESOURCE(images);
+    Q_INIT_RESOURCE(skin);
     Q_INIT_RESOURCE(registry);
 }

@@ -5,6 +5,7 @@
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
 #include "midi/zumidievent.h"
 #include "midi/zumidifile.h"
 
@@ -478,6 +479,11 @@ void ZuMediaClip::claimOwner(const QString& ownerName, quint64 ownerId)
         return;
     setOwner(ownerName);
     setOwnerId(ownerId);
+}
+
+void ZuMediaClip::releasePiece()
+{
+    ZuMediaTrack::releasePiece(this);
 }
 
 void ZuMediaClip::setSelected(bool selected)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/izuplaypiece.h"
 #include "framework/zunode.h"
 #include "media/zumediaid.h"
 
@@ -23,8 +24,9 @@ class ZuTimelineView;
 // timeline, where in the file it starts, stacking, fades, intensity,
 // transparency, colour, owner and cloud ids. Times are seconds. The media
 // path is kept absolute or relative to the project folder; the media file
-// is opened on demand. GUI thread; play-list copies may be read elsewhere.
-class ZuMediaClip : public ZuNode
+// is opened on demand. GUI thread; play-list copies may be read elsewhere,
+// where players read them as pieces.
+class ZuMediaClip : public ZuNode, public IZuPlayPiece
 {
     Q_OBJECT
 
@@ -50,7 +52,7 @@ public:
     // Media file.
     // The attached file object, opened (and its header read) on demand; null
     // when the file cannot be read or the media type has none.
-    virtual ZuMediaFile* mediaFileObject();
+    ZuMediaFile* mediaFileObject() override;
     virtual void releaseMediaFileObject();
     virtual void setMediaFile(const QString& path);
     // The stored path, relative or absolute.
@@ -67,17 +69,17 @@ public:
     virtual QStringList missingMediaFiles();
 
     // Timing.
-    virtual double time() const;
-    virtual double duration() const;
-    virtual double endTime() const;
-    virtual double offset() const;
+    double time() const override;
+    double duration() const override;
+    double endTime() const override;
+    double offset() const override;
     virtual double z() const;
     virtual double intensity() const;
     virtual double transparency() const;
     // The media file's length when one is attached, else the duration.
     virtual double mediaLength() const;
-    virtual double fadeIn() const;
-    virtual double fadeOut() const;
+    double fadeIn() const override;
+    double fadeOut() const override;
     virtual void setTime(double time);
     // Stores the time without signal.
     virtual void storeTime(double time);
@@ -106,6 +108,9 @@ public:
     virtual void setMediaIds(const ZuMediaId& ids);
     // Takes the owner only while the clip has none.
     virtual void claimOwner(const QString& ownerName, quint64 ownerId);
+
+    // Play piece: gives one reference of a play-list piece back. Any thread.
+    void releasePiece() override;
 
     // Node.
     void setSelected(bool selected) override;

@@ -5,16 +5,18 @@
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
+#include "audio/zutransport.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
-#include "media/zutransport.h"
+#include "media/zumediaprojecthandler.h"
 #include "midi/zuinstrumenttrackchannel.h"
 #include "midi/zumiditrackchannel.h"
 #include "midi/zumiditrackplayer.h"
 
 #include <QCoreApplication>
 #include <QDomElement>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QPainter>
@@ -1035,4 +1037,99 @@ QList<QByteArray> ZuMediaTrack::peakColumns(const QList<QByteArray>& peaks, int 
     for (QByteArray& column : columns)
         column.truncate(written * 2);
     return columns;
+}
+
+// Engine interface
+
+QObject* ZuMediaTrack::playListObject()
+{
+    return this;
+}
+
+QString ZuMediaTrack::playListName() const
+{
+    return nodeName();
+}
+
+double ZuMediaTrack::playListLength() const
+{
+    return length();
+}
+
+QList<ZuMediaFile*> ZuMediaTrack::playListFiles()
+{
+    QList<ZuMediaFile*> files;
+    for (ZuMediaClip* clip : clips()) {
+        if (ZuMediaFile* file = clip->mediaFileObject())
+            files.append(file);
+    }
+    return files;
+}
+
+void ZuMediaTrack::watchPlayList(QObject* receiver, const std::function<void()>& changed)
+{
+    connect(this, &ZuMediaTrack::trackListChanged, receiver, [changed](ZuMediaTrack*) { changed(); });
+}
+
+IZuPlayPiece* ZuMediaTrack::takePlayPiece(double seconds)
+{
+    return playClipAt(seconds);
+}
+
+QColor ZuMediaTrack::trackColor() const
+{
+    return color();
+}
+
+void ZuMediaTrack::setTrackColor(const QColor& color)
+{
+    setColor(color);
+    for (ZuMediaClip* clip : clips())
+        clip->setColor(color);
+    if (ZuMediaProject* project = mediaProject(this))
+        project->addUndoPoint(QStringLiteral("Color changed"));
+}
+
+bool ZuMediaTrack::canEditTrack() const
+{
+    return canEdit(QString());
+}
+
+void ZuMediaTrack::renameTrack(const QString& name)
+{
+    // Naming the channel after its track is no edit of the project.
+    if (nodeName() == name)
+        return;
+    setName(name);
+    if (ZuMediaProject* project = mediaProject(this))
+        project->addUndoPoint(QStringLiteral("Track Name Changed"));
+}
+
+void ZuMediaTrack::selectTrack(bool selected)
+{
+    setSelected(selected);
+}
+
+void ZuMediaTrack::livePeaksChanged()
+{
+    notifyChanged();
+}
+
+void ZuMediaTrack::addRecordedTake(const QString& path, double startSeconds, double durationSeconds)
+{
+    auto* clip = new ZuMediaClip(ZuMediaFile::kAudio);
+    if (ZuMediaProject* project = mediaProject(this)) {
+        clip->mediaIds().projectID = project->mediaIds().projectID;
+        clip->mediaIds().mediaID = newUniqueId64();
+    }
+    const QString name = QFileInfo(path).completeBaseName();
+    clip->setName(name);
+    clip->setDuration(durationSeconds);
+    clip->setTime(startSeconds);
+    clip->setMediaFile(path);
+    clip->setSelected(true);
+    addClip(clip);
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    if (ZuMediaProject* current = handler ? handler->currentProject() : nullptr)
+        current->addUndoPoint(QStringLiteral("Record clip %1").arg(name));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/izuaudiotrack.h"
 #include "framework/zunode.h"
 #include "media/zumediaid.h"
 
@@ -18,6 +19,7 @@ class ZuAudioChannelView;
 class ZuAudioTrackChannel;
 class ZuInstrumentTrackChannel;
 class ZuMediaClip;
+class ZuMediaFile;
 class ZuMediaProject;
 class ZuMediaTrackView;
 class ZuMidiTrackChannel;
@@ -25,9 +27,10 @@ class ZuTimelineView;
 
 // One track of a media project: its clips, its sub-tracks and, for playing
 // kinds, the engine's channel node as children. Keeps a play list of
-// non-overlapping pieces cut from copies of its clips for the players.
-// GUI thread, except playClipAt and releasePiece.
-class ZuMediaTrack : public ZuNode
+// non-overlapping pieces cut from copies of its clips for the players,
+// which read the track through the engine's audio track interface.
+// GUI thread, except playClipAt, releasePiece and takePlayPiece.
+class ZuMediaTrack : public ZuNode, public IZuAudioTrack
 {
     Q_OBJECT
 
@@ -187,6 +190,31 @@ public:
 
     // The nearest project above the node, or null.
     static ZuMediaProject* mediaProject(const ZuNode* node);
+
+    // IZuPlayList: the play list, the name, the length and the clips' files.
+    QObject* playListObject() override;
+    QString playListName() const override;
+    double playListLength() const override;
+    QList<ZuMediaFile*> playListFiles() override;
+    // Follows trackListChanged.
+    void watchPlayList(QObject* receiver, const std::function<void()>& changed) override;
+    // playClipAt. Any thread.
+    IZuPlayPiece* takePlayPiece(double seconds) override;
+
+    // IZuAudioTrack
+    QColor trackColor() const override;
+    // Colours the track and its clips; one undo point.
+    void setTrackColor(const QColor& color) override;
+    // Editable by the current user.
+    bool canEditTrack() const override;
+    // A new name is one undo point.
+    void renameTrack(const QString& name) override;
+    void selectTrack(bool selected) override;
+    // Tells the lane through trackChanged.
+    void livePeaksChanged() override;
+    // The take becomes a selected clip with new media ids; one undo point
+    // in the open project.
+    void addRecordedTake(const QString& path, double startSeconds, double durationSeconds) override;
 
 signals:
     void trackChanged(ZuMediaTrack* track);

@@ -1,24 +1,25 @@
 #include "midi/zumiditrackplayer.h"
 
-#include "media/zumediatrack.h"
+#include "audio/izuplaylist.h"
 
-ZuMidiTrackPlayer::ZuMidiTrackPlayer(ZuMediaTrack* track)
+ZuMidiTrackPlayer::ZuMidiTrackPlayer(IZuPlayList* track)
     : ZuMidiProcess(nullptr)
     , m_track(track)
+    , m_trackObject(track ? track->playListObject() : nullptr)
 {
     if (track) {
-        setName(track->nodeName());
-        connect(track, &ZuMediaTrack::trackListChanged, this, &ZuMidiTrackPlayer::trackListChanged);
+        setName(track->playListName());
+        track->watchPlayList(this, [this, track] { trackListChanged(track); });
     }
 }
 
-ZuMediaTrack* ZuMidiTrackPlayer::track() const
+IZuPlayList* ZuMidiTrackPlayer::track() const
 {
-    return m_track;
+    return m_trackObject ? m_track : nullptr;
 }
 
-void ZuMidiTrackPlayer::trackListChanged(ZuMediaTrack*)
+void ZuMidiTrackPlayer::trackListChanged(IZuPlayList*)
 {
-    if (m_track)
-        setName(m_track->nodeName());
+    if (IZuPlayList* track = this->track())
+        setName(track->playListName());
 }

@@ -4,24 +4,26 @@
 
 #include <QPointer>
 
-class ZuMediaTrack;
+class IZuPlayList;
 
 // Stands for a MIDI track's content as the source of its channel. Holds the
-// track by a guarded pointer: the track owns the channel that owns this
-// player.
+// track's play list no longer than its owning object lives: the track owns
+// the channel that owns this player.
 class ZuMidiTrackPlayer : public ZuMidiProcess
 {
     Q_OBJECT
 
 public:
-    explicit ZuMidiTrackPlayer(ZuMediaTrack* track);
+    explicit ZuMidiTrackPlayer(IZuPlayList* track);
 
-    ZuMediaTrack* track() const;
+    // The play list, or null once its owner is gone.
+    IZuPlayList* track() const;
 
 public slots:
     // Takes the track's current name.
-    void trackListChanged(ZuMediaTrack* track);
+    void trackListChanged(IZuPlayList* track);
 
 private:
-    QPointer<ZuMediaTrack> m_track;
+    IZuPlayList* m_track = nullptr;
+    QPointer<QObject> m_trackObject;
 };

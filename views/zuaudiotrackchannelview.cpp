@@ -15,5 +15,6 @@ ZuAudioTrackChannelView::ZuAudioTrackChannelView(ZuAudioTrackChannel* channel, Q
 ZuMediaTrack* ZuAudioTrackChannelView::track() const
 {
     auto* player = m_channel ? qobject_cast<ZuAudioTrackPlayer*>(m_channel->trackPlayer()) : nullptr;
-    return player ? player->track() : nullptr;
+    IZuPlayList* list = player ? player->track() : nullptr;
+    return list ? qobject_cast<ZuMediaTrack*>(list->playListObject()) : nullptr;
 }

@@ -13,8 +13,8 @@
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudioprocess.h"
 #include "audio/zumediadevices.h"
+#include "audio/zutransport.h"
 #include "framework/zuapplication.h"
-#include "media/zutransport.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "audio/driver/zuaudiosysapp.h"
 
 #include "audio/driver/zulumo.h"
-#include "media/zuaudioclock.h"
-#include "media/zutransport.h"
+#include "audio/zuaudioclock.h"
+#include "audio/zutransport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "audio/files/zuaudiofile.h"
 #include "audio/files/zuaudioimagefilethread.h"
-#include "media/zumediapool.h"
+#include "audio/files/zumediapool.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "audio/files/zumediafile.h"
 
-#include "media/zumediapool.h"
+#include "audio/files/zumediapool.h"
 
 ZuMediaFile::ZuMediaFile(const QString& fileName, int mediaType, ZuObject* owner)
     : ZuFile(fileName, owner)

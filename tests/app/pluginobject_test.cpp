@@ -7,11 +7,11 @@
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiosoloserver.h"
 #include "audio/zuperformancedisplayer.h"
+#include "audio/zutransport.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zumox3updatehandler.h"
 #include "framework/zuqappobject.h"
 #include "host/zumox3hostaccess.h"
-#include "media/zutransport.h"
 
 #include <gtest/gtest.h>
 #include <QSettings>

@@ -4,7 +4,7 @@
 #include "audio/zuaudioprocess.h"
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
-#include "media/zutransport.h"
+#include "audio/zutransport.h"
 #include "support/testwait.h"
 #include "zutestaudiosys.h"
 

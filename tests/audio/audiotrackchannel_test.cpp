@@ -12,19 +12,21 @@
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudioprocess.h"
 #include "audio/zuaudiotrackchannel.h"
+#include "audio/zuaudiotrackplayer.h"
+#include "audio/zuclock.h"
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zuapplication.h"
 #include "framework/zumenufactory.h"
-#include "media/zuclock.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
-#include "media/zutransport.h"
 #include "platform/zulumomanualdriver.h"
 #include "platform/zuregistry.h"
+#include "support/testaudiotrack.h"
 #include "support/testnodes.h"
 #include "support/testwait.h"
 #include "zutestaudio.h"
@@ -723,6 +725,98 @@ TEST_F(TrackChannelTest, NameSelectionColourAndConditionsReachTheTrack)
     ZuAudioTrackChannel bare;
     EXPECT_EQ(bare.color(), QColor(255, 0, 0));
     EXPECT_FALSE(bare.canEditColor());
+}
+
+// The strip over a fake audio track: no project, no track, no clip. Takes
+// are recorded as in TrackChannelTest.
+class FakeTrackChannelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sandbox.isValid());
+        m_application = std::make_unique<RecordFolderApplication>();
+        m_application->folder = m_sandbox.filePath(QStringLiteral("takes"));
+        system = std::make_unique<ZuTestAudioSys>();
+        system->start();
+        transport = new ZuTransport;
+        mixer = new ZuAudioMixer(nullptr);
+        mixer->createDefaultOutput();
+        channel = new ZuAudioTrackChannel;
+        channel->setTrackPlayer(new ZuAudioTrackPlayer(&track));
+        channel->attach();
+        source = new SignalSource;
+        channel->setInputSource(source);
+    }
+
+    void TearDown() override
+    {
+        transport->stopAndRewind();
+        delete source;
+        channel->release();
+        mixer->release();
+        transport->release();
+        system.reset();
+        m_application.reset();
+    }
+
+    QTemporaryDir m_sandbox;
+    std::unique_ptr<RecordFolderApplication> m_application;
+    std::unique_ptr<ZuTestAudioSys> system;
+    ZuTransport* transport = nullptr;
+    ZuAudioMixer* mixer = nullptr;
+    ZuAudioTrackChannel* channel = nullptr;
+    SignalSource* source = nullptr;
+    FakeAudioTrack track;
+};
+
+TEST_F(FakeTrackChannelTest, TakesPeaksAndEditsReachTheTrack)
+{
+    ASSERT_EQ(channel->track(), &track);
+    channel->valueById(ZuAudioTrackChannel::RecordId)->setValue(1.0);
+    transport->setRecording(true);
+    transport->startAt(1.5);
+    ASSERT_TRUE(channel->isRecording());
+    const qint64 first = source->next();
+    const qint64 frames = 2 * kChunk;
+    for (qint64 done = 0; done < frames; done += system->blockSize())
+        ASSERT_TRUE(system->testDevice()->runBlock());
+    mixer->exportIdleWork();
+    channel->meterTick(float(ZuAudioMixer::kMeterFalloff));
+    EXPECT_EQ(track.peakNotices, 2);
+    transport->stopAndRewind();
+
+    ASSERT_EQ(track.takes.size(), 1u);
+    const FakeAudioTrack::Take& take = track.takes.front();
+    EXPECT_DOUBLE_EQ(take.start, 1.5);
+    EXPECT_DOUBLE_EQ(take.duration, double(frames) / kRate);
+    EXPECT_EQ(QFileInfo(take.path).absolutePath(), QFileInfo(m_application->folder).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(take.path).fileName().startsWith(QStringLiteral("Fake_")));
+    const Wave wave = readWave(take.path);
+    ASSERT_TRUE(wave.ok);
+    EXPECT_TRUE(wave.data == sixteenBit(codedSample, first, frames));
+
+    channel->setColor(Qt::green);
+    EXPECT_EQ(track.color, QColor(Qt::green));
+    EXPECT_EQ(channel->color(), QColor(Qt::green));
+    for (bool editable : {true, false}) {
+        track.editable = editable;
+        EXPECT_EQ(channel->canEditColor(), editable);
+        EXPECT_EQ(channel->checkCondition(QStringLiteral("audioTrackChannelAccess")), editable);
+    }
+    QGuiValue* name = channel->valueById(ZuAudioChannel::NameId);
+    name->setText(QStringLiteral("Vocals"));
+    name->setValue(1.0);
+    EXPECT_EQ(track.renames, QStringList{QStringLiteral("Vocals")});
+    EXPECT_EQ(channel->trackPlayer()->nodeName(), QStringLiteral("Vocals"));
+    channel->setSelected(true);
+    EXPECT_TRUE(track.selected);
+
+    // A track that is gone is no longer reached.
+    track.dropOwner();
+    EXPECT_EQ(channel->track(), nullptr);
+    EXPECT_EQ(channel->color(), QColor(255, 0, 0));
+    EXPECT_FALSE(channel->canEditColor());
 }
 
 // Threads that repeat a step until stopped, at the latest when it goes.

@@ -3,19 +3,20 @@
 // read-ahead; and the read-ahead filled on a thread of its own while blocks
 // are rendered.
 #include "audio/driver/zuaudiosys.h"
-#include "audio/files/zumediafile.h"
 #include "audio/files/zuaudiofile.h"
 #include "audio/files/zuaudioformat.h"
+#include "audio/files/zumediafile.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
-#include "media/zutransport.h"
+#include "support/testaudiotrack.h"
 #include "support/testnodes.h"
 #include "support/testwait.h"
 #include "zumanualaudiorig.h"
@@ -106,9 +107,14 @@ protected:
         transport = rig->transport();
         clock = new ZuTestBlockClock;
         transport->setClock(clock);
-        track = new ZuMediaTrack(ZuMediaTrack::kAudio);
-        player = new ZuAudioTrackPlayer(track);
+        player = makePlayer();
         rig->outputBus()->addSource(player);
+    }
+    // The player over a track of its own.
+    virtual ZuAudioTrackPlayer* makePlayer()
+    {
+        track = new ZuMediaTrack(ZuMediaTrack::kAudio);
+        return new ZuAudioTrackPlayer(track);
     }
     void TearDown() override
     {
@@ -355,6 +361,56 @@ TEST_F(TrackPlayerTest, ProcessAgainstTheReadAheadOnAnotherThread)
     stop.store(true);
     mixer.join();
     EXPECT_TRUE(ok);
+}
+
+// The player over a fake play list: no project, no track, no clip.
+class FakeListPlayerTest : public TrackPlayerTest
+{
+protected:
+    ZuAudioTrackPlayer* makePlayer() override
+    {
+        list = std::make_unique<orvanta::test::FakeAudioTrack>();
+        return new ZuAudioTrackPlayer(list.get());
+    }
+    void TearDown() override
+    {
+        TrackPlayerTest::TearDown();
+        list.reset();
+    }
+
+    std::unique_ptr<orvanta::test::FakeAudioTrack> list;
+};
+
+TEST_F(FakeListPlayerTest, PlaysTheListsPiecesGivesEachBackAndFollowsItsNotices)
+{
+    const std::vector<Piece> pieces = {{2, 0.25, 0.5, 0.0, 0.125, 0}, {1, 1.0, 0.5, 2.0, 0, 0.25}};
+    EXPECT_EQ(player->nodeName(), "Fake");
+    EXPECT_EQ(player->track(), list.get());
+    for (const Piece& p : pieces)
+        list->addPiece(wave(p.fileChannels), p.time, p.duration, p.offset, p.fadeIn, p.fadeOut);
+    list->name = QStringLiteral("Bass");
+    list->rebuild();
+    EXPECT_EQ(player->nodeName(), "Bass");
+    player->adaptBusType();
+    ASSERT_EQ(player->outputChannelCount(), 2);
+
+    startAt(0.0);
+    const int blocks = int(std::ceil(1.75 * kRate / rig->blockFrames()));
+    expectPlayback(pieces, 0, blocks, [](qint64 f) { return f; }, "fake list");
+    EXPECT_GT(list->taken.load(), 0);
+    EXPECT_EQ(list->heldPieces(), 0);
+    // Past the list's length the player stops giving output.
+    bool had = true;
+    block(framesOf(2.0), true, &had);
+    EXPECT_FALSE(had);
+
+    // A list whose owner is gone is no longer read.
+    list->dropOwner();
+    EXPECT_EQ(player->track(), nullptr);
+    EXPECT_EQ(player->takePieceAt(0.5), nullptr);
+    list->name = QStringLiteral("Gone");
+    list->rebuild();
+    EXPECT_EQ(player->nodeName(), "Bass");
 }
 
 // A project whose audio track holds two clips of WAV files, played through

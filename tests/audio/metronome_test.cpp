@@ -2,10 +2,10 @@
 // beat grid through the manual driver, pre-roll, and when it stays silent.
 #include "audio/driver/zuaudiosys.h"
 #include "audio/zuaudiobuffer.h"
+#include "audio/zuclock.h"
 #include "audio/zumetronome.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
-#include "media/zuclock.h"
-#include "media/zutransport.h"
 #include "platform/zulumomanualdriver.h"
 #include "zumanualaudiorig.h"
 #include "zutestblockclock.h"

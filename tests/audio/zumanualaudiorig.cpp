@@ -6,7 +6,7 @@
 #include "audio/zuaudioprocess.h"
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
-#include "media/zutransport.h"
+#include "audio/zutransport.h"
 #include "platform/zulumomanualdriver.h"
 #include "platform/zuregistry.h"
 

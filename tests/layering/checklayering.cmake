@@ -1,8 +1,10 @@
 # Fails when a source folder includes a folder above it in the stack:
-#   platform -> framework -> media, audio, midi, cloud -> plugins, controls
-#   -> views, cova, host -> app -> entry
-# Folders of one level may include each other. Only quoted includes that
-# start with a folder of the stack count.
+#   platform -> framework -> audio -> midi -> media -> cloud
+#   -> plugins, controls -> views, cova, host -> app -> entry
+# The engine (audio, midi) sits below the model (media), so no circle of
+# includes can tie them. Folders of one level (plugins and controls; views,
+# cova and host) may include each other. Only quoted includes that start
+# with a folder of the stack count.
 #   cmake -DROOT=<source tree> -P checklayering.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "checklayering: pass -DROOT=<source tree>")
@@ -10,18 +12,18 @@ endif()
 
 set(level_platform 0)
 set(level_framework 1)
-set(level_media 2)
 set(level_audio 2)
-set(level_midi 2)
-set(level_cloud 2)
-set(level_plugins 3)
-set(level_controls 3)
-set(level_views 4)
-set(level_cova 4)
-set(level_host 4)
-set(level_app 5)
-set(level_entry 6)
-set(folders platform framework media audio midi cloud plugins controls views cova host app entry)
+set(level_midi 3)
+set(level_media 4)
+set(level_cloud 5)
+set(level_plugins 6)
+set(level_controls 6)
+set(level_views 7)
+set(level_cova 7)
+set(level_host 7)
+set(level_app 8)
+set(level_entry 9)
+set(folders platform framework audio midi media cloud plugins controls views cova host app entry)
 
 set(violations "")
 set(scanned 0)

@@ -5,8 +5,8 @@
 #include "support/testnodes.h"
 
 #include "audio/files/zumediafile.h"
+#include "audio/files/zumediapool.h"
 #include "media/zumediaclip.h"
-#include "media/zumediapool.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "midi/zumidievent.h"

@@ -4,13 +4,13 @@
 #include "support/testboxes.h"
 #include "support/testwriteguard.h"
 
+#include "audio/files/zumediapool.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zusettingsstore.h"
 #include "framework/zuutilities.h"
-#include "media/zumediapool.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
-#include "media/zutransport.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -6,11 +6,11 @@
 
 #include "audio/files/zuaudioformat.h"
 #include "audio/files/zumediafile.h"
+#include "audio/zutransport.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
-#include "media/zutransport.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -605,8 +605,8 @@ TEST(MediaTrackChannels, AudioPlayerHoldsPiecesUntilItGivesThemBack)
     root->realize();
     auto* player = qobject_cast<ZuAudioTrackPlayer*>(track->audioTrackChannel()->trackPlayer());
     ASSERT_NE(player, nullptr);
-    ZuMediaClip* first = player->takePieceAt(1.0);
-    ZuMediaClip* second = player->takePieceAt(5.0);
+    auto* first = static_cast<ZuMediaClip*>(player->takePieceAt(1.0));
+    auto* second = static_cast<ZuMediaClip*>(player->takePieceAt(5.0));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->time(), 6.0);
@@ -640,7 +640,7 @@ TEST(MediaTrackPlayList, PlayerThreadTakesPiecesDuringRebuilds)
     std::thread mixer([&] {
         double at = 0.0;
         while (!stop.load()) {
-            ZuMediaClip* piece = player->takePieceAt(at);
+            auto* piece = static_cast<ZuMediaClip*>(player->takePieceAt(at));
             if (!piece || !(piece->duration() > 0.0))
                 broken.fetch_add(1);
             player->releasePieces();

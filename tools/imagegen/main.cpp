@@ -1,154 +1,70 @@
-// Writes the resource bundle below ":/images/" into a folder: the images
-// drawn with QPainter, the style sheet, the application skin and the .qrc
-// that lists them. The build runs it, so no image is kept in the sources.
-//   orvanta_imagegen <output folder>
-#include <QByteArray>
-#include <QColor>
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPen>
-#include <QRadialGradient>
-#include <QSaveFile>
-#include <QStringList>
+// Writes the resource bundle below ":/images/" into a folder: every image of
+// the table (with its "@2x" variant where it has one), the style sheet, the
+// application skin and the .qrc that lists them; and a contact sheet of the
+// images for looking at. The build runs it, so no image is kept in the
+// sources.
+//   orvanta_imagegen <output folder> <contact sheet file>
+#include "contactsheet.h"
+#include "imagetable.h"
+#include "paint.h"
 
-#include <cmath>
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int kAboutWidth = 420;
-constexpr int kAboutHeight = 260;
-constexpr int kArrowSize = 9;
-constexpr int kCheckSize = 12;
-constexpr int kCursorSize = 32;
-constexpr int kWaveSteps = 96;
-constexpr double kPi = 3.14159265358979323846;
+constexpr int kDoubled = 2;
+constexpr int kMaxWorkers = 4;
+constexpr int kCaptionProbeSize = 11;
+// zlib's fastest level: the images are flat fills that compress well anyway.
+constexpr int kPngQuality = 80;
 
-const QColor kGradientTop(90, 90, 90);
-const QColor kGradientBottom(50, 50, 50);
-const QColor kOpaque(5, 6, 10);
-const QColor kAccent(0x20, 0x40, 0x80);
-const QColor kMenuBackground(0xf0, 0xf0, 0xf0);
-const QColor kArrowColor(60, 60, 60);
-
-QImage blank(int width, int height)
+QImage render(const ImageRow& row, int scale)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(row.imageSize() * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    return image;
-}
-
-// The about view: the shell's gradient behind a ring and a sound wave.
-QImage aboutImage()
-{
-    QImage image = blank(kAboutWidth, kAboutHeight);
+    image.setDevicePixelRatio(scale);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    QLinearGradient background(0, 0, 0, kAboutHeight);
-    background.setColorAt(0.0, kGradientTop);
-    background.setColorAt(0.8, kGradientBottom);
-    background.setColorAt(1.0, kOpaque);
-    painter.fillRect(image.rect(), background);
-
-    const QPointF centre(kAboutWidth / 2.0, kAboutHeight * 0.42);
-    const double radius = kAboutHeight * 0.26;
-    QRadialGradient glow(centre, radius * 1.6);
-    glow.setColorAt(0.0, kAccent.lighter(160));
-    glow.setColorAt(1.0, Qt::transparent);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(glow);
-    painter.drawEllipse(centre, radius * 1.6, radius * 1.6);
-
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kMenuBackground, 6.0));
-    painter.drawEllipse(centre, radius, radius);
-
-    QPainterPath wave;
-    const double left = centre.x() - radius * 0.8;
-    const double width = radius * 1.6;
-    for (int i = 0; i <= kWaveSteps; ++i) {
-        const double t = double(i) / kWaveSteps;
-        const double envelope = std::sin(kPi * t);
-        const QPointF point(left + width * t,
-                            centre.y() - radius * 0.45 * envelope * std::sin(6.0 * kPi * t));
-        if (i == 0)
-            wave.moveTo(point);
-        else
-            wave.lineTo(point);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    const QSizeF frame(row.frameSize);
+    for (int i = 0; i < row.frames; ++i) {
+        painter.save();
+        painter.translate(row.strip == Strip::TopToBottom ? QPointF(0, i * frame.height())
+                                                          : QPointF(i * frame.width(), 0));
+        painter.setClipRect(QRectF(QPointF(0, 0), frame));
+        row.recipe(painter, FrameInfo{i, row.frames, frame});
+        painter.restore();
     }
-    painter.setPen(QPen(kAccent.lighter(190), 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(wave);
-
-    painter.setPen(QPen(kOpaque, 2.0));
-    painter.drawRect(QRectF(image.rect()).adjusted(1, 1, -1, -1));
+    painter.end();
+    image.setDevicePixelRatio(1.0);
     return image;
 }
 
-// The option menus' arrow: a small triangle pointing down.
-QImage menuArrowImage()
+// Opaque images are stored without alpha, which keeps the files small.
+QImage packed(const QImage& image)
 {
-    QImage image = blank(kArrowSize, kArrowSize);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kArrowColor);
-    const QPointF points[] = {{1.0, 2.5}, {kArrowSize - 1.0, 2.5}, {kArrowSize / 2.0, kArrowSize - 2.0}};
-    painter.drawPolygon(points, 3);
-    return image;
-}
-
-// The mark of the current entry in routing menus.
-QImage checkMarkImage()
-{
-    QImage image = blank(kCheckSize, kCheckSize);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kAccent, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF points[] = {{2.0, 6.5}, {5.0, 9.5}, {10.0, 2.5}};
-    painter.drawPolyline(points, 3);
-    return image;
-}
-
-// The scissors tool's cursor: two blades crossing at the centre, the
-// hot spot, with their finger rings below.
-QImage scissorsCursorImage()
-{
-    QImage image = blank(kCursorSize, kCursorSize);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double c = kCursorSize / 2.0;
-    for (const QColor& colour : {QColor(Qt::white), QColor(Qt::black)}) {
-        const double width = colour == Qt::white ? 4.0 : 1.6;
-        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawLine(QPointF(c - 9.0, 3.0), QPointF(c + 4.0, c + 5.0));
-        painter.drawLine(QPointF(c + 9.0, 3.0), QPointF(c - 4.0, c + 5.0));
-        painter.drawEllipse(QPointF(c - 6.0, c + 9.0), 3.5, 3.5);
-        painter.drawEllipse(QPointF(c + 6.0, c + 9.0), 3.5, 3.5);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
     }
-    return image;
-}
-
-// The eraser tool's cursor: a tilted block whose tip lies on the centre.
-QImage eraserCursorImage()
-{
-    QImage image = blank(kCursorSize, kCursorSize);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double c = kCursorSize / 2.0;
-    painter.translate(c, c);
-    painter.rotate(-45.0);
-    painter.setPen(QPen(Qt::black, 1.5));
-    painter.setBrush(QColor(0xe0, 0x80, 0x90));
-    painter.drawRect(QRectF(0.0, -4.0, 6.0, 8.0));
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(6.0, -4.0, 10.0, 8.0));
-    return image;
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 QByteArray styleSheet()
@@ -165,21 +81,54 @@ QByteArray applicationSkin()
     return QByteArrayLiteral("<xml>\n <ZuGuiPanel/>\n</xml>\n");
 }
 
+// Plain writes: the build tree needs no atomic saves, and syncing every
+// file to disk would cost more than drawing it.
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly))
         return false;
-    file.write(bytes);
-    return file.commit();
+    return file.write(bytes) == bytes.size() && file.flush();
 }
 
-bool writeImage(const QString& path, const QImage& image)
+QByteArray encoded(const QImage& image)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
-        return false;
-    return file.commit();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG", kPngQuality))
+        return QByteArray();
+    return bytes;
+}
+
+// One file to draw: a row at a scale.
+struct Job {
+    int row;
+    int scale;
+    QString name;
+    QImage image;
+    QByteArray png;
+};
+
+// Draws and encodes the jobs on a few threads; QPainter on a QImage and
+// the font engines are safe off the GUI thread.
+void runJobs(const QVector<ImageRow>& rows, std::vector<Job>& jobs)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            Job& job = jobs[i];
+            job.image = render(rows.at(job.row), job.scale);
+            job.png = encoded(packed(job.image));
+        }
+    };
+    const int workers = qBound(1, QThread::idealThreadCount(), kMaxWorkers);
+    std::vector<std::thread> threads;
+    for (int i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 QByteArray resourceList(const QStringList& files)
@@ -191,51 +140,80 @@ QByteArray resourceList(const QStringList& files)
     return text;
 }
 
+// A table row whose name repeats, or whose geometry is empty, is a fault of
+// the table itself.
+bool tableIsSound(const QVector<ImageRow>& rows)
+{
+    QSet<QString> names;
+    for (const ImageRow& row : rows) {
+        if (names.contains(row.name) || row.frames < 1 || row.frameSize.isEmpty() || !row.recipe) {
+            std::fprintf(stderr, "orvanta_imagegen: bad table row %s\n", qPrintable(row.name));
+            return false;
+        }
+        names.insert(row.name);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvanta_imagegen <output folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: orvanta_imagegen <output folder> <contact sheet file>\n");
         return 2;
     }
+    // Captions are drawn with real fonts, which need a GUI application; no
+    // display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+
+    const QFontInfo captions(paint::captionFont(kCaptionProbeSize));
+    if (captions.family() != paint::captionFont(kCaptionProbeSize).family())
+        std::fprintf(stderr, "orvanta_imagegen: warning: captions fall back to %s (install fonts-dejavu-core)\n",
+                     qPrintable(captions.family()));
+
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "orvanta_imagegen: cannot make %s\n", argv[1]);
+    const QString sheetPath = QString::fromLocal8Bit(argv[2]);
+    if (!QDir().mkpath(folder.path()) || !QDir().mkpath(QFileInfo(sheetPath).path())) {
+        std::fprintf(stderr, "orvanta_imagegen: cannot make the output folders\n");
         return 1;
     }
 
-    struct Image {
-        const char* name;
-        QImage image;
-    };
-    const Image images[] = {
-        {"aboutview.png", aboutImage()},
-        {"menuarrow.png", menuArrowImage()},
-        {"checkmark.png", checkMarkImage()},
-        {"scissorsCursor.png", scissorsCursorImage()},
-        {"eraserCursor.png", eraserCursorImage()},
-    };
-    struct Text {
+    const QVector<ImageRow> rows = imageTable();
+    if (!tableIsSound(rows))
+        return 1;
+
+    std::vector<Job> jobs;
+    for (int i = 0; i < rows.size(); ++i) {
+        jobs.push_back({i, 1, rows.at(i).name, QImage(), QByteArray()});
+        if (rows.at(i).variants == Variants::WithDoubled)
+            jobs.push_back({i, kDoubled, scaledName(rows.at(i).name, kDoubled), QImage(), QByteArray()});
+    }
+    runJobs(rows, jobs);
+
+    QStringList files;
+    QVector<QImage> plainImages;
+    bool ok = true;
+    for (const Job& job : jobs) {
+        ok = writeBytes(folder.filePath(job.name), job.png) && ok;
+        files << job.name;
+        if (job.scale == 1)
+            plainImages.append(job.image);
+    }
+    const struct {
         const char* name;
         QByteArray bytes;
-    };
-    const Text texts[] = {
+    } texts[] = {
         {"stylesheet.txt", styleSheet()},
         {"skin1.xml", applicationSkin()},
     };
-
-    QStringList files;
-    bool ok = true;
-    for (const Image& image : images) {
-        ok = writeImage(folder.filePath(image.name), image.image) && ok;
-        files << image.name;
-    }
-    for (const Text& text : texts) {
+    for (const auto& text : texts) {
         ok = writeBytes(folder.filePath(text.name), text.bytes) && ok;
         files << text.name;
     }
     ok = writeBytes(folder.filePath(QStringLiteral("images.qrc")), resourceList(files)) && ok;
+    ok = writeBytes(sheetPath, encoded(contactSheet(rows, plainImages))) && ok;
     if (!ok) {
         std::fprintf(stderr, "orvanta_imagegen: cannot write into %s\n", argv[1]);
         return 1;

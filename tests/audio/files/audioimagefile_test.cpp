@@ -1,9 +1,9 @@
+#include "audio/files/mediafilereference.h"
 #include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zuaudioimagefilethread.h"
+#include "audio/files/zumediapool.h"
 #include "audio/files/zuwavefile.h"
 #include "audiofiletesting.h"
-#include "media/zumediapool.h"
-#include "media/mediafilereference.h"
 #include "support/testwait.h"
 #include "support/testwriteguard.h"
 

@@ -1,7 +1,7 @@
+#include "audio/izutransporttask.h"
+#include "audio/zuclock.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
-#include "media/izutransporttask.h"
-#include "media/zuclock.h"
-#include "media/zutransport.h"
 #include "support/testwait.h"
 
 #include <gtest/gtest.h>

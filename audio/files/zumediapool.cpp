@@ -1,8 +1,8 @@
-#include "media/zumediapool.h"
+#include "audio/files/zumediapool.h"
 
+#include "audio/files/mediafilereference.h"
 #include "audio/files/zumediafile.h"
 #include "audio/files/zumediaimage.h"
-#include "media/mediafilereference.h"
 
 
 ZuMediaPool::ZuMediaPool(ZuObject* owner)

@@ -1,4 +1,4 @@
-#include "media/zuclock.h"
+#include "audio/zuclock.h"
 
 ZuClock::~ZuClock() = default;
 

@@ -1,5 +1,5 @@
 #include "audio/driver/zuabstractaudio.h"
-#include "media/zuaudioclock.h"
+#include "audio/zuaudioclock.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The media pool groups live media file objects by absolute path, keeps them
 // alive while registered and shares the first object's overview image.
+#include "audio/files/mediafilereference.h"
 #include "audio/files/zumediafile.h"
 #include "audio/files/zumediaimage.h"
-#include "media/mediafilereference.h"
-#include "media/zumediapool.h"
+#include "audio/files/zumediapool.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/zuclock.h"
+#include "audio/zuclock.h"
 
 class ZuAbstractAudio;
 

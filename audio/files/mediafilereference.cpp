@@ -1,4 +1,4 @@
-#include "media/mediafilereference.h"
+#include "audio/files/mediafilereference.h"
 
 #include "audio/files/zumediafile.h"
 

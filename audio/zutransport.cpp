@@ -1,8 +1,8 @@
-#include "media/zutransport.h"
+#include "audio/zutransport.h"
 
+#include "audio/izutransporttask.h"
+#include "audio/zuclock.h"
 #include "framework/qguivalue.h"
-#include "media/izutransporttask.h"
-#include "media/zuclock.h"
 
 #include <QGuiApplication>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "media/zuaudioclock.h"
+#include "audio/zuaudioclock.h"
 
 #include "audio/driver/zuabstractaudio.h"
 

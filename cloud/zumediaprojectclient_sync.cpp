@@ -1,0 +1,785 @@
+// ZuMediaProjectClient: synchronisation. The media files of the open cloud
+// project are compared with the cloud on the synchronisation thread, which
+// downloads what is missing, uploads the user's own files and clears out
+// what no clip uses; GUI work goes to the GUI thread.
+#include "cloud/zumediaprojectclient.h"
+
+#include "cloud/imediaclipcopy.h"
+#include "cloud/zucloudprotocol.h"
+#include "cloud/zulocalpath.h"
+#include "cloud/zumediaprojectclient_p.h"
+#include "cloud/zunetfiles.h"
+#include "framework/zueventthread.h"
+#include "framework/zunodedocument.h"
+#include "framework/zuprogresshandler.h"
+#include "framework/zuutilities.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "media/zumediaprojectproperties.h"
+#include "media/zumediatrack.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+constexpr int kRequestMediaUploaded = 13;
+constexpr int kRequestSyncProject = 46;
+constexpr int kMaxRemoteFolderDepth = 16;
+constexpr char kTrashFolder[] = "trash";
+constexpr char kOtherMediaFolder[] = "media";
+constexpr char kFlacSuffix[] = ".flac";
+constexpr char kWavSuffix[] = ".wav";
+constexpr char kAifSuffix[] = ".aif";
+constexpr char kCopySuffix[] = ".part";
+
+bool isMediaFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(kWavSuffix), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(kAifSuffix), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(kFlacSuffix), Qt::CaseInsensitive);
+}
+
+// The path cut before its last "." with the suffix appended.
+QString withSuffix(const QString& path, const char* suffix)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('.'))) + QLatin1String(suffix);
+}
+
+// Whether a ".flac" path stands for the used name: its ".wav" form ends with it.
+bool flacStandsFor(const QString& path, const QString& used)
+{
+    return path.endsWith(QLatin1String(kFlacSuffix), Qt::CaseInsensitive)
+        && withSuffix(path, kWavSuffix).endsWith(used);
+}
+
+// Copies over the target only once the copy is complete.
+bool replaceFile(const QString& source, const QString& target)
+{
+    const QString part = target + QLatin1String(kCopySuffix);
+    QFile::remove(part);
+    if (!QFile::copy(source, part))
+        return false;
+    if (QFile::exists(target) && !QFile::remove(target)) {
+        QFile::remove(part);
+        return false;
+    }
+    return QFile::rename(part, target);
+}
+
+QString folderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+} // namespace
+
+void ZuMediaProjectClient::stopSync()
+{
+    m_syncStop = true;
+    if (m_syncThread)
+        m_syncThread->wakeUp();
+}
+
+void ZuMediaProjectClient::startMediaSync(ZuMediaProject* project, ZuProgressHandler* progress)
+{
+    if (!project)
+        return;
+    const QByteArray bytes = cloudProjectDocument(quint64(project->projectId()));
+    ZuMediaProject* copy = bytes.isEmpty() ? nullptr : loadProjectDocument(bytes);
+    if (!copy)
+        return;
+    handOverSyncProject(copy, progress);
+}
+
+void ZuMediaProjectClient::setProcessInterface(IMediaClipCopy* process)
+{
+    m_process = process;
+}
+
+QString ZuMediaProjectClient::trashFolderName()
+{
+    return QLatin1String(kTrashFolder);
+}
+
+bool ZuMediaProjectClient::onGuiThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+void ZuMediaProjectClient::queueOnGuiThread(const std::function<void()>& work)
+{
+    // The work goes through a list of our own: the event carries no data.
+    {
+        std::lock_guard<std::mutex> lock(m_guiWorkMutex);
+        m_guiWork.append(work);
+    }
+    QMetaObject::invokeMethod(this, "runGuiWork", Qt::QueuedConnection);
+}
+
+void ZuMediaProjectClient::runGuiWork()
+{
+    QList<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(m_guiWorkMutex);
+        work.swap(m_guiWork);
+    }
+    for (const std::function<void()>& step : qAsConst(work))
+        step();
+}
+
+void ZuMediaProjectClient::retireProject(ZuMediaProject* project)
+{
+    if (!project)
+        return;
+    if (onGuiThread()) {
+        project->release();
+        return;
+    }
+    // Projects belong to the GUI thread; they go there.
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        m_retiredProjects.append(project);
+    }
+    queueOnGuiThread([this] { releaseRetiredProjects(); });
+}
+
+void ZuMediaProjectClient::releaseRetiredProjects()
+{
+    QList<ZuMediaProject*> retired;
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        retired.swap(m_retiredProjects);
+    }
+    for (ZuMediaProject* project : qAsConst(retired))
+        project->release();
+}
+
+void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressHandler* progress)
+{
+    if (!copy)
+        return;
+    ZuMediaProject* replaced = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        replaced = m_pendingProject;
+        m_pendingProject = copy;
+        m_pendingUserName = m_userName;
+        m_pendingUserId = m_userId;
+    }
+    m_progressHandler = progress;
+    retireProject(replaced);
+    if (m_syncThread)
+        m_syncThread->wakeUp();
+}
+
+void ZuMediaProjectClient::resetSyncState()
+{
+    ZuMediaProject* current = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        m_transferRecords.clear();
+        current = m_syncProject;
+        m_syncProject = nullptr;
+        m_pendingTransfers = 0;
+    }
+    m_ownFiles.clear();
+    m_presentFiles.clear();
+    m_downloadList.clear();
+    m_abortRequested = false;
+    m_syncChanged = false;
+    retireProject(current);
+}
+
+bool ZuMediaProjectClient::saveCurrentProject()
+{
+    if (!onGuiThread()) {
+        // The project belongs to the GUI thread; the save happens there later.
+        queueOnGuiThread([this] { saveCurrentProject(); });
+        return false;
+    }
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    return handler && handler->saveProject(true, false);
+}
+
+void ZuMediaProjectClient::fileTransferred(const QString& remote, const QString& local, bool isUpload,
+                                           const QString& message)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        // Only a running synchronisation takes records.
+        if (!m_syncProject)
+            return;
+        m_transferRecords.append({remote, local, message, isUpload ? 1 : 0});
+    }
+    if (m_syncThread)
+        m_syncThread->wakeUp();
+}
+
+bool ZuMediaProjectClient::syncInterrupted()
+{
+    if (!m_syncThread || !m_syncThread->isActive() || m_abortRequested || m_syncStop)
+        return true;
+    std::lock_guard<std::mutex> lock(m_transferMutex);
+    return !m_syncProject || m_pendingProject;
+}
+
+void ZuMediaProjectClient::syncMediaFiles()
+{
+    while (m_syncThread && m_syncThread->isActive()) {
+        if (syncPass() == PassEnd::End)
+            return;
+    }
+}
+
+ZuMediaProjectClient::PassEnd ZuMediaProjectClient::syncPass()
+{
+    if (m_syncStop) {
+        m_syncStop = false;
+        m_files->cancelTransfers();
+        resetSyncState();
+        queueOnGuiThread([this] {
+            saveCurrentProject();
+            if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
+                handler->closeProject();
+        });
+    }
+    if (m_abortRequested)
+        resetSyncState();
+    if (takeOverPendingProject() && syncInterrupted())
+        return PassEnd::NextPass;
+    if (!m_syncProject)
+        return PassEnd::End;
+
+    TransferRecord record;
+    bool haveRecord = false;
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        if (!m_transferRecords.isEmpty()) {
+            record = m_transferRecords.takeFirst();
+            m_pendingTransfers = qMax(0, m_pendingTransfers - 1);
+            haveRecord = true;
+        }
+    }
+    if (haveRecord) {
+        transferFinished(record.remote, record.local, record.isUpload != 0, record.message);
+        if (syncInterrupted())
+            return PassEnd::NextPass;
+    }
+
+    if (!m_downloadList.isEmpty()) {
+        queueNextDownload();
+        if (syncInterrupted())
+            return PassEnd::NextPass;
+    }
+
+    QString received;
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        if (!m_receivedFiles.isEmpty())
+            received = m_receivedFiles.takeFirst();
+    }
+    if (!received.isEmpty()) {
+        offerToHost(received);
+        emit mediaFileReceived(received);
+    }
+
+    if (!m_presentFiles.isEmpty())
+        offerToHost(m_presentFiles.takeFirst());
+
+    if (!m_ownFiles.isEmpty()) {
+        uploadOwnFile();
+        if (syncInterrupted())
+            return PassEnd::NextPass;
+    }
+
+    if (!m_syncProject)
+        return PassEnd::End;
+    bool recordsLeft = false;
+    int pending = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        recordsLeft = !m_transferRecords.isEmpty() || !m_receivedFiles.isEmpty();
+        pending = m_pendingTransfers;
+    }
+    if (recordsLeft || !m_presentFiles.isEmpty() || !m_ownFiles.isEmpty() || !m_downloadList.isEmpty())
+        return PassEnd::NextPass;
+    // The next transferred-file record wakes the thread again.
+    if (pending != 0)
+        return PassEnd::End;
+    finishSync();
+    return PassEnd::End;
+}
+
+bool ZuMediaProjectClient::takeOverPendingProject()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        if (!m_pendingProject)
+            return false;
+    }
+    resetSyncState();
+    ZuMediaProject* project = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        project = m_pendingProject;
+        m_pendingProject = nullptr;
+        m_syncProject = project;
+        m_syncUserName = m_pendingUserName;
+        m_syncUserId = m_pendingUserId;
+    }
+    if (!project)
+        return true;
+    // Quotas may have changed since the last synchronisation.
+    {
+        std::lock_guard<std::mutex> lock(m_syncQuotaMutex);
+        m_syncQuotas.clear();
+    }
+    const QString remoteFolder = remoteProjectFolder(project);
+    const QString localFolder = localProjectFolder(project);
+    if (remoteFolder.isEmpty() || localFolder.isEmpty()) {
+        resetSyncState();
+        return true;
+    }
+    m_ownFiles = project->memberMediaFiles(m_syncUserName, m_syncUserId);
+    for (const QString& file : project->mediaFilesOfOwner(QString())) {
+        const QString name = confinedMediaName(localFolder, cleanFileName(file));
+        if (name.isEmpty())
+            continue;
+        const QString local = QStringLiteral("%1/%2").arg(localFolder, name);
+        if (QFile::exists(local)) {
+            m_presentFiles.append(local);
+        } else {
+            m_downloadList.append(QStringLiteral("%1/%2").arg(remoteFolder, name));
+            m_downloadList.append(local);
+        }
+    }
+    reportMessage(tr("Removing unused local media files..."), 1);
+    removeUnusedLocalMediaFiles(project);
+    return true;
+}
+
+QString ZuMediaProjectClient::confinedMediaName(const QString& localFolder, const QString& name)
+{
+    QString relative = name;
+    const QString prefix = localFolder + QLatin1Char('/');
+    if (relative.startsWith(prefix))
+        relative = relative.mid(prefix.size());
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    // A media folder, then at least a file name.
+    if (parts.size() < 2)
+        return QString();
+    QStringList folders = ZuMediaClip::mediaFolderNames();
+    folders.append(QLatin1String(kOtherMediaFolder));
+    if (!folders.contains(parts.first()))
+        return QString();
+    if (ZuLocalPath::childPath(m_localRoot, localFolder, parts).isEmpty())
+        return QString();
+    return relative;
+}
+
+quint64 ZuMediaProjectClient::syncOwnerOf(const QString& remotePath)
+{
+    const quint64 owner = userIdFromFolderName(remotePath);
+    return owner == 0 ? m_syncUserId : owner;
+}
+
+void ZuMediaProjectClient::queueNextDownload()
+{
+    QString remote = m_downloadList.takeFirst();
+    QString local = m_downloadList.isEmpty() ? QString() : m_downloadList.takeFirst();
+    if (local.isEmpty())
+        return;
+    qint64 size = m_files->fileSize(remote, false);
+    if (size <= 0) {
+        const QString flac = withSuffix(remote, kFlacSuffix);
+        size = m_files->fileSize(flac, false);
+        if (size <= 0)
+            return;
+        remote = flac;
+        local = withSuffix(local, kFlacSuffix);
+    }
+    const quint64 owner = syncOwnerOf(remote);
+    switch (syncQuotaAllows(owner, quint64(size), false)) {
+    case QuotaAnswer::Allowed:
+        break;
+    case QuotaAnswer::Unknown:
+        // The request's failure was reported; the next synchronisation tries again.
+        return;
+    case QuotaAnswer::Refused:
+        m_downloadList.clear();
+        m_presentFiles.clear();
+        reportQuotaExhausted(owner, false);
+        return;
+    }
+    ensureDirectory(folderOf(local));
+    setDownloadName(local);
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        ++m_pendingTransfers;
+    }
+    m_syncChanged = true;
+    m_files->download(remote, local, this);
+}
+
+void ZuMediaProjectClient::offerToHost(const QString& path)
+{
+    IMediaClipCopy* process = m_process;
+    if (!process)
+        return;
+    const QString target = process->hostTargetFile(path);
+    if (target.isEmpty() || target == path)
+        return;
+    if (QFile::copy(path, target))
+        process->mediaFileCopied(target);
+}
+
+void ZuMediaProjectClient::uploadOwnFile()
+{
+    const QString name = cleanFileName(m_ownFiles.takeFirst());
+    const QString remoteFolder = remoteProjectFolder(m_syncProject);
+    const QString localFolder = localProjectFolder(m_syncProject);
+    if (name.isEmpty() || remoteFolder.isEmpty() || localFolder.isEmpty())
+        return;
+    const QString relative = confinedMediaName(localFolder, name);
+    if (relative.isEmpty())
+        return;
+    const QString local = QStringLiteral("%1/%2").arg(localFolder, relative);
+    const QString remote = QStringLiteral("%1/%2").arg(remoteFolder, relative);
+    if (IMediaClipCopy* process = m_process) {
+        bool replace = false;
+        const QString source = process->mediaSourceFile(name, replace);
+        if (source != name) {
+            ensureDirectory(folderOf(local));
+            if (replace && QFile::exists(local))
+                replaceFile(source, local);
+            else if (!QFile::exists(local))
+                QFile::copy(source, local);
+        }
+    }
+    if (!QFile::exists(local) || m_files->fileExists(remote))
+        return;
+    const quint64 owner = syncOwnerOf(remoteFolder);
+    switch (syncQuotaAllows(owner, quint64(QFileInfo(local).size()), true)) {
+    case QuotaAnswer::Allowed:
+        break;
+    case QuotaAnswer::Unknown:
+        return;
+    case QuotaAnswer::Refused:
+        reportQuotaExhausted(owner, true);
+        m_ownFiles.clear();
+        return;
+    }
+    const bool uncompressed = remote.endsWith(QLatin1String(kWavSuffix), Qt::CaseInsensitive)
+        || remote.endsWith(QLatin1String(kAifSuffix), Qt::CaseInsensitive);
+    if (uncompressed && m_files->fileExists(withSuffix(remote, kFlacSuffix)))
+        return;
+    setUploadName(local);
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        ++m_pendingTransfers;
+    }
+    m_syncChanged = true;
+    m_files->upload(remote, local, this);
+}
+
+void ZuMediaProjectClient::transferFinished(const QString& remote, const QString& local, bool isUpload,
+                                           const QString& message)
+{
+    if (!message.isEmpty()) {
+        // A failed media download is tried again by the next synchronisation.
+        if (isUpload || !isMediaFile(local))
+            reportMessage(message, 1);
+        return;
+    }
+    if (!isUpload) {
+        setDownloadName(QString());
+        if (QFile::exists(local)) {
+            std::lock_guard<std::mutex> lock(m_transferMutex);
+            m_receivedFiles.append(local);
+        }
+        return;
+    }
+    if (!m_loggedIn)
+        return;
+    setUploadName(QString());
+    // The project being synchronised stands for the open one: both are the same cloud project.
+    if (isMediaFile(local) && m_syncProject && m_syncProject->projectId() > 0)
+        call(kRequestMediaUploaded,
+             payload(kRequestMediaUploaded, {QString::number(m_syncProject->projectId())}), true);
+    reportMessage(tr("%1 uploaded successfully.").arg(QFileInfo(local).fileName()), 1);
+}
+
+ZuMediaProjectClient::QuotaAnswer ZuMediaProjectClient::syncQuotaAllows(quint64 owner, quint64 bytes, bool upload)
+{
+    ZuMediaProjectBuddy::Quota quota;
+    {
+        std::lock_guard<std::mutex> lock(m_syncQuotaMutex);
+        quota = m_syncQuotas.value(owner);
+    }
+    if (!quota.loaded) {
+        if (!mediaprojectclient::fetchQuota(*this, owner, quota))
+            return QuotaAnswer::Unknown;
+        std::lock_guard<std::mutex> lock(m_syncQuotaMutex);
+        m_syncQuotas.insert(owner, quota);
+    }
+    const bool allowed = upload ? quota.remainUpstream >= bytes && quota.remainStorage >= bytes
+                                : quota.remainDownstream >= bytes;
+    if (!allowed)
+        return QuotaAnswer::Refused;
+    // The transfer's bytes count at once, so later checks need no request.
+    std::lock_guard<std::mutex> lock(m_syncQuotaMutex);
+    ZuMediaProjectBuddy::Quota& kept = m_syncQuotas[owner];
+    if (upload) {
+        kept.remainUpstream -= bytes;
+        kept.remainStorage -= bytes;
+    } else {
+        kept.remainDownstream -= bytes;
+    }
+    return QuotaAnswer::Allowed;
+}
+
+void ZuMediaProjectClient::reportQuotaExhausted(quint64 owner, bool upload)
+{
+    if (owner == m_syncUserId) {
+        reportMessage(upload ? tr("Can not upload media files, your webspace quota has been exhausted.")
+                             : tr("Can not download media files, your download traffic quota has been exhausted."),
+                      0);
+        return;
+    }
+    // The owner's name is user information of the GUI thread.
+    queueOnGuiThread([this, owner, upload] {
+        const QString name = nameOfBuddy(owner);
+        reportMessage(upload ? tr("Can not upload media files, %1's webspace quota has been exhausted.").arg(name)
+                             : tr("Can not download media files, %1's download traffic quota has been exhausted.")
+                                   .arg(name),
+                      0);
+    });
+}
+
+void ZuMediaProjectClient::finishSync()
+{
+    ZuMediaProject* project = m_syncProject;
+    const QString localFolder = localProjectFolder(project);
+    const QStringList used = project->memberMediaFiles(m_syncUserName, m_syncUserId);
+    const QStringList stored = remoteMemberMediaFiles(remoteProjectFolder(project), m_syncUserName);
+    if (removeUnusedRemoteMediaFiles(localFolder, used, stored))
+        m_syncChanged = true;
+    if (m_syncChanged) {
+        const quint64 cloudId = quint64(project->projectId());
+        const bool ownProject = project->ownerId() == m_syncUserId;
+        // The cloud list and the webspace report belong to the GUI thread.
+        queueOnGuiThread([this, cloudId, ownProject] {
+            const qint64 size = cloudProjectSize(cloudId, true);
+            emit cloudProjectSizeChanged(cloudId, qulonglong(qMax<qint64>(0, size)));
+            if (ownProject)
+                reportWebspace(nullptr);
+        });
+    }
+    resetSyncState();
+    reportMessage(tr("Sync Project complete."), 1);
+}
+
+void ZuMediaProjectClient::removeUnusedLocalMediaFiles(ZuMediaProject* project)
+{
+    if (!project)
+        return;
+    const QString localFolder = localProjectFolder(project);
+    // What lies in the trash stays there.
+    const QString trash = QStringLiteral("%1/%2/").arg(localFolder, QLatin1String(kTrashFolder));
+    QStringList candidates = localMediaFiles(project);
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [&trash](const QString& candidate) { return candidate.startsWith(trash); }),
+                     candidates.end());
+    for (const QString& used : project->mediaFiles()) {
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [&used](const QString& candidate) {
+                                            return candidate.endsWith(used) || flacStandsFor(candidate, used);
+                                        }),
+                         candidates.end());
+    }
+    for (const QString& file : qAsConst(candidates))
+        moveToTrash(localFolder, file);
+}
+
+void ZuMediaProjectClient::moveToTrash(const QString& localFolder, const QString& file)
+{
+    const QString prefix = localFolder + QLatin1Char('/');
+    if (localFolder.isEmpty() || !file.startsWith(prefix))
+        return;
+    QStringList parts = file.mid(prefix.size()).split(QLatin1Char('/'));
+    parts.prepend(QLatin1String(kTrashFolder));
+    const QString target = ZuLocalPath::childPath(m_localRoot, localFolder, parts);
+    if (target.isEmpty())
+        return;
+    ensureDirectory(folderOf(target));
+    QString free = target;
+    for (int n = 1; QFile::exists(free); ++n)
+        free = QStringLiteral("%1.%2").arg(target).arg(n);
+    // A file that cannot be moved stays where it is.
+    QFile::rename(file, free);
+}
+
+bool ZuMediaProjectClient::removeUnusedRemoteMediaFiles(const QString& localFolder, const QStringList& used,
+                                                        const QStringList& stored)
+{
+    if (used.isEmpty() || stored.isEmpty())
+        return false;
+    QString folder = localFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QStringList remaining = stored;
+    for (const QString& path : used) {
+        const QString relative = folder.isEmpty() ? path : QString(path).remove(folder);
+        // The service keeps names as its requests carried them.
+        const QString storedName = ZuCloudProtocol::storedText(relative);
+        remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
+                                       [&](const QString& candidate) {
+                                           return candidate.endsWith(relative) || candidate.endsWith(storedName)
+                                               || flacStandsFor(candidate, relative)
+                                               || flacStandsFor(candidate, storedName);
+                                       }),
+                        remaining.end());
+    }
+    if (remaining.isEmpty())
+        return false;
+    for (const QString& path : qAsConst(remaining))
+        m_files->deleteFile(path);
+    return true;
+}
+
+QStringList ZuMediaProjectClient::remoteMediaFiles(const QString& remoteFolder)
+{
+    return remoteMediaFilesBelow(remoteFolder, 0);
+}
+
+QStringList ZuMediaProjectClient::remoteMediaFilesBelow(const QString& folder, int depth)
+{
+    const QStringList suffixes = mediaprojectclient::mediaSuffixes();
+    QStringList files;
+    for (const QString& name : m_files->listFiles(folder)) {
+        if (ZuLocalPath::isSafeComponent(name) && !mediaprojectclient::firstMediaSuffix(name, suffixes).isEmpty())
+            files.append(QStringLiteral("%1/%2").arg(folder, name));
+    }
+    // A listing that names the folder itself would never end.
+    if (depth >= kMaxRemoteFolderDepth)
+        return files;
+    for (const QString& sub : m_files->listFolders(folder)) {
+        if (ZuLocalPath::isSafeComponent(sub))
+            files += remoteMediaFilesBelow(QStringLiteral("%1/%2").arg(folder, sub), depth + 1);
+    }
+    return files;
+}
+
+QStringList ZuMediaProjectClient::remoteUserMediaFiles(quint64 projectId, quint64 userId)
+{
+    if (userId == 0)
+        return {};
+    const QString folder = remoteProjectFolderById(projectId);
+    if (folder.isEmpty())
+        return {};
+    const QString name = nameOfBuddy(userId);
+    if (name.isEmpty())
+        return {};
+    return remoteMemberMediaFiles(folder, name);
+}
+
+QStringList ZuMediaProjectClient::remoteMemberMediaFiles(const QString& projectFolder, const QString& userName)
+{
+    if (projectFolder.isEmpty() || userName.isEmpty())
+        return {};
+    const QStringList subFolders = m_files->listFolders(projectFolder);
+    QStringList files;
+    for (const QString& mediaFolder : ZuMediaClip::mediaFolderNames()) {
+        // Once per media folder, however many sub-folders begin with its name.
+        const bool present = std::any_of(subFolders.begin(), subFolders.end(),
+                                         [&](const QString& sub) { return sub.startsWith(mediaFolder); });
+        if (present)
+            files += remoteMediaFiles(QStringLiteral("%1/%2/%3").arg(projectFolder, mediaFolder, userName));
+    }
+    return files;
+}
+
+void ZuMediaProjectClient::mediaFileDownloaded(QString localFile)
+{
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
+    ZuMediaTrack* root = open ? open->rootNode() : nullptr;
+    if (root) {
+        ZuMediaProject* synced = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_transferMutex);
+            synced = m_syncProject;
+        }
+        for (ZuMediaClip* clip : root->allClips()) {
+            const QString file = clip->mediaFile();
+            if (file.isEmpty() || !localFile.endsWith(file))
+                continue;
+            clip->reloadMedia();
+            emit mediaFileLoaded(synced, localFile);
+        }
+    }
+    if (ZuProgressHandler* progress = m_progressHandler)
+        progress->progress(0.0, tr("%1 downloaded successfully.").arg(QFileInfo(localFile).fileName()));
+}
+
+bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandler* progress)
+{
+    if (!m_loggedIn || !project)
+        return false;
+    const quint64 id = quint64(project->projectId());
+    const QString name = project->nodeName();
+    if (!cloudProjectByIdFetched(id)) {
+        reportMessage(tr("The project %1 can not be synchronised because it is not known in the cloud.").arg(name), 0);
+        return false;
+    }
+    project->setModificationDate(QDateTime::currentDateTimeUtc());
+    saveCurrentProject();
+    updateCloudRecord(project);
+    const QByteArray document = nodeDocumentText(project, QStringLiteral("xml"));
+    if (document.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised because it is still empty.").arg(name), 0);
+        return false;
+    }
+    setUploadName(QFileInfo(project->filePath()).fileName());
+    emit projectAboutToBeUploaded();
+    const bool uploaded = m_files->multipartUpload(
+        document, kRequestSyncProject, payload(kRequestSyncProject, {remoteProjectFile(project), QString::number(id)}));
+    setUploadName(QString());
+    const QDomElement success = lastSuccess();
+    if (!uploaded || success.isNull()) {
+        const QDomElement error = lastError();
+        reportMessage(error.isNull()
+                          ? tr("The project %1 can not be synchronised, unknown error.").arg(name)
+                          : tr("The project %1 can not be synchronised. Server error: %2")
+                                .arg(name, ZuCloudProtocol::capServerText(error.text())),
+                      0);
+        return false;
+    }
+    const QString hex = success.text().trimmed();
+    if (hex.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised, no download.").arg(name), 0);
+        return false;
+    }
+    const QByteArray answer = QByteArray::fromHex(hex.toLatin1());
+    if (answer.isEmpty()) {
+        reportMessage(tr("The project %1 can not be synchronised, no conversion.").arg(name), 0);
+        return false;
+    }
+    for (CachedDocument& entry : m_documentCache) {
+        if (entry.projectId == id) {
+            entry.document = answer;
+            break;
+        }
+    }
+    ZuMediaProjectProperties* record = cloudProjectById(id);
+    if (!record)
+        return false;
+    ZuMediaProject* downloaded = downloadProject(record, progress);
+    saveCurrentProject();
+    return downloaded != nullptr;
+}
