@@ -130,7 +130,8 @@ int servicesOnState()
 class ScriptRun
 {
 public:
-    ScriptRun(int port, int quitMs, int exitCode = 0)
+    // quitFile: the program quits once it exists.
+    ScriptRun(int port, int quitMs, int exitCode = 0, const QString& quitFile = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
@@ -140,6 +141,7 @@ public:
         env.insert("ORVANTA_CLOUD_LISTEN", QStringLiteral("127.0.0.2:%1").arg(port));
         env.insert("ORVANTA_HOOK_QUIT_MS", QString::number(quitMs));
         env.insert("ORVANTA_HOOK_EXIT_CODE", QString::number(exitCode));
+        env.insert("ORVANTA_HOOK_QUIT_FILE", quitFile);
         m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral("bash"),
                         {orvanta::test::sourceDir() + QStringLiteral("/scripts/run"),
@@ -239,10 +241,13 @@ TEST_F(RunScript, SecondRunUsesTheServiceOfTheFirst)
 TEST_F(RunScript, EndOfTheProgramEndsTheRun)
 {
     constexpr int kExitCode = 3;
-    ScriptRun run(m_port, 1000, kExitCode);
+    // In this test's own temporary folder.
+    const QString quitFile = QDir::temp().filePath(QStringLiteral("quit"));
+    ScriptRun run(m_port, 0, kExitCode, quitFile);
     ASSERT_TRUE(run.waitForWindow()) << run.errors().toStdString();
     const QList<Process> started = descendants(run.pid());
     EXPECT_GE(started.size(), 3) << "program, service and screen";
+    ASSERT_TRUE(QFile(quitFile).open(QIODevice::WriteOnly));
     ASSERT_TRUE(run.finish());
     EXPECT_EQ(run.exitCode(), kExitCode) << "the program's exit code";
     for (const Process& process : started)
