@@ -31,6 +31,7 @@ const char* const kModuleIdentifier = "com.tarvik.orvanta";
 constexpr double kGradientMiddleStop = 0.8;
 constexpr int kExitEarly = 0;
 constexpr int kExitNoView = -1;
+constexpr int kExitNoDisplay = 1;
 
 // Cleared by Qt when the window is deleted.
 QPointer<ZuGenericPlugView> mainView;
@@ -66,6 +67,12 @@ void storeModuleIdentifier()
 
 int runStandaloneApplication(int& argc, char** argv)
 {
+    // Told before anything is made: Qt would abort without a display.
+    const QString noDisplay = ZuSingleApplication::missingDisplayMessage(argc, argv);
+    if (!noDisplay.isEmpty()) {
+        std::fputs(qPrintable(noDisplay), stderr);
+        return kExitNoDisplay;
+    }
     registerResourceBundle();
     installStartupHooks();
     QGuiApplication::setDesktopSettingsAware(false);
