@@ -256,7 +256,7 @@ TEST_F(ProcessObjectTest, PanelValues)
         const char* what;
         int id;
         bool project;
-        std::function<void()> prepare;
+        std::function<void(CovaProcess*)> prepare;
         double valueAfter;
         std::function<void(CovaProcess*, ZuMediaProject*)> check;
     };
@@ -264,7 +264,7 @@ TEST_F(ProcessObjectTest, PanelValues)
     int undoBefore = 0;
     int driversBefore = 0;
     const auto pick = [&picked](const char* name) {
-        return [&picked, name] {
+        return [&picked, name](CovaProcess*) {
             picked = QString::fromUtf8(name);
             ZuMenuFactory::setRunner([&picked](QMenu* menu, const QPoint&) {
                 for (QAction* action : menu->actions()) {
@@ -290,7 +290,12 @@ TEST_F(ProcessObjectTest, PanelValues)
              EXPECT_EQ(process->valueById(CovaProcess::kAudioDevices)->text(), QStringLiteral("(NO AUDIO DRIVER)"));
              EXPECT_EQ(m_audio->testDevice()->selectedDrivers().size(), driversBefore);
          }},
-        {"mixer", CovaProcess::kMixer, false, {}, 1.0, {}},
+        {"mixer", CovaProcess::kMixer, false,
+         [](CovaProcess* process) {
+             EXPECT_EQ(process->valueById(CovaProcess::kMixer)->value(), 1.0) << "set at creation";
+             process->valueById(CovaProcess::kMixer)->setValue(0.0);
+         },
+         1.0, {}},
         {"metronome on", CovaProcess::kMetronome, false, {}, 1.0,
          [](CovaProcess* process, ZuMediaProject*) {
              EXPECT_EQ(process->metronome()->valueByName(QStringLiteral("Active"))->value(), 1.0);
@@ -308,13 +313,21 @@ TEST_F(ProcessObjectTest, PanelValues)
          }},
         {"undo", CovaProcess::kUndo, true, {}, 0.0,
          [&undoBefore](CovaProcess*, ZuMediaProject* project) { EXPECT_EQ(project->undoIndex(), undoBefore - 1); }},
+        {"redo", CovaProcess::kRedo, true,
+         [&undoBefore](CovaProcess*) {
+             ZuMediaProjectHandler::instance()->currentProject()->undo();
+             undoBefore = ZuMediaProjectHandler::instance()->currentProject()->undoIndex();
+         },
+         0.0,
+         [&undoBefore](CovaProcess*, ZuMediaProject* project) { EXPECT_EQ(project->undoIndex(), undoBefore + 1); }},
         {"save", CovaProcess::kSave, true, {}, 0.0,
          [](CovaProcess*, ZuMediaProject* project) {
              EXPECT_FALSE(project->isModified());
              EXPECT_TRUE(QFile::exists(project->filePath()));
          }},
         {"save where nothing can be written", CovaProcess::kSave, true,
-         [this] {
+         [this](CovaProcess*) {
+             ASSERT_TRUE(ZuMediaProjectHandler::instance()->currentProject()->isModified());
              QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
              ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
              ZuMediaProjectHandler::instance()->currentProject()->setFilePath(
@@ -336,7 +349,7 @@ TEST_F(ProcessObjectTest, PanelValues)
         undoBefore = project ? project->undoIndex() : 0;
         driversBefore = m_audio->testDevice()->selectedDrivers().size();
         if (c.prepare)
-            c.prepare();
+            c.prepare(process);
         const int boxes = shownBoxes().size();
         process->valueById(c.id)->setValue(1.0);
         EXPECT_EQ(process->valueById(c.id)->value(), c.valueAfter);
