@@ -26,7 +26,6 @@ const QString kOrganisation = QStringLiteral("Tarvik");
 const QString kOrganisationDomain = QStringLiteral("tarvik.com");
 const QString kApplication = QStringLiteral("Orvanta");
 const QString kVersion = QStringLiteral("1.0.0");
-const char* const kModuleIdentifier = "com.tarvik.orvanta";
 
 constexpr double kGradientMiddleStop = 0.8;
 constexpr int kExitEarly = 0;
@@ -62,7 +61,7 @@ bool prepareApplicationDirectory()
 
 void storeModuleIdentifier()
 {
-    ZuApplicationBase::setBundleIdentifier(kModuleIdentifier);
+    ZuApplicationBase::setBundleIdentifier(ZuApplicationBase::kBundleIdentifier);
 }
 
 int runStandaloneApplication(int& argc, char** argv)

@@ -51,6 +51,9 @@ void isolateEnvironment()
     setenv("XDG_CONFIG_DIRS", QFile::encodeName(home + "/etc-xdg").constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     useLoopbackMidi(home + "/.config");
+    // No desktop keyring or other session service of the real user: the
+    // bus address names a socket that does not exist.
+    setenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + home + "/no-session-bus").constData(), 1);
 }
 
 QString testHome()
