@@ -4,8 +4,10 @@
 // are rendered.
 #include "audio/driver/zuaudiosys.h"
 #include "audio/files/zuaudiofile.h"
+#include "audio/files/mediafilereference.h"
 #include "audio/files/zuaudioformat.h"
 #include "audio/files/zumediafile.h"
+#include "audio/files/zumediapool.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiotrackchannel.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <cmath>
@@ -437,7 +440,7 @@ protected:
         handler->setProject(project);
         auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
         project->addChild(root);
-        ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
         ZuAudioTrackChannel* channel = track->audioTrackChannel();
         ASSERT_NE(channel, nullptr);
         player = qobject_cast<ZuAudioTrackPlayer*>(channel->trackPlayer());
@@ -495,6 +498,7 @@ protected:
     ZuAudioMixer* mixer = nullptr;
     ZuMediaProjectHandler* handler = nullptr;
     ZuMediaProject* project = nullptr;
+    ZuMediaTrack* track = nullptr;
     ZuAudioTrackPlayer* player = nullptr;
 };
 
@@ -521,6 +525,42 @@ TEST_F(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer
                               first, n);
     }
     EXPECT_EQ(carrying, 2 * 2 * framesOf(0.5));
+}
+
+// Every edit rebuilds the play list and the player reads the new pieces:
+// they read their clip's own file object, opened on the GUI thread, so the
+// media pool keeps one object for the file however often the clip changes.
+TEST_F(TrackPlayerProjectTest, EditsDuringPlaybackKeepOneFileObject)
+{
+    constexpr int kEdits = 500;
+    constexpr int kMixerThreadEdits = 3;
+    ZuMediaClip* clip = track->clips().first();
+    ZuMediaFile* file = clip->mediaFileObject();
+    ASSERT_NE(file, nullptr);
+    clock->frames.store(0);
+    // With the export mark the test runs the idle passes itself.
+    transport->startAt(0.0);
+    for (int edit = 0; edit < kEdits; ++edit) {
+        clip->setFadeIn(edit % 2 ? 0.01 : 0.02);
+        mixer->exportIdleWork();
+        ASSERT_GT(player->writePosition(), 0);
+    }
+    transport->stopAndRewind();
+    // The mixer thread's own passes read pieces too.
+    transport->start();
+    for (int edit = 0; edit < kMixerThreadEdits; ++edit) {
+        clip->setFadeOut(edit % 2 ? 0.01 : 0.02);
+        ASSERT_TRUE(orvanta::test::spinUntil([&] { return player->writePosition() > 0; }));
+    }
+    transport->stop();
+
+    ZuMediaPool* pool = ZuMediaPool::instance();
+    ASSERT_NE(pool, nullptr);
+    MediaFileReference* entry = pool->findReference(file);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->files().size(), 1);
+    for (ZuMediaFile* object : entry->files())
+        EXPECT_EQ(object->thread(), QThread::currentThread());
 }
 
 // The offline export runs the mixer's idle pass after every block itself;
