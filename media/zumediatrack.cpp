@@ -1187,6 +1187,11 @@ void ZuMediaTrack::livePeaksChanged()
 
 void ZuMediaTrack::addRecordedTake(const QString& path, double startSeconds, double durationSeconds)
 {
+    // A take that began before the song's start (the driver latencies from
+    // its first block) starts at 0 and skips what lies before it.
+    const double skipped = startSeconds < 0.0 ? -startSeconds : 0.0;
+    if (!(durationSeconds > skipped))
+        return;
     auto* clip = new ZuMediaClip(ZuMediaFile::kAudio);
     if (ZuMediaProject* project = mediaProject(this)) {
         clip->mediaIds().projectID = project->mediaIds().projectID;
@@ -1194,8 +1199,7 @@ void ZuMediaTrack::addRecordedTake(const QString& path, double startSeconds, dou
     }
     const QString name = QFileInfo(path).completeBaseName();
     clip->setName(name);
-    clip->setDuration(durationSeconds);
-    clip->setTime(startSeconds);
+    clip->setTimes(startSeconds + skipped, durationSeconds - skipped, skipped);
     clip->setMediaFile(path);
     clip->setSelected(true);
     addClip(clip);

@@ -213,7 +213,8 @@ public:
     // Tells the lane through trackChanged.
     void livePeaksChanged() override;
     // The take becomes a selected clip with new media ids; one undo point
-    // in the open project.
+    // in the open project. What lies before 0 is skipped through the
+    // clip's offset; a take wholly before 0 makes no clip.
     void addRecordedTake(const QString& path, double startSeconds, double durationSeconds) override;
 
 signals:

@@ -973,6 +973,10 @@ protected:
     RecordingProject m_project;
 };
 
+// Each take is placed where its first frame was heard: the driver
+// latencies earlier than the transport frame of the first block. A take
+// from the song's start begins before it; its clip starts at 0 and skips
+// those frames through its offset.
 TEST_F(ManualDriverRecordingTest, RecordsTheDriverInputWithTheLatenciesTakenOff)
 {
     ZuAudioTrackChannel* channel = m_project.channel;
@@ -983,54 +987,70 @@ TEST_F(ManualDriverRecordingTest, RecordsTheDriverInputWithTheLatenciesTakenOff)
     channel->setInputSource(bus);
     ASSERT_EQ(bus->outputChannelCount(), kStereo);
 
-    constexpr qint64 kStart = 48000;
+    constexpr qint64 kLatency = kInputLatency + kOutputLatency;
+    const struct
+    {
+        qint64 start; // transport frame of the first block
+        qint64 clipFrame; // where the clip starts, in frames
+        qint64 skipped; // frames of the take before the clip's offset
+    } cases[] = {{48000, 48000 - kLatency, 0}, {0, 0, kLatency}};
     const int block = system->blockSize();
     const int blocks = 3 * kChunk / block + 5;
-    clock->position.store(kStart);
-    channel->valueById(ZuAudioTrackChannel::RecordId)->setValue(1.0);
-    transport->setRecording(true);
-    transport->start(0.0);
-    ASSERT_TRUE(channel->isRecording());
-
-    // The driver's own thread: each block carries the coded signal and moves
-    // the transport on.
-    ZuLumoManualDriver* driver = ZuLumoManualDriver::current();
-    std::thread audio([&] {
-        for (int b = 0; b < blocks; ++b) {
-            for (int c = 0; c < kStereo; ++c) {
-                QVector<float> samples(block);
-                for (int i = 0; i < block; ++i)
-                    samples[i] = codedSample(qint64(b) * block + i, c);
-                driver->setInputSamples(c, samples);
-            }
-            driver->pump(1);
-            clock->position.fetch_add(block);
-        }
-    });
-    audio.join();
-    // The mixer thread writes the whole chunks while the take runs.
-    ASSERT_TRUE(spinUntil([&] {
-        std::lock_guard<std::mutex> peaks(channel->peakMutex());
-        return !channel->livePeaks().isEmpty() && channel->livePeaks().first().size() >= 3 * 64;
-    }));
-    transport->stop();
-
-    const QStringList files = filesBelow(m_dir.filePath(QStringLiteral("media")));
-    ASSERT_EQ(files.size(), 1);
-    const Wave wave = readWave(files.first());
-    ASSERT_TRUE(wave.ok);
-    EXPECT_EQ(wave.bits, 16);
-    EXPECT_EQ(wave.rate, quint32(system->sampleRate()));
-    const qint64 frames = qint64(blocks) * block;
-    EXPECT_EQ(wave.frames(), frames);
-    EXPECT_TRUE(wave.data == sixteenBit(codedSample, 0, frames));
-
-    const QList<ZuMediaClip*> clips = m_project.track->clips();
-    ASSERT_EQ(clips.size(), 1);
     const double rate = system->sampleRate();
-    EXPECT_DOUBLE_EQ(clips.first()->time(), double(kStart - kInputLatency - kOutputLatency) / rate);
-    EXPECT_DOUBLE_EQ(clips.first()->duration(), double(frames) / rate);
-    EXPECT_EQ(clips.first()->nodeName(), QFileInfo(files.first()).completeBaseName());
+    ZuLumoManualDriver* driver = ZuLumoManualDriver::current();
+    QStringList before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        clock->position.store(c.start);
+        channel->valueById(ZuAudioTrackChannel::RecordId)->setValue(1.0);
+        transport->setRecording(true);
+        transport->start(0.0);
+        ASSERT_TRUE(channel->isRecording());
+
+        // The driver's own thread: each block carries the coded signal and
+        // moves the transport on.
+        std::thread audio([&] {
+            for (int b = 0; b < blocks; ++b) {
+                for (int ch = 0; ch < kStereo; ++ch) {
+                    QVector<float> samples(block);
+                    for (int i = 0; i < block; ++i)
+                        samples[i] = codedSample(qint64(b) * block + i, ch);
+                    driver->setInputSamples(ch, samples);
+                }
+                driver->pump(1);
+                clock->position.fetch_add(block);
+            }
+        });
+        audio.join();
+        // The mixer thread writes the whole chunks while the take runs.
+        ASSERT_TRUE(spinUntil([&] {
+            std::lock_guard<std::mutex> peaks(channel->peakMutex());
+            return !channel->livePeaks().isEmpty() && channel->livePeaks().first().size() >= 3 * 64;
+        }));
+        transport->stop();
+
+        QStringList files = filesBelow(m_dir.filePath(QStringLiteral("media")));
+        for (const QString& old : before)
+            files.removeAll(old);
+        ASSERT_EQ(files.size(), 1);
+        before << files;
+        const Wave wave = readWave(files.first());
+        ASSERT_TRUE(wave.ok);
+        EXPECT_EQ(wave.bits, 16);
+        EXPECT_EQ(wave.rate, quint32(rate));
+        const qint64 frames = qint64(blocks) * block;
+        EXPECT_EQ(wave.frames(), frames);
+        EXPECT_TRUE(wave.data == sixteenBit(codedSample, 0, frames));
+
+        ZuMediaClip* clip = m_project.track->clips().last();
+        EXPECT_EQ(clip->time(), double(c.clipFrame) / rate);
+        EXPECT_EQ(clip->offset(), double(c.skipped) / rate);
+        EXPECT_EQ(clip->duration(), double(frames - c.skipped) / rate);
+        EXPECT_EQ(clip->nodeName(), QFileInfo(files.first()).completeBaseName());
+        // The frame the clip plays first is the one heard at its start.
+        EXPECT_EQ(codedFrame(wave.data, qint64(clip->offset() * rate + 0.5)), c.skipped);
+    }
+    EXPECT_EQ(m_project.track->clips().size(), 2);
 }
 
 } // namespace
