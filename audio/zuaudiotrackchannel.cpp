@@ -331,6 +331,7 @@ void ZuAudioTrackChannel::startRecording()
         prepareRecordRing(channels, rate);
         m_takeFile = take;
         m_framesWritten = 0;
+        m_headerFrames = 0;
         m_takeWriteFailed = false;
     }
     m_takeRate = rate;
@@ -503,6 +504,18 @@ void ZuAudioTrackChannel::drainRing()
         // The audio thread may reuse these frames from now on.
         m_readPosition.store(read, std::memory_order_release);
     }
+    updateTakeHeader();
+}
+
+// Mixer thread, under the idle mutex.
+void ZuAudioTrackChannel::updateTakeHeader()
+{
+    if (m_takeWriteFailed || m_framesWritten - m_headerFrames < qint64(m_takeRate * kHeaderUpdateSeconds))
+        return;
+    // Until the take is closed its header is the only record of its length:
+    // a take cut short by a crash reads up to the last update.
+    if (m_takeFile->updateHeader() && m_takeFile->flush())
+        m_headerFrames = m_framesWritten;
 }
 
 // GUI thread, under the idle mutex, after the audio thread left the ring.

@@ -42,6 +42,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -49,6 +51,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -890,6 +893,91 @@ TEST_F(TrackChannelTest, StopDuringDrainsWritesEveryRecordedFrameExactlyOnce)
     }
     loops.stop();
     EXPECT_EQ(track->clips().size(), kTakes);
+}
+
+// --- A take cut by a crash -------------------------------------------------------
+
+// Set for the child process of the crash test: the folder its take goes to.
+const char* const kCrashChildFolder = "ORVANTA_TAKE_CRASH_FOLDER";
+const QByteArray kCrashChildReport("take-header ");
+constexpr double kCrashChildSeconds = 1.5;
+
+// The child of the crash test: records through the channel's own path (the
+// idle passes drain the ring into the take) until 1.5 s are written, tells
+// its parent what the take's header says, and waits to be killed.
+TEST_F(TrackChannelTest, ChildRecordsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(kCrashChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the child of TakeCutByAKillReadsUpToItsLastHeader";
+    m_project.application->folder = folder;
+    startTake();
+    const qint64 first = source->next();
+    while (source->next() - first < qint64(kCrashChildSeconds * kRate)) {
+        runBlocks(1);
+        drain();
+    }
+    const QStringList files = filesBelow(folder);
+    ASSERT_EQ(files.size(), 1);
+    const Wave wave = readWave(files.first());
+    std::printf("%s%lld %lld\n", kCrashChildReport.constData(), static_cast<long long>(first),
+                static_cast<long long>(wave.frames()));
+    std::fflush(stdout);
+    // The take stays open until the parent kills the process.
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// A take whose process is killed: every reader finds the frames up to the
+// take's last header update, which came at least once per second of audio.
+TEST(TakeCrash, TakeCutByAKillReadsUpToItsLastHeader)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kCrashChildFolder), folder.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TrackChannelTest.ChildRecordsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray report;
+    QByteArray output;
+    ASSERT_TRUE(spinUntil([&] {
+        child.waitForReadyRead(10);
+        output += child.readAllStandardOutput();
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith(kCrashChildReport))
+                report = line.mid(kCrashChildReport.size());
+        }
+        return !report.isEmpty() || child.state() == QProcess::NotRunning;
+    }, 120000)) << output.constData();
+    child.kill();
+    child.waitForFinished();
+    const QList<QByteArray> numbers = report.split(' ');
+    ASSERT_EQ(numbers.size(), 2) << output.constData();
+    const qint64 first = numbers.at(0).toLongLong();
+    const qint64 header = numbers.at(1).toLongLong();
+
+    const QStringList files = filesBelow(folder.path());
+    ASSERT_EQ(files.size(), 1);
+    // One update per second of audio: the header counts at least one second.
+    EXPECT_GE(header, qint64(kRate));
+    EXPECT_LE(header, qint64(kCrashChildSeconds * kRate));
+    const Wave wave = readWave(files.first());
+    ASSERT_TRUE(wave.ok);
+    EXPECT_EQ(wave.frames(), header);
+    EXPECT_TRUE(wave.data == sixteenBit(codedSample, first, header));
+
+    std::unique_ptr<ZuAudioFile> ours(ZuAudioFile::create(files.first(), nullptr));
+    ASSERT_TRUE(ours && ours->load());
+    EXPECT_EQ(ours->frameCount(), header);
+    std::vector<std::vector<float>> samples(kStereo, std::vector<float>(size_t(header)));
+    float* pointers[kStereo] = {samples[0].data(), samples[1].data()};
+    ASSERT_TRUE(ours->readFrames(pointers, 0, header, nullptr));
+    for (qint64 i = 0; i < header; i += header / 7)
+        EXPECT_EQ(samples[1][size_t(i)], float(qint16(sampleAt(wave.data, i, 1))) / kFullScale) << i;
 }
 
 // --- Through the manual driver ------------------------------------------------
