@@ -2,6 +2,7 @@
 
 #include "audio/driver/zuabstractaudio.h"
 #include "audio/driver/zuaudiosys.h"
+#include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zuwavefile.h"
 #include "audio/izuaudiotrack.h"
 #include "audio/zuaudiobuffer.h"
@@ -33,8 +34,6 @@ const QString kConditionAccess = QStringLiteral("audioTrackChannelAccess");
 const QString kUntitled = QStringLiteral("untitled");
 constexpr int kTakeBits = 16;
 constexpr int kMinimumRingChunks = 4;
-constexpr float kPeakByteScale = 255.0f;
-constexpr int kByteMask = 0xFF;
 const QColor kNoTrackColor(255, 0, 0);
 
 // The take's file name from the player's name, which a peer's document may
@@ -63,11 +62,6 @@ qint64 ringFramesFor(double rate)
     const qint64 wanted = qint64(std::ceil(rate * ZuAudioTrackChannel::kRingSeconds));
     const qint64 chunks = (wanted + ZuAudioTrackChannel::kDrainChunkFrames - 1) / ZuAudioTrackChannel::kDrainChunkFrames;
     return std::max<qint64>(chunks, kMinimumRingChunks) * ZuAudioTrackChannel::kDrainChunkFrames;
-}
-
-char peakByte(float x)
-{
-    return char(int(x * kPeakByteScale) & kByteMask);
 }
 
 } // namespace
@@ -567,8 +561,9 @@ void ZuAudioTrackChannel::addLivePeaks(qint64 index, qint64 count)
             ++m_peakGroups;
             m_peakFrameCount = 0;
             for (int c = 0; c < channels; ++c) {
-                m_livePeaks[c].append(peakByte(-m_peakMin[c]));
-                m_livePeaks[c].append(peakByte(m_peakMax[c]));
+                // Louder input draws full scale, as the peak files do.
+                m_livePeaks[c].append(ZuAudioImageFile::magnitudeByte(-m_peakMin[c]));
+                m_livePeaks[c].append(ZuAudioImageFile::magnitudeByte(m_peakMax[c]));
                 m_peakMin[c] = 0.0f;
                 m_peakMax[c] = 0.0f;
             }

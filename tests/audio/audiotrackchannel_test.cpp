@@ -895,6 +895,45 @@ TEST_F(TrackChannelTest, StopDuringDrainsWritesEveryRecordedFrameExactlyOnce)
     EXPECT_EQ(track->clips().size(), kTakes);
 }
 
+// The level of levelSample, set by the test before a take.
+float g_level = 0.0f;
+
+float levelSample(qint64, int)
+{
+    return g_level;
+}
+
+// Peaks of an input beyond full scale are full scale, as in the peak files;
+// they never wrap around to small values.
+TEST_F(TrackChannelTest, LivePeaksLimitLoudInputToFullScale)
+{
+    const struct
+    {
+        float level;
+        int lowByte; // 255 times the group's lowest sample, negated
+        int highByte; // 255 times its highest
+    } cases[] = {{0.5f, 0, 127}, {1.0f, 0, 255}, {1.5f, 0, 255}, {4.0f, 0, 255}, {-1.5f, 255, 0}, {-0.25f, 63, 0}};
+    delete source;
+    source = new SignalSource(levelSample);
+    channel->setInputSource(source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_level = c.level;
+        startTake();
+        runBlocks(kChunk / blockFrames());
+        drain();
+        {
+            std::lock_guard<std::mutex> peaks(channel->peakMutex());
+            ASSERT_FALSE(channel->livePeaks().isEmpty());
+            const QByteArray& live = channel->livePeaks().first();
+            ASSERT_GE(live.size(), 2);
+            EXPECT_EQ(quint8(live.at(0)), c.lowByte);
+            EXPECT_EQ(quint8(live.at(1)), c.highByte);
+        }
+        stopTake();
+    }
+}
+
 // --- A take cut by a crash -------------------------------------------------------
 
 // Set for the child process of the crash test: the folder its take goes to.
