@@ -410,11 +410,14 @@ bool ZuMediaProject::realize(bool keepDeviceRate)
 {
     setUndoSuspended(true);
     ZuAudioSys* audio = ZuAudioSys::instance();
-    if (audio && (m_sampleRate < kMinSampleRate || m_sampleRate > kMaxSampleRate))
+    // Written so that a rate that is not a number fails the range too.
+    if (audio && !(m_sampleRate >= kMinSampleRate && m_sampleRate <= kMaxSampleRate))
         m_sampleRate = audio->sampleRate();
     if (audio) {
+        // The driver changes its rate; the audio system takes the rate the
+        // driver then runs when it resumes.
         if (!keepDeviceRate && audio->sampleRate() != m_sampleRate)
-            audio->setSampleRate(m_sampleRate);
+            audio->setDriverSampleRate(m_sampleRate);
         audio->suspend();
     }
     const bool realized = m_rootTrack && m_rootTrack->realize();

@@ -14,6 +14,7 @@
 #include "audio/zuaudiotrackplayer.h"
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
+#include "framework/zunodedocument.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -525,6 +527,49 @@ TEST_F(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer
                               first, n);
     }
     EXPECT_EQ(carrying, 2 * 2 * framesOf(0.5));
+}
+
+// A loaded project realised by the stand-alone audio system over its
+// driver: a stored rate the driver runs takes the driver there (unless the
+// device's rate is kept); a rate out of range, not a number or infinite
+// leaves the driver's. The rate is the driver's afterwards, so the project
+// writes it and the engine's blocks go on.
+TEST(ProjectRealizeTest, TakesTheDriverToAStoredRateItRuns)
+{
+    const struct
+    {
+        const char* stored;
+        bool keepDeviceRate;
+        double rate;
+    } cases[] = {
+        {"44100", false, 44100}, {"96000", false, 96000}, {"44100", true, 48000}, {"100", false, 48000},
+        {"nan", false, 48000},   {"inf", false, 48000},   {"-inf", false, 48000}, {"1e300", false, 48000},
+    };
+    const bool tags = classNameTags();
+    setClassNameTags(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ZuManualAudioRig rig;
+        ASSERT_TRUE(rig.isRunning());
+        ASSERT_EQ(rig.system()->sampleRate(), kRate);
+        const QByteArray text = QByteArrayLiteral("<ZuDocument><ZuNode><properties className=\"ZuMediaProject\" "
+                                                  "name=\"P\" sampleRate=\"")
+            + c.stored
+            + QByteArrayLiteral("\"/><ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" "
+                                "type=\"16\"/></ZuNode></ZuNode></ZuDocument>");
+        orvanta::test::NodePtr<ZuMediaProject> project(ZuMediaProject::loadFromData(text, nullptr));
+        ASSERT_NE(project, nullptr);
+        EXPECT_TRUE(project->realize(c.keepDeviceRate));
+        EXPECT_EQ(rig.system()->sampleRate(), c.rate);
+        EXPECT_EQ(rig.system()->suspendDepth(), 0);
+        EXPECT_TRUE(rig.pump(2));
+        QDomDocument written;
+        ASSERT_TRUE(written.setContent(nodeDocumentText(project.get(), QString())));
+        const QDomElement properties = written.documentElement().firstChildElement().firstChildElement(
+            QStringLiteral("properties"));
+        EXPECT_EQ(properties.attribute(QStringLiteral("sampleRate")).toDouble(), c.rate);
+    }
+    setClassNameTags(tags);
 }
 
 // Every edit rebuilds the play list and the player reads the new pieces:
