@@ -38,15 +38,10 @@ const QColor kNoTrackColor(255, 0, 0);
 
 // The take's file name from the player's name, which a peer's document may
 // set: one path component, no folder, never ".." or a hidden climb.
-QString takeBaseName(QString name)
+QString takeBaseName(const QString& name)
 {
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    name = cleanFileName(name.trimmed());
-    bool onlyDots = true;
-    for (const QChar c : qAsConst(name))
-        onlyDots = onlyDots && c == QLatin1Char('.');
-    return onlyDots ? kUntitled : name;
+    const QString part = cleanPathPart(name);
+    return part.isEmpty() ? kUntitled : part;
 }
 
 // Whether the file lies directly in the folder, links resolved.

@@ -146,10 +146,18 @@ void ZuMediaProject::setProjectFolder(const QString& folder)
 
 QString ZuMediaProject::mediaFilePath(int mediaType, const QString& userName) const
 {
-    const QString user = userName.isEmpty() ? owner() : userName;
+    // Without a project folder there is no media folder: nothing goes to
+    // the root.
+    if (m_projectFolder.isEmpty())
+        return QString();
+    // The owner's name comes with the document: one part, never a climb.
+    const QString user = cleanPathPart(userName.isEmpty() ? owner() : userName).toLower();
     QString path = QStringLiteral("%1/%2").arg(m_projectFolder, mediaSubFolder(mediaType));
     if (!user.isEmpty())
-        path += QLatin1Char('/') + user.toLower();
+        path += QLatin1Char('/') + user;
+    // A folder that links out of the project is none of its media folders.
+    if (QFileInfo::exists(m_projectFolder) && !liesWithinFolder(path, m_projectFolder))
+        return QString();
     return path;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/zulumomanualdriver.h"
 #include "platform/zuregistry.h"
 #include "support/testaudiotrack.h"
+#include "support/testenv.h"
 #include "support/testnodes.h"
 #include "support/testwait.h"
 #include "zutestaudio.h"
@@ -37,7 +38,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -252,16 +252,6 @@ QAction* findAction(QMenu* menu, const QString& text)
         }
     }
     return nullptr;
-}
-
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
 }
 
 // A project with one audio track whose channel is realised into the mixer,
@@ -893,6 +883,33 @@ TEST_F(TrackChannelTest, StopDuringDrainsWritesEveryRecordedFrameExactlyOnce)
     }
     loops.stop();
     EXPECT_EQ(track->clips().size(), kTakes);
+}
+
+// Takes go where the location "AudioRecord" says, which the main view
+// resolves to the open project's audio folder of its owner: whatever the
+// owner's name (a document brings it), the take lies in that folder.
+TEST_F(TrackChannelTest, TakesStayInsideTheProjectWhateverTheOwnersName)
+{
+    const QString projectFolder = m_sandbox.filePath(QStringLiteral("project"));
+    ASSERT_TRUE(QDir().mkpath(projectFolder));
+    ZuMediaProject* project = m_project.project;
+    project->setProjectFolder(projectFolder);
+    const QString audio = QFileInfo(projectFolder + QStringLiteral("/audio")).absoluteFilePath();
+    for (const char* owner : {"..", "../../x", "/abs", "a/b", "", "Bob"}) {
+        SCOPED_TRACE(owner);
+        project->setOwner(QString::fromUtf8(owner));
+        m_project.application->folder = project->mediaFilePath(ZuMediaFile::kAudio, QString());
+        const QStringList before = takes();
+        startTake();
+        runBlocks(2);
+        stopTake();
+        QStringList added = takes();
+        for (const QString& old : before)
+            added.removeAll(old);
+        ASSERT_EQ(added.size(), 1);
+        const QString place = QFileInfo(added.first()).absolutePath();
+        EXPECT_TRUE(place == audio || QFileInfo(place).absolutePath() == audio) << place.toStdString();
+    }
 }
 
 // The level of levelSample, set by the test before a take.

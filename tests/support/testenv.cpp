@@ -1,6 +1,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -53,6 +54,16 @@ QString sourceDir()
 {
     const QByteArray env = qgetenv("ORVANTA_SOURCE_DIR");
     return env.isEmpty() ? QStringLiteral(ORVANTA_TEST_SOURCE_DIR) : QString::fromLocal8Bit(env);
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
 }
 
 } // namespace orvanta::test
