@@ -12,6 +12,7 @@
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
+#include "audio/zuaudioclock.h"
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zunodedocument.h"
@@ -606,6 +607,56 @@ TEST_F(TrackPlayerProjectTest, EditsDuringPlaybackKeepOneFileObject)
     EXPECT_EQ(entry->files().size(), 1);
     for (ZuMediaFile* object : entry->files())
         EXPECT_EQ(object->thread(), QThread::currentThread());
+}
+
+// The stand-alone audio system's own clock: the audio thread reads it for
+// every block (the player through the transport, and the test) while the
+// GUI thread starts, stops, locates and resyncs it and the mixer thread
+// fills the read-ahead. The thread sanitizer sees every reader and writer.
+TEST_F(TrackPlayerProjectTest, TheRealClockIsReadOnTheAudioThreadWhileTheGuiMovesIt)
+{
+    constexpr int kRounds = 100;
+    constexpr int kBlocksPerStep = 2;
+    constexpr double kResyncJump = 3.0;
+    transport->setClock(new ZuAudioClock(rig->system()->device()));
+    clock = nullptr;
+    ZuClock* real = transport->clock();
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<qint64> lastSeen{0};
+    std::thread audio([&] {
+        while (!stop.load() && rig->pump(1)) {
+            lastSeen.store(transport->samplePosition());
+            blocks.fetch_add(1);
+        }
+    });
+    // Lets the audio thread run a few blocks against the clock as it is.
+    const auto audioRuns = [&] {
+        const int from = blocks.load();
+        return orvanta::test::spinUntil([&] { return blocks.load() >= from + kBlocksPerStep; });
+    };
+    bool ran = true;
+    for (int round = 0; round < kRounds && ran; ++round) {
+        const double at = (round % 4) * 0.25;
+        transport->locate(at, true);
+        ran = audioRuns();
+        transport->start(0.0);
+        ran = ran && audioRuns();
+        real->syncSamples(qint64((at + kResyncJump) * kRate));
+        ran = ran && audioRuns();
+        real->syncSamples(real->clockSamplePosition() + 2);
+        ran = ran && audioRuns();
+        transport->stop();
+        ran = ran && audioRuns();
+    }
+    stop.store(true);
+    audio.join();
+    ASSERT_TRUE(ran) << "the audio thread runs blocks throughout";
+    // Stopped, the clock holds where the stop froze it, for every reader.
+    const qint64 held = real->clockSamplePosition();
+    EXPECT_EQ(lastSeen.load(), held);
+    EXPECT_EQ(transport->samplePosition(), held);
+    transport->setClock(new ZuClock);
 }
 
 // The offline export runs the mixer's idle pass after every block itself;
