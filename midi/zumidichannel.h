@@ -2,7 +2,8 @@
 
 #include "midi/zumidiprocess.h"
 
-// The MIDI channel strip: a MIDI node that track channels build on.
+// The MIDI channel strip as far as it is built: a named MIDI node that track
+// channels build on, with no routing, inserts or values of its own yet.
 class ZuMidiChannel : public ZuMidiProcess
 {
     Q_OBJECT
