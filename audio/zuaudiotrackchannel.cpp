@@ -322,8 +322,9 @@ void ZuAudioTrackChannel::startRecording()
         m_framesWritten = 0;
         m_headerFrames = 0;
         m_takeWriteFailed = false;
+        // The mixer thread's header updates read it.
+        m_takeRate = rate;
     }
-    m_takeRate = rate;
     m_latencyFrames = latency;
     m_recordStart.store(kUnknownStart);
     m_overrunFrames.store(0);

@@ -432,8 +432,11 @@ protected:
         rig = std::make_unique<ZuManualAudioRig>();
         ASSERT_TRUE(rig->isRunning());
         transport = rig->transport();
-        clock = new ZuTestBlockClock;
-        transport->setClock(clock);
+        // Before the mixer thread runs, which reads the clock.
+        if (usesTestClock()) {
+            clock = new ZuTestBlockClock;
+            transport->setClock(clock);
+        }
         mixer = new ZuAudioMixer(nullptr);
         mixer->createDefaultOutput();
 
@@ -473,6 +476,9 @@ protected:
             mixer->release();
         rig.reset();
     }
+
+    // Otherwise the clock the stand-alone audio system gave the transport.
+    virtual bool usesTestClock() const { return true; }
 
     // Channel by channel, every frame against the mix of the two clips;
     // counts the frames that carry a clip.
@@ -613,14 +619,19 @@ TEST_F(TrackPlayerProjectTest, EditsDuringPlaybackKeepOneFileObject)
 // every block (the player through the transport, and the test) while the
 // GUI thread starts, stops, locates and resyncs it and the mixer thread
 // fills the read-ahead. The thread sanitizer sees every reader and writer.
-TEST_F(TrackPlayerProjectTest, TheRealClockIsReadOnTheAudioThreadWhileTheGuiMovesIt)
+class RealClockProjectTest : public TrackPlayerProjectTest
+{
+protected:
+    bool usesTestClock() const override { return false; }
+};
+
+TEST_F(RealClockProjectTest, TheRealClockIsReadOnTheAudioThreadWhileTheGuiMovesIt)
 {
     constexpr int kRounds = 100;
     constexpr int kBlocksPerStep = 2;
     constexpr double kResyncJump = 3.0;
-    transport->setClock(new ZuAudioClock(rig->system()->device()));
-    clock = nullptr;
-    ZuClock* real = transport->clock();
+    auto* real = dynamic_cast<ZuAudioClock*>(transport->clock());
+    ASSERT_NE(real, nullptr);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::atomic<qint64> lastSeen{0};
@@ -656,7 +667,6 @@ TEST_F(TrackPlayerProjectTest, TheRealClockIsReadOnTheAudioThreadWhileTheGuiMove
     const qint64 held = real->clockSamplePosition();
     EXPECT_EQ(lastSeen.load(), held);
     EXPECT_EQ(transport->samplePosition(), held);
-    transport->setClock(new ZuClock);
 }
 
 // The offline export runs the mixer's idle pass after every block itself;
