@@ -3,6 +3,7 @@
 #include "platform/zumidiports.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -71,6 +72,16 @@ QString sourceDir()
 {
     const QByteArray env = qgetenv("ORVANTA_SOURCE_DIR");
     return env.isEmpty() ? QStringLiteral(ORVANTA_TEST_SOURCE_DIR) : QString::fromLocal8Bit(env);
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
 }
 
 } // namespace orvanta::test

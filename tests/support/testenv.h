@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Per-process test environment.
 namespace orvanta::test {
@@ -18,6 +19,9 @@ QString testHome();
 // falling back to the compiled-in paths).
 QString buildDir();
 QString sourceDir();
+
+// Every file below a folder, hidden ones included, sorted.
+QStringList filesBelow(const QString& folder);
 
 } // namespace orvanta::test
 
