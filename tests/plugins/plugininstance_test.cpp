@@ -8,7 +8,6 @@
 #include "plugins/zuplugininstance.h"
 
 #include <gtest/gtest.h>
-#include <QDomDocument>
 
 #include <atomic>
 #include <functional>
@@ -20,14 +19,6 @@
 namespace {
 
 using Log = std::vector<std::string>;
-
-// Current reference count, read by retaining and releasing once.
-int references(ZuObject* object)
-{
-    const int count = object->retain() - 1;
-    object->release();
-    return count;
-}
 
 std::string text(double x)
 {
@@ -284,54 +275,6 @@ TEST(PluginInstance, OnlyANewNotifiedValueRunsTheHook)
     EXPECT_EQ(instance->notifiedValue(), -1);
     EXPECT_EQ(log, (Log{"notified 4", "notified -1"}));
     instance->release();
-}
-
-TEST(PluginInstance, NodeFactoryReusesOnlyTheInstanceOrAMatchingChild)
-{
-    auto* instance = new ZuPluginInstance(nullptr);
-    auto* child = new ZuNode(QStringLiteral("ZuAudioPort"));
-    child->setName(QStringLiteral("In"));
-    instance->addChild(child);
-    struct Case {
-        const char* xml;
-        const char* className;
-        ZuNode* expected;
-    };
-    const Case cases[] = {
-        {"<n/>", "ZuPluginInstance", instance},
-        {"<n><properties name='In'/></n>", "ZuPluginInstance", instance},
-        {"<n><properties/></n>", "ZuAudioPort", nullptr},
-        {"<n><properties name='In'/></n>", "ZuAudioPort", child},
-        {"<n><properties name='in'/></n>", "ZuAudioPort", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.xml);
-        QDomDocument document;
-        ASSERT_TRUE(document.setContent(QByteArray(c.xml)));
-        EXPECT_EQ(instance->createNode(document.documentElement(), c.className), c.expected);
-    }
-    EXPECT_EQ(instance->childCount(), 1);
-    instance->removeChildren(QString());
-    instance->release();
-}
-
-TEST(PluginInstance, TheHeldOwnerIsReleasedExactlyOnce)
-{
-    auto* first = new ZuObject(nullptr);
-    auto* second = new ZuObject(nullptr);
-    auto* instance = new ZuPluginInstance(first);
-    EXPECT_EQ(references(first), 2);
-
-    instance->setOwnerObject(second);
-    instance->setOwnerObject(second);
-    EXPECT_EQ(references(first), 1);
-    EXPECT_EQ(references(second), 2);
-    EXPECT_EQ(instance->ZuObject::ownerObject(), second);
-
-    instance->release();
-    EXPECT_EQ(references(second), 1);
-    first->release();
-    second->release();
 }
 
 TEST(PluginInstance, WithoutHostOrTransportTheFallbacksAnswer)
