@@ -7,6 +7,7 @@
 #include "cloudtestservice.h"
 
 #include <QDateTime>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -406,6 +407,9 @@ TEST_F(CloudServiceTest, LogHoldsNoSecrets)
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString() << "\n" << text.toStdString();
 }
 
+// Owners reach all of their folder; a member reads the whole project
+// folder but writes only the project document and the member's own media
+// sub-folders.
 TEST_F(CloudServiceTest, PathsReachOwnFoldersAndSharedProjects)
 {
     qint64 ann = 0;
@@ -420,40 +424,265 @@ TEST_F(CloudServiceTest, PathsReachOwnFoldersAndSharedProjects)
     ASSERT_TRUE(store.addMember(song, bob));
     const QString annFolder = QStringLiteral("u%1_ann").arg(ann);
     const QString songFolder = QStringLiteral("%1/projects/p%2_song").arg(annFolder).arg(song);
+    const QString songDocument = QStringLiteral("%1/p%2_song.mediaprj").arg(songFolder).arg(song);
     struct Case
     {
         qint64 user;
         QString path;
+        // The owner when the user reads the path, else 0.
         qint64 owner;
+        bool writes;
     };
     const Case cases[] = {
-        {ann, annFolder + QStringLiteral("/inbox.xml"), ann},
-        {ann, annFolder + QStringLiteral("/"), ann},
-        {ann, songFolder + QStringLiteral("/p1_song.mediaprj"), ann},
-        {bob, songFolder + QStringLiteral("/audio/bob/take.wav"), ann},
-        {bob, songFolder + QStringLiteral("/backup/20150305_140309_bob_p1_song.mediaprj"), ann},
-        {bob, songFolder, ann},
-        {bob, annFolder + QStringLiteral("/inbox.xml"), 0},
-        {bob, QStringLiteral("%1/projects/p%2_other/x.wav").arg(annFolder).arg(other), 0},
-        {bob, QStringLiteral("%1/projects/p%2_wrong/x.wav").arg(annFolder).arg(song), 0},
-        {eve, songFolder + QStringLiteral("/x.wav"), 0},
-        {ann, QStringLiteral("u%1_bob/x").arg(ann), 0},
-        {ann, QStringLiteral("u%1_ann/x").arg(bob), 0},
-        {ann, QStringLiteral("/") + annFolder + QStringLiteral("/x"), 0},
-        {ann, annFolder + QStringLiteral("/../u%1_bob/x").arg(bob), 0},
-        {ann, annFolder + QStringLiteral("/./x"), 0},
-        {ann, annFolder + QStringLiteral("//x"), 0},
-        {ann, annFolder + QStringLiteral("\\x"), 0},
-        {ann, annFolder + QStringLiteral("/a\nb"), 0},
-        {ann, QStringLiteral("u0_ann/x"), 0},
-        {ann, QString(), 0},
-        {bob, songFolder + QStringLiteral("/../../../u%1_eve").arg(eve), 0},
+        {ann, annFolder + QStringLiteral("/inbox.xml"), ann, true},
+        {ann, annFolder + QStringLiteral("/"), ann, true},
+        {ann, songDocument, ann, true},
+        {ann, songFolder + QStringLiteral("/audio/bob/take.wav"), ann, true},
+        {ann, songFolder + QStringLiteral("/backup/20150305_140309_ann_p1_song.mediaprj"), ann, true},
+        {bob, songDocument, ann, true},
+        {bob, songFolder + QStringLiteral("/audio/bob/take.wav"), ann, true},
+        {bob, songFolder + QStringLiteral("/midi/bob/sub/part.mid"), ann, true},
+        {bob, songFolder + QStringLiteral("/audio/bob"), ann, true},
+        {bob, songFolder + QStringLiteral("/audio/ann/take.wav"), ann, false},
+        {bob, songFolder + QStringLiteral("/audio/bobby/take.wav"), ann, false},
+        {bob, songFolder + QStringLiteral("/audio"), ann, false},
+        {bob, songFolder + QStringLiteral("/sounds/bob/take.wav"), ann, false},
+        {bob, songFolder + QStringLiteral("/backup/20150305_140309_bob_p1_song.mediaprj"), ann, false},
+        {bob, songFolder + QStringLiteral("/p%1_song.mediaprj.old").arg(song + 1), ann, false},
+        {bob, songFolder, ann, false},
+        {bob, songFolder + QStringLiteral("/"), ann, false},
+        {bob, annFolder + QStringLiteral("/inbox.xml"), 0, false},
+        {bob, QStringLiteral("%1/projects/p%2_other/x.wav").arg(annFolder).arg(other), 0, false},
+        {bob, QStringLiteral("%1/projects/p%2_wrong/x.wav").arg(annFolder).arg(song), 0, false},
+        {eve, songFolder + QStringLiteral("/x.wav"), 0, false},
+        {ann, QStringLiteral("u%1_bob/x").arg(ann), 0, false},
+        {ann, QStringLiteral("u%1_ann/x").arg(bob), 0, false},
+        {ann, QStringLiteral("/") + annFolder + QStringLiteral("/x"), 0, false},
+        {ann, annFolder + QStringLiteral("/../u%1_bob/x").arg(bob), 0, false},
+        {ann, annFolder + QStringLiteral("/./x"), 0, false},
+        {ann, annFolder + QStringLiteral("//x"), 0, false},
+        {ann, annFolder + QStringLiteral("\\x"), 0, false},
+        {ann, annFolder + QStringLiteral("/a\nb"), 0, false},
+        {ann, QStringLiteral("u0_ann/x"), 0, false},
+        {ann, QString(), 0, false},
+        {bob, songFolder + QStringLiteral("/../../../u%1_eve").arg(eve), 0, false},
     };
     for (const Case& c : cases) {
         qint64 owner = 0;
-        EXPECT_EQ(store.reachable(c.user, c.path, &owner), c.owner != 0) << c.path.toStdString();
+        EXPECT_EQ(store.reachable(c.user, c.path, CloudStore::Access::Read, &owner), c.owner != 0)
+            << "read " << c.path.toStdString();
         if (c.owner) {
             EXPECT_EQ(owner, c.owner) << c.path.toStdString();
         }
+        owner = 0;
+        EXPECT_EQ(store.reachable(c.user, c.path, CloudStore::Access::Write, &owner), c.writes)
+            << "write " << c.path.toStdString();
+    }
+}
+
+// Ids have one name each: a leading zero is no second name of a user or a
+// project, whoever asks and whatever for.
+TEST_F(CloudServiceTest, PathsNameIdsOneWayOnly)
+{
+    qint64 ann = 0;
+    qint64 bob = 0;
+    account(QStringLiteral("ann"), &ann);
+    account(QStringLiteral("bob"), &bob);
+    CloudStore& store = m_service.service().store();
+    const qint64 song = store.addProject(ann, QStringLiteral("song"));
+    ASSERT_TRUE(store.addMember(song, bob));
+    const QString annFolder = QStringLiteral("u%1_ann").arg(ann);
+    const struct
+    {
+        qint64 user;
+        QString path;
+        bool reaches;
+    } cases[] = {
+        {ann, annFolder + QStringLiteral("/inbox.xml"), true},
+        {ann, QStringLiteral("u0%1_ann/inbox.xml").arg(ann), false},
+        {ann, QStringLiteral("u00%1_ann/inbox.xml").arg(ann), false},
+        {ann, QStringLiteral("%1/projects/p%2_song/a.wav").arg(annFolder).arg(song), true},
+        {ann, QStringLiteral("%1/projects/p0%2_song/a.wav").arg(annFolder).arg(song), false},
+        {ann, QStringLiteral("%1/projects/notes.txt").arg(annFolder), false},
+        {bob, QStringLiteral("%1/projects/p%2_song/audio/bob/a.wav").arg(annFolder).arg(song), true},
+        {bob, QStringLiteral("%1/projects/p0%2_song/audio/bob/a.wav").arg(annFolder).arg(song), false},
+        {bob, QStringLiteral("u0%1_ann/projects/p%2_song/audio/bob/a.wav").arg(ann).arg(song), false},
+    };
+    for (const auto& c : cases) {
+        for (const CloudStore::Access access : {CloudStore::Access::Read, CloudStore::Access::Write}) {
+            qint64 owner = 0;
+            EXPECT_EQ(store.reachable(c.user, c.path, access, &owner), c.reaches) << c.path.toStdString();
+        }
+    }
+    // Through requests too: nothing is stored under a second name.
+    const qint64 session = m_client->login(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+    const CloudTestReply put = m_client->postMultipart(
+        tag(kPutFile), CloudTestClient::payload(kPutFile, {QStringLiteral("u0%1_ann/x.wav").arg(ann)}), session, "abc");
+    EXPECT_TRUE(put.errorText(tag(kPutFile)).startsWith(QLatin1String("541"))) << put.body.toStdString();
+    EXPECT_TRUE(store.pathsBelow(QStringLiteral("u0%1_ann").arg(ann)).isEmpty());
+}
+
+namespace {
+
+// A request at a path and what it does there.
+enum class Act { Read, List, Write, UploadAddress, Delete, RemoveFolder, Document };
+
+} // namespace
+
+// What an owner and a member may do in a shared project folder, through
+// the requests the client sends.
+TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
+{
+    qint64 ann = 0;
+    qint64 bob = 0;
+    const qint64 annSession = account(QStringLiteral("ann"), &ann);
+    const qint64 bobSession = account(QStringLiteral("bob"), &bob);
+    CloudStore& store = m_service.service().store();
+    const qint64 song = store.addProject(ann, QStringLiteral("song"));
+    ASSERT_TRUE(store.addMember(song, bob));
+    const QString songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(ann).arg(song);
+    const QString annMedia = songFolder + QStringLiteral("/audio/ann/a.wav");
+    const QString bobMedia = songFolder + QStringLiteral("/audio/bob/b.wav");
+    const QString document = QStringLiteral("%1/p%2_song.mediaprj").arg(songFolder).arg(song);
+    const auto put = [&](qint64 session, const QString& path) {
+        return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {path}), session, "take");
+    };
+    const auto act = [&](qint64 session, Act what, const QString& path) {
+        switch (what) {
+        case Act::Read:
+            return m_client->call(kFileContent, {path}, session).isSuccess(tag(kFileContent));
+        case Act::List:
+            return m_client->call(kListFiles, {path}, session).isSuccess(tag(kListFiles));
+        case Act::Write:
+        case Act::Document:
+            return put(session, path).isSuccess(tag(kPutFile));
+        case Act::UploadAddress:
+            return m_client->call(kUploadAddress, {path, QStringLiteral("4")}, session).isSuccess(tag(kUploadAddress));
+        case Act::Delete:
+            return m_client->call(kDeleteFile, {path}, session).isSuccess(tag(kDeleteFile));
+        case Act::RemoveFolder:
+            return m_client->call(kRemoveFolder, {path}, session).isSuccess(tag(kRemoveFolder));
+        }
+        return false;
+    };
+    struct Case
+    {
+        const char* name;
+        qint64 session;
+        Act what;
+        QString path;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"owner reads a member's media", annSession, Act::Read, bobMedia, true},
+        {"owner writes in a member's folder", annSession, Act::Write, songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"owner deletes a member's media", annSession, Act::Delete, bobMedia, true},
+        {"owner removes a media folder", annSession, Act::RemoveFolder, songFolder + QStringLiteral("/audio"), true},
+        {"owner stores the document", annSession, Act::Document, document, true},
+        {"member reads the owner's media", bobSession, Act::Read, annMedia, true},
+        {"member lists the project folder", bobSession, Act::List, songFolder, true},
+        {"member writes own media", bobSession, Act::Write, songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"member asks to upload own media", bobSession, Act::UploadAddress, songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"member writes the owner's media", bobSession, Act::Write, annMedia, false},
+        {"member asks to upload the owner's media", bobSession, Act::UploadAddress, annMedia, false},
+        {"member writes beside the document", bobSession, Act::Write, songFolder + QStringLiteral("/x.wav"), false},
+        {"member deletes own media", bobSession, Act::Delete, bobMedia, true},
+        {"member deletes the owner's media", bobSession, Act::Delete, annMedia, false},
+        {"member removes own media folder", bobSession, Act::RemoveFolder, songFolder + QStringLiteral("/audio/bob"), true},
+        {"member removes the project folder", bobSession, Act::RemoveFolder, songFolder, false},
+        {"member removes a media folder", bobSession, Act::RemoveFolder, songFolder + QStringLiteral("/audio"), false},
+        {"member stores the document", bobSession, Act::Document, document, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both media files are there before each case.
+        ASSERT_TRUE(put(annSession, annMedia).isSuccess(tag(kPutFile)));
+        ASSERT_TRUE(put(annSession, bobMedia).isSuccess(tag(kPutFile)));
+        EXPECT_EQ(act(c.session, c.what, c.path), c.allowed);
+        // The owner's media go only when the owner removes them.
+        if (c.session == bobSession) {
+            QString blob;
+            qint64 size = 0;
+            EXPECT_TRUE(store.file(annMedia, &blob, &size));
+        }
+    }
+}
+
+// Storing the project document or telling of new media reaches the other
+// people of the project as a "project changed" record (type 7).
+TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
+{
+    qint64 ann = 0;
+    qint64 bob = 0;
+    qint64 eve = 0;
+    const qint64 annSession = account(QStringLiteral("ann"), &ann);
+    const qint64 bobSession = account(QStringLiteral("bob"), &bob);
+    const qint64 eveSession = account(QStringLiteral("eve"), &eve);
+    CloudStore& store = m_service.service().store();
+    const qint64 song = store.addProject(ann, QStringLiteral("song"));
+    ASSERT_TRUE(store.addMember(song, bob));
+    const QString songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(ann).arg(song);
+    const QString document = QStringLiteral("%1/p%2_song.mediaprj").arg(songFolder).arg(song);
+    // "<type> <sender> <project>" of each message a poll brings.
+    const auto poll = [&](qint64 session) {
+        QStringList seen;
+        const QDomNodeList messages = m_client->call(kPoll, {}, session).tagElement(tag(kPoll))
+                                          .elementsByTagName(QStringLiteral("message"));
+        for (int i = 0; i < messages.size(); ++i) {
+            const QDomElement m = messages.at(i).toElement();
+            seen.append(QStringLiteral("%1 %2 %3").arg(m.firstChildElement(QStringLiteral("type")).text(),
+                                                        m.firstChildElement(QStringLiteral("from")).text(),
+                                                        m.firstChildElement(QStringLiteral("projectid")).text()));
+        }
+        return seen;
+    };
+    const QString fromBob = QStringLiteral("7 %1 %2").arg(bob).arg(song);
+    const QString fromAnn = QStringLiteral("7 %1 %2").arg(ann).arg(song);
+    const struct
+    {
+        const char* name;
+        std::function<bool()> act;
+        QStringList annHears;
+        QStringList bobHears;
+    } cases[] = {
+        {"member stores the document",
+         [&] {
+             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {document}), bobSession,
+                                            "doc").isSuccess(tag(kPutFile));
+         },
+         {fromBob}, {}},
+        {"owner stores the document",
+         [&] {
+             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {document}), annSession,
+                                            "doc").isSuccess(tag(kPutFile));
+         },
+         {}, {fromAnn}},
+        {"member synchronises the document",
+         [&] {
+             return m_client->postMultipart(tag(kSyncProject),
+                                            CloudTestClient::payload(kSyncProject, {document, QString::number(song)}),
+                                            bobSession, "doc").isSuccess(tag(kSyncProject));
+         },
+         {fromBob}, {}},
+        {"member tells of new media",
+         [&] { return m_client->call(kMediaUploaded, {QString::number(song)}, bobSession).isSuccess(tag(kMediaUploaded)); },
+         {fromBob}, {}},
+        {"member stores media without telling",
+         [&] {
+             return m_client->postMultipart(tag(kPutFile),
+                                            CloudTestClient::payload(kPutFile, {songFolder + QStringLiteral("/audio/bob/b.wav")}),
+                                            bobSession, "take").isSuccess(tag(kPutFile));
+         },
+         {}, {}},
+        {"a stranger's notice is refused",
+         [&] { return !m_client->call(kMediaUploaded, {QString::number(song)}, eveSession).isSuccess(tag(kMediaUploaded)); },
+         {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.act());
+        EXPECT_EQ(poll(annSession), c.annHears);
+        EXPECT_EQ(poll(bobSession), c.bobHears);
+        EXPECT_EQ(poll(eveSession), QStringList());
     }
 }

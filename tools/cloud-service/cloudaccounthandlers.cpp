@@ -84,10 +84,18 @@ QString flag(bool on)
 
 } // namespace
 
-CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames)
+CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause,
+                                           std::function<qint64()> clockMs)
     : m_store(store)
     , m_storageNames(storageNames)
+    , m_pause(std::move(pause))
+    , m_throttle(std::move(clockMs))
 {
+}
+
+CloudLoginThrottle& CloudAccountHandlers::loginThrottle()
+{
+    return m_throttle;
 }
 
 void CloudAccountHandlers::install(QHash<int, CloudHandler>& handlers)
@@ -263,9 +271,17 @@ CloudOutcome CloudAccountHandlers::unregister(const CloudRequest& request)
 
 CloudOutcome CloudAccountHandlers::login(const CloudRequest& request)
 {
+    const QString& name = request.values.at(0);
+    // Guesses wait their turn before the password is even checked.
+    const qint64 wait = m_throttle.admit(name, request.remoteAddress);
+    if (wait < 0 || (wait > 0 && !(m_pause && m_pause(wait))))
+        return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kTooManyLogins)).withSession(0);
     CloudUser user;
-    if (!m_store.checkLogin(request.values.at(0), request.values.at(1), &user))
+    if (!m_store.checkLogin(name, request.values.at(1), &user)) {
+        m_throttle.failed(name, request.remoteAddress);
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kUnknownLogin)).withSession(0);
+    }
+    m_throttle.succeeded(name);
     const qint64 session = m_store.openSession(user.id);
     if (!session)
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kFailed)).withSession(0);

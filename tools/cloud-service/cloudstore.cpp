@@ -17,6 +17,8 @@ constexpr char kBlobFolder[] = "blobs";
 constexpr char kTemporarySuffix[] = ".part";
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kBlobNameBytes = 16;
+// The status record that says a cloud project changed.
+constexpr int kProjectChangedType = 7;
 
 constexpr char kSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS users(
@@ -499,7 +501,7 @@ bool CloudStore::sharesProjectWith(qint64 ownerId, qint64 userId)
     return row.bind(1, ownerId).bind(2, userId).next();
 }
 
-bool CloudStore::reachable(qint64 userId, const QString& path, qint64* ownerId)
+bool CloudStore::reachable(qint64 userId, const QString& path, Access access, qint64* ownerId)
 {
     QStringList parts;
     qint64 folderUser = 0;
@@ -509,12 +511,21 @@ bool CloudStore::reachable(qint64 userId, const QString& path, qint64* ownerId)
     CloudUser owner;
     if (!user(folderUser, &owner) || owner.name != folderName)
         return false;
+    // Below "projects" lie only project folders, each under one name.
+    qint64 projectId = 0;
+    QString projectName;
+    const bool inProjects = parts.size() >= 2 && parts.at(1) == QLatin1String(CloudPath::kProjectsFolder);
+    if (inProjects && parts.size() >= 3 && !CloudPath::projectFolder(parts.at(2), &projectId, &projectName))
+        return false;
     if (folderUser != userId) {
         // A member reaches the owner's project folder and what lies below it.
-        qint64 projectId = 0;
-        QString projectName;
-        if (parts.size() < 3 || parts.at(1) != QLatin1String(CloudPath::kProjectsFolder)
-            || !CloudPath::projectFolder(parts.at(2), &projectId, &projectName))
+        if (!inProjects || parts.size() < 3)
+            return false;
+        CloudUser member;
+        if (!user(userId, &member))
+            return false;
+        if (access == Access::Write && !CloudPath::isProjectDocument(parts)
+            && !CloudPath::isMemberMedia(parts, member.name))
             return false;
         std::lock_guard<std::mutex> lock(m_mutex);
         Statement row(m_db,
@@ -742,6 +753,20 @@ QVector<CloudMessage> CloudStore::takeMessages(qint64 receiverId, int max)
     if (!transaction.commit())
         return {};
     return messages;
+}
+
+void CloudStore::tellProjectChanged(qint64 projectId, qint64 senderId)
+{
+    CloudMessage message;
+    message.senderId = senderId;
+    message.type = kProjectChangedType;
+    message.projectId = projectId;
+    for (const qint64 person : projectPeople(projectId)) {
+        if (person == senderId)
+            continue;
+        message.receiverId = person;
+        queueMessage(message);
+    }
 }
 
 qint64 CloudStore::now() const
