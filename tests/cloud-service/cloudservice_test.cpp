@@ -7,8 +7,11 @@
 #include "cloudtestservice.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -685,4 +688,59 @@ TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
         EXPECT_EQ(poll(bobSession), c.bobHears);
         EXPECT_EQ(poll(eveSession), QStringList());
     }
+}
+
+// Traffic reports count whole bytes: a negative or absurd count is
+// refused, and the stored counters saturate as integers.
+TEST_F(CloudServiceTest, TrafficCountersStayIntegers)
+{
+    qint64 ann = 0;
+    const qint64 session = account(QStringLiteral("ann"), &ann);
+    const struct
+    {
+        const char* bytes;
+        bool accepted;
+    } reports[] = {
+        {"1000000000000000", true},
+        {"1000000000000001", false},
+        {"9223372036854775807", false},
+        {"-5", false},
+    };
+    for (const auto& r : reports) {
+        const CloudTestReply reply = m_client->call(
+            kTraffic, {QStringLiteral("uptraffic"), QLatin1String(r.bytes), QString::number(ann)}, session);
+        EXPECT_EQ(reply.isSuccess(tag(kTraffic)), r.accepted) << r.bytes << reply.body.toStdString();
+        if (!r.accepted) {
+            EXPECT_TRUE(reply.errorText(tag(kTraffic)).startsWith(QLatin1String("545"))) << r.bytes;
+        }
+    }
+
+    CloudStore& store = m_service.service().store();
+    const qint64 most = std::numeric_limits<qint64>::max();
+    ASSERT_TRUE(store.addTraffic(ann, most - 10, most - 10));
+    ASSERT_TRUE(store.addTraffic(ann, 1000, most));
+    CloudQuota quota;
+    ASSERT_TRUE(store.quota(ann, &quota));
+    EXPECT_EQ(quota.remainUpstream, 0);
+    EXPECT_EQ(quota.remainDownstream, 0);
+
+    // The counters are integers at their largest value.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QDir(m_service.stateDir()).filePath(QStringLiteral("state.sqlite")).toUtf8().constData(),
+                              &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT typeof(upstream_used), upstream_used, typeof(downstream_used), "
+                                 "downstream_used FROM users WHERE id = ?",
+                                 -1, &row, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_int64(row, 1, ann);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), "integer");
+    EXPECT_EQ(sqlite3_column_int64(row, 1), most);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)), "integer");
+    EXPECT_EQ(sqlite3_column_int64(row, 3), most);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
 }

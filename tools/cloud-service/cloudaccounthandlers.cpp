@@ -21,6 +21,8 @@ constexpr int kMinEmailLength = 6;
 constexpr int kMaxEmailLength = 40;
 constexpr int kMaxMetaLength = 1000;
 constexpr int kMaxTextLength = 4000;
+// The most one traffic report may count: far beyond any transfer or folder.
+constexpr qint64 kMaxTrafficBytes = 1000000000000000;
 // Characters the client's user-name validator removes: no stored name holds one.
 constexpr char kNameForbidden[] = "\\$&#><?!/;%@~|\"'{}[]+=* :";
 
@@ -176,7 +178,7 @@ CloudOutcome CloudAccountHandlers::traffic(const CloudRequest& request)
     }
     qint64 bytes = 0;
     qint64 owner = 0;
-    if (!kind || !CloudRequest::decimal(request.values.at(1), &bytes) || bytes < 0
+    if (!kind || !CloudRequest::decimal(request.values.at(1), &bytes) || bytes < 0 || bytes > kMaxTrafficBytes
         || !CloudRequest::decimal(request.values.at(2), &owner))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
     if (!sharesQuota(request, owner))
