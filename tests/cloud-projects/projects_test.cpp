@@ -56,13 +56,20 @@ protected:
     // member (taken, as the member's next poll would take it).
     bool memberGot(int type, qint64 projectId)
     {
+        return !messageToMember(type, projectId).isNull();
+    }
+
+    // The text of the member's last message of the type about the project
+    // from the user; null when there is none.
+    QString messageToMember(int type, qint64 projectId)
+    {
         for (const CloudMessage& message : store().takeMessages(m_memberId, kManyMessages))
             m_memberMessages.append(message);
-        for (const CloudMessage& message : qAsConst(m_memberMessages)) {
-            if (message.type == type && message.projectId == projectId && message.senderId == m_ownId)
-                return true;
+        for (auto it = m_memberMessages.crbegin(); it != m_memberMessages.crend(); ++it) {
+            if (it->type == type && it->projectId == projectId && it->senderId == m_ownId)
+                return it->text.isNull() ? QStringLiteral("") : it->text;
         }
-        return false;
+        return QString();
     }
 
     QString localFile(const QString& owner, const QString& name) const
@@ -290,8 +297,7 @@ TEST_F(ProjectsTest, MembersAreAddedAndRemovedAndHearOfIt)
     EXPECT_EQ(store().members(id), QVector<qint64>{qint64(memberId)});
     EXPECT_NE(project->findMemberFolder(QLatin1String(kMember), memberId), nullptr);
     EXPECT_TRUE(m_client->cloudProjectDocument(quint64(id)).contains(kMember));
-    ASSERT_TRUE(memberGot(13, id));
-    EXPECT_EQ(m_memberMessages.last().text, QStringLiteral("welcome"));
+    EXPECT_EQ(messageToMember(13, id), QStringLiteral("welcome"));
 
     // Members are removed only from the open project, and only known ones.
     m_messages.clear();
@@ -318,8 +324,7 @@ TEST_F(ProjectsTest, DeletionIsToldToTheMembers)
     ASSERT_TRUE(store().addMember(id, m_memberId));
     ZuMediaProjectHandler::instance()->closeProject();
     ASSERT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
-    ASSERT_TRUE(memberGot(16, id));
-    EXPECT_EQ(m_memberMessages.last().text, QStringLiteral("gone"));
+    EXPECT_EQ(messageToMember(16, id), QStringLiteral("gone"));
 }
 
 // After a log-in, local copies of projects gone from the cloud are removed
