@@ -236,6 +236,12 @@ void ZuNetFiles::cancelTransfers()
         m_transferer->cancelAll();
 }
 
+void ZuNetFiles::stopTransfers()
+{
+    if (m_transferer)
+        m_transferer->stopAll();
+}
+
 bool ZuNetFiles::setTransferer(ZuNetfileTransfer* transferer)
 {
     m_transferer = transferer;

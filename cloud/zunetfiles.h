@@ -40,8 +40,10 @@ public:
     virtual bool testPath(const QString& path);
     virtual qint64 folderSize(const QString& folder, bool forceService);
 
-    // Transfer control.
+    // Transfer control: cancelling waits for the running transfer, stopping
+    // ends it at once.
     virtual void cancelTransfers();
+    virtual void stopTransfers();
     virtual bool setTransferer(ZuNetfileTransfer* transferer);
     virtual ZuNetfileTransfer* transferer() const;
     virtual void setTransfererHandlesFiles(bool handles);

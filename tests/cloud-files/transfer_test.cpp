@@ -9,6 +9,7 @@
 #include "cloudrequestlog.h"
 #include "support/testwait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <mutex>
@@ -76,6 +77,10 @@ private:
 };
 
 constexpr int kFileBytes = 300 * 1024;
+constexpr int kTrickledBytes = 64 * 1024;
+// Ending a transfer "at once", with room for a loaded machine and the
+// sanitizers: the trickled transfer itself takes a minute.
+constexpr int kPromptEndMs = 5000;
 constexpr qint64 kStorageLimit = 1000000000;
 
 QByteArray pattern(int size, char seed)
@@ -347,6 +352,59 @@ TEST_F(TransferTest, CancelAllDropsTheQueueAndWaitsForTheRunningJob)
     canceller.join();
     EXPECT_EQ(running.count(), 1);
     EXPECT_EQ(logCount(QStringLiteral("storage GET")), 1);
+}
+
+// An abort that comes between two transfers ends the next one to start,
+// and only that one.
+TEST_F(TransferTest, AbortBetweenTransfersEndsTheNextOne)
+{
+    ASSERT_EQ(uploadBytes(QStringLiteral("take.wav"), pattern(kFileBytes, 4)), QStringLiteral("up|"));
+    m_storage->abort();
+    for (const char* expected : {"down|Transfer aborted.", "down|"}) {
+        RecordingInformer informer;
+        m_client->queueDownload(remote(QStringLiteral("take.wav")), local(QStringLiteral("take.wav")), &informer);
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        EXPECT_EQ(informer.calls(), QStringList{QLatin1String(expected)});
+    }
+}
+
+// Logging out or destroying the client while a download trickles in ends
+// the transfer at once; neither waits for it, however long it keeps coming.
+TEST_F(TransferTest, LogOutAndDestructionEndATricklingTransferAtOnce)
+{
+    // The download would take about a minute, and its progress keeps every
+    // wait that follows progress going that long.
+    CloudFault trickle;
+    trickle.trickleBytes = 1024;
+    trickle.trickleIntervalMs = 1000;
+    const auto startTrickle = [&](RecordingInformer& informer) {
+        if (uploadBytes(QStringLiteral("slow.wav"), pattern(kTrickledBytes, 6)) != QStringLiteral("up|"))
+            return false;
+        m_service.service().log().clear();
+        m_service.service().faults().set(QStringLiteral("GET"), trickle);
+        m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("back.wav")), &informer);
+        return spinUntil([&] { return logCount(QStringLiteral("storage GET")) == 1; });
+    };
+    QElapsedTimer clock;
+    {
+        RecordingInformer informer;
+        ASSERT_TRUE(startTrickle(informer));
+        clock.start();
+        m_client->logout();
+        EXPECT_TRUE(spinUntil([&] { return informer.count() >= 1; }, kPromptEndMs));
+        EXPECT_LT(clock.elapsed(), kPromptEndMs) << "log-out";
+        EXPECT_EQ(informer.calls(), QStringList{QStringLiteral("down|Transfer aborted.")});
+        EXPECT_FALSE(QFile::exists(local(QStringLiteral("back.wav"))));
+    }
+    m_service.service().faults().clearAll();
+    ASSERT_TRUE(m_client->login(QStringLiteral("mover"), QStringLiteral("secret1")));
+    {
+        RecordingInformer informer;
+        ASSERT_TRUE(startTrickle(informer));
+        clock.start();
+        m_client.reset();
+        EXPECT_LT(clock.elapsed(), kPromptEndMs) << "destruction";
+    }
 }
 
 // A remote file of stored size 0 is never fetched; the informer still hears.
