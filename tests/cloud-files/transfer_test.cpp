@@ -7,6 +7,7 @@
 #include "cloudclientfixture.h"
 #include "cloudfaults.h"
 #include "cloudrequestlog.h"
+#include "cloudstore.h"
 #include "support/testwait.h"
 
 #include <QElapsedTimer>
@@ -428,6 +429,37 @@ TEST_F(TransferTest, NoTransfererTellsTheInformerAtOnce)
     m_files->upload(remote(QStringLiteral("a.wav")), local(QStringLiteral("a.wav")), &informer);
     EXPECT_EQ(informer.count(), 2);
     m_files->setTransferer(storage);
+}
+
+// A storage that presents the service's own certificate, whose name is
+// not the storage's: the one mismatch tolerated for the service is not
+// tolerated for storage.
+class StorageTrustTest : public TransferTest
+{
+protected:
+    void SetUp() override
+    {
+        m_service.config().storageCertificate = QStringLiteral("service");
+        TransferTest::SetUp();
+    }
+};
+
+TEST_F(StorageTrustTest, StorageTransfersTolerateNoTlsError)
+{
+    const QString outcome = uploadBytes(QStringLiteral("take.wav"), pattern(kFileBytes, 2));
+    EXPECT_TRUE(outcome.startsWith(QStringLiteral("up|"))) << outcome.toStdString();
+    EXPECT_NE(outcome, QStringLiteral("up|"));
+    QString blob;
+    qint64 size = 0;
+    EXPECT_FALSE(m_service.service().store().file(remote(QStringLiteral("take.wav")), &blob, &size));
+
+    // A file stored through the service cannot be fetched from that storage either.
+    ASSERT_TRUE(m_client->uploadFile(remote(QStringLiteral("doc.xml")), pattern(kFileBytes, 3)));
+    RecordingInformer informer;
+    m_client->queueDownload(remote(QStringLiteral("doc.xml")), local(QStringLiteral("doc.xml")), &informer);
+    ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+    EXPECT_NE(informer.calls().value(0), QStringLiteral("down|"));
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("doc.xml"))));
 }
 
 TEST(StorageAddressTest, DecodesHexUpToTheFirstZeroByte)
