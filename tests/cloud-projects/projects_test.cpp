@@ -225,6 +225,27 @@ TEST_F(ProjectsTest, BackupIsNamedAfterTheClockAndTheUser)
     EXPECT_EQ(boxes.last().text, QStringLiteral("Can't load backup project, server problem. You may try again (later)."));
 }
 
+// The cloud copy is emptied only once the service has agreed to the deletion.
+TEST_F(ProjectsTest, RefusedDeletionKeepsTheCloudCopy)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const QString remote = m_client->remoteProjectFile(project);
+    const QString local = project->filePath();
+    ZuMediaProjectHandler::instance()->closeProject();
+    CloudFault refused;
+    refused.errorText = QStringLiteral("550 The service could not carry out the request.");
+    refused.remaining = 1;
+    m_service.service().faults().set(QStringLiteral("deleteproject"), refused);
+    EXPECT_FALSE(m_client->deleteProject(quint64(id), QString()));
+    EXPECT_TRUE(m_client->remoteFileExists(remote));
+    EXPECT_EQ(requestsOf(QStringLiteral("removefolder")), 0);
+    EXPECT_TRUE(QFile::exists(local));
+    CloudProject stored;
+    EXPECT_TRUE(store().project(id, &stored));
+}
+
 TEST_F(ProjectsTest, SizeIsReadOnceUnlessAskedAgain)
 {
     ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
@@ -403,6 +424,25 @@ TEST_F(ProjectMessagesTest, MemberMessagesActOnTheOpenProject)
     EXPECT_EQ(lastSentText(), QStringLiteral("Project song has been deleted."));
     CloudProject stored;
     EXPECT_FALSE(store().project(id, &stored));
+}
+
+// Deleting the open project closes it unsaved: nothing brings its local
+// copy back afterwards.
+TEST_F(ProjectMessagesTest, DeletingTheOpenProjectLeavesNoLocalFolder)
+{
+    m_member->logout();
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const QString folder = QFileInfo(project->filePath()).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(project->filePath()));
+    ASSERT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+
+    ASSERT_TRUE(send(16, id));
+    // The stop of the synchronisation closes whatever is still open.
+    ASSERT_TRUE(orvanta::test::spinUntil([] { return !ZuMediaProjectHandler::instance()->currentProject(); }));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(m_client->localProjectById(quint64(id)), nullptr);
 }
 
 TEST_F(ProjectMessagesTest, EndingAFriendshipDropsTheFormerBuddyFromTheOpenProject)
