@@ -2,6 +2,7 @@
 // cloud service: round trips, faults, size limits, abort and cancel.
 #include "cloud/inetfileinformer.h"
 #include "cloud/zuawss3.h"
+#include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zunetfiles.h"
 #include "cloud/zutransferjob.h"
 #include "cloudclientfixture.h"
@@ -82,6 +83,7 @@ constexpr int kTrickledBytes = 64 * 1024;
 // Ending a transfer "at once", with room for a loaded machine and the
 // sanitizers: the trickled transfer itself takes a minute.
 constexpr int kPromptEndMs = 5000;
+constexpr int kLogOutRounds = 5;
 constexpr qint64 kStorageLimit = 1000000000;
 
 QByteArray pattern(int size, char seed)
@@ -405,6 +407,36 @@ TEST_F(TransferTest, LogOutAndDestructionEndATricklingTransferAtOnce)
         clock.start();
         m_client.reset();
         EXPECT_LT(clock.elapsed(), kPromptEndMs) << "destruction";
+    }
+}
+
+// The transfer thread's traffic report leaves the user records to the GUI
+// thread, which adds to them and deletes them at log-out.
+TEST_F(TransferTest, TrafficReportsOfOtherThreadsReachTheRecordsOnTheGuiThread)
+{
+    ZuMediaProjectBuddy* own = m_client->quota(m_client->userId());
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->m_quota.loaded);
+    std::thread transfer([&] { m_client->reportTraffic(1, remote(QStringLiteral("x.wav")), 10); });
+    transfer.join();
+    EXPECT_TRUE(own->m_quota.loaded);
+    EXPECT_TRUE(spinUntil([&] { return !own->m_quota.loaded; }));
+    EXPECT_EQ(logCount(QStringLiteral("kind=downtraffic")), 1);
+}
+
+// Transfers that end while the user logs out (for the thread sanitizer).
+TEST_F(TransferTest, TransfersEndingDuringLogOut)
+{
+    ASSERT_EQ(uploadBytes(QStringLiteral("take.wav"), pattern(kFileBytes, 8)), QStringLiteral("up|"));
+    for (int i = 0; i < kLogOutRounds; ++i) {
+        SCOPED_TRACE(i);
+        RecordingInformer informer;
+        m_client->quota(m_client->userId());
+        m_client->queueDownload(remote(QStringLiteral("take.wav")), local(QStringLiteral("back.wav")), &informer);
+        ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("downloadurl")) > i; }));
+        m_client->logout();
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        ASSERT_TRUE(m_client->login(QStringLiteral("mover"), QStringLiteral("secret1")));
     }
 }
 
