@@ -220,6 +220,11 @@ QByteArray ZuMediaProjectClient::downloadFile(const QString& remote)
     return m_files->downloadContent(remote);
 }
 
+ZuNetFiles::ContentRead ZuMediaProjectClient::readRemoteFile(const QString& remote, QByteArray* bytes)
+{
+    return m_files->readContent(remote, bytes);
+}
+
 bool ZuMediaProjectClient::uploadFile(const QString& remote, const QByteArray& bytes)
 {
     return m_files->uploadContent(bytes, remote);

@@ -51,6 +51,13 @@ bool hasSuccess(const QDomElement& result)
     return !result.elementsByTagName(QLatin1String(kFilesSuccess)).isEmpty();
 }
 
+// The bytes of a content reply: hexadecimal text of its first "success".
+QByteArray contentOf(const QDomElement& result)
+{
+    const QString hex = result.elementsByTagName(QLatin1String(kFilesSuccess)).at(0).toElement().text();
+    return hex.isEmpty() ? QByteArray() : QByteArray::fromHex(hex.toLatin1());
+}
+
 QStringList fileNames(const QDomElement& result)
 {
     QStringList names;
@@ -104,10 +111,20 @@ QByteArray ZuNetFiles::downloadContent(const QString& path)
 {
     const QDomElement result = indexRequest(kFilesRequestFileContent, path);
     m_client->setExpectedDownloadSize(0);
-    const QString hex = result.elementsByTagName(QLatin1String(kFilesSuccess)).at(0).toElement().text();
-    if (hex.isEmpty())
-        return QByteArray();
-    return QByteArray::fromHex(hex.toLatin1());
+    return contentOf(result);
+}
+
+ZuNetFiles::ContentRead ZuNetFiles::readContent(const QString& path, QByteArray* bytes)
+{
+    const QDomElement result = indexRequest(kFilesRequestFileContent, path);
+    m_client->setExpectedDownloadSize(0);
+    if (hasSuccess(result)) {
+        *bytes = contentOf(result);
+        return ContentRead::Read;
+    }
+    // A refusal may mean no file or a failure: the existence check tells.
+    const QDomElement exists = indexRequest(kFilesRequestFileExists, path);
+    return hasSuccess(exists) && !firstSuccessSaysTrue(exists) ? ContentRead::Missing : ContentRead::Failed;
 }
 
 bool ZuNetFiles::uploadContent(const QByteArray& content, const QString& remote)

@@ -25,6 +25,12 @@ public:
     // informer hears the failure at once.
     virtual void download(const QString& remote, const QString& local, INetFileInformer* informer);
     virtual QByteArray downloadContent(const QString& path);
+    // How a read of a remote file's content ended: its bytes came, the
+    // service said there is no such file, or the read failed.
+    enum class ContentRead { Read, Missing, Failed };
+    // Bytes of a remote file; only the service's word that the file is not
+    // there counts as Missing, any other failure is Failed.
+    ContentRead readContent(const QString& path, QByteArray* bytes);
     virtual void upload(const QString& remote, const QString& local, INetFileInformer* informer);
     virtual bool uploadContent(const QByteArray& content, const QString& remote);
     virtual bool multipartUpload(const QByteArray& content, int code, const QString& payload);
