@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QTimerEvent>
 
 namespace {
 
@@ -332,6 +333,39 @@ TEST_F(ProjectsTest, MembersAreAddedAndRemovedAndHearOfIt)
     EXPECT_TRUE(store().members(id).isEmpty());
     EXPECT_EQ(project->findMemberFolder(QLatin1String(kMember), memberId), nullptr);
     ASSERT_TRUE(memberGot(17, id));
+}
+
+// A member's store of the document marks the project changed on the
+// owner's side at the next poll, and the other way round.
+TEST_F(ProjectsTest, StoresOfTheOthersMarkTheProjectDirty)
+{
+    logInMember();
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ASSERT_TRUE(store().addMember(id, m_memberId));
+    const QString document = m_client->remoteProjectFile(project);
+    const QByteArray bytes = m_client->downloadFile(document);
+    ASSERT_FALSE(bytes.isEmpty());
+    const auto dirtyAfterPoll = [](ZuMediaProjectClient& client) {
+        QList<qulonglong> dirty;
+        const QMetaObject::Connection connection = QObject::connect(
+            &client, &ZuMediaProjectClient::cloudProjectIsDirty, [&dirty](qulonglong projectId) { dirty.append(projectId); });
+        QTimerEvent poll(client.pollTimerId());
+        client.timerEvent(&poll);
+        QObject::disconnect(connection);
+        return dirty;
+    };
+    // Earlier stores were the owner's own, told to the member only.
+    EXPECT_TRUE(dirtyAfterPoll(*m_client).isEmpty());
+    dirtyAfterPoll(*m_member);
+
+    ASSERT_TRUE(m_member->uploadFile(document, bytes));
+    EXPECT_EQ(dirtyAfterPoll(*m_client), QList<qulonglong>{qulonglong(id)});
+    EXPECT_TRUE(dirtyAfterPoll(*m_member).isEmpty());
+    ASSERT_TRUE(m_client->uploadProject(project));
+    EXPECT_EQ(dirtyAfterPoll(*m_member), QList<qulonglong>{qulonglong(id)});
+    EXPECT_TRUE(dirtyAfterPoll(*m_client).isEmpty());
 }
 
 // Every member hears of the deletion.
