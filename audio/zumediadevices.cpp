@@ -5,6 +5,7 @@
 #include "audio/zumediadevice.h"
 #include "framework/imagepath.h"
 #include "framework/zumenufactory.h"
+#include "framework/zuutilities.h"
 
 #include <QAction>
 #include <QCursor>
@@ -248,8 +249,9 @@ QStringList* ZuMediaDevices::namesList()
 
 QString ZuMediaDevices::stripNamePrefix(const QString& entry)
 {
-    const int at = entry.indexOf(QLatin1String(kSeparator));
-    return at > 0 ? entry.mid(at + int(sizeof(kSeparator)) - 1) : entry;
+    // An entry has a device name before its separator; one that starts with
+    // the separator is a bus name as it stands.
+    return entry.indexOf(QLatin1String(kSeparator)) > 0 ? ::stripNamePrefix(entry) : entry;
 }
 
 QString ZuMediaDevices::entryText(const QString& deviceName, const QString& busName)

@@ -135,3 +135,11 @@ QPixmap whiteToTransparent(const QPixmap& pixmap)
     result.setDevicePixelRatio(pixmap.devicePixelRatio());
     return result;
 }
+
+QSize logicalSize(const QPixmap& pixmap)
+{
+    if (pixmap.isNull())
+        return QSize(0, 0);
+    const qreal ratio = pixmap.devicePixelRatio();
+    return QSize(int(pixmap.width() / ratio), int(pixmap.height() / ratio));
+}

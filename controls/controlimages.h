@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 // How the skinned controls find, load and rescale their images. Every
@@ -33,3 +34,7 @@ QPixmap withConstantAlpha(const QPixmap& pixmap, int alpha);
 // The image with pure white (0xFFFFFF) fully transparent and every other
 // pixel opaque; for images that carry no alpha of their own.
 QPixmap whiteToTransparent(const QPixmap& pixmap);
+
+// The pixmap's size in device-independent pixels: each side divided by the
+// pixmap's device pixel ratio and truncated; 0 x 0 for a null pixmap.
+QSize logicalSize(const QPixmap& pixmap);

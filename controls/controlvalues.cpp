@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,12 +33,61 @@ bool restoreDefaultOnClick(const QMouseEvent* event, QGuiControl* control, QWidg
     return true;
 }
 
+bool startPressGesture(QMouseEvent* event, QGuiValue* value, double resetValue)
+{
+    if (!event)
+        return false;
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return false;
+    }
+    if (!value)
+        return false;
+    if (isDefaultClick(event))
+        value->setValue(resetValue);
+    value->startEdit();
+    event->accept();
+    return true;
+}
+
+bool endPressGesture(QMouseEvent* event, QGuiValue* value)
+{
+    if (!event || event->button() != Qt::LeftButton)
+        return false;
+    if (value)
+        value->endEdit();
+    return true;
+}
+
+bool isLeftDrag(const QMouseEvent* event)
+{
+    return event && (event->buttons() & Qt::LeftButton);
+}
+
 bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control)
 {
     if (!event || !control || event->buttons() != Qt::LeftButton)
         return false;
     control->setValue(control->value() < kSwitchOnThreshold ? 1.0 : 0.0);
     return true;
+}
+
+double clampToUnit(double value)
+{
+    if (std::isnan(value))
+        return 0.0;
+    return std::clamp(value, 0.0, 1.0);
+}
+
+double squaredCurve(double value)
+{
+    const double rest = 1.0 - value;
+    return clampToUnit(1.0 - rest * rest);
+}
+
+double inverseSquaredCurve(double position)
+{
+    return 1.0 - std::sqrt(1.0 - clampToUnit(position));
 }
 
 QString gainText(double value)

@@ -20,10 +20,29 @@ bool isDefaultClick(const QMouseEvent* event);
 // bracket the reset with an edit gesture start it themselves afterwards.
 bool restoreDefaultOnClick(const QMouseEvent* event, QGuiControl* control, QWidget* widget);
 
+// The press of the controls that bracket every left press, a default click
+// included, with an edit gesture of their value (the fader meters and the
+// colour meter): other buttons are ignored and start nothing; Ctrl+left
+// first sets the value to resetValue. Answers whether the gesture started;
+// nothing starts without a value.
+bool startPressGesture(QMouseEvent* event, QGuiValue* value, double resetValue);
+// Their release: the left button's ends the gesture; answers whether it did.
+bool endPressGesture(QMouseEvent* event, QGuiValue* value);
+// Their moves: only a drag with the left button held sets the value.
+bool isLeftDrag(const QMouseEvent* event);
+
 // The switch press of the two-state buttons: a press of exactly the left
 // button sets the control to 1 when it is below kSwitchOnThreshold, else to
 // 0; answers whether it did.
 bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control);
+
+// The value limited to 0..1; NaN reads as 0, an infinity as the end it points to.
+double clampToUnit(double value);
+// The squared response curve of faders and movies: the display position
+// 1 - (1 - v)^2 of a value, clamped to 0..1 afterwards; and the value
+// 1 - sqrt(1 - p) of a position, clamped to 0..1 first.
+double squaredCurve(double value);
+double inverseSquaredCurve(double position);
 
 // A fader value v as gain: 20 * log10(2 * v) with two decimals, so 0.5 is
 // "0.00", 1 is "6.02" and 0 is minus infinity as Qt prints it.

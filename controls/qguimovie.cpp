@@ -1,6 +1,7 @@
 #include "controls/qguimovie.h"
 
 #include "controls/controlimages.h"
+#include "controls/controlvalues.h"
 #include "framework/qguivalue.h"
 
 #include <QMouseEvent>
@@ -13,13 +14,6 @@ namespace {
 
 // Keeps value 1 inside the last frame.
 constexpr double kLastFrameScale = 0.9999;
-
-double clampUnit(double value)
-{
-    if (!std::isfinite(value))
-        return value > 0.0 ? 1.0 : 0.0;
-    return std::clamp(value, 0.0, 1.0);
-}
 
 } // namespace
 
@@ -48,7 +42,7 @@ QGuiMovie::QGuiMovie(QWidget* parent, const QString& imageFile, int numMaps, boo
 
 int QGuiMovie::frameIndex(double position) const
 {
-    const int index = int(m_numMaps * clampUnit(position) * kLastFrameScale);
+    const int index = int(m_numMaps * clampToUnit(position) * kLastFrameScale);
     return std::min(index, m_numMaps - 1);
 }
 
@@ -59,11 +53,10 @@ bool QGuiMovie::acceptValue(double)
 
 double QGuiMovie::frameValue() const
 {
-    double v = value();
     const QGuiValue* bound = model();
     if (bound && bound->userFlag())
-        v = 1.0 - (1.0 - v) * (1.0 - v);
-    return clampUnit(v);
+        return squaredCurve(value());
+    return clampToUnit(value());
 }
 
 void QGuiMovie::drawFrame(QPainter* painter, const QPixmap& pixmap, double position)
@@ -144,10 +137,10 @@ void QGuiMovie::applyMouse(QMouseEvent* event)
             p = 1.0 - p;
         const QGuiValue* bound = model();
         if (bound && bound->userFlag())
-            p = 1.0 - std::sqrt(1.0 - clampUnit(p));
+            p = inverseSquaredCurve(p);
         a = p;
     }
-    a = clampUnit(a);
+    a = clampToUnit(a);
     if (acceptValue(a))
         setValue(a);
     emit buttonPressed();

@@ -46,6 +46,7 @@ constexpr int kVersionParts = 3;
 constexpr qint64 kVersionFileLimit = 64;
 const QString kVersionFileSuffix = QStringLiteral(".version");
 const QString kEllipsis = QStringLiteral("...");
+const QString kNamePrefixSeparator = QStringLiteral(": ");
 const QString kUntitled = QStringLiteral("untitled");
 const QString kAppDataSuffix = QStringLiteral("_64");
 // Punctuation a cleaned file name keeps (the blank among it).
@@ -430,6 +431,12 @@ QString elideText(const QString& text, int maximum)
         return text;
     const int keep = (maximum - kEllipsis.size()) / 2;
     return text.left(keep) + kEllipsis + text.right(keep);
+}
+
+QString stripNamePrefix(const QString& text)
+{
+    const int at = text.indexOf(kNamePrefixSeparator);
+    return at < 0 ? text : text.mid(at + kNamePrefixSeparator.size());
 }
 
 QString elideTextToWidth(const QString& text, const QFont& font, int width)

@@ -90,6 +90,9 @@ QString byteSizeText(quint64 bytes);
 QString elideText(const QString& text, int maximum);
 // Cuts the middle of a text so it is narrower than the width in the font.
 QString elideTextToWidth(const QString& text, const QFont& font, int width);
+// The text after the first ": " (a device name's prefix); the whole text
+// when it has none.
+QString stripNamePrefix(const QString& text);
 // Whether the text is well-formed XML whose elements nest no deeper than
 // maxDepth. Reads without recursion, so it is safe to run on any input
 // before handing it to a recursive parser such as QDomDocument.

@@ -2,6 +2,8 @@
 
 #include "support/testenv.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
@@ -46,6 +48,19 @@ QString writeStrip(const QString& folder, const QString& name, const QSize& fram
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(QRect(origin, frame), colors.at(i));
     }
+    painter.end();
+    const QString path = QDir(folder).filePath(name);
+    image.save(path);
+    return path;
+}
+
+QString writeOnWhite(const QString& folder, const QString& name, const QSize& size, const QRect& spot,
+                     const QColor& color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(spot, color);
     painter.end();
     const QString path = QDir(folder).filePath(name);
     image.save(path);
@@ -103,6 +118,32 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+QColor blend(const QColor& over, const QColor& under, double alpha)
+{
+    return QColor(int(over.red() * alpha + under.red() * (1 - alpha) + 0.5),
+                  int(over.green() * alpha + under.green() * (1 - alpha) + 0.5),
+                  int(over.blue() * alpha + under.blue() * (1 - alpha) + 0.5));
+}
+
+QColor behind(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Window);
+}
+
+void WidgetGallery::take(const QString& caption, QWidget* widget, const QList<Probe>& probes, int tolerance)
+{
+    widget->show();
+    const QImage image = grabImage(widget);
+    for (const Probe& probe : probes) {
+        const QColor seen = image.pixelColor(probe.first);
+        EXPECT_TRUE(near(seen, probe.second, tolerance))
+            << caption.toStdString() << " at " << probe.first.x() << "," << probe.first.y() << ": "
+            << seen.name(QColor::HexArgb).toStdString() << " instead of "
+            << probe.second.name(QColor::HexArgb).toStdString();
+    }
+    add(caption, image);
 }
 
 void WidgetGallery::add(const QString& caption, const QImage& image)

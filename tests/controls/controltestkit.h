@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -18,6 +20,10 @@ namespace orvanta::test {
 // side by side; answers its path inside the folder.
 QString writeStrip(const QString& folder, const QString& name, const QSize& frame, const QList<QColor>& colors,
                    bool vertical = true);
+
+// Writes a PNG without alpha: white, with a flat spot of the colour.
+QString writeOnWhite(const QString& folder, const QString& name, const QSize& size, const QRect& spot,
+                     const QColor& color);
 
 // Hand-built mouse events, delivered straight to the widget.
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
@@ -36,6 +42,13 @@ void sendLeave(QWidget* widget);
 QImage grabImage(QWidget* widget);
 // Whether two colours agree within the tolerance on every channel.
 bool near(const QColor& a, const QColor& b, int tolerance = 2);
+// The opaque colour of over drawn at the opacity (0..1) on under.
+QColor blend(const QColor& over, const QColor& under, double alpha);
+// The window colour a grab paints behind a widget that paints no background.
+QColor behind(const QWidget* widget);
+
+// A point of a picture and the colour expected there.
+using Probe = QPair<QPoint, QColor>;
 
 // Captioned pictures of widgets, saved as one sheet.
 class WidgetGallery
@@ -43,6 +56,9 @@ class WidgetGallery
 public:
     // Adds a picture (shown enlarged) under its caption.
     void add(const QString& caption, const QImage& image);
+    // Shows and grabs the widget, checks each probe within the tolerance
+    // (failures name the caption) and adds the picture.
+    void take(const QString& caption, QWidget* widget, const QList<Probe>& probes, int tolerance = 3);
     // Writes build/snapshots/<name>.png; answers the path, empty on failure.
     QString save(const QString& name) const;
 

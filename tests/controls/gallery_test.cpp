@@ -94,29 +94,9 @@ protected:
     }
 
     // Grabs the widget, checks the pixels and adds the picture.
-    void take(const QString& caption, QWidget* widget, const QList<QPair<QPoint, QColor>>& probes,
-              int tolerance = 3)
+    void take(const QString& caption, QWidget* widget, const QList<Probe>& probes, int tolerance = 3)
     {
-        widget->show();
-        const QImage image = grabImage(widget);
-        for (const auto& probe : probes) {
-            const QColor seen = image.pixelColor(probe.first);
-            EXPECT_TRUE(near(seen, probe.second, tolerance))
-                << caption.toStdString() << " at " << probe.first.x() << "," << probe.first.y() << ": "
-                << seen.name(QColor::HexArgb).toStdString() << " instead of "
-                << probe.second.name(QColor::HexArgb).toStdString();
-        }
-        gallery.add(caption, image);
-    }
-
-    // The window colour a grab paints behind a widget.
-    QColor behind(QWidget* widget) const { return widget->palette().color(QPalette::Window); }
-
-    static QColor blend(const QColor& over, const QColor& under, double alpha)
-    {
-        return QColor(int(over.red() * alpha + under.red() * (1 - alpha) + 0.5),
-                      int(over.green() * alpha + under.green() * (1 - alpha) + 0.5),
-                      int(over.blue() * alpha + under.blue() * (1 - alpha) + 0.5));
+        gallery.take(caption, widget, probes, tolerance);
     }
 
     QTemporaryDir m_dir;

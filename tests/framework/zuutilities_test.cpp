@@ -111,6 +111,21 @@ TEST(Utilities, ElideText)
     }
 }
 
+TEST(Utilities, StripNamePrefix)
+{
+    const struct { const char* text; const char* stripped; } cases[] = {
+        {"Device: Stereo", "Stereo"},
+        {"A: b: c", "b: c"},
+        {": Stereo", "Stereo"},
+        {"Stereo", "Stereo"},
+        {"Device:Stereo", "Device:Stereo"},
+        {"Device: ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stripNamePrefix(c.text), QString(c.stripped)) << c.text;
+}
+
 TEST(Utilities, ElideTextToWidth)
 {
     QFont font;

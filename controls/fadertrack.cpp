@@ -1,0 +1,36 @@
+#include "controls/fadertrack.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+QPoint handlePlaceOnTrack(const QSize& track, const QSize& handle, double position, bool horizontal)
+{
+    if (horizontal)
+        return QPoint(int((track.width() - handle.width()) * position), 0);
+    const int range = track.height() - handle.height();
+    return QPoint(0, range - int(range * position));
+}
+
+bool trackPositionAt(const QMouseEvent* event, const QSize& track, const QSize& handle, bool horizontal,
+                     double* position)
+{
+    if (!event || !position)
+        return false;
+    const int x = int(std::lround(event->localPos().x()));
+    const int y = int(std::lround(event->localPos().y()));
+    int range = 0;
+    int p = 0;
+    if (horizontal) {
+        range = track.width() - handle.width();
+        p = std::min(range, std::max(0, x - handle.width() / 2));
+    } else {
+        range = track.height() - handle.height();
+        p = std::min(range, std::max(0, track.height() - handle.height() / 2 - y));
+    }
+    if (range <= 0)
+        return false;
+    *position = double(p) / range;
+    return true;
+}

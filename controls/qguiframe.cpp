@@ -1,0 +1,6 @@
+#include "controls/qguiframe.h"
+
+QGuiFrame::QGuiFrame(QWidget* parent)
+    : QWidget(parent)
+{
+}
