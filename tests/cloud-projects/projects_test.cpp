@@ -73,6 +73,19 @@ protected:
         return QString();
     }
 
+    // A new cloud project "song", closed again: its id, remote and local file.
+    bool createClosedSong(qint64* id, QString* remote, QString* local)
+    {
+        ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+        if (!project)
+            return false;
+        *id = project->projectId();
+        *remote = m_client->remoteProjectFile(project);
+        *local = project->filePath();
+        ZuMediaProjectHandler::instance()->closeProject();
+        return true;
+    }
+
     QString localFile(const QString& owner, const QString& name) const
     {
         return QStringLiteral("%1/%2/projects/%3/%3.mediaprj").arg(root(), owner, name);
@@ -229,12 +242,10 @@ TEST_F(ProjectsTest, BackupIsNamedAfterTheClockAndTheUser)
 // The cloud copy is emptied only once the service has agreed to the deletion.
 TEST_F(ProjectsTest, RefusedDeletionKeepsTheCloudCopy)
 {
-    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
-    ASSERT_NE(project, nullptr);
-    const qint64 id = project->projectId();
-    const QString remote = m_client->remoteProjectFile(project);
-    const QString local = project->filePath();
-    ZuMediaProjectHandler::instance()->closeProject();
+    qint64 id = 0;
+    QString remote;
+    QString local;
+    ASSERT_TRUE(createClosedSong(&id, &remote, &local));
     CloudFault refused;
     refused.errorText = QStringLiteral("550 The service could not carry out the request.");
     refused.remaining = 1;
@@ -261,12 +272,10 @@ TEST_F(ProjectsTest, SizeIsReadOnceUnlessAskedAgain)
 
 TEST_F(ProjectsTest, OwnerDeletesCloudAndLocalData)
 {
-    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
-    ASSERT_NE(project, nullptr);
-    const qint64 id = project->projectId();
-    const QString remote = m_client->remoteProjectFile(project);
-    const QString local = project->filePath();
-    ZuMediaProjectHandler::instance()->closeProject();
+    qint64 id = 0;
+    QString remote;
+    QString local;
+    ASSERT_TRUE(createClosedSong(&id, &remote, &local));
     ASSERT_TRUE(QFile::exists(local));
     m_messages.clear();
     EXPECT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
