@@ -254,14 +254,12 @@ void ZuNetMessages::saveSent()
 
 void ZuNetMessages::save(bool received)
 {
-    if (!m_client->isLoggedIn())
-        return;
-    load(received, true);
     Box& list = box(received);
     // An empty list is written only when removals emptied it, or the
     // service's copy would bring the removed messages back.
-    if (list.messages.isEmpty() && !list.mustWrite)
+    if (!m_client->isLoggedIn() || (list.messages.isEmpty() && !list.mustWrite))
         return;
+    load(received, true);
     const QString text = cacheText(list.messages);
     if (text.isEmpty() || !writeLocal(received, text))
         return;

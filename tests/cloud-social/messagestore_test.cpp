@@ -168,3 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"OlderLocalCacheAfterACut", kThree, {{"s1", 1000}, {"l1", 2500}}, cut(), true,
                   {"s1", "s2", "s3"}, {"s1", "s2", "l1", "s3", "new", "later"}}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return info.param.name; });
+
+// Log-out writes the lists the session read; lists it never looked at are
+// not fetched from the service just to be written back.
+TEST_F(MessageStoreTest, LogOutLeavesUnreadListsAlone)
+{
+    ASSERT_TRUE(m_client->uploadFile(m_client->remoteOutboxFile(), cacheOf(kThree).toUtf8()));
+    const QString local = m_client->localOutboxFile();
+    const int reads = logCount(QStringLiteral("filecontent"));
+
+    m_client->logout();
+
+    EXPECT_EQ(logCount(QStringLiteral("filecontent")), reads);
+    EXPECT_FALSE(QFile::exists(local));
+}
