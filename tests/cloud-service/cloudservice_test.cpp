@@ -50,6 +50,34 @@ protected:
         return session;
     }
 
+    // Ann's project "song" with Bob as its member; Eve is a stranger.
+    struct SharedSong
+    {
+        qint64 ann = 0;
+        qint64 bob = 0;
+        qint64 eve = 0;
+        qint64 annSession = 0;
+        qint64 bobSession = 0;
+        qint64 eveSession = 0;
+        qint64 song = 0;
+        QString songFolder;
+        QString document;
+    };
+
+    SharedSong shareSong()
+    {
+        SharedSong s;
+        s.annSession = account(QStringLiteral("ann"), &s.ann);
+        s.bobSession = account(QStringLiteral("bob"), &s.bob);
+        s.eveSession = account(QStringLiteral("eve"), &s.eve);
+        CloudStore& store = m_service.service().store();
+        s.song = store.addProject(s.ann, QStringLiteral("song"));
+        EXPECT_TRUE(store.addMember(s.song, s.bob));
+        s.songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(s.ann).arg(s.song);
+        s.document = QStringLiteral("%1/p%2_song.mediaprj").arg(s.songFolder).arg(s.song);
+        return s;
+    }
+
     CloudTestService m_service;
     std::unique_ptr<CloudTestClient> m_client;
 };
@@ -258,26 +286,18 @@ TEST_F(CloudServiceTest, AccountRequests)
 
 TEST_F(CloudServiceTest, TrafficAndQuotaReachOwnersOfSharedProjects)
 {
-    qint64 ann = 0;
-    qint64 bob = 0;
-    qint64 eve = 0;
-    const qint64 annSession = account(QStringLiteral("ann"), &ann);
-    const qint64 bobSession = account(QStringLiteral("bob"), &bob);
-    account(QStringLiteral("eve"), &eve);
-    CloudStore& store = m_service.service().store();
-    const qint64 project = store.addProject(ann, QStringLiteral("song"));
-    ASSERT_TRUE(store.addMember(project, bob));
+    const SharedSong s = shareSong();
 
     const auto quota = [&](qint64 session, qint64 user, const char* name) {
         return m_client->call(kQuota, {QString::number(user)}, session).tagElement(tag(kQuota))
             .firstChildElement(QStringLiteral("success")).firstChildElement(QStringLiteral("quota"))
             .firstChildElement(QLatin1String(name)).text().toLongLong();
     };
-    const qint64 upstream = quota(annSession, ann, "upstream");
+    const qint64 upstream = quota(s.annSession, s.ann, "upstream");
     ASSERT_GT(upstream, 0);
-    EXPECT_EQ(quota(annSession, ann, "remainupstream"), upstream);
-    EXPECT_GT(quota(annSession, ann, "storage"), 0);
-    EXPECT_GT(quota(annSession, ann, "downstream"), 0);
+    EXPECT_EQ(quota(s.annSession, s.ann, "remainupstream"), upstream);
+    EXPECT_GT(quota(s.annSession, s.ann, "storage"), 0);
+    EXPECT_GT(quota(s.annSession, s.ann, "downstream"), 0);
 
     struct Case
     {
@@ -288,14 +308,14 @@ TEST_F(CloudServiceTest, TrafficAndQuotaReachOwnersOfSharedProjects)
         const char* error;
     };
     const Case cases[] = {
-        {annSession, "uptraffic", 100, ann, nullptr},
-        {bobSession, "upandweb", 20, ann, nullptr},
-        {annSession, "downtraffic", 7, ann, nullptr},
-        {annSession, "webspace", 1000, ann, nullptr},
-        {bobSession, "uptraffic", 1, eve, "541"},
-        {annSession, "uptraffic", 1, bob, "541"},
-        {annSession, "sidetraffic", 1, ann, "545"},
-        {annSession, "uptraffic", -1, ann, "545"},
+        {s.annSession, "uptraffic", 100, s.ann, nullptr},
+        {s.bobSession, "upandweb", 20, s.ann, nullptr},
+        {s.annSession, "downtraffic", 7, s.ann, nullptr},
+        {s.annSession, "webspace", 1000, s.ann, nullptr},
+        {s.bobSession, "uptraffic", 1, s.eve, "541"},
+        {s.annSession, "uptraffic", 1, s.bob, "541"},
+        {s.annSession, "sidetraffic", 1, s.ann, "545"},
+        {s.annSession, "uptraffic", -1, s.ann, "545"},
     };
     for (const Case& c : cases) {
         const CloudTestReply reply = m_client->call(
@@ -306,18 +326,18 @@ TEST_F(CloudServiceTest, TrafficAndQuotaReachOwnersOfSharedProjects)
             EXPECT_TRUE(reply.isSuccess(tag(kTraffic))) << c.kind << reply.body.toStdString();
         }
     }
-    EXPECT_EQ(quota(annSession, ann, "remainupstream"), upstream - 120);
-    EXPECT_EQ(quota(bobSession, ann, "remaindownstream"), quota(annSession, ann, "downstream") - 7);
-    EXPECT_TRUE(m_client->call(kQuota, {QString::number(eve)}, annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
-    EXPECT_TRUE(m_client->call(kQuota, {QString::number(bob)}, annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
+    EXPECT_EQ(quota(s.annSession, s.ann, "remainupstream"), upstream - 120);
+    EXPECT_EQ(quota(s.bobSession, s.ann, "remaindownstream"), quota(s.annSession, s.ann, "downstream") - 7);
+    EXPECT_TRUE(m_client->call(kQuota, {QString::number(s.eve)}, s.annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
+    EXPECT_TRUE(m_client->call(kQuota, {QString::number(s.bob)}, s.annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
 
     const auto existsText = [&](qint64 session, qint64 id) {
         return m_client->call(kProjectExists, {QString::number(id)}, session).tagElement(tag(kProjectExists))
             .firstChildElement(QStringLiteral("success")).text();
     };
-    EXPECT_EQ(existsText(annSession, project), QStringLiteral("true"));
-    EXPECT_EQ(existsText(bobSession, project), QStringLiteral("true"));
-    EXPECT_EQ(existsText(annSession, project + 1), QStringLiteral("false"));
+    EXPECT_EQ(existsText(s.annSession, s.song), QStringLiteral("true"));
+    EXPECT_EQ(existsText(s.bobSession, s.song), QStringLiteral("true"));
+    EXPECT_EQ(existsText(s.annSession, s.song + 1), QStringLiteral("false"));
 }
 
 TEST_F(CloudServiceTest, UnregisteringEndsTheAccount)
@@ -415,19 +435,10 @@ TEST_F(CloudServiceTest, LogHoldsNoSecrets)
 // sub-folders.
 TEST_F(CloudServiceTest, PathsReachOwnFoldersAndSharedProjects)
 {
-    qint64 ann = 0;
-    qint64 bob = 0;
-    qint64 eve = 0;
-    account(QStringLiteral("ann"), &ann);
-    account(QStringLiteral("bob"), &bob);
-    account(QStringLiteral("eve"), &eve);
+    const SharedSong s = shareSong();
     CloudStore& store = m_service.service().store();
-    const qint64 song = store.addProject(ann, QStringLiteral("song"));
-    const qint64 other = store.addProject(ann, QStringLiteral("other"));
-    ASSERT_TRUE(store.addMember(song, bob));
-    const QString annFolder = QStringLiteral("u%1_ann").arg(ann);
-    const QString songFolder = QStringLiteral("%1/projects/p%2_song").arg(annFolder).arg(song);
-    const QString songDocument = QStringLiteral("%1/p%2_song.mediaprj").arg(songFolder).arg(song);
+    const qint64 other = store.addProject(s.ann, QStringLiteral("other"));
+    const QString annFolder = QStringLiteral("u%1_ann").arg(s.ann);
     struct Case
     {
         qint64 user;
@@ -437,38 +448,38 @@ TEST_F(CloudServiceTest, PathsReachOwnFoldersAndSharedProjects)
         bool writes;
     };
     const Case cases[] = {
-        {ann, annFolder + QStringLiteral("/inbox.xml"), ann, true},
-        {ann, annFolder + QStringLiteral("/"), ann, true},
-        {ann, songDocument, ann, true},
-        {ann, songFolder + QStringLiteral("/audio/bob/take.wav"), ann, true},
-        {ann, songFolder + QStringLiteral("/backup/20150305_140309_ann_p1_song.mediaprj"), ann, true},
-        {bob, songDocument, ann, true},
-        {bob, songFolder + QStringLiteral("/audio/bob/take.wav"), ann, true},
-        {bob, songFolder + QStringLiteral("/midi/bob/sub/part.mid"), ann, true},
-        {bob, songFolder + QStringLiteral("/audio/bob"), ann, true},
-        {bob, songFolder + QStringLiteral("/audio/ann/take.wav"), ann, false},
-        {bob, songFolder + QStringLiteral("/audio/bobby/take.wav"), ann, false},
-        {bob, songFolder + QStringLiteral("/audio"), ann, false},
-        {bob, songFolder + QStringLiteral("/sounds/bob/take.wav"), ann, false},
-        {bob, songFolder + QStringLiteral("/backup/20150305_140309_bob_p1_song.mediaprj"), ann, false},
-        {bob, songFolder + QStringLiteral("/p%1_song.mediaprj.old").arg(song + 1), ann, false},
-        {bob, songFolder, ann, false},
-        {bob, songFolder + QStringLiteral("/"), ann, false},
-        {bob, annFolder + QStringLiteral("/inbox.xml"), 0, false},
-        {bob, QStringLiteral("%1/projects/p%2_other/x.wav").arg(annFolder).arg(other), 0, false},
-        {bob, QStringLiteral("%1/projects/p%2_wrong/x.wav").arg(annFolder).arg(song), 0, false},
-        {eve, songFolder + QStringLiteral("/x.wav"), 0, false},
-        {ann, QStringLiteral("u%1_bob/x").arg(ann), 0, false},
-        {ann, QStringLiteral("u%1_ann/x").arg(bob), 0, false},
-        {ann, QStringLiteral("/") + annFolder + QStringLiteral("/x"), 0, false},
-        {ann, annFolder + QStringLiteral("/../u%1_bob/x").arg(bob), 0, false},
-        {ann, annFolder + QStringLiteral("/./x"), 0, false},
-        {ann, annFolder + QStringLiteral("//x"), 0, false},
-        {ann, annFolder + QStringLiteral("\\x"), 0, false},
-        {ann, annFolder + QStringLiteral("/a\nb"), 0, false},
-        {ann, QStringLiteral("u0_ann/x"), 0, false},
-        {ann, QString(), 0, false},
-        {bob, songFolder + QStringLiteral("/../../../u%1_eve").arg(eve), 0, false},
+        {s.ann, annFolder + QStringLiteral("/inbox.xml"), s.ann, true},
+        {s.ann, annFolder + QStringLiteral("/"), s.ann, true},
+        {s.ann, s.document, s.ann, true},
+        {s.ann, s.songFolder + QStringLiteral("/audio/bob/take.wav"), s.ann, true},
+        {s.ann, s.songFolder + QStringLiteral("/backup/20150305_140309_ann_p1_song.mediaprj"), s.ann, true},
+        {s.bob, s.document, s.ann, true},
+        {s.bob, s.songFolder + QStringLiteral("/audio/bob/take.wav"), s.ann, true},
+        {s.bob, s.songFolder + QStringLiteral("/midi/bob/sub/part.mid"), s.ann, true},
+        {s.bob, s.songFolder + QStringLiteral("/audio/bob"), s.ann, true},
+        {s.bob, s.songFolder + QStringLiteral("/audio/ann/take.wav"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/audio/bobby/take.wav"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/audio"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/sounds/bob/take.wav"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/backup/20150305_140309_bob_p1_song.mediaprj"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/p%1_song.mediaprj.old").arg(s.song + 1), s.ann, false},
+        {s.bob, s.songFolder, s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/"), s.ann, false},
+        {s.bob, annFolder + QStringLiteral("/inbox.xml"), 0, false},
+        {s.bob, QStringLiteral("%1/projects/p%2_other/x.wav").arg(annFolder).arg(other), 0, false},
+        {s.bob, QStringLiteral("%1/projects/p%2_wrong/x.wav").arg(annFolder).arg(s.song), 0, false},
+        {s.eve, s.songFolder + QStringLiteral("/x.wav"), 0, false},
+        {s.ann, QStringLiteral("u%1_bob/x").arg(s.ann), 0, false},
+        {s.ann, QStringLiteral("u%1_ann/x").arg(s.bob), 0, false},
+        {s.ann, QStringLiteral("/") + annFolder + QStringLiteral("/x"), 0, false},
+        {s.ann, annFolder + QStringLiteral("/../u%1_bob/x").arg(s.bob), 0, false},
+        {s.ann, annFolder + QStringLiteral("/./x"), 0, false},
+        {s.ann, annFolder + QStringLiteral("//x"), 0, false},
+        {s.ann, annFolder + QStringLiteral("\\x"), 0, false},
+        {s.ann, annFolder + QStringLiteral("/a\nb"), 0, false},
+        {s.ann, QStringLiteral("u0_ann/x"), 0, false},
+        {s.ann, QString(), 0, false},
+        {s.bob, s.songFolder + QStringLiteral("/../../../u%1_eve").arg(s.eve), 0, false},
     };
     for (const Case& c : cases) {
         qint64 owner = 0;
@@ -487,29 +498,24 @@ TEST_F(CloudServiceTest, PathsReachOwnFoldersAndSharedProjects)
 // project, whoever asks and whatever for.
 TEST_F(CloudServiceTest, PathsNameIdsOneWayOnly)
 {
-    qint64 ann = 0;
-    qint64 bob = 0;
-    account(QStringLiteral("ann"), &ann);
-    account(QStringLiteral("bob"), &bob);
+    const SharedSong s = shareSong();
     CloudStore& store = m_service.service().store();
-    const qint64 song = store.addProject(ann, QStringLiteral("song"));
-    ASSERT_TRUE(store.addMember(song, bob));
-    const QString annFolder = QStringLiteral("u%1_ann").arg(ann);
+    const QString annFolder = QStringLiteral("u%1_ann").arg(s.ann);
     const struct
     {
         qint64 user;
         QString path;
         bool reaches;
     } cases[] = {
-        {ann, annFolder + QStringLiteral("/inbox.xml"), true},
-        {ann, QStringLiteral("u0%1_ann/inbox.xml").arg(ann), false},
-        {ann, QStringLiteral("u00%1_ann/inbox.xml").arg(ann), false},
-        {ann, QStringLiteral("%1/projects/p%2_song/a.wav").arg(annFolder).arg(song), true},
-        {ann, QStringLiteral("%1/projects/p0%2_song/a.wav").arg(annFolder).arg(song), false},
-        {ann, QStringLiteral("%1/projects/notes.txt").arg(annFolder), false},
-        {bob, QStringLiteral("%1/projects/p%2_song/audio/bob/a.wav").arg(annFolder).arg(song), true},
-        {bob, QStringLiteral("%1/projects/p0%2_song/audio/bob/a.wav").arg(annFolder).arg(song), false},
-        {bob, QStringLiteral("u0%1_ann/projects/p%2_song/audio/bob/a.wav").arg(ann).arg(song), false},
+        {s.ann, annFolder + QStringLiteral("/inbox.xml"), true},
+        {s.ann, QStringLiteral("u0%1_ann/inbox.xml").arg(s.ann), false},
+        {s.ann, QStringLiteral("u00%1_ann/inbox.xml").arg(s.ann), false},
+        {s.ann, QStringLiteral("%1/projects/p%2_song/a.wav").arg(annFolder).arg(s.song), true},
+        {s.ann, QStringLiteral("%1/projects/p0%2_song/a.wav").arg(annFolder).arg(s.song), false},
+        {s.ann, QStringLiteral("%1/projects/notes.txt").arg(annFolder), false},
+        {s.bob, QStringLiteral("%1/projects/p%2_song/audio/bob/a.wav").arg(annFolder).arg(s.song), true},
+        {s.bob, QStringLiteral("%1/projects/p0%2_song/audio/bob/a.wav").arg(annFolder).arg(s.song), false},
+        {s.bob, QStringLiteral("u0%1_ann/projects/p%2_song/audio/bob/a.wav").arg(s.ann).arg(s.song), false},
     };
     for (const auto& c : cases) {
         for (const CloudStore::Access access : {CloudStore::Access::Read, CloudStore::Access::Write}) {
@@ -520,9 +526,9 @@ TEST_F(CloudServiceTest, PathsNameIdsOneWayOnly)
     // Through requests too: nothing is stored under a second name.
     const qint64 session = m_client->login(QStringLiteral("ann"), QStringLiteral("ann-pw"));
     const CloudTestReply put = m_client->postMultipart(
-        tag(kPutFile), CloudTestClient::payload(kPutFile, {QStringLiteral("u0%1_ann/x.wav").arg(ann)}), session, "abc");
+        tag(kPutFile), CloudTestClient::payload(kPutFile, {QStringLiteral("u0%1_ann/x.wav").arg(s.ann)}), session, "abc");
     EXPECT_TRUE(put.errorText(tag(kPutFile)).startsWith(QLatin1String("541"))) << put.body.toStdString();
-    EXPECT_TRUE(store.pathsBelow(QStringLiteral("u0%1_ann").arg(ann)).isEmpty());
+    EXPECT_TRUE(store.pathsBelow(QStringLiteral("u0%1_ann").arg(s.ann)).isEmpty());
 }
 
 namespace {
@@ -536,17 +542,10 @@ enum class Act { Read, List, Write, UploadAddress, Delete, RemoveFolder, Documen
 // the requests the client sends.
 TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
 {
-    qint64 ann = 0;
-    qint64 bob = 0;
-    const qint64 annSession = account(QStringLiteral("ann"), &ann);
-    const qint64 bobSession = account(QStringLiteral("bob"), &bob);
+    const SharedSong s = shareSong();
     CloudStore& store = m_service.service().store();
-    const qint64 song = store.addProject(ann, QStringLiteral("song"));
-    ASSERT_TRUE(store.addMember(song, bob));
-    const QString songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(ann).arg(song);
-    const QString annMedia = songFolder + QStringLiteral("/audio/ann/a.wav");
-    const QString bobMedia = songFolder + QStringLiteral("/audio/bob/b.wav");
-    const QString document = QStringLiteral("%1/p%2_song.mediaprj").arg(songFolder).arg(song);
+    const QString annMedia = s.songFolder + QStringLiteral("/audio/ann/a.wav");
+    const QString bobMedia = s.songFolder + QStringLiteral("/audio/bob/b.wav");
     const auto put = [&](qint64 session, const QString& path) {
         return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {path}), session, "take");
     };
@@ -577,33 +576,33 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
         bool allowed;
     };
     const Case cases[] = {
-        {"owner reads a member's media", annSession, Act::Read, bobMedia, true},
-        {"owner writes in a member's folder", annSession, Act::Write, songFolder + QStringLiteral("/audio/bob/c.wav"), true},
-        {"owner deletes a member's media", annSession, Act::Delete, bobMedia, true},
-        {"owner removes a media folder", annSession, Act::RemoveFolder, songFolder + QStringLiteral("/audio"), true},
-        {"owner stores the document", annSession, Act::Document, document, true},
-        {"member reads the owner's media", bobSession, Act::Read, annMedia, true},
-        {"member lists the project folder", bobSession, Act::List, songFolder, true},
-        {"member writes own media", bobSession, Act::Write, songFolder + QStringLiteral("/audio/bob/c.wav"), true},
-        {"member asks to upload own media", bobSession, Act::UploadAddress, songFolder + QStringLiteral("/audio/bob/c.wav"), true},
-        {"member writes the owner's media", bobSession, Act::Write, annMedia, false},
-        {"member asks to upload the owner's media", bobSession, Act::UploadAddress, annMedia, false},
-        {"member writes beside the document", bobSession, Act::Write, songFolder + QStringLiteral("/x.wav"), false},
-        {"member deletes own media", bobSession, Act::Delete, bobMedia, true},
-        {"member deletes the owner's media", bobSession, Act::Delete, annMedia, false},
-        {"member removes own media folder", bobSession, Act::RemoveFolder, songFolder + QStringLiteral("/audio/bob"), true},
-        {"member removes the project folder", bobSession, Act::RemoveFolder, songFolder, false},
-        {"member removes a media folder", bobSession, Act::RemoveFolder, songFolder + QStringLiteral("/audio"), false},
-        {"member stores the document", bobSession, Act::Document, document, true},
+        {"owner reads a member's media", s.annSession, Act::Read, bobMedia, true},
+        {"owner writes in a member's folder", s.annSession, Act::Write, s.songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"owner deletes a member's media", s.annSession, Act::Delete, bobMedia, true},
+        {"owner removes a media folder", s.annSession, Act::RemoveFolder, s.songFolder + QStringLiteral("/audio"), true},
+        {"owner stores the document", s.annSession, Act::Document, s.document, true},
+        {"member reads the owner's media", s.bobSession, Act::Read, annMedia, true},
+        {"member lists the project folder", s.bobSession, Act::List, s.songFolder, true},
+        {"member writes own media", s.bobSession, Act::Write, s.songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"member asks to upload own media", s.bobSession, Act::UploadAddress, s.songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"member writes the owner's media", s.bobSession, Act::Write, annMedia, false},
+        {"member asks to upload the owner's media", s.bobSession, Act::UploadAddress, annMedia, false},
+        {"member writes beside the document", s.bobSession, Act::Write, s.songFolder + QStringLiteral("/x.wav"), false},
+        {"member deletes own media", s.bobSession, Act::Delete, bobMedia, true},
+        {"member deletes the owner's media", s.bobSession, Act::Delete, annMedia, false},
+        {"member removes own media folder", s.bobSession, Act::RemoveFolder, s.songFolder + QStringLiteral("/audio/bob"), true},
+        {"member removes the project folder", s.bobSession, Act::RemoveFolder, s.songFolder, false},
+        {"member removes a media folder", s.bobSession, Act::RemoveFolder, s.songFolder + QStringLiteral("/audio"), false},
+        {"member stores the document", s.bobSession, Act::Document, s.document, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Both media files are there before each case.
-        ASSERT_TRUE(put(annSession, annMedia).isSuccess(tag(kPutFile)));
-        ASSERT_TRUE(put(annSession, bobMedia).isSuccess(tag(kPutFile)));
+        ASSERT_TRUE(put(s.annSession, annMedia).isSuccess(tag(kPutFile)));
+        ASSERT_TRUE(put(s.annSession, bobMedia).isSuccess(tag(kPutFile)));
         EXPECT_EQ(act(c.session, c.what, c.path), c.allowed);
         // The owner's media go only when the owner removes them.
-        if (c.session == bobSession) {
+        if (c.session == s.bobSession) {
             QString blob;
             qint64 size = 0;
             EXPECT_TRUE(store.file(annMedia, &blob, &size));
@@ -615,17 +614,7 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
 // people of the project as a "project changed" record (type 7).
 TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
 {
-    qint64 ann = 0;
-    qint64 bob = 0;
-    qint64 eve = 0;
-    const qint64 annSession = account(QStringLiteral("ann"), &ann);
-    const qint64 bobSession = account(QStringLiteral("bob"), &bob);
-    const qint64 eveSession = account(QStringLiteral("eve"), &eve);
-    CloudStore& store = m_service.service().store();
-    const qint64 song = store.addProject(ann, QStringLiteral("song"));
-    ASSERT_TRUE(store.addMember(song, bob));
-    const QString songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(ann).arg(song);
-    const QString document = QStringLiteral("%1/p%2_song.mediaprj").arg(songFolder).arg(song);
+    const SharedSong s = shareSong();
     // "<type> <sender> <project>" of each message a poll brings.
     const auto poll = [&](qint64 session) {
         QStringList seen;
@@ -639,8 +628,8 @@ TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
         }
         return seen;
     };
-    const QString fromBob = QStringLiteral("7 %1 %2").arg(bob).arg(song);
-    const QString fromAnn = QStringLiteral("7 %1 %2").arg(ann).arg(song);
+    const QString fromBob = QStringLiteral("7 %1 %2").arg(s.bob).arg(s.song);
+    const QString fromAnn = QStringLiteral("7 %1 %2").arg(s.ann).arg(s.song);
     const struct
     {
         const char* name;
@@ -650,43 +639,43 @@ TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
     } cases[] = {
         {"member stores the document",
          [&] {
-             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {document}), bobSession,
+             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {s.document}), s.bobSession,
                                             "doc").isSuccess(tag(kPutFile));
          },
          {fromBob}, {}},
         {"owner stores the document",
          [&] {
-             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {document}), annSession,
+             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {s.document}), s.annSession,
                                             "doc").isSuccess(tag(kPutFile));
          },
          {}, {fromAnn}},
         {"member synchronises the document",
          [&] {
              return m_client->postMultipart(tag(kSyncProject),
-                                            CloudTestClient::payload(kSyncProject, {document, QString::number(song)}),
-                                            bobSession, "doc").isSuccess(tag(kSyncProject));
+                                            CloudTestClient::payload(kSyncProject, {s.document, QString::number(s.song)}),
+                                            s.bobSession, "doc").isSuccess(tag(kSyncProject));
          },
          {fromBob}, {}},
         {"member tells of new media",
-         [&] { return m_client->call(kMediaUploaded, {QString::number(song)}, bobSession).isSuccess(tag(kMediaUploaded)); },
+         [&] { return m_client->call(kMediaUploaded, {QString::number(s.song)}, s.bobSession).isSuccess(tag(kMediaUploaded)); },
          {fromBob}, {}},
         {"member stores media without telling",
          [&] {
              return m_client->postMultipart(tag(kPutFile),
-                                            CloudTestClient::payload(kPutFile, {songFolder + QStringLiteral("/audio/bob/b.wav")}),
-                                            bobSession, "take").isSuccess(tag(kPutFile));
+                                            CloudTestClient::payload(kPutFile, {s.songFolder + QStringLiteral("/audio/bob/b.wav")}),
+                                            s.bobSession, "take").isSuccess(tag(kPutFile));
          },
          {}, {}},
         {"a stranger's notice is refused",
-         [&] { return !m_client->call(kMediaUploaded, {QString::number(song)}, eveSession).isSuccess(tag(kMediaUploaded)); },
+         [&] { return !m_client->call(kMediaUploaded, {QString::number(s.song)}, s.eveSession).isSuccess(tag(kMediaUploaded)); },
          {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.act());
-        EXPECT_EQ(poll(annSession), c.annHears);
-        EXPECT_EQ(poll(bobSession), c.bobHears);
-        EXPECT_EQ(poll(eveSession), QStringList());
+        EXPECT_EQ(poll(s.annSession), c.annHears);
+        EXPECT_EQ(poll(s.bobSession), c.bobHears);
+        EXPECT_EQ(poll(s.eveSession), QStringList());
     }
 }
 
