@@ -4,7 +4,7 @@ namespace Tarvik {
 
 namespace {
 
-bool setVariant(Mox::IAttributeList* list, Mox::AttrID id, FVariant& variant)
+bool setVariant(IHostAttributeList* list, AttrID id, FVariant& variant)
 {
     const bool taken = list && list->set(id, variant) == kResultOk;
     variant.empty();
@@ -12,12 +12,12 @@ bool setVariant(Mox::IAttributeList* list, Mox::AttrID id, FVariant& variant)
 }
 
 // Asks the list into variant; whether it answered.
-bool getVariant(Mox::IAttributeList* list, Mox::AttrID id, FVariant& variant)
+bool getVariant(IHostAttributeList* list, AttrID id, FVariant& variant)
 {
     return list && list->get(id, variant) == kResultOk;
 }
 
-bool getInteger(Mox::IAttributeList* list, Mox::AttrID id, std::int64_t& value)
+bool getInteger(IHostAttributeList* list, AttrID id, std::int64_t& value)
 {
     FVariant variant;
     if (!getVariant(list, id, variant))
@@ -28,45 +28,45 @@ bool getInteger(Mox::IAttributeList* list, Mox::AttrID id, std::int64_t& value)
 
 } // namespace
 
-bool attributeSetString8(Mox::IAttributeList* list, Mox::AttrID id, const char* text)
+bool attributeSetString8(IHostAttributeList* list, AttrID id, const char* text)
 {
     FVariant variant;
     variant.setString8(text);
     return setVariant(list, id, variant);
 }
 
-bool attributeSetString16(Mox::IAttributeList* list, Mox::AttrID id, const char16_t* text)
+bool attributeSetString16(IHostAttributeList* list, AttrID id, const char16_t* text)
 {
     FVariant variant;
     variant.setString16(text);
     return setVariant(list, id, variant);
 }
 
-bool attributeSetInt32(Mox::IAttributeList* list, Mox::AttrID id, std::int32_t value)
+bool attributeSetInt32(IHostAttributeList* list, AttrID id, std::int32_t value)
 {
     return attributeSetInt64(list, id, value);
 }
 
-bool attributeSetUInt32(Mox::IAttributeList* list, Mox::AttrID id, std::uint32_t value)
+bool attributeSetUInt32(IHostAttributeList* list, AttrID id, std::uint32_t value)
 {
     return attributeSetInt64(list, id, static_cast<std::int64_t>(value));
 }
 
-bool attributeSetInt64(Mox::IAttributeList* list, Mox::AttrID id, std::int64_t value)
+bool attributeSetInt64(IHostAttributeList* list, AttrID id, std::int64_t value)
 {
     FVariant variant;
     variant.setInt(value);
     return setVariant(list, id, variant);
 }
 
-bool attributeSetFloat(Mox::IAttributeList* list, Mox::AttrID id, double value)
+bool attributeSetFloat(IHostAttributeList* list, AttrID id, double value)
 {
     FVariant variant;
     variant.setFloat(value);
     return setVariant(list, id, variant);
 }
 
-bool attributeGetInt32(Mox::IAttributeList* list, Mox::AttrID id, std::int32_t& value)
+bool attributeGetInt32(IHostAttributeList* list, AttrID id, std::int32_t& value)
 {
     std::int64_t wide = 0;
     if (!getInteger(list, id, wide))
@@ -75,12 +75,12 @@ bool attributeGetInt32(Mox::IAttributeList* list, Mox::AttrID id, std::int32_t& 
     return true;
 }
 
-bool attributeGetInt64(Mox::IAttributeList* list, Mox::AttrID id, std::int64_t& value)
+bool attributeGetInt64(IHostAttributeList* list, AttrID id, std::int64_t& value)
 {
     return getInteger(list, id, value);
 }
 
-bool attributeGetBool(Mox::IAttributeList* list, Mox::AttrID id, bool& value)
+bool attributeGetBool(IHostAttributeList* list, AttrID id, bool& value)
 {
     std::int64_t wide = 0;
     if (!getInteger(list, id, wide))
@@ -89,7 +89,7 @@ bool attributeGetBool(Mox::IAttributeList* list, Mox::AttrID id, bool& value)
     return true;
 }
 
-std::optional<std::string> attributeGetString8(Mox::IAttributeList* list, Mox::AttrID id)
+std::optional<std::string> attributeGetString8(IHostAttributeList* list, AttrID id)
 {
     FVariant variant;
     if (!getVariant(list, id, variant) || !variant.string8())
@@ -97,7 +97,7 @@ std::optional<std::string> attributeGetString8(Mox::IAttributeList* list, Mox::A
     return std::string(variant.string8());
 }
 
-std::optional<std::u16string> attributeGetString16(Mox::IAttributeList* list, Mox::AttrID id)
+std::optional<std::u16string> attributeGetString16(IHostAttributeList* list, AttrID id)
 {
     FVariant variant;
     if (!getVariant(list, id, variant) || !variant.string16())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/sdkbase/interfaceids.h"
 #include "framework/sdkbase/tresult.h"
 #include "framework/sdkbase/tuid.h"
 
@@ -10,8 +11,7 @@ namespace Tarvik {
 class FUnknown
 {
 public:
-    static constexpr TUID iid =
-        makeTuid(0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+    static constexpr TUID iid = Iid::FUnknown;
 
     // Stores the interface with the given id in *obj (one reference added) and
     // answers kResultOk, or stores null and answers kNoInterface.

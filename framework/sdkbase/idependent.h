@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/sdkbase/funknown.h"
+#include "framework/sdkbase/interfaceids.h"
 
 namespace Tarvik {
 
@@ -8,8 +9,7 @@ namespace Tarvik {
 class IDependent : public FUnknown
 {
 public:
-    static constexpr TUID iid =
-        makeTuid(0xF52B7AAE, 0xDE72, 0x416D, 0x8A, 0xF1, 0x8A, 0xCE, 0x9D, 0xD7, 0xBD, 0x5E);
+    static constexpr TUID iid = Iid::IDependent;
 
     // The changed object (its identity) and the sender's message code.
     virtual void notifyChange(FUnknown* changedObject, std::int32_t message) = 0;

@@ -2,6 +2,7 @@
 
 #include "framework/sdkbase/event.h"
 #include "framework/sdkbase/funknown.h"
+#include "framework/sdkbase/interfaceids.h"
 
 namespace Tarvik {
 namespace Mox {
@@ -10,8 +11,7 @@ namespace Mox {
 class IEventList : public FUnknown
 {
 public:
-    static constexpr TUID iid =
-        makeTuid(0x3A2C4214, 0x3463, 0x49FE, 0xB2, 0xC4, 0xF3, 0x97, 0xB9, 0x69, 0x5A, 0x44);
+    static constexpr TUID iid = Iid::Mox::IEventList;
 
     // Number of events held.
     virtual std::int32_t eventCount() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/sdkbase/funknown.h"
+#include "framework/sdkbase/interfaceids.h"
 
 namespace Tarvik {
 
@@ -8,8 +9,7 @@ namespace Tarvik {
 class IHostServices : public FUnknown
 {
 public:
-    static constexpr TUID iid =
-        makeTuid(0xEEC89683, 0x80DB, 0x4336, 0x91, 0x77, 0x27, 0x3E, 0x13, 0x8A, 0x76, 0x3B);
+    static constexpr TUID iid = Iid::IHostServices;
 
 protected:
     ~IHostServices() = default;

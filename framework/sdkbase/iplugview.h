@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/sdkbase/funknown.h"
+#include "framework/sdkbase/interfaceids.h"
 #include "framework/sdkbase/iplugframe.h"
 #include "framework/sdkbase/viewrect.h"
 
@@ -10,6 +11,8 @@ namespace Tarvik {
 class IPlugView : public FUnknown
 {
 public:
+    static constexpr TUID iid = Iid::IPlugView;
+
     // Whether the view can live in a parent window of the platform type.
     virtual tresult supportsPlatformType(FIDString type) = 0;
     // Attaching to and removing from the host's parent window.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/sdkbase/idependent.h"
+#include "framework/sdkbase/interfaceids.h"
 
 namespace Tarvik {
 
@@ -8,8 +9,7 @@ namespace Tarvik {
 class IUpdateHandler : public FUnknown
 {
 public:
-    static constexpr TUID iid =
-        makeTuid(0xF5246D56, 0x8654, 0x4D60, 0xB0, 0x26, 0xAF, 0xB5, 0x7B, 0x69, 0x7B, 0x37);
+    static constexpr TUID iid = Iid::IUpdateHandler;
 
     // Makes dependent follow the changes of object.
     virtual tresult registerDependent(FUnknown* object, IDependent* dependent) = 0;

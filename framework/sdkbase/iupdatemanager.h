@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/sdkbase/funknown.h"
+#include "framework/sdkbase/interfaceids.h"
 
 namespace Tarvik {
 
@@ -8,8 +9,7 @@ namespace Tarvik {
 class IUpdateManager : public FUnknown
 {
 public:
-    static constexpr TUID iid =
-        makeTuid(0x030B780C, 0xD6E6, 0x418D, 0x8C, 0xE0, 0x0B, 0xC2, 0x09, 0xC8, 0x34, 0xD4);
+    static constexpr TUID iid = Iid::IUpdateManager;
 
     // Drops the queued changes of object.
     virtual tresult discardQueued(FUnknown* object) = 0;

@@ -15,5 +15,7 @@ constexpr tresult kInvalidArgument = static_cast<tresult>(0x80070057u);
 
 // 8-bit identifier text of the SDK (class names, platform types).
 using FIDString = const char*;
+// 8-bit attribute id of attribute lists.
+using AttrID = const char*;
 
 } // namespace Tarvik

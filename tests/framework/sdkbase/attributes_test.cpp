@@ -38,10 +38,10 @@ char16_t* heapText16(const std::u16string& text)
 
 // An attribute list that keeps what it is given and hands out owned copies
 // of texts, as a host may.
-class AttributeList : public Mox::IAttributeList
+class AttributeList : public IHostAttributeList
 {
 public:
-    tresult set(Mox::AttrID id, const FVariant& value) override
+    tresult set(AttrID id, const FVariant& value) override
     {
         if (refuseAll)
             return kResultFalse;
@@ -56,7 +56,7 @@ public:
         lastOwned = value.isOwner();
         return kResultOk;
     }
-    tresult get(Mox::AttrID id, FVariant& value) override
+    tresult get(AttrID id, FVariant& value) override
     {
         auto found = m_values.find(id);
         if (found == m_values.end())

@@ -4,6 +4,7 @@
 #include "framework/sdkbase/flock.h"
 #include "framework/sdkbase/fobject.h"
 #include "framework/sdkbase/fuid.h"
+#include "framework/sdkbase/interfaceids.h"
 #include "framework/sdkbase/iupdatehandler.h"
 #include "framework/sdkbase/iupdatemanager.h"
 
@@ -65,6 +66,50 @@ TEST(InterfaceIds, MemoryLayout)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bytesOf(c.id), c.bytes);
+    }
+}
+
+TEST(InterfaceIds, TheWordsMakerAndTheGuidMakerAgree)
+{
+    struct Case
+    {
+        const char* name;
+        TUID fromWords;
+        TUID fromGuid;
+    };
+    const Case cases[] = {
+        {"FUnknown", Iid::FUnknown, makeTuid(0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)},
+        {"IDependent", Iid::IDependent, makeTuid(0xF52B7AAE, 0xDE72, 0x416D, 0x8A, 0xF1, 0x8A, 0xCE, 0x9D, 0xD7, 0xBD, 0x5E)},
+        {"IUpdateHandler", Iid::IUpdateHandler,
+         makeTuid(0xF5246D56, 0x8654, 0x4D60, 0xB0, 0x26, 0xAF, 0xB5, 0x7B, 0x69, 0x7B, 0x37)},
+        {"IUpdateManager", Iid::IUpdateManager,
+         makeTuid(0x030B780C, 0xD6E6, 0x418D, 0x8C, 0xE0, 0x0B, 0xC2, 0x09, 0xC8, 0x34, 0xD4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bytesOf(c.fromWords), bytesOf(c.fromGuid));
+    }
+    // The words' byte order: l1 and both halves of l2 little-endian, l3 and
+    // l4 as written.
+    EXPECT_EQ(bytesOf(Iid::IHostServices), (std::vector<int>{0x83, 0x96, 0xC8, 0xEE, 0xDB, 0x80, 0x36, 0x43, 0x91, 0x77,
+                                                             0x27, 0x3E, 0x13, 0x8A, 0x76, 0x3B}));
+}
+
+TEST(InterfaceIds, EveryIdOfTheTableIsItsOwn)
+{
+    const TUID table[] = {Iid::FUnknown, Iid::IDependent, Iid::IUpdateHandler, Iid::IUpdateManager,
+                          Iid::IPluginBase, Iid::IPlugView, Iid::IPlugFrame, Iid::IHostServices,
+                          Iid::IHostAttributeList, Iid::Mox::IHostApplication, Iid::Mox::IMessage,
+                          Iid::Mox::IAttributeList, Iid::Mox::IConnectionPoint, Iid::Mox::IEventList,
+                          Iid::Mox::IParameterChanges, Iid::Mox::IParamValueQueue, Iid::Mox::IPlugComponent,
+                          Iid::Mox::IPlugEditController, Iid::Mox::IPlugProcessor, Iid::Mox::IPlugMidiMapping,
+                          Iid::IPlugFactory, Iid::IPlugFactory2, Iid::IPlugFactory3};
+    const int count = static_cast<int>(sizeof table / sizeof table[0]);
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            EXPECT_NE(table[i].low(), table[j].low()) << i << " " << j;
+            EXPECT_NE(table[i].high(), table[j].high()) << i << " " << j;
+        }
     }
 }
 

@@ -1,0 +1,6 @@
+#include "plugins/host/zupluginloader.h"
+
+ZuPluginLoader::ZuPluginLoader()
+    : ZuObject(QStringLiteral("ZuPluginLoader"), nullptr)
+{
+}

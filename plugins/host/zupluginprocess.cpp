@@ -1,0 +1,6 @@
+#include "plugins/host/zupluginprocess.h"
+
+ZuPluginProcess::ZuPluginProcess(ZuObject* owner)
+    : ZuAudioProcess(nullptr, owner)
+{
+}

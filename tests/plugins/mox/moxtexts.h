@@ -1,0 +1,12 @@
+#pragma once
+
+#include "moxvariant.h"
+
+#include <cstddef>
+
+// Texts into the records a module fills: zero-terminated, or, in the
+// unterminated variant, filling the whole array without a terminator.
+void moxFillText(char* array, std::size_t size, const char* text);
+void moxFillText16(char16_t* array, std::size_t size, const char* text);
+// Whether this module is the instrument (all others are gains).
+bool moxIsInstrument();

@@ -1,0 +1,213 @@
+#include "support/testxserver.h"
+
+#include <QByteArray>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace orvanta::test {
+
+namespace {
+
+// How long Xvfb may take to come up on a loaded machine.
+constexpr int kStartTimeoutMs = 30000;
+// The descriptor Xvfb writes its display number to.
+constexpr int kDisplayFd = 3;
+constexpr int kDepth = 24;
+
+// A channel's value from a pixel under the visual's mask.
+int channelOf(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1UL))
+        ++shift;
+    const unsigned long bits = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255 / bits);
+}
+
+} // namespace
+
+TestXServer::~TestXServer()
+{
+    if (m_connection)
+        XCloseDisplay(m_connection);
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+}
+
+bool TestXServer::start()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty()) {
+        m_error = QStringLiteral("Xvfb is not installed");
+        return false;
+    }
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        m_error = QStringLiteral("no pipe");
+        return false;
+    }
+    const QByteArray path = program.toLocal8Bit();
+    const QByteArray screen =
+        QStringLiteral("%1x%2x%3").arg(kScreenWidth).arg(kScreenHeight).arg(kDepth).toLatin1();
+    const QByteArray fd = QByteArray::number(kDisplayFd);
+    // Arguments are built before fork: the child only calls what is safe.
+    const char* const argv[] = {path.constData(), "-displayfd", fd.constData(), "-nolisten", "tcp", "-screen",
+                                "0", screen.constData(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        m_error = QStringLiteral("no fork");
+        return false;
+    }
+    if (pid == 0) {
+        // The server ends with the test process, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::dup2(channel[1], kDisplayFd);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    m_pid = pid;
+    ::close(channel[1]);
+    // The number arrives, followed by a newline, once the server is ready.
+    QByteArray number;
+    pollfd reader{channel[0], POLLIN, 0};
+    while (!number.endsWith('\n') && ::poll(&reader, 1, kStartTimeoutMs) > 0) {
+        char byte = 0;
+        const ssize_t got = ::read(channel[0], &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        number.append(byte);
+    }
+    ::close(channel[0]);
+    bool ok = false;
+    const int display = number.trimmed().toInt(&ok);
+    if (!number.endsWith('\n') || !ok) {
+        m_error = QStringLiteral("Xvfb did not report a display");
+        return false;
+    }
+    m_displayName = QStringLiteral(":%1").arg(display);
+    return true;
+}
+
+void TestXServer::useForQt() const
+{
+    qputenv("DISPLAY", m_displayName.toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+_XDisplay* TestXServer::connection()
+{
+    if (!m_connection && !m_displayName.isEmpty())
+        m_connection = XOpenDisplay(m_displayName.toLatin1().constData());
+    return m_connection;
+}
+
+unsigned long TestXServer::createForeignWindow(const QRect& geometry, const QColor& fill)
+{
+    Display* display = connection();
+    if (!display)
+        return 0;
+    const Window window = XCreateSimpleWindow(
+        display, DefaultRootWindow(display), geometry.x(), geometry.y(), static_cast<unsigned>(geometry.width()),
+        static_cast<unsigned>(geometry.height()), 0, 0, fill.rgb() & 0xFFFFFFu);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+QList<unsigned long> TestXServer::children(unsigned long window)
+{
+    QList<unsigned long> list;
+    Display* display = connection();
+    Window root = 0;
+    Window parent = 0;
+    Window* found = nullptr;
+    unsigned int count = 0;
+    if (display && XQueryTree(display, window, &root, &parent, &found, &count)) {
+        for (unsigned int i = 0; i < count; ++i)
+            list.append(found[i]);
+        if (found)
+            XFree(found);
+    }
+    return list;
+}
+
+unsigned long TestXServer::parentOf(unsigned long window)
+{
+    Display* display = connection();
+    Window root = 0;
+    Window parent = 0;
+    Window* found = nullptr;
+    unsigned int count = 0;
+    if (!display || !XQueryTree(display, window, &root, &parent, &found, &count))
+        return 0;
+    if (found)
+        XFree(found);
+    return parent;
+}
+
+QRect TestXServer::geometry(unsigned long window)
+{
+    Display* display = connection();
+    XWindowAttributes attributes;
+    if (!display || !XGetWindowAttributes(display, window, &attributes))
+        return QRect();
+    return QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+}
+
+bool TestXServer::isViewable(unsigned long window)
+{
+    Display* display = connection();
+    XWindowAttributes attributes;
+    return display && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+QImage TestXServer::grab(unsigned long window)
+{
+    Display* display = connection();
+    XWindowAttributes attributes;
+    if (!display || !XGetWindowAttributes(display, window, &attributes) || attributes.width < 1
+        || attributes.height < 1)
+        return QImage();
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return QImage();
+    QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            picture.setPixel(x, y,
+                             qRgb(channelOf(pixel, image->red_mask), channelOf(pixel, image->green_mask),
+                                  channelOf(pixel, image->blue_mask)));
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+} // namespace orvanta::test
