@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 
 class INetFileInformer;
 class ZuMediaProjectClient;
@@ -64,6 +65,7 @@ private:
     QDomElement indexRequest(int code, const QString& path);
 
     ZuMediaProjectClient* m_client = nullptr;
-    ZuNetfileTransfer* m_transferer = nullptr;
-    bool m_transfererHandlesFiles = false;
+    // Set at log-in on the GUI thread, read by the synchronisation's thread.
+    std::atomic<ZuNetfileTransfer*> m_transferer{nullptr};
+    std::atomic<bool> m_transfererHandlesFiles{false};
 };
