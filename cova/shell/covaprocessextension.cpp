@@ -9,7 +9,7 @@ const QString kEditorViewName = QStringLiteral("EditorCovaView");
 }
 
 CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
-    : ZuGenericPlug(QStringLiteral("CovaProcessExtension"), owner)
+    : CovaBaseProcess(QStringLiteral("CovaProcessExtension"), owner)
 {
 }
 

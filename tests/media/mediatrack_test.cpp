@@ -381,7 +381,7 @@ TEST(MediaTrackPlayList, RebuildDoesNotReenterNorRereadMidi)
     TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kMidi));
     auto* clip = new ZuMediaClip(ZuMediaFile::kMidi);
     clip->setTimes(0, 4, 0);
-    ZuMidiEvent note;
+    ZuMidiEvent note(0, 0, 0, 0.0, 0);
     clip->addMidiEvent(note);
     track->addClip(clip);
     QSignalSpy clipSignals(clip, &ZuMediaClip::clipParamtersChanged);
