@@ -11,6 +11,7 @@
 #include "cova/shell/covapasswordview.h"
 #include "framework/imagepath.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
 
