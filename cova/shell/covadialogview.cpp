@@ -6,8 +6,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOption>
 
 namespace {
 
@@ -72,8 +70,5 @@ void CovaDialogView::mousePressEvent(QMouseEvent* event)
 
 void CovaDialogView::paintEvent(QPaintEvent*)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
 }

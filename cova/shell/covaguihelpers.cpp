@@ -7,6 +7,9 @@
 #include "framework/imagepath.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QValidator>
 
 namespace {
@@ -143,6 +146,14 @@ QString scrollBarStyleSheet()
         + QStringLiteral("}")
         + QStringLiteral("QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {")
         + QStringLiteral("background: none;") + QStringLiteral("}");
+}
+
+void paintStyledBackground(QWidget* widget)
+{
+    QStyleOption option;
+    option.initFrom(widget);
+    QPainter painter(widget);
+    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
 }
 
 int onlineStateCode(const ZuMediaProjectBuddy* buddy)
