@@ -45,7 +45,6 @@ QWidget* ZuGpiQGuiFader::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* h
     applyToolTip(fader, element);
     if (m_fields.expScale)
         fader->setExpScale(true);
-    fader->show();
     return fader;
 }
 

@@ -144,7 +144,6 @@ QWidget* ZuGpiQGuiLabel::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* h
         label->setLabelPointSize(m_fields.fontSize);
     }
     applyToolTip(label, element);
-    applyWord(element, kValueChangeOnTextChanged, [label](bool on) { label->setValueChangeOnTextChanged(on); });
     if (m_fields.stripDeviceName) {
         label->setStripDeviceName(true);
         label->update();
