@@ -17,9 +17,7 @@ bool ZuGpiImageButton::readTemplate(const QDomElement& element)
 
 const ZuGpiImageButton::Fields& ZuGpiImageButton::itemFields(const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = defaultFields();
-    readTemplate(element);
+    readItemFields(m_fields, element, defaultFields());
     return m_fields;
 }
 
