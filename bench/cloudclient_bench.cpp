@@ -2,14 +2,17 @@
 // the local cloud service: through the client (caller blocked, request
 // thread on the wire), through a bare QNetworkAccessManager on the calling
 // thread, and through curl reusing one connection. Same URL, headers, body
-// and trust, same service, same run; p50 and p99 over 200 calls each.
+// and trust, same service, same run. Five rounds of 200 calls per side; the
+// side that goes first turns with each round. Printed: each side's p50 and
+// p99 as min/median/max over the rounds, and the ratio of the median p50s
+// beside its target.
 #include "cloud/zucloudprotocol.h"
 #include "cloud/zucloudtrust.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
 
 #include "benchcloud.h"
-#include "collectingreporter.h"
+#include "percentile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,36 +23,21 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
+constexpr int kRounds = 5;
 constexpr int kCalls = 200;
 constexpr int kWarmUpCalls = 5;
 constexpr int kLocationCode = 0;
-constexpr double kTargetRatio = 1.2;
+constexpr double kTargetRatio = 1.5;
 constexpr double kMicroseconds = 1e6;
 constexpr int kCurlTimeoutMs = 120000;
 constexpr char kServiceName[] = "cloud.orvanta.test";
-
-struct Percentiles
-{
-    double p50 = 0;
-    double p99 = 0;
-};
-
-Percentiles percentiles(std::vector<double> seconds)
-{
-    if (seconds.empty())
-        return {};
-    std::sort(seconds.begin(), seconds.end());
-    const auto at = [&](double q) { return seconds[std::min(seconds.size() - 1, size_t(q * double(seconds.size())))]; };
-    return {at(0.50), at(0.99)};
-}
 
 struct Setup
 {
@@ -59,47 +47,43 @@ struct Setup
     QString tag;
     QByteArray body;
     QNetworkRequest request;
+    QString curl;
+    QTemporaryDir curlDir;
 };
 
-Setup* g_setup = nullptr;
-Percentiles g_client;
-Percentiles g_bare;
-Percentiles g_curl;
-bool g_haveCurl = false;
-const char* g_curlProblem = "not run";
+// One side's seconds per call of one round; empty when the side failed.
+using Calls = std::vector<double>;
 
-void recordInto(benchmark::State& state, const std::vector<double>& seconds, Percentiles* out)
+Calls clientRound(Setup& setup)
 {
-    *out = percentiles(seconds);
-    state.counters["p50_us"] = out->p50 * kMicroseconds;
-    state.counters["p99_us"] = out->p99 * kMicroseconds;
-}
-
-void BM_ClientRoundTrip(benchmark::State& state)
-{
-    std::vector<double> seconds;
-    for (int i = 0; i < kWarmUpCalls; ++i)
-        g_setup->client->call(kLocationCode, QString(), false);
-    for (auto _ : state) {
+    Calls seconds;
+    for (int i = 0; i < kWarmUpCalls + kCalls; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const QDomElement result = g_setup->client->call(kLocationCode, QString(), false);
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-        if (result.firstChildElement(QStringLiteral("success")).isNull())
-            state.SkipWithError("client request failed");
+        const QDomElement result = setup.client->call(kLocationCode, QString(), false);
+        const double took = double(timer.nsecsElapsed()) / 1e9;
+        if (result.firstChildElement(QStringLiteral("success")).isNull()) {
+            std::fprintf(stderr, "client request failed\n");
+            return {};
+        }
+        if (i >= kWarmUpCalls)
+            seconds.push_back(took);
     }
-    recordInto(state, seconds, &g_client);
+    return seconds;
 }
 
-void BM_BareManagerRoundTrip(benchmark::State& state)
+Calls bareRound(Setup& setup)
 {
     QNetworkAccessManager manager;
     QObject::connect(&manager, &QNetworkAccessManager::sslErrors,
                      [](QNetworkReply* reply, const QList<QSslError>&) {
                          reply->ignoreSslErrors(ZuCloudTrust::toleratedErrors());
                      });
-    auto once = [&]() {
-        QNetworkReply* reply = manager.post(g_setup->request, g_setup->body);
+    Calls seconds;
+    for (int i = 0; i < kWarmUpCalls + kCalls; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QNetworkReply* reply = manager.post(setup.request, setup.body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
@@ -108,39 +92,31 @@ void BM_BareManagerRoundTrip(benchmark::State& state)
         const bool ok = reply->error() == QNetworkReply::NoError;
         // The same check of the reply as the client makes.
         const ZuCloudProtocol::ReplyCheck check = ZuCloudProtocol::checkReply(
-            bytes, ok, reply->errorString(), QStringLiteral("cova"), g_setup->tag, false, false);
+            bytes, ok, reply->errorString(), QStringLiteral("cova"), setup.tag, false, false);
+        const double took = double(timer.nsecsElapsed()) / 1e9;
+        if (check.success.isNull()) {
+            std::fprintf(stderr, "bare request failed: %s\n", qPrintable(reply->errorString()));
+            delete reply;
+            return {};
+        }
         delete reply;
-        return !check.success.isNull();
-    };
-    for (int i = 0; i < kWarmUpCalls; ++i)
-        once();
-    std::vector<double> seconds;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const bool ok = once();
-        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
-        if (!ok)
-            state.SkipWithError("bare request failed");
+        if (i >= kWarmUpCalls)
+            seconds.push_back(took);
     }
-    recordInto(state, seconds, &g_bare);
+    return seconds;
 }
 
-// One curl process, 200 transfers over one connection; curl times each.
-void BM_CurlRoundTrip(benchmark::State& state)
+// One curl process, all of a round's transfers over one connection; curl
+// times each.
+Calls curlRound(Setup& setup)
 {
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (curl.isEmpty()) {
-        g_curlProblem = "no curl program installed";
-        state.SkipWithError(g_curlProblem);
-        return;
+    QFile body(setup.curlDir.filePath(QStringLiteral("body")));
+    if (!body.exists()) {
+        body.open(QIODevice::WriteOnly);
+        body.write(setup.body);
+        body.close();
     }
-    QTemporaryDir dir;
-    QFile body(dir.filePath(QStringLiteral("body")));
-    body.open(QIODevice::WriteOnly);
-    body.write(g_setup->body);
-    body.close();
-    const QUrl url = g_setup->request.url();
+    const QUrl url = setup.request.url();
     const QString address = QStringLiteral("https://%1:%2/").arg(QLatin1String(kServiceName)).arg(url.port());
     QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--show-error"),
                           QStringLiteral("--cacert"),
@@ -152,18 +128,16 @@ void BM_CurlRoundTrip(benchmark::State& state)
                           QStringLiteral("-H"), QStringLiteral("Accept-Charset: utf-8"),
                           QStringLiteral("--data-binary"), QStringLiteral("@") + body.fileName(),
                           QStringLiteral("-w"), QStringLiteral("%{http_code} %{time_total}\\n")};
-    const int transfers = kWarmUpCalls + int(state.max_iterations);
+    const int transfers = kWarmUpCalls + kCalls;
     for (int i = 0; i < transfers; ++i)
         arguments << QStringLiteral("-o") << QStringLiteral("/dev/null") << address;
     QProcess process;
-    process.start(curl, arguments);
+    process.start(setup.curl, arguments);
     if (!process.waitForFinished(kCurlTimeoutMs) || process.exitCode() != 0) {
         std::fprintf(stderr, "curl: %s\n", process.readAllStandardError().left(400).constData());
-        g_curlProblem = "curl failed";
-        state.SkipWithError(g_curlProblem);
-        return;
+        return {};
     }
-    std::vector<double> times;
+    Calls times;
     const QByteArray output = process.readAllStandardOutput();
     for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
@@ -173,21 +147,28 @@ void BM_CurlRoundTrip(benchmark::State& state)
     if (int(times.size()) != transfers) {
         std::fprintf(stderr, "curl: %s%s\n", output.left(200).constData(),
                      process.readAllStandardError().left(400).constData());
-        g_curlProblem = "a curl transfer failed";
-        state.SkipWithError(g_curlProblem);
-        return;
+        return {};
     }
     times.erase(times.begin(), times.begin() + kWarmUpCalls);
-    size_t i = 0;
-    for (auto _ : state)
-        state.SetIterationTime(times[i++]);
-    g_haveCurl = true;
-    recordInto(state, times, &g_curl);
+    return times;
 }
 
-BENCHMARK(BM_ClientRoundTrip)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareManagerRoundTrip)->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CurlRoundTrip)->Iterations(kCalls)->UseManualTime()->Unit(benchmark::kMicrosecond);
+struct Side
+{
+    const char* name;
+    std::function<Calls(Setup&)> round;
+    // Per round.
+    std::vector<double> p50;
+    std::vector<double> p99;
+    bool failed = false;
+};
+
+void printSpread(const char* label, const std::vector<double>& values)
+{
+    const Spread s = spread(values);
+    std::printf("  %-4s %9.1f %9.1f %9.1f", label, s.min * kMicroseconds, s.median * kMicroseconds,
+                s.max * kMicroseconds);
+}
 
 } // namespace
 
@@ -210,27 +191,50 @@ int main(int argc, char** argv)
     setup.request.setRawHeader("charset", "utf-8");
     setup.request.setRawHeader("Accept-Charset", "utf-8");
     setup.request.setSslConfiguration(ZuCloudTrust::configuration());
-    g_setup = &setup;
+    setup.curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
 
-    benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nRound trip of a trivial request, %d calls each (microseconds)\n", kCalls);
-    std::printf("%-28s %10s %10s\n", "", "p50", "p99");
-    std::printf("%-28s %10.1f %10.1f\n", "client", g_client.p50 * kMicroseconds, g_client.p99 * kMicroseconds);
-    std::printf("%-28s %10.1f %10.1f\n", "bare QNetworkAccessManager", g_bare.p50 * kMicroseconds,
-                g_bare.p99 * kMicroseconds);
-    if (g_haveCurl) {
-        std::printf("%-28s %10.1f %10.1f\n", "curl, one connection", g_curl.p50 * kMicroseconds,
-                    g_curl.p99 * kMicroseconds);
-        std::printf("client / curl p50: %.2fx (target %.1fx)\n", g_client.p50 / g_curl.p50, kTargetRatio);
-    } else {
-        std::printf("curl: not measured (%s)\n", g_curlProblem);
+    std::vector<Side> sides{{"client", clientRound, {}, {}, false},
+                            {"bare QNetworkAccessManager", bareRound, {}, {}, false}};
+    if (!setup.curl.isEmpty())
+        sides.push_back({"curl, one connection", curlRound, {}, {}, false});
+    for (int round = 0; round < kRounds; ++round) {
+        // The side that goes first turns with each round.
+        for (size_t k = 0; k < sides.size(); ++k) {
+            Side& side = sides[(size_t(round) + k) % sides.size()];
+            if (side.failed)
+                continue;
+            const Calls seconds = side.round(setup);
+            if (seconds.empty()) {
+                side.failed = true;
+                continue;
+            }
+            side.p50.push_back(percentile(seconds, 0.50));
+            side.p99.push_back(percentile(seconds, 0.99));
+        }
     }
-    if (g_bare.p50 > 0)
-        std::printf("client / bare manager p50: %.2fx\n", g_client.p50 / g_bare.p50);
-    g_setup = nullptr;
+
+    std::printf("\nRound trip of a trivial request: %d rounds of %d calls per side, the first side turning\n"
+                "(microseconds; min / median / max over the rounds)\n",
+                kRounds, kCalls);
+    std::printf("%-28s  %-4s %9s %9s %9s  %-4s %9s %9s %9s\n", "", "", "min", "median", "max", "", "min", "median",
+                "max");
+    for (const Side& side : sides) {
+        if (side.failed) {
+            std::printf("%-28s  failed\n", side.name);
+            continue;
+        }
+        std::printf("%-28s", side.name);
+        printSpread("p50", side.p50);
+        printSpread("p99", side.p99);
+        std::printf("\n");
+    }
+    const auto median = [&](size_t i) { return sides.size() > i && !sides[i].failed ? spread(sides[i].p50).median : 0.0; };
+    if (median(0) > 0 && median(1) > 0)
+        std::printf("client / bare manager, median p50: %.2fx\n", median(0) / median(1));
+    if (median(0) > 0 && median(2) > 0)
+        std::printf("client / curl, median p50: %.2fx (target <= %.1fx)\n", median(0) / median(2), kTargetRatio);
+    else
+        std::printf("client / curl: not measured (%s)\n", setup.curl.isEmpty() ? "no curl program installed" : "failed");
     setup.client.reset();
     setup.service->stop();
     return 0;

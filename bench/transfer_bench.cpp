@@ -1,7 +1,11 @@
 // Whole-file transfers through the storage transferer beside curl, against
 // the same local cloud service in the same run: PUT and GET of 1 MiB,
-// 100 MiB and 1 GiB. Each transfer runs in a process of its own (this
+// 100 MiB and 1 GiB, five rounds, the side that goes first turning with
+// each round; min/median/max of each side and the ratio of the medians
+// beside its target. Each transfer runs in a process of its own (this
 // program again, or curl), so every case has its own memory peak.
+// "--sizes=1,100" (MiB), "--rounds=N" and "--directions=get" narrow a run
+// for profiling (a GET reads what an earlier PUT of the run stored).
 //
 // Transferer time: from queueing the job to its informer call, so it holds
 // the size query, the storage address request and the traffic report.
@@ -17,7 +21,7 @@
 #include "cloudservice.h"
 
 #include "benchcloud.h"
-#include "collectingreporter.h"
+#include "percentile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,11 +33,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <sched.h>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -49,6 +53,7 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kSizes[] = {kMiB, 100 * kMiB, 1024 * kMiB};
+constexpr int kRounds = 5;
 constexpr double kTargetRatio = 0.8;
 constexpr int kClientTimeoutMs = 600000;
 constexpr int kChildLimitMs = 900000;
@@ -90,6 +95,8 @@ struct ChildRun
     bool ok = false;
     QByteArray output;
     qint64 maxRssKiB = 0;
+    // User and system time of the child.
+    double cpuSeconds = 0;
 };
 
 // The launcher: runs argv[2..] in a forked child and adds "peak <KiB>" of
@@ -110,7 +117,9 @@ int peakLauncher(char** argv)
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
         return 1;
-    std::printf("\n%s %ld\n", kPeakWord, usage.ru_maxrss);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("\n%s %ld %.6f\n", kPeakWord, usage.ru_maxrss, cpu);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
@@ -142,9 +151,10 @@ ChildRun runChild(const QString& self, const QString& program, const QStringList
         run.output = result.readAll().trimmed();
     const int last = run.output.lastIndexOf('\n');
     const QList<QByteArray> peak = run.output.mid(last + 1).split(' ');
-    if (peak.size() != 2 || peak.at(0) != kPeakWord)
+    if (peak.size() != 3 || peak.at(0) != kPeakWord)
         return run;
     run.maxRssKiB = peak.at(1).toLongLong();
+    run.cpuSeconds = peak.at(2).toDouble();
     run.output = last >= 0 ? run.output.left(last).trimmed() : QByteArray();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
@@ -157,6 +167,25 @@ ChildRun runChild(const QString& self, const QString& program, const QStringList
 bool normalPriority()
 {
     return qEnvironmentVariable(kPriorityVariable) == QLatin1String("normal");
+}
+
+// The scheduling policy the transfer thread really runs at, found by the
+// name it gives itself.
+const char* transferThreadPolicy()
+{
+    const QByteArray name("ZuNetFileTransferer");
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray shown = comm.readAll().trimmed();
+        if (shown.isEmpty() || !name.startsWith(shown))
+            continue;
+        const int policy = sched_getscheduler(task.toInt());
+        return policy == SCHED_IDLE ? "SCHED_IDLE" : policy == SCHED_OTHER ? "SCHED_OTHER" : "other";
+    }
+    return "unknown";
 }
 
 // Quits the waiting loop at the job's one informer call.
@@ -198,11 +227,10 @@ int transferChild(int argc, char** argv)
         std::fprintf(stderr, "transfer child: login failed\n");
         return 1;
     }
-    if (normalPriority()) {
-        auto* files = static_cast<QObject&>(client).findChild<ZuNetFiles*>();
-        if (auto* thread = files ? dynamic_cast<QThread*>(files->transferer()) : nullptr)
-            thread->setPriority(QThread::NormalPriority);
-    }
+    auto* files = static_cast<QObject&>(client).findChild<ZuNetFiles*>();
+    auto* thread = files ? dynamic_cast<QThread*>(files->transferer()) : nullptr;
+    if (thread && normalPriority())
+        thread->setPriority(QThread::NormalPriority);
     QEventLoop loop;
     QuitInformer informer(&loop);
     QTimer limit;
@@ -224,7 +252,8 @@ int transferChild(int argc, char** argv)
         std::fprintf(stderr, "transfer child: %s\n", qPrintable(informer.m_message));
         return 1;
     }
-    std::printf("%.6f %lld %lld\n", seconds, static_cast<long long>(before), static_cast<long long>(peak));
+    const char* priority = transferThreadPolicy();
+    std::printf("%.6f %lld %lld %s\n", seconds, static_cast<long long>(before), static_cast<long long>(peak), priority);
     return 0;
 }
 
@@ -234,6 +263,7 @@ struct Figure
     // Growth of the resident size during the transfer, and the process's peak.
     qint64 growthKiB = -1;
     qint64 peakKiB = 0;
+    double cpuSeconds = 0;
     bool ok = false;
 };
 
@@ -250,8 +280,7 @@ struct Setup
 };
 
 Setup* g_setup = nullptr;
-// Figures by "<direction> <side> <size>".
-std::map<QString, Figure> g_figures;
+QString g_priority = QStringLiteral("unknown");
 
 QString key(const char* direction, const char* side, qint64 size)
 {
@@ -286,11 +315,13 @@ Figure transfererCase(const char* direction, qint64 size)
         QFile::remove(local);
     Figure figure;
     const QList<QByteArray> words = run.output.trimmed().split(' ');
-    if (!run.ok || words.size() != 3)
+    if (!run.ok || words.size() != 4)
         return figure;
+    g_priority = QString::fromLatin1(words.at(3));
     figure.seconds = words.at(0).toDouble();
     figure.growthKiB = words.at(2).toLongLong() - words.at(1).toLongLong();
     figure.peakKiB = run.maxRssKiB;
+    figure.cpuSeconds = run.cpuSeconds;
     figure.ok = true;
     return figure;
 }
@@ -330,47 +361,41 @@ Figure curlCase(const char* direction, qint64 size)
         return figure;
     figure.seconds = askSeconds + words.at(1).toDouble();
     figure.peakKiB = run.maxRssKiB;
+    figure.cpuSeconds = run.cpuSeconds;
     figure.ok = true;
     return figure;
 }
 
-void BM_Transfer(benchmark::State& state, const char* direction, const char* side)
+struct Case
 {
-    const qint64 size = state.range(0);
-    const bool transferer = QLatin1String(side) == QLatin1String("transferer");
-    if (!transferer && g_setup->curl.isEmpty()) {
-        state.SkipWithError("no curl program installed");
-        return;
-    }
-    Figure figure;
-    for (auto _ : state) {
-        figure = transferer ? transfererCase(direction, size) : curlCase(direction, size);
-        if (!figure.ok) {
-            state.SkipWithError("transfer failed");
-            break;
-        }
-        state.SetIterationTime(figure.seconds);
-    }
-    if (!figure.ok)
-        return;
-    state.SetBytesProcessed(size);
-    state.counters["peak_MiB"] = double(figure.peakKiB) / 1024.0;
-    g_figures[key(direction, side, size)] = figure;
-}
+    // Per round.
+    std::vector<double> seconds;
+    // CPU time of the whole process (transferer: log-in included).
+    std::vector<double> cpuSeconds;
+    qint64 maxGrowthKiB = 0;
+    qint64 maxPeakKiB = 0;
+    bool failed = false;
+};
 
-void registerCases()
+// Cases by "<direction> <side> <size>".
+std::map<QString, Case> g_cases;
+
+void runCase(const char* direction, const char* side, qint64 size)
 {
-    // PUT before GET: the downloads read what the uploads stored.
-    for (const char* direction : {"put", "get"}) {
-        for (const char* side : {"transferer", "curl"}) {
-            auto* bench = benchmark::RegisterBenchmark(
-                QStringLiteral("BM_%1/%2").arg(QLatin1String(direction), QLatin1String(side)).toStdString().c_str(),
-                [direction, side](benchmark::State& state) { BM_Transfer(state, direction, side); });
-            for (const qint64 size : kSizes)
-                bench->Arg(size);
-            bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-        }
+    Case& c = g_cases[key(direction, side, size)];
+    if (c.failed)
+        return;
+    const bool transferer = QLatin1String(side) == QLatin1String("transferer");
+    const Figure figure = transferer ? transfererCase(direction, size) : curlCase(direction, size);
+    if (!figure.ok) {
+        std::fprintf(stderr, "%s %s of %lld bytes failed\n", side, direction, static_cast<long long>(size));
+        c.failed = true;
+        return;
     }
+    c.seconds.push_back(figure.seconds);
+    c.maxGrowthKiB = qMax(c.maxGrowthKiB, figure.growthKiB);
+    c.maxPeakKiB = qMax(c.maxPeakKiB, figure.peakKiB);
+    c.cpuSeconds.push_back(figure.cpuSeconds);
 }
 
 QString sizeName(qint64 size)
@@ -379,31 +404,54 @@ QString sizeName(qint64 size)
                                : QStringLiteral("%1 MiB").arg(size / kMiB);
 }
 
-void printTable()
+// MiB/s of the case's rounds: the slowest round gives the least rate.
+Spread rates(const Case& c, qint64 size)
 {
-    std::printf("\nWhole-file transfers (MiB/s; memory in MiB: growth of the transferer's process during the\n"
-                "transfer, and each process's peak resident size)\n");
-    std::printf("Transfer thread: %s priority (%s=normal raises it)\n", normalPriority() ? "normal" : "idle",
+    const Spread s = spread(c.seconds);
+    const double mib = double(size) / double(kMiB);
+    if (c.failed || c.seconds.empty())
+        return {};
+    return {mib / s.max, mib / s.median, mib / s.min};
+}
+
+void printTable(const std::vector<qint64>& sizes, int rounds)
+{
+    std::printf("\nWhole-file transfers, %d rounds, the first side turning (MiB/s min/median/max; memory in MiB:\n"
+                "largest growth of the transferer's process during a transfer, largest peak resident size; median CPU\n"
+                "time of each side's process per MiB, transferer/curl)\n",
+                rounds);
+    std::printf("Transfer thread ran at scheduling policy %s (%s=normal raises it)\n", qPrintable(g_priority),
                 kPriorityVariable);
-    std::printf("%-4s %-8s %12s %10s %8s %10s %12s %12s %10s\n", "", "size", "transferer", "curl", "ratio", "target",
-                "growth", "peak", "curl peak");
+    std::printf("%-4s %-8s %22s %22s %8s %8s %8s %8s %9s %13s\n", "", "size", "transferer", "curl", "ratio", "target",
+                "growth", "peak", "curl peak", "cpu ms/MiB");
     for (const char* direction : {"put", "get"}) {
-        for (const qint64 size : kSizes) {
-            const auto t = g_figures.find(key(direction, "transferer", size));
-            const auto c = g_figures.find(key(direction, "curl", size));
-            const double mib = double(size) / double(kMiB);
-            const double tRate = t != g_figures.end() ? mib / t->second.seconds : 0;
-            const double cRate = c != g_figures.end() ? mib / c->second.seconds : 0;
+        for (const qint64 size : sizes) {
+            const Case& t = g_cases[key(direction, "transferer", size)];
+            const Case& c = g_cases[key(direction, "curl", size)];
+            const Spread tRate = rates(t, size);
+            const Spread cRate = rates(c, size);
             char ratio[32] = "-";
-            if (tRate > 0 && cRate > 0)
-                std::snprintf(ratio, sizeof ratio, "%.2fx", tRate / cRate);
-            std::printf("%-4s %-8s %12.1f %10.1f %8s %9.1fx %12.1f %12.1f %10.1f\n", direction,
-                        qPrintable(sizeName(size)), tRate, cRate, ratio, kTargetRatio,
-                        t != g_figures.end() ? double(t->second.growthKiB) / 1024.0 : 0.0,
-                        t != g_figures.end() ? double(t->second.peakKiB) / 1024.0 : 0.0,
-                        c != g_figures.end() ? double(c->second.peakKiB) / 1024.0 : 0.0);
+            if (tRate.median > 0 && cRate.median > 0)
+                std::snprintf(ratio, sizeof ratio, "%.2fx", tRate.median / cRate.median);
+            const double mib = double(size) / double(kMiB);
+            std::printf("%-4s %-8s %6.0f/%7.1f/%6.0f %6.0f/%7.1f/%6.0f %8s %7.1fx %8.1f %8.1f %9.1f %6.2f/%6.2f\n",
+                        direction, qPrintable(sizeName(size)), tRate.min, tRate.median, tRate.max, cRate.min,
+                        cRate.median, cRate.max, ratio, kTargetRatio, double(t.maxGrowthKiB) / 1024.0,
+                        double(t.maxPeakKiB) / 1024.0, double(c.maxPeakKiB) / 1024.0,
+                        1000.0 * spread(t.cpuSeconds).median / mib, 1000.0 * spread(c.cpuSeconds).median / mib);
         }
     }
+}
+
+// The value of "--name=" among the arguments, or the fallback.
+QString option(const QStringList& arguments, const QString& name, const QString& fallback)
+{
+    const QString prefix = QStringLiteral("--%1=").arg(name);
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(prefix))
+            return argument.mid(prefix.size());
+    }
+    return fallback;
 }
 
 } // namespace
@@ -420,6 +468,14 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     useBenchHome(home);
     QCoreApplication app(argc, argv);
+
+    std::vector<qint64> sizes;
+    for (const QString& mib : option(app.arguments(), QStringLiteral("sizes"), QString()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        sizes.push_back(mib.toLongLong() * kMiB);
+    if (sizes.empty())
+        sizes.assign(std::begin(kSizes), std::end(kSizes));
+    const int rounds = qMax(1, option(app.arguments(), QStringLiteral("rounds"), QString::number(kRounds)).toInt());
+    const QString directions = option(app.arguments(), QStringLiteral("directions"), QStringLiteral("put,get"));
 
     Setup setup;
     setup.self = QCoreApplication::applicationFilePath();
@@ -440,7 +496,7 @@ int main(int argc, char** argv)
         return 1;
     }
     setup.userId = setup.client->userId();
-    for (const qint64 size : kSizes) {
+    for (const qint64 size : sizes) {
         QFile source(setup.files.filePath(QStringLiteral("source-%1.bin").arg(size)));
         if (!source.open(QIODevice::WriteOnly) || !source.resize(size)) {
             std::fprintf(stderr, "cannot make a %lld byte file\n", static_cast<long long>(size));
@@ -449,11 +505,26 @@ int main(int argc, char** argv)
     }
     g_setup = &setup;
 
-    registerCases();
-    benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printTable();
+    std::vector<const char*> sides{"transferer"};
+    if (!setup.curl.isEmpty())
+        sides.push_back("curl");
+    else
+        std::fprintf(stderr, "no curl program installed: the transferer alone\n");
+    for (int round = 0; round < rounds; ++round) {
+        // PUT before GET: the downloads read what the uploads stored.
+        for (const char* direction : {"put", "get"}) {
+            // A GET alone still needs the file stored once.
+            const bool wanted = directions.contains(QLatin1String(direction));
+            if (!wanted && (round > 0 || QLatin1String(direction) == QLatin1String("get")))
+                continue;
+            for (const qint64 size : sizes) {
+                for (size_t k = 0; k < sides.size(); ++k)
+                    runCase(direction, sides[(size_t(round) + k) % sides.size()], size);
+            }
+        }
+        std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
+    }
+    printTable(sizes, rounds);
 
     g_setup = nullptr;
     setup.client.reset();

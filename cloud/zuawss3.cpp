@@ -22,6 +22,10 @@ constexpr unsigned kS3StopWaitMs = 2000;
 // Unread download bytes the network layer holds at most; the rest waits
 // on the socket, so memory stays flat in the file size.
 constexpr qint64 kS3ReadBufferBytes = 1024 * 1024;
+// A download moves to the file in blocks of this size, through one buffer:
+// every read of the reply frees buffer space with a call to the network
+// thread, and every block is one write.
+constexpr int kS3WriteBlockBytes = 256 * 1024;
 constexpr int kS3HttpOkFirst = 200;
 constexpr int kS3HttpOkLast = 299;
 constexpr char kS3StorageScheme[] = "https";
@@ -131,14 +135,24 @@ bool ZuAwsS3::download(ZuTransferJob* job)
     reply->setReadBufferSize(kS3ReadBufferBytes);
     qint64 written = 0;
     bool writeFailed = false;
-    const auto drain = [&](const QByteArray& bytes) {
-        if (bytes.isEmpty() || writeFailed)
+    const auto drain = [&](const char* bytes, qint64 count) {
+        if (count <= 0 || writeFailed)
             return;
-        written += bytes.size();
-        writeFailed = written > size || target.write(bytes) != bytes.size();
+        written += count;
+        writeFailed = written > size || target.write(bytes, count) != count;
     };
+    QByteArray block(kS3WriteBlockBytes, Qt::Uninitialized);
     const QMetaObject::Connection reading = connect(
-        reply, &QNetworkReply::readyRead, reply, [&] { drain(reply->readAll()); }, Qt::DirectConnection);
+        reply, &QNetworkReply::readyRead, reply,
+        [&] {
+            while (!writeFailed && reply->bytesAvailable() >= kS3WriteBlockBytes) {
+                const qint64 got = reply->read(block.data(), kS3WriteBlockBytes);
+                if (got <= 0)
+                    break;
+                drain(block.constData(), got);
+            }
+        },
+        Qt::DirectConnection);
     connect(reply, &QNetworkReply::downloadProgress, this, &ZuNetFileTransferer::serverProgress,
             Qt::DirectConnection);
     const QByteArray rest = waitForReply(reply, job);
@@ -148,7 +162,7 @@ bool ZuAwsS3::download(ZuTransferJob* job)
         target.cancelWriting();
         return false;
     }
-    drain(rest);
+    drain(rest.constData(), rest.size());
     if (!isSuccessStatus(lastHttpStatus()) || (written != size && !writeFailed)) {
         target.cancelWriting();
         reportError(job, written == 0 ? tr("File transfer error: No content!")
