@@ -65,7 +65,8 @@ private:
     QDomElement indexRequest(int code, const QString& path);
 
     ZuMediaProjectClient* m_client = nullptr;
-    // Set at log-in on the GUI thread, read by the synchronisation's thread.
+    // Set at log-in on the GUI thread, read by the synchronisation's thread:
+    // each call reads it once and uses what it read.
     std::atomic<ZuNetfileTransfer*> m_transferer{nullptr};
     std::atomic<bool> m_transfererHandlesFiles{false};
 };
