@@ -81,11 +81,11 @@ void appendMessageChild(QDomDocument& document, QDomElement& parent, const char*
 // and sender, or, without an id, the same in every field.
 bool sameMessage(const ZuNetMessage* a, const ZuNetMessage* b)
 {
-    if (a->m_id != 0 && b->m_id != 0)
-        return a->m_id == b->m_id && a->m_type == b->m_type && a->m_senderId == b->m_senderId;
-    return a->m_id == b->m_id && a->m_type == b->m_type && a->m_senderId == b->m_senderId
-        && a->m_receiverId == b->m_receiverId && a->m_projectId == b->m_projectId && a->m_replyId == b->m_replyId
-        && a->m_date == b->m_date && a->m_text == b->m_text;
+    if (a->m_id != b->m_id || a->m_type != b->m_type || a->m_senderId != b->m_senderId)
+        return false;
+    return a->m_id != 0
+        || (a->m_receiverId == b->m_receiverId && a->m_projectId == b->m_projectId && a->m_replyId == b->m_replyId
+            && a->m_date == b->m_date && a->m_text == b->m_text);
 }
 
 // Adds the others' messages the list lacks (deleting the rest) and keeps the
