@@ -16,8 +16,6 @@ using namespace CloudRequestCodes;
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
 
-constexpr int kProjectFolderPart = 2;
-
 QString folderPrefix(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -216,9 +214,7 @@ void CloudFileHandlers::tellIfProjectDocument(const CloudRequest& request, const
     qint64 projectId = 0;
     QString name;
     CloudProject project;
-    if (CloudPath::split(path, &parts) && CloudPath::isProjectDocument(parts)
-        && CloudPath::projectFolder(parts.at(kProjectFolderPart), &projectId, &name)
-        && m_store.project(projectId, &project) && project.name == name
-        && parts.first() == CloudPath::userFolderName(project.ownerId, project.ownerName))
+    if (CloudPath::documentProject(path, &parts, &projectId, &name) && m_store.project(projectId, &project)
+        && project.name == name && parts.first() == CloudPath::userFolderName(project.ownerId, project.ownerName))
         m_store.tellProjectChanged(projectId, request.userId);
 }
