@@ -66,7 +66,7 @@ CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request, con
     qint64 size = 0;
     if (!m_store.file(path, &blob, &size))
         return CloudOutcome::failure(CloudErrors::kNotFound);
-    const QString address = m_grant(request.sessionId, request.userId, owner, path, false, size);
+    const QString address = m_grant(request.userId, owner, path, false, size, request.sessionId);
     if (address.isEmpty())
         return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
@@ -80,7 +80,7 @@ CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || size > quota.remainStorage)
         return CloudOutcome::failure(CloudErrors::kDenied);
-    const QString address = m_grant(request.sessionId, request.userId, owner, path, true, size);
+    const QString address = m_grant(request.userId, owner, path, true, size, request.sessionId);
     if (address.isEmpty())
         return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));

@@ -200,8 +200,8 @@ public:
         , m_accounts(m_store, config.storageNames, [this](qint64 ms) { return pause(int(ms)); })
         , m_files(
               m_store,
-              [this](qint64 sessionId, qint64 userId, qint64 ownerId, const QString& path, bool upload,
-                     qint64 size) { return grantStorage(userId, ownerId, path, upload, size, sessionId); },
+              [this](qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
+                     qint64 sessionId) { return grantStorage(userId, ownerId, path, upload, size, sessionId); },
               kMaxStorageBytes, config.maxBodyBytes)
         , m_social(m_store)
     {
