@@ -149,6 +149,16 @@ ZuNetMessages::Box& ZuNetMessages::box(bool received)
     return received ? m_received : m_sent;
 }
 
+QString ZuNetMessages::localFile(bool received) const
+{
+    return received ? m_client->localInboxFile() : m_client->localOutboxFile();
+}
+
+QString ZuNetMessages::remoteFile(bool received) const
+{
+    return received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
+}
+
 void ZuNetMessages::clear()
 {
     for (Box* list : {&m_received, &m_sent}) {
@@ -174,8 +184,8 @@ void ZuNetMessages::load(bool received, bool retryRemote)
     Box& list = box(received);
     if (!m_client->isLoggedIn())
         return;
-    const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
-    const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
+    const QString local = localFile(received);
+    const QString remote = remoteFile(received);
     if (local.isEmpty())
         return;
     if (!list.localRead) {
@@ -271,7 +281,7 @@ void ZuNetMessages::save(bool received)
 
 bool ZuNetMessages::writeLocal(bool received, const QString& text)
 {
-    const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
+    const QString local = localFile(received);
     if (local.isEmpty())
         return false;
     if (writeCacheText(local, text))
@@ -282,7 +292,7 @@ bool ZuNetMessages::writeLocal(bool received, const QString& text)
 
 void ZuNetMessages::queueUpload(bool received, const QString& text)
 {
-    const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
+    const QString remote = remoteFile(received);
     if (remote.isEmpty())
         return;
     {
