@@ -109,17 +109,21 @@ void ZuNetFiles::upload(const QString& remote, const QString& local, INetFileInf
     transferer->put(remote, local, informer, m_client->progressHandler());
 }
 
-QByteArray ZuNetFiles::downloadContent(const QString& path)
+QDomElement ZuNetFiles::contentRequest(const QString& path)
 {
     const QDomElement result = indexRequest(kFilesRequestFileContent, path);
     m_client->setExpectedDownloadSize(0);
-    return contentOf(result);
+    return result;
+}
+
+QByteArray ZuNetFiles::downloadContent(const QString& path)
+{
+    return contentOf(contentRequest(path));
 }
 
 ZuNetFiles::ContentRead ZuNetFiles::readContent(const QString& path, QByteArray* bytes)
 {
-    const QDomElement result = indexRequest(kFilesRequestFileContent, path);
-    m_client->setExpectedDownloadSize(0);
+    const QDomElement result = contentRequest(path);
     if (hasSuccess(result)) {
         *bytes = contentOf(result);
         return ContentRead::Read;
