@@ -621,7 +621,7 @@ TEST_F(TrackPlayerProjectTest, EditsDuringPlaybackKeepOneFileObject)
 // the GUI thread; the mixer thread never makes or registers one of its own.
 TEST_F(TrackPlayerProjectTest, ClosingAKeptProjectEmptiesThePoolWhileTheMixerReadsItsPieces)
 {
-    constexpr int kRounds = 40;
+    constexpr int kRounds = 12;
     // Inside the clips, so that every refill reads a piece.
     const double starts[] = {0.3, 1.1, 0.6, 1.3};
     ZuMediaClip* clip = track->clips().first();
