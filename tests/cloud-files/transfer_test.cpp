@@ -189,6 +189,50 @@ TEST_F(TransferTest, UploadAndDownloadRoundTripWithTrafficReports)
     EXPECT_EQ(logCount(QStringLiteral("kind=downtraffic")), 1);
 }
 
+// Downloads move to the file in blocks: sizes around a block and past the
+// network layer's read buffer arrive byte for byte, and a download cut after
+// several blocks were written keeps the old file.
+TEST_F(TransferTest, DownloadsArriveWholeAroundBlockSizesAndCutOnesKeepTheOldFile)
+{
+    constexpr int kBlock = 256 * 1024;
+    constexpr int kPastReadBuffer = 2 * 1024 * 1024 + kBlock / 2 + 7;
+    struct Case
+    {
+        const char* name;
+        int size;
+        int cutAfterBytes;
+    };
+    const Case cases[] = {
+        {"one byte", 1, -1},
+        {"a block less one", kBlock - 1, -1},
+        {"a block", kBlock, -1},
+        {"a block and one", kBlock + 1, -1},
+        {"past the read buffer", kPastReadBuffer, -1},
+        {"cut after several blocks", kPastReadBuffer, 6 * kBlock},
+    };
+    const QByteArray old = QByteArrayLiteral("the previous take");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = pattern(c.size, char(c.size));
+        ASSERT_EQ(uploadBytes(QStringLiteral("sized.wav"), bytes), QStringLiteral("up|"));
+        ASSERT_TRUE(writeFile(local(QStringLiteral("back.wav")), old));
+        if (c.cutAfterBytes >= 0) {
+            CloudFault cut;
+            cut.cutAfterBytes = c.cutAfterBytes;
+            cut.remaining = 1;
+            m_service.service().faults().set(QStringLiteral("GET"), cut);
+        }
+        RecordingInformer informer;
+        m_client->queueDownload(remote(QStringLiteral("sized.wav")), local(QStringLiteral("back.wav")), &informer);
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        m_service.service().faults().clearAll();
+        const bool whole = c.cutAfterBytes < 0;
+        EXPECT_EQ(informer.count(), 1);
+        EXPECT_EQ(informer.calls().value(0) == QStringLiteral("down|"), whole);
+        EXPECT_EQ(readFile(local(QStringLiteral("back.wav"))), whole ? bytes : old);
+    }
+}
+
 // A failed download leaves the previous local file as it was, tells the
 // informer once and reports no download traffic.
 TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
