@@ -1,0 +1,161 @@
+#include "simhost/simhost.h"
+
+#include "framework/sdkbase/ihostservices.h"
+#include "simhost/simattributelist.h"
+#include "simhost/simobject.h"
+#include "simhost/simupdatehandler.h"
+
+#include <QVector>
+
+namespace SimHost {
+
+class SimHost::Context : public SimObject, public Tarvik::IHostServices
+{
+public:
+    struct Service
+    {
+        QString name;
+        Tarvik::TUID iid;
+        Tarvik::FUnknown* object;
+        std::function<Tarvik::FUnknown*()> make;
+        bool disabled;
+    };
+
+    explicit Context(SimLog* log) : SimObject(log, QStringLiteral("context"))
+    {
+        answer(Tarvik::IHostServices::iid, static_cast<Tarvik::IHostServices*>(this));
+    }
+
+    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override { return query(iid, obj); }
+    std::int32_t addRef() override { return ref(); }
+    std::int32_t release() override { return unref(); }
+
+    Tarvik::tresult getService(const Tarvik::TUID& iid, void** obj) override
+    {
+        Service* service = find(iid);
+        QString arguments = SimObject::idName(iid);
+        if (service && service->disabled)
+            arguments += QStringLiteral(" disabled");
+        logCall(QStringLiteral("IHostServices"), QStringLiteral("getService"), arguments);
+        if (!obj)
+            return Tarvik::kInvalidArgument;
+        *obj = nullptr;
+        if (!service || service->disabled)
+            return Tarvik::kNoInterface;
+        if (service->object)
+            return service->object->queryInterface(iid, obj);
+        Tarvik::FUnknown* made = service->make ? service->make() : nullptr;
+        if (!made)
+            return Tarvik::kResultFalse;
+        const Tarvik::tresult result = made->queryInterface(iid, obj);
+        made->release();
+        return result;
+    }
+
+    Service* find(const Tarvik::TUID& iid)
+    {
+        for (Service& s : services) {
+            if (s.iid == iid)
+                return &s;
+        }
+        return nullptr;
+    }
+
+    void add(Service service)
+    {
+        if (Service* old = find(service.iid)) {
+            if (old->object)
+                old->object->release();
+            *old = std::move(service);
+            return;
+        }
+        services.append(std::move(service));
+    }
+
+    QVector<Service> services;
+
+private:
+    ~Context() override
+    {
+        for (const Service& s : services) {
+            if (s.object)
+                s.object->release();
+        }
+    }
+};
+
+SimHost::SimHost()
+    : m_context(new Context(&m_log)),
+      m_updateHandler(new SimUpdateHandler(&m_log))
+{
+    SimObject::nameId(Tarvik::IUpdateHandler::iid, QStringLiteral("IUpdateHandler"));
+    SimObject::nameId(Tarvik::IHostAttributeList::iid, QStringLiteral("IHostAttributeList"));
+    SimObject::nameId(Tarvik::IHostServices::iid, QStringLiteral("IHostServices"));
+    SimObject::nameId(Tarvik::FUnknown::iid, QStringLiteral("FUnknown"));
+    // The context keeps the handler; this pointer lives as long as the context.
+    addService(QStringLiteral("IUpdateHandler"), Tarvik::IUpdateHandler::iid, m_updateHandler);
+    m_updateHandler->release();
+    SimLog* log = &m_log;
+    addFactory(QStringLiteral("IHostAttributeList"), Tarvik::IHostAttributeList::iid,
+               [log] { return static_cast<Tarvik::IHostAttributeList*>(new SimAttributeList(log)); });
+}
+
+SimHost::~SimHost()
+{
+    m_context->release();
+}
+
+Tarvik::FUnknown* SimHost::context() const
+{
+    return static_cast<Tarvik::IHostServices*>(m_context);
+}
+
+void SimHost::addService(const QString& name, const Tarvik::TUID& iid, Tarvik::FUnknown* service)
+{
+    SimObject::nameId(iid, name);
+    if (service)
+        service->addRef();
+    m_context->add({name, iid, service, {}, false});
+}
+
+void SimHost::addFactory(const QString& name, const Tarvik::TUID& iid, std::function<Tarvik::FUnknown*()> make)
+{
+    SimObject::nameId(iid, name);
+    m_context->add({name, iid, nullptr, std::move(make), false});
+}
+
+void SimHost::disable(const Tarvik::TUID& iid)
+{
+    if (Context::Service* service = m_context->find(iid))
+        service->disabled = true;
+    else
+        m_context->add({SimObject::idName(iid), iid, nullptr, {}, true});
+}
+
+int SimHost::flush()
+{
+    return m_updateHandler->flush();
+}
+
+QStringList SimHost::checkClean() const
+{
+    QStringList problems;
+    if (m_context->referenceCount() != 1)
+        problems << QStringLiteral("context held %1 times").arg(m_context->referenceCount() - 1);
+    if (m_updateHandler->dependentCount() != 0)
+        problems << QStringLiteral("%1 dependents registered").arg(m_updateHandler->dependentCount());
+    if (m_updateHandler->queuedCount() != 0)
+        problems << QStringLiteral("%1 messages queued").arg(m_updateHandler->queuedCount());
+    // The host's own: the context and every service object it keeps.
+    int own = 1;
+    for (const Context::Service& s : m_context->services) {
+        if (s.object)
+            ++own;
+    }
+    const int live = SimObject::liveCount() - own;
+    if (live != 0)
+        problems << QStringLiteral("%1 objects live").arg(live);
+    return problems;
+}
+
+} // namespace SimHost
