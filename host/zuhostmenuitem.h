@@ -13,6 +13,8 @@ public:
     const std::string& title() const { return m_title; }
     const std::string& viewName() const { return m_viewName; }
     int tag() const { return m_tag; }
+    // The entry's place in a host menu; -1 until a host gives one.
+    int index() const { return m_index; }
 
     const std::string& command() const { return m_command; }
     void setCommand(const std::string& command) { m_command = command; }

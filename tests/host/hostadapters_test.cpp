@@ -215,6 +215,7 @@ TEST(HostMenuItem, KeepsItsConstructionTextsWithAnEmptyCommandAndAClearFlag)
     EXPECT_EQ(item.viewName(), "View");
     EXPECT_EQ(item.command(), "");
     EXPECT_FALSE(item.flag());
+    EXPECT_EQ(item.index(), -1);
     item.setCommand("Run");
     EXPECT_EQ(item.command(), "Run");
 }

@@ -146,16 +146,20 @@ QStringList SimHost::checkClean() const
         problems << QStringLiteral("%1 dependents registered").arg(m_updateHandler->dependentCount());
     if (m_updateHandler->queuedCount() != 0)
         problems << QStringLiteral("%1 messages queued").arg(m_updateHandler->queuedCount());
-    // The host's own: the context and every service object it keeps.
+    const int live = liveBeyondOwn();
+    if (live != 0)
+        problems << QStringLiteral("%1 objects live").arg(live);
+    return problems;
+}
+
+int SimHost::liveBeyondOwn() const
+{
     int own = 1;
     for (const Context::Service& s : m_context->services) {
         if (s.object)
             ++own;
     }
-    const int live = SimObject::liveCount() - own;
-    if (live != 0)
-        problems << QStringLiteral("%1 objects live").arg(live);
-    return problems;
+    return SimObject::liveCount() - own;
 }
 
 } // namespace SimHost

@@ -43,6 +43,8 @@ public:
     // What is still live or registered beyond the host's own objects; empty
     // when clean.
     QStringList checkClean() const;
+    // Simulated objects alive beyond the context and its service objects.
+    int liveBeyondOwn() const;
 
 private:
     class Context;
