@@ -1,15 +1,18 @@
 #include "simhost/simhost.h"
 
 #include "framework/sdkbase/ihostservices.h"
+#include "host/hostapi/ihostapplicationinfo.h"
 #include "simhost/simattributelist.h"
 #include "simhost/simobject.h"
 #include "simhost/simupdatehandler.h"
 
 #include <QVector>
 
+#include <algorithm>
+
 namespace SimHost {
 
-class SimHost::Context : public SimObject, public Tarvik::IHostServices
+class SimHost::Context : public SimObject, public Tarvik::IHostServices, public Tarvik::IHostApplicationInfo
 {
 public:
     struct Service
@@ -24,6 +27,27 @@ public:
     explicit Context(SimLog* log) : SimObject(log, QStringLiteral("context"))
     {
         answer(Tarvik::IHostServices::iid, static_cast<Tarvik::IHostServices*>(this));
+        answer(Tarvik::IHostApplicationInfo::iid, static_cast<Tarvik::IHostApplicationInfo*>(this));
+    }
+
+    Tarvik::tresult reserved4() override { return notImplemented(QStringLiteral("reserved4")); }
+    Tarvik::tresult reserved5() override { return notImplemented(QStringLiteral("reserved5")); }
+    Tarvik::tresult reserved6() override { return notImplemented(QStringLiteral("reserved6")); }
+
+    Tarvik::tresult getName(char16_t* name, std::int32_t capacity) override
+    {
+        logCall(QStringLiteral("IHostApplicationInfo"), QStringLiteral("getName"), QString::number(capacity));
+        if (!name || capacity <= applicationName.size())
+            return Tarvik::kInvalidArgument;
+        std::copy(applicationName.utf16(), applicationName.utf16() + applicationName.size(), name);
+        name[applicationName.size()] = 0;
+        return Tarvik::kResultOk;
+    }
+
+    Tarvik::tresult notImplemented(const QString& operation)
+    {
+        logCall(QStringLiteral("IHostApplicationInfo"), operation);
+        return Tarvik::kNotImplemented;
     }
 
     Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override { return query(iid, obj); }
@@ -73,6 +97,7 @@ public:
     }
 
     QVector<Service> services;
+    QString applicationName = QStringLiteral("SimHost");
 
 private:
     ~Context() override
@@ -130,6 +155,11 @@ void SimHost::disable(const Tarvik::TUID& iid)
         service->disabled = true;
     else
         m_context->add({SimObject::idName(iid), iid, nullptr, {}, true});
+}
+
+void SimHost::setApplicationName(const QString& name)
+{
+    m_context->applicationName = name;
 }
 
 int SimHost::flush()

@@ -38,6 +38,9 @@ public:
     // The service or factory of the id fails from now on.
     void disable(const Tarvik::TUID& iid);
 
+    // The name the context's application info gives ("SimHost" at first).
+    void setApplicationName(const QString& name);
+
     // Delivers what is queued; answers how many messages went out.
     int flush();
     // What is still live or registered beyond the host's own objects; empty

@@ -3,6 +3,7 @@
 // the clean-up check after each case.
 #include "framework/sdkbase/fobject.h"
 #include "framework/sdkbase/ihostservices.h"
+#include "host/hostapi/ihostapplicationinfo.h"
 #include "simhost/simattributelist.h"
 #include "simhost/simhost.h"
 #include "simhost/simupdatehandler.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace Tarvik;
@@ -181,6 +183,36 @@ TEST_F(SimHostTest, ASectionReadTwiceIsOneListAndTextsAreCopied)
     twice.empty();
     project->release();
     host->release();
+}
+
+TEST_F(SimHostTest, AHostTextFitsWithItsTerminatorOrFailsUntouched)
+{
+    m_host.setApplicationName(QStringLiteral("Host"));
+    void* obj = nullptr;
+    ASSERT_EQ(m_host.context()->queryInterface(IHostApplicationInfo::iid, &obj), kResultOk);
+    auto* info = static_cast<IHostApplicationInfo*>(obj);
+
+    struct Case
+    {
+        int capacity;
+        tresult result;
+        std::u16string text; // after the caller forces a terminator
+    };
+    const Case cases[] = {
+        {5, kResultOk, u"Host"},
+        {64, kResultOk, u"Host"},
+        {4, kInvalidArgument, u"xxx"},
+        {1, kInvalidArgument, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        std::u16string buffer(static_cast<std::size_t>(c.capacity), u'x');
+        EXPECT_EQ(info->getName(&buffer[0], c.capacity), c.result);
+        buffer[static_cast<std::size_t>(c.capacity - 1)] = 0;
+        EXPECT_EQ(std::u16string(buffer.c_str()), c.text);
+    }
+    EXPECT_EQ(info->reserved4(), kNotImplemented);
+    info->release();
 }
 
 TEST_F(SimHostTest, CheckCleanNamesWhatIsLeft)
