@@ -9,16 +9,20 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kGuardSize = 1;
-// Qt derives the segment's key from its key file with this project id.
-constexpr int kGuardProjectId = 'Q';
+const char* const kRuntimeVariable = "XDG_RUNTIME_DIR";
+// A file removed by an instance that just ended is locked afresh this often.
+constexpr int kGuardAttempts = 3;
 
 const char* const kCoreModulesText = "Initialising core modules...";
 const QString kFailedTitle = QStringLiteral("Failed");
@@ -31,22 +35,46 @@ const QString kNoDriverText3 = QStringLiteral(
 
 ZuSingleApplication* firstInstance = nullptr;
 
-const QString kGuardSuffix = QStringLiteral(".instance");
+const QString kGuardSuffix = QStringLiteral(".lock");
 
-// Processes attached to the guard's segment, -1 when that cannot be told.
-int attachedProcesses(const QSharedMemory& guard)
+const QString kDefaultPlatform = QStringLiteral("xcb");
+const QString kPlatformVariable = QStringLiteral("QT_QPA_PLATFORM");
+const QString kX11Variable = QStringLiteral("DISPLAY");
+const QString kWaylandVariable = QStringLiteral("WAYLAND_DISPLAY");
+const QString kWaylandPrefix = QStringLiteral("wayland");
+
+// The platform names asked for, in the order Qt tries them.
+QStringList requestedPlatforms(const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    const key_t key =
-        ftok(QFile::encodeName(guard.nativeKey()).constData(), kGuardProjectId);
-    if (key == -1)
-        return -1;
-    const int id = shmget(key, 0, 0);
-    if (id == -1)
-        return -1;
-    shmid_ds state {};
-    if (shmctl(id, IPC_STAT, &state) == -1)
-        return -1;
-    return int(state.shm_nattch);
+    for (int i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("-platform") || arguments.at(i) == QLatin1String("--platform"))
+            return {arguments.at(i + 1)};
+    }
+    const QString named = environment.value(kPlatformVariable);
+    const QStringList listed = named.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return listed.isEmpty() ? QStringList{kDefaultPlatform} : listed;
+}
+
+// The variable naming the display server a platform connects to; empty for
+// platforms that need none (offscreen, minimal, vnc, framebuffers).
+QString displayVariable(const QString& platform)
+{
+    // "name:options"
+    const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (name == kDefaultPlatform)
+        return kX11Variable;
+    if (name.startsWith(kWaylandPrefix))
+        return kWaylandVariable;
+    return QString();
+}
+
+// Whether the open file is still the one at the path.
+bool isFileAtPath(int file, const QByteArray& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return fstat(file, &opened) == 0 && stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -63,7 +91,13 @@ ZuSingleApplication::ZuSingleApplication(int& argc, char** argv, const QString& 
     if (!version.isEmpty())
         QCoreApplication::setApplicationVersion(version);
 
-    m_alreadyRunning = acquireGuard(application);
+    // Qt looks into the runtime folder while it starts and warns when none
+    // is set: the fallback becomes this process's runtime folder.
+    const QString runtime = runtimeFolder(organisation, application);
+    if (qEnvironmentVariableIsEmpty(kRuntimeVariable) && !runtime.isEmpty())
+        qputenv(kRuntimeVariable, QFile::encodeName(runtime));
+
+    m_alreadyRunning = acquireGuard(guardFile(organisation, application));
     if (m_alreadyRunning)
         return;
 
@@ -87,8 +121,7 @@ ZuSingleApplication::~ZuSingleApplication()
         firstInstance = nullptr;
         setStandAloneApplication(nullptr);
     }
-    if (m_guard.isAttached())
-        m_guard.detach();
+    releaseGuard();
 }
 
 ZuSingleApplication* ZuSingleApplication::instance()
@@ -96,36 +129,88 @@ ZuSingleApplication* ZuSingleApplication::instance()
     return firstInstance;
 }
 
-QString ZuSingleApplication::guardKey(const QString& application)
+QString ZuSingleApplication::runtimeFolder(const QString& organisation, const QString& application)
 {
-    // The user's runtime folder, else (unset or unusable) the user's cache
-    // folder: never a folder other users share.
-    QString folder;
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        QDir().mkpath(folder);
-    }
-    return QDir(folder).filePath(application + kGuardSuffix);
+    if (!qEnvironmentVariableIsEmpty(kRuntimeVariable))
+        return qEnvironmentVariable(kRuntimeVariable);
+    // Never a folder other users share; Qt takes it as a runtime folder only
+    // when the owner alone may use it.
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                               .filePath(organisation + QLatin1Char('/') + application);
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return QString();
+    return folder;
 }
 
-bool ZuSingleApplication::acquireGuard(const QString& key)
+QString ZuSingleApplication::guardFile(const QString& organisation, const QString& application)
 {
-    // The segment's key is made from a file of the user's own, so each user
-    // has a guard of their own.
-    m_guard.setNativeKey(guardKey(key));
-    if (m_guard.attach(QSharedMemory::ReadWrite)) {
-        // A segment nobody else is attached to was left by an instance that
-        // ended without detaching (a crash): take it over.
-        if (attachedProcesses(m_guard) == 1)
+    const QString folder = runtimeFolder(organisation, application);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(application + kGuardSuffix);
+}
+
+bool ZuSingleApplication::acquireGuard(const QString& path)
+{
+    // A guard that cannot be made is not fatal: the process runs as the
+    // first instance.
+    if (path.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < kGuardAttempts; ++attempt) {
+        const int file = open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (file < 0)
             return false;
-        m_guard.detach();
-        return true;
+        if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            close(file);
+            return held;
+        }
+        // The instance before may have removed the file between our open and
+        // our lock: then the lock guards nothing, and a new file is locked.
+        if (isFileAtPath(file, name)) {
+            m_guardPath = path;
+            m_guardFile = file;
+            return false;
+        }
+        close(file);
     }
-    // A failed creation is not fatal: the process runs as the first instance.
-    m_guard.create(kGuardSize, QSharedMemory::ReadWrite);
     return false;
+}
+
+void ZuSingleApplication::releaseGuard()
+{
+    if (m_guardFile < 0)
+        return;
+    // Removed while still locked, so no other instance locks it in between.
+    unlink(QFile::encodeName(m_guardPath).constData());
+    close(m_guardFile);
+    m_guardFile = -1;
+}
+
+QString ZuSingleApplication::missingDisplayMessage(const QStringList& arguments,
+                                                  const QProcessEnvironment& environment)
+{
+    QStringList unset;
+    for (const QString& platform : requestedPlatforms(arguments, environment)) {
+        const QString variable = displayVariable(platform);
+        if (variable.isEmpty() || !environment.value(variable).isEmpty())
+            return QString();
+        if (!unset.contains(variable))
+            unset.append(variable);
+    }
+    const QString notSet = unset.size() > 1 ? QStringLiteral("%1 are not set") : QStringLiteral("%1 is not set");
+    return QStringLiteral("Orvanta cannot show its window: no display found (%1).\n"
+                          "Start it with scripts/run, which gives it a virtual screen when there is no display,\n"
+                          "or set QT_QPA_PLATFORM=offscreen to run it without a screen.\n")
+        .arg(notSet.arg(unset.join(QLatin1String(" and "))));
+}
+
+QString ZuSingleApplication::missingDisplayMessage(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
+    return missingDisplayMessage(arguments, QProcessEnvironment::systemEnvironment());
 }
 
 void ZuSingleApplication::startCoreModules(IZuStartupReporter* reporter)

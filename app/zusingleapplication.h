@@ -3,20 +3,23 @@
 #include "framework/zuapplicationbase.h"
 #include "framework/zuobject.h"
 
-#include <QSharedMemory>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 class IZuStartupReporter;
 class QApplication;
 class ZuBaseModules;
 
 // The stand-alone application object: a single-instance guard per user (a
-// 1-byte shared-memory segment keyed by a file named after the application in
-// the user's runtime folder) and, for the first instance only, the Qt
-// application and the base modules.
+// lock held on a file named after the application in the user's runtime
+// folder, which the system releases when the process ends however it ends)
+// and, for the first instance only, the Qt application and the base modules.
 class ZuSingleApplication : public ZuObject, public ZuApplicationBase
 {
 public:
+    // Without $XDG_RUNTIME_DIR the fallback runtime folder below becomes this
+    // process's, so Qt finds one without a warning.
     ZuSingleApplication(int& argc, char** argv, const QString& organisation,
                         const QString& domain, const QString& application,
                         const QString& version);
@@ -26,9 +29,20 @@ public:
 
     // The first instance's object while it exists, else null.
     static ZuSingleApplication* instance();
-    // The native key of the guard of an application: a file in the user's
-    // runtime folder.
-    static QString guardKey(const QString& application);
+    // The user's runtime folder: $XDG_RUNTIME_DIR, else the application's
+    // folder in the user's cache (made on demand, for the owner only).
+    static QString runtimeFolder(const QString& organisation, const QString& application);
+    // The guard's lock file of an application in that folder.
+    static QString guardFile(const QString& organisation, const QString& application);
+
+    // Empty when Qt will find a display, else what to tell the user: Qt
+    // ends the process (abort) when its platform needs a display server and
+    // none is named. The platform is the argument of "-platform", else
+    // QT_QPA_PLATFORM (a list tried in order), else xcb.
+    static QString missingDisplayMessage(const QStringList& arguments,
+                                         const QProcessEnvironment& environment);
+    // The same for this process, before the Qt application is made.
+    static QString missingDisplayMessage(int argc, char** argv);
 
     // Whether another process holds the guard.
     bool isAlreadyRunning() const { return m_alreadyRunning; }
@@ -44,10 +58,13 @@ public:
     QApplication* qtApplication() const { return m_application; }
 
 private:
-    // Attaches to the guard or creates it; whether another instance runs.
-    bool acquireGuard(const QString& key);
+    // Locks the guard's file; whether another instance holds it.
+    bool acquireGuard(const QString& path);
+    // Removes the guard's file and lets go of the lock.
+    void releaseGuard();
 
-    QSharedMemory m_guard;
+    QString m_guardPath;
+    int m_guardFile = -1;
     ZuBaseModules* m_baseModules = nullptr;
     QApplication* m_application = nullptr;
     bool m_alreadyRunning = false;

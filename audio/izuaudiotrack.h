@@ -22,7 +22,8 @@ public:
 
     // The take's live peaks grew.
     virtual void livePeaksChanged() = 0;
-    // A finished take: its file, where it starts on the timeline and how
-    // long it lasts, in seconds.
+    // A finished take: its file, where its first frame lies on the timeline
+    // (before 0 for a take from the song's start, by the driver latencies)
+    // and how long it lasts, in seconds.
     virtual void addRecordedTake(const QString& path, double startSeconds, double durationSeconds) = 0;
 };

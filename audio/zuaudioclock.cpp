@@ -17,17 +17,27 @@ ZuAudioClock::ZuAudioClock(ZuAbstractAudio* stream)
 
 double ZuAudioClock::setTime(double seconds)
 {
+    State state = m_state.load();
     double result = kFreeze;
     if (seconds <= kFreeze) {
-        seconds = time(-1);
+        seconds = timeOf(state, -1);
         result = seconds;
     }
-    m_running = false;
-    m_baseTime = seconds;
+    state.running = false;
+    state.baseTime = seconds;
+    m_state.publish(state);
     return result;
 }
 
 qint64 ZuAudioClock::startRunning(double streamSeconds)
+{
+    State state = m_state.load();
+    const qint64 anchor = run(state, streamSeconds);
+    m_state.publish(state);
+    return anchor;
+}
+
+qint64 ZuAudioClock::run(State& state, double streamSeconds)
 {
     // Position and time of one block, so the anchor matches the stream.
     double position = 0.0;
@@ -37,27 +47,38 @@ qint64 ZuAudioClock::startRunning(double streamSeconds)
     const double now = nowNs * kNanosecond;
     if (streamSeconds < 0)
         streamSeconds = now;
-    m_startStreamTime = streamSeconds;
-    m_anchor = qint64(position + (streamSeconds - now) * sampleRate());
-    m_running = true;
-    return m_anchor;
+    state.startStreamTime = streamSeconds;
+    state.anchor = qint64(position + (streamSeconds - now) * sampleRate());
+    state.running = true;
+    return state.anchor;
 }
 
 double ZuAudioClock::time(double streamSeconds)
 {
-    if (!m_running)
-        return m_baseTime;
-    if (streamSeconds < 0)
-        streamSeconds = streamTime();
-    return streamSeconds - m_startStreamTime + m_baseTime;
+    return timeOf(m_state.load(), streamSeconds);
 }
 
+double ZuAudioClock::timeOf(const State& state, double streamSeconds)
+{
+    if (!state.running)
+        return state.baseTime;
+    if (streamSeconds < 0)
+        streamSeconds = streamTime();
+    return streamSeconds - state.startStreamTime + state.baseTime;
+}
+
+// Audio thread as well.
 qint64 ZuAudioClock::clockSamplePosition()
 {
-    const double base = m_baseTime * sampleRate();
-    if (!m_running)
+    return samplePositionOf(m_state.load());
+}
+
+qint64 ZuAudioClock::samplePositionOf(const State& state)
+{
+    const double base = state.baseTime * sampleRate();
+    if (!state.running)
         return qint64(base);
-    return qint64(base + (streamPosition() - double(m_anchor)));
+    return qint64(base + (streamPosition() - double(state.anchor)));
 }
 
 double ZuAudioClock::sampleRate()
@@ -71,24 +92,29 @@ void ZuAudioClock::syncSamples(qint64 position)
     // A driver that reports no rate yet gives no time to follow.
     if (rate <= 0)
         return;
-    if (!m_running) {
-        setTime(double(position) / rate);
+    State state = m_state.load();
+    if (!state.running) {
+        state.baseTime = double(position) / rate;
+        m_state.publish(state);
         return;
     }
-    const qint64 difference = position - clockSamplePosition();
+    const qint64 difference = position - samplePositionOf(state);
     const qint64 quarter = qint64(rate * kResyncSeconds);
     if (difference < -quarter || difference > quarter) {
-        // Jump a quarter second ahead and start running when that moment comes.
-        setTime(double(position) / rate + kResyncSeconds);
-        startRunning(streamTime() + kResyncSeconds);
+        // Jump a quarter second ahead and start running when that moment
+        // comes, in one change.
+        state.baseTime = double(position) / rate + kResyncSeconds;
+        run(state, streamTime() + kResyncSeconds);
+        m_state.publish(state);
     } else if (difference < -kSampleTolerance || difference > kSampleTolerance) {
-        m_anchor -= difference;
+        state.anchor -= difference;
+        m_state.publish(state);
     }
 }
 
 void ZuAudioClock::syncTime(double seconds)
 {
-    if (!m_running)
+    if (!m_state.load().running)
         setTime(seconds);
     syncSamples(qint64(seconds * sampleRate()));
 }
@@ -100,12 +126,12 @@ double ZuAudioClock::streamTime()
 
 double ZuAudioClock::streamSamples()
 {
-    return streamPosition() - double(m_sampleOffset);
+    return streamPosition() - double(m_sampleOffset.load());
 }
 
 void ZuAudioClock::setSampleOffset(double samples)
 {
-    m_sampleOffset = qint64(streamPosition() - samples);
+    m_sampleOffset.store(qint64(streamPosition() - samples));
 }
 
 double ZuAudioClock::streamPosition()

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "audio/driver/zusequenced.h"
 #include "audio/zuclock.h"
+
+#include <atomic>
 
 class ZuAbstractAudio;
 
 // Clock that runs with an audio stream and resynchronises itself when the
-// position it is told drifts by more than a quarter of a second.
+// position it is told drifts by more than a quarter of a second. The GUI
+// thread sets, starts, stops and resyncs it; any thread reads it, and sees
+// the state of one change as a whole.
 class ZuAudioClock : public ZuClock
 {
 public:
@@ -29,12 +34,22 @@ public:
     static constexpr double kResyncSeconds = 0.25;
 
 private:
-    double streamPosition();
+    // What a change publishes at once.
+    struct State
+    {
+        double baseTime = 0.0;
+        double startStreamTime = 0.0;
+        qint64 anchor = 0;
+        bool running = false;
+    };
 
-    double m_baseTime = 0.0;
-    double m_startStreamTime = 0.0;
-    qint64 m_anchor = 0;
-    qint64 m_sampleOffset = 0;
+    double streamPosition();
+    double timeOf(const State& state, double streamSeconds);
+    qint64 samplePositionOf(const State& state);
+    // Run from the stream time on; answers the anchor.
+    qint64 run(State& state, double streamSeconds);
+
+    ZuSequenced<State> m_state;
+    std::atomic<qint64> m_sampleOffset{0};
     ZuAbstractAudio* m_stream = nullptr;
-    bool m_running = false;
 };

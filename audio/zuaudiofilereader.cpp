@@ -1,9 +1,11 @@
 #include "audio/zuaudiofilereader.h"
 
 #include "audio/files/zuaudiofile.h"
+#include "audio/izuplaypiece.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -23,6 +25,7 @@ ZuAudioFileReader::ZuAudioFileReader()
 
 ZuAudioFileReader::~ZuAudioFileReader()
 {
+    freeScratch();
     freeWindow();
 }
 
@@ -139,6 +142,117 @@ void ZuAudioFileReader::interpolate(const float* source, qint64 available, float
     phase = p - double(taken);
     produced = made;
     consumed = taken;
+}
+
+qint64 ZuAudioFileReader::readClip(IZuPlayPiece* clip, qint64 start, qint64 end, float** channels, int count,
+                                   qint64 offset, double rate, bool mix, float gain)
+{
+    if (!clip || !channels || count < 1 || offset < 0 || end <= start || !(rate > 0.0) || !std::isfinite(rate))
+        return 0;
+    const qint64 clipStart = qint64(clip->time() * rate);
+    const qint64 clipEnd = qint64(clip->endTime() * rate);
+    if (clipStart >= end || clipEnd <= start)
+        return 0;
+    // Only audio clips have an audio file object.
+    auto* file = qobject_cast<ZuAudioFile*>(clip->mediaFileObject());
+    if (!file || (!file->isOpen() && !file->load()) || !file->headerValid())
+        return 0;
+    const int fileChannels = file->channels();
+    const double fileRate = file->sampleRate();
+    if (fileChannels < 1 || fileChannels > count || fileChannels > kMaxChannels || !(fileRate > 0.0))
+        return 0;
+
+    const qint64 skip = std::max<qint64>(0, start - clipStart);
+    const qint64 from = qint64(clip->offset() * rate) + skip;
+    const qint64 held = qint64(double(file->frameCount()) * rate / fileRate) - from;
+    const qint64 frames = std::min(std::min(end, clipEnd) - std::max(start, clipStart), held);
+    if (frames <= 0)
+        return 0;
+    const qint64 at = offset + std::max<qint64>(0, clipStart - start);
+
+    const bool direct = !mix && gain == 1.0f;
+    float* sources[kMaxChannels];
+    if (!direct && !growScratch(fileChannels, frames))
+        return 0;
+    for (int c = 0; c < fileChannels; ++c)
+        sources[c] = direct ? channels[c] + at : m_scratch[c];
+    if (!read(file, rate, sources, from, frames, nullptr))
+        return 0;
+    applyFades(sources, fileChannels, skip, frames, qint64(clip->fadeIn() * rate), qint64(clip->fadeOut() * rate),
+               qint64(clip->duration() * rate));
+
+    for (int c = 0; c < count; ++c) {
+        const float* source = sources[c % fileChannels];
+        float* out = channels[c] + at;
+        if (direct) {
+            if (c >= fileChannels)
+                std::copy(source, source + frames, out);
+        } else if (mix) {
+            for (qint64 i = 0; i < frames; ++i)
+                out[i] += gain * source[i];
+        } else {
+            for (qint64 i = 0; i < frames; ++i)
+                out[i] = gain * source[i];
+        }
+    }
+    return frames;
+}
+
+void ZuAudioFileReader::applyFades(float* const* channels, int channelCount, qint64 first, qint64 count,
+                                   qint64 fadeIn, qint64 fadeOut, qint64 length)
+{
+    if (fadeIn > 0 && first < fadeIn) {
+        const qint64 n = std::min(count, fadeIn - first);
+        const float step = 1.0f / float(fadeIn);
+        for (int c = 0; c < channelCount; ++c) {
+            float gain = float(first) / float(fadeIn);
+            float* samples = channels[c];
+            for (qint64 i = 0; i < n; ++i, gain += step)
+                samples[i] *= gain;
+        }
+    }
+    const qint64 fall = length - fadeOut;
+    if (fadeOut > 0 && first + count > fall) {
+        const qint64 from = std::max(first, fall);
+        const qint64 to = std::min(first + count, length);
+        const float step = 1.0f / float(fadeOut);
+        for (int c = 0; c < channelCount; ++c) {
+            float gain = 1.0f - float(from - fall) / float(fadeOut);
+            float* samples = channels[c];
+            for (qint64 j = from; j < to; ++j, gain -= step)
+                samples[j - first] *= gain;
+        }
+    }
+}
+
+bool ZuAudioFileReader::growScratch(int channels, qint64 frames)
+{
+    if (channels <= m_scratchChannels && frames <= m_scratchFrames)
+        return true;
+    const int wantChannels = std::max(channels, m_scratchChannels);
+    const qint64 wantFrames = std::max(frames, m_scratchFrames);
+    freeScratch();
+    for (int c = 0; c < wantChannels; ++c) {
+        m_scratch[c] = new (std::nothrow) float[size_t(wantFrames)];
+        if (!m_scratch[c]) {
+            m_scratchChannels = c;
+            freeScratch();
+            return false;
+        }
+    }
+    m_scratchChannels = wantChannels;
+    m_scratchFrames = wantFrames;
+    return true;
+}
+
+void ZuAudioFileReader::freeScratch()
+{
+    for (int c = 0; c < m_scratchChannels; ++c) {
+        delete[] m_scratch[c];
+        m_scratch[c] = nullptr;
+    }
+    m_scratchChannels = 0;
+    m_scratchFrames = 0;
 }
 
 void ZuAudioFileReader::allocateWindow(int channels)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class IZuPlayPiece;
 class ZuAudioFile;
 class ZuProgressHandler;
 
@@ -32,6 +33,21 @@ public:
     // negative ranges and files of more than kMaxChannels channels.
     virtual bool read(ZuAudioFile* file, double rate, float** channels, qint64 start, qint64 count,
                       ZuProgressHandler* progress);
+    // The clip's audio between frames start and end at rate, faded as the
+    // players fade, into count channels at offset (the clip's first frame
+    // where it starts inside the range, nothing past its end). Mixed in
+    // times gain with mix; otherwise replaces, times gain. Channels beyond
+    // the file's repeat its channels in turn. Answers the frames produced;
+    // 0 when the clip is not audio, lies outside the range, its file does
+    // not read or has more channels than the output.
+    virtual qint64 readClip(IZuPlayPiece* clip, qint64 start, qint64 end, float** channels, int count,
+                            qint64 offset, double rate, bool mix, float gain);
+
+    // The players' fade laws over count frames of a clip length frames long,
+    // clip frame first at the channels: a straight rise over the first
+    // fadeIn frames and a straight fall over the last fadeOut frames.
+    static void applyFades(float* const* channels, int channelCount, qint64 first, qint64 count, qint64 fadeIn,
+                           qint64 fadeOut, qint64 length);
 
     int windowChannels() const { return m_windowChannels; }
 
@@ -45,6 +61,10 @@ private:
                      float& lastSample, qint64& produced, qint64& consumed) const;
     void allocateWindow(int channels);
     void freeWindow();
+    // Scratch of readClip for at least the channels and frames; false when
+    // it cannot be had.
+    bool growScratch(int channels, qint64 frames);
+    void freeScratch();
 
     // Position of the next output sample past the carried sample, in file frames.
     double m_phase = 0.0;
@@ -62,4 +82,8 @@ private:
     const ZuAudioFile* m_lastFile = nullptr;
     float* m_window[kMaxChannels] = {};
     int m_windowChannels = 0;
+    // readClip's buffers when it mixes or scales; none until then.
+    float* m_scratch[kMaxChannels] = {};
+    qint64 m_scratchFrames = 0;
+    int m_scratchChannels = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "audio/driver/zuabstractaudio.h"
 #include "audio/driver/zuaudiosys.h"
+#include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zuwavefile.h"
 #include "audio/izuaudiotrack.h"
 #include "audio/zuaudiobuffer.h"
@@ -33,21 +34,14 @@ const QString kConditionAccess = QStringLiteral("audioTrackChannelAccess");
 const QString kUntitled = QStringLiteral("untitled");
 constexpr int kTakeBits = 16;
 constexpr int kMinimumRingChunks = 4;
-constexpr float kPeakByteScale = 255.0f;
-constexpr int kByteMask = 0xFF;
 const QColor kNoTrackColor(255, 0, 0);
 
 // The take's file name from the player's name, which a peer's document may
 // set: one path component, no folder, never ".." or a hidden climb.
-QString takeBaseName(QString name)
+QString takeBaseName(const QString& name)
 {
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    name = cleanFileName(name.trimmed());
-    bool onlyDots = true;
-    for (const QChar c : qAsConst(name))
-        onlyDots = onlyDots && c == QLatin1Char('.');
-    return onlyDots ? kUntitled : name;
+    const QString part = cleanPathPart(name);
+    return part.isEmpty() ? kUntitled : part;
 }
 
 // Whether the file lies directly in the folder, links resolved.
@@ -63,11 +57,6 @@ qint64 ringFramesFor(double rate)
     const qint64 wanted = qint64(std::ceil(rate * ZuAudioTrackChannel::kRingSeconds));
     const qint64 chunks = (wanted + ZuAudioTrackChannel::kDrainChunkFrames - 1) / ZuAudioTrackChannel::kDrainChunkFrames;
     return std::max<qint64>(chunks, kMinimumRingChunks) * ZuAudioTrackChannel::kDrainChunkFrames;
-}
-
-char peakByte(float x)
-{
-    return char(int(x * kPeakByteScale) & kByteMask);
 }
 
 } // namespace
@@ -331,9 +320,11 @@ void ZuAudioTrackChannel::startRecording()
         prepareRecordRing(channels, rate);
         m_takeFile = take;
         m_framesWritten = 0;
+        m_headerFrames = 0;
         m_takeWriteFailed = false;
+        // The mixer thread's header updates read it.
+        m_takeRate = rate;
     }
-    m_takeRate = rate;
     m_latencyFrames = latency;
     m_recordStart.store(kUnknownStart);
     m_overrunFrames.store(0);
@@ -503,6 +494,18 @@ void ZuAudioTrackChannel::drainRing()
         // The audio thread may reuse these frames from now on.
         m_readPosition.store(read, std::memory_order_release);
     }
+    updateTakeHeader();
+}
+
+// Mixer thread, under the idle mutex.
+void ZuAudioTrackChannel::updateTakeHeader()
+{
+    if (m_takeWriteFailed || m_framesWritten - m_headerFrames < qint64(m_takeRate * kHeaderUpdateSeconds))
+        return;
+    // Until the take is closed its header is the only record of its length:
+    // a take cut short by a crash reads up to the last update.
+    if (m_takeFile->updateHeader() && m_takeFile->flush())
+        m_headerFrames = m_framesWritten;
 }
 
 // GUI thread, under the idle mutex, after the audio thread left the ring.
@@ -554,8 +557,9 @@ void ZuAudioTrackChannel::addLivePeaks(qint64 index, qint64 count)
             ++m_peakGroups;
             m_peakFrameCount = 0;
             for (int c = 0; c < channels; ++c) {
-                m_livePeaks[c].append(peakByte(-m_peakMin[c]));
-                m_livePeaks[c].append(peakByte(m_peakMax[c]));
+                // Louder input draws full scale, as the peak files do.
+                m_livePeaks[c].append(ZuAudioImageFile::magnitudeByte(-m_peakMin[c]));
+                m_livePeaks[c].append(ZuAudioImageFile::magnitudeByte(m_peakMax[c]));
                 m_peakMin[c] = 0.0f;
                 m_peakMax[c] = 0.0f;
             }

@@ -22,8 +22,9 @@ class ZuWaveFile;
 // The mixer strip of an audio track. Its sources are the track's player and,
 // while the track is armed, an input bus. While the transport records, the
 // audio thread copies each input block into a record ring; the mixer thread
-// writes the ring to a 16-bit WAV take in chunks and builds live peaks for
-// the track lane; stopping writes the rest and hands the take to the track.
+// writes the ring to a 16-bit WAV take in chunks, keeps its header up to
+// date and builds live peaks for the track lane; stopping writes the rest
+// and hands the take to the track.
 class ZuAudioTrackChannel : public ZuAudioChannel, public IZuTransportTask, public IZuColorHandler
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
     static constexpr int kPeakGroupFrames = 256;
     // Peak groups between two notices to the track.
     static constexpr int kPeakGroupsPerNotice = 10;
+    // The mixer thread brings the take's header up to date at least this
+    // often, in seconds of audio.
+    static constexpr double kHeaderUpdateSeconds = 1.0;
     // recordStart before the first recorded block.
     static constexpr qint64 kUnknownStart = -10000;
 
@@ -153,6 +157,8 @@ private:
     void drainRing();
     void flushRing();
     void writeTakeFrames(qint64 index, qint64 count);
+    // Mixer thread: the header's sizes follow the frames written.
+    void updateTakeHeader();
     // Mixer thread.
     void addLivePeaks(qint64 index, qint64 count);
     void addRecordedClip(const QString& path, qint64 frames, qint64 start);
@@ -193,6 +199,8 @@ private:
     ZuWaveFile* m_takeFile = nullptr;
     ZuAudioProcess* m_idlePlayer = nullptr;
     qint64 m_framesWritten = 0;
+    // Frames the take's header counted at its last update.
+    qint64 m_headerFrames = 0;
     bool m_takeWriteFailed = false;
     double m_takeRate = 0.0;
 

@@ -318,35 +318,8 @@ void ZuAudioTrackPlayer::renderRange(qint64 start, int count)
 void ZuAudioTrackPlayer::shapePiece(IZuPlayPiece* piece, int fileChannels, qint64 d, qint64 k)
 {
     const int channels = std::min(fileChannels, m_ringChannels);
-    if (piece->fadeIn() > 0) {
-        const qint64 f = frames(piece->fadeIn());
-        if (f > 0 && d < f) {
-            const qint64 n = std::min(k, f - d);
-            const float step = 1.0f / float(f);
-            for (int c = 0; c < channels; ++c) {
-                float gain = float(d) / float(f);
-                float* samples = m_cursors[size_t(c)];
-                for (qint64 i = 0; i < n; ++i, gain += step)
-                    samples[i] *= gain;
-            }
-        }
-    }
-    if (piece->fadeOut() > 0) {
-        const qint64 g = frames(piece->fadeOut());
-        const qint64 length = frames(piece->duration());
-        const qint64 s = length - g;
-        if (g > 0 && d + k > s) {
-            const qint64 first = std::max(d, s);
-            const qint64 last = std::min(d + k, length);
-            const float step = 1.0f / float(g);
-            for (int c = 0; c < channels; ++c) {
-                float gain = 1.0f - float(first - s) / float(g);
-                float* samples = m_cursors[size_t(c)];
-                for (qint64 j = first; j < last; ++j, gain -= step)
-                    samples[j - d] *= gain;
-            }
-        }
-    }
+    ZuAudioFileReader::applyFades(m_cursors.data(), channels, d, k, piece->fadeIn() > 0 ? frames(piece->fadeIn()) : 0,
+                                  piece->fadeOut() > 0 ? frames(piece->fadeOut()) : 0, frames(piece->duration()));
     if (fileChannels == 1 && m_ringChannels == 2) {
         std::memcpy(m_cursors[1], m_cursors[0], size_t(k) * sizeof(float));
     } else {

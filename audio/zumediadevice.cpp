@@ -47,6 +47,7 @@ QStringList ZuMediaDevice::busNames(int direction) const
 ZuBus* ZuMediaDevice::createInputBus(const QString& name) { return nullptr; }
 ZuBus* ZuMediaDevice::createOutputBus(const QString& name) { return nullptr; }
 void ZuMediaDevice::releaseBus(ZuBus* bus) {}
+void ZuMediaDevice::removeReceiver(IMidiEventReceiver* receiver) {}
 
 ZuBusNode* ZuMediaDevice::findBusNode(const QString& name, int direction,
                                       bool stripDevicePrefix) const

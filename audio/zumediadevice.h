@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class IMidiEventReceiver;
 class ZuBus;
 class ZuBusNode;
 
@@ -39,6 +40,8 @@ public:
     virtual ZuBus* createOutputBus(const QString& name);
     // Drops one user of a bus process; nothing here.
     virtual void releaseBus(ZuBus* bus);
+    // Forgets a receiver of MIDI input; nothing for a device without any.
+    virtual void removeReceiver(IMidiEventReceiver* receiver);
 
     // Bus nodes. stripDevicePrefix accepts "<device>: <bus>"; direction 0
     // matches either direction.

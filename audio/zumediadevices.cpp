@@ -49,6 +49,14 @@ bool ZuMediaDevices::removeDevice(ZuMediaDevice* device)
     return m_devices.removeOne(device);
 }
 
+void ZuMediaDevices::removeMidiReceiver(IMidiEventReceiver* receiver)
+{
+    for (ZuMediaDevice* d : m_devices) {
+        if (d->kind() == kMediaDeviceMidi)
+            d->removeReceiver(receiver);
+    }
+}
+
 QStringList ZuMediaDevices::deviceNames(int kind, const QStringList& excluded) const
 {
     QStringList names;

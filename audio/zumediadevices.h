@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class IMidiEventReceiver;
 class QMenu;
 class QWidget;
 class ZuBus;
@@ -24,6 +25,8 @@ public:
     // Registration, in order; devices are not owned.
     virtual void addDevice(ZuMediaDevice* device);
     virtual bool removeDevice(ZuMediaDevice* device);
+    // Takes the receiver off every MIDI device.
+    virtual void removeMidiReceiver(IMidiEventReceiver* receiver);
 
     // Devices by kind; the exclusion list holds device names.
     virtual QStringList deviceNames(int kind, const QStringList& excluded) const;

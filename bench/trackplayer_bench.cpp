@@ -11,6 +11,7 @@
 #include "collectingreporter.h"
 #include "media/zumediaclip.h"
 #include "media/zumediatrack.h"
+#include "percentile.h"
 #include "zutestaudiosys.h"
 #include "zutestblockclock.h"
 #include "zutestwave.h"
@@ -38,15 +39,6 @@ constexpr int kSteadyPasses = 600;
 constexpr int kLocates = 40;
 constexpr int kBlockFrames = 256;
 constexpr int kChannels = 2;
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
-}
 
 // The engine, the transport and 64 players over their tracks.
 struct PlayerRig

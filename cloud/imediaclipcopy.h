@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 // The process object's side of the media synchronisation: it supplies media
@@ -19,3 +20,5 @@ public:
 protected:
     ~IMediaClipCopy() = default;
 };
+
+Q_DECLARE_INTERFACE(IMediaClipCopy, "com.tarvik.orvanta.IMediaClipCopy")

@@ -86,6 +86,9 @@ public:
     // Account and session.
     virtual bool registerUser(const RegisterInfo& info);
     virtual bool unregisterUser();
+    // The forgotten-password operation: the service has none, so it sends
+    // nothing and answers false.
+    virtual bool sendNewPassword();
     virtual QString cleanUserName(const QString& text);
     virtual ZuNetValidator* userNameValidator() const;
     virtual bool login(const QString& userName, const QString& password);
@@ -186,6 +189,7 @@ public:
 
     // Services and the engine.
     virtual void setProcessInterface(IMediaClipCopy* process);
+    IMediaClipCopy* processInterface() const;
     virtual void setServicePath(const QString& path);
     virtual QUrl requestUrl(const QString& tag) const;
     virtual void addStorageService(ZuNetfileTransfer* service);

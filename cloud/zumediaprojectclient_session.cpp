@@ -358,6 +358,11 @@ bool ZuMediaProjectClient::registerUser(const RegisterInfo& info)
     return false;
 }
 
+bool ZuMediaProjectClient::sendNewPassword()
+{
+    return false;
+}
+
 bool ZuMediaProjectClient::unregisterUser()
 {
     if (!m_loggedIn) {

@@ -101,6 +101,11 @@ void ZuMediaProjectClient::setProcessInterface(IMediaClipCopy* process)
     m_process = process;
 }
 
+IMediaClipCopy* ZuMediaProjectClient::processInterface() const
+{
+    return m_process;
+}
+
 QString ZuMediaProjectClient::trashFolderName()
 {
     return QLatin1String(kTrashFolder);

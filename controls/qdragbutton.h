@@ -1,10 +1,11 @@
 #pragma once
 
+#include "framework/qguivalue.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QPointer>
 
-class QGuiValue;
 
 // Drag source and drop target of a slot's XML content ("x-slot"): dragging
 // out of the button sets the owner's value to 1 and carries the value's

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "framework/qguivalue.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
-class QGuiValue;
 class QLabel;
 
 // A fader built from image labels (background and handle) with a row of

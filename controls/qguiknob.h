@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/qguicontrol.h"
+#include "framework/qguivalue.h"
 
 #include <QDial>
 #include <QPixmap>

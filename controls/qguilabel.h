@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/qguiframe.h"
+#include "framework/qguivalue.h"
 
 #include <QColor>
 #include <QCursor>
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <memory>
 
-class QGuiValue;
 class QLineEdit;
 class QMimeData;
 class QPainter;

@@ -26,11 +26,11 @@ const QString kOrganisation = QStringLiteral("Tarvik");
 const QString kOrganisationDomain = QStringLiteral("tarvik.com");
 const QString kApplication = QStringLiteral("Orvanta");
 const QString kVersion = QStringLiteral("1.0.0");
-const char* const kModuleIdentifier = "com.tarvik.orvanta";
 
 constexpr double kGradientMiddleStop = 0.8;
 constexpr int kExitEarly = 0;
 constexpr int kExitNoView = -1;
+constexpr int kExitNoDisplay = 1;
 
 // Cleared by Qt when the window is deleted.
 QPointer<ZuGenericPlugView> mainView;
@@ -61,11 +61,17 @@ bool prepareApplicationDirectory()
 
 void storeModuleIdentifier()
 {
-    ZuApplicationBase::setBundleIdentifier(kModuleIdentifier);
+    ZuApplicationBase::setBundleIdentifier(ZuApplicationBase::kBundleIdentifier);
 }
 
 int runStandaloneApplication(int& argc, char** argv)
 {
+    // Told before anything is made: Qt would abort without a display.
+    const QString noDisplay = ZuSingleApplication::missingDisplayMessage(argc, argv);
+    if (!noDisplay.isEmpty()) {
+        std::fputs(qPrintable(noDisplay), stderr);
+        return kExitNoDisplay;
+    }
     registerResourceBundle();
     installStartupHooks();
     QGuiApplication::setDesktopSettingsAware(false);

@@ -2,7 +2,8 @@
 
 // The stand-alone program: application object with its single-instance
 // guard, core modules, main window and event loop; answers the exit code.
-// Called with the application mode already stand-alone.
+// Called with the application mode already stand-alone. Without a display
+// it says so and answers 1, having made nothing.
 int runStandaloneApplication(int& argc, char** argv);
 
 // Whether the current audio system runs a driver.

@@ -13,6 +13,9 @@ public:
     // Modes the entry points set.
     static constexpr int kModeStandAlone = 0;
     static constexpr int kModeInHost = 3;
+    // The module's reverse-domain identifier, the bundle identifier of
+    // every entry point and process object.
+    static constexpr char kBundleIdentifier[] = "com.tarvik.orvanta";
 
     ZuApplicationBase();
     virtual ~ZuApplicationBase();

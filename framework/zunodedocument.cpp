@@ -15,6 +15,8 @@
 #include <QVector>
 #include <QtDebug>
 
+#include <cmath>
+
 // ZuNode's document operations live here beside the builder they share.
 
 namespace {
@@ -560,6 +562,10 @@ double ZuNode::readDoubleAttribute(const QDomElement& element, const QString& na
     if (!attributeText(element, name, &text))
         text = doubleText(defaultValue, 0);
     bool ok = false;
-    const double value = text.toDouble(&ok);
+    double value = text.toDouble(&ok);
+    // Not a number and the infinities are no value of a document: they read
+    // as if the attribute were missing.
+    if (ok && !std::isfinite(value))
+        value = doubleText(defaultValue, 0).toDouble(&ok);
     return ok ? value : 0.0;
 }

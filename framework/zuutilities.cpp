@@ -371,6 +371,35 @@ QString cleanFileName(const QString& path)
     return result.isEmpty() ? kUntitled : result;
 }
 
+QString cleanPathPart(const QString& name)
+{
+    QString part = name.trimmed();
+    if (part.isEmpty())
+        return part;
+    part.replace(QLatin1Char('/'), QLatin1Char('-'));
+    part.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    part = cleanFileName(part);
+    const bool onlyDots = std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c == QLatin1Char('.'); });
+    return onlyDots ? kUntitled : part;
+}
+
+bool liesWithinFolder(const QString& path, const QString& folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty())
+        return false;
+    // The nearest part of the path that exists, resolved.
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return false;
+        existing = parent;
+    }
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    return resolved == root || resolved.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
 float displayScaleFactor()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -65,6 +65,13 @@ bool removeDirectory(const QString& path);
 QString normalizePath(const QString& path);
 // Makes the file-name part of a path safe; the folder part is kept.
 QString cleanFileName(const QString& path);
+// A name from a document or a peer as one safe path part: separators become
+// "-", the file-name rules apply, and a name of dots alone becomes
+// "untitled", so it never names a folder above. Empty stays empty.
+QString cleanPathPart(const QString& name);
+// Whether the path lies in the folder (or is the folder), links resolved;
+// for a path not made yet its nearest existing folder counts.
+bool liesWithinFolder(const QString& path, const QString& folder);
 
 // Screen.
 

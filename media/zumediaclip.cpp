@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -59,6 +60,27 @@ bool climbsOut(const QString& relativePath)
 {
     const QString cleaned = QDir::cleanPath(relativePath);
     return cleaned == kParentFolder || cleaned.startsWith(kParentPrefix);
+}
+
+// The file objects of the clips by absolute path: clips of one file share
+// one object. GUI thread.
+QHash<QString, QPointer<ZuMediaFile>>& clipFiles()
+{
+    static QHash<QString, QPointer<ZuMediaFile>> files;
+    return files;
+}
+
+ZuMediaFile* sharedClipFile(const QString& path, int mediaType)
+{
+    const auto found = clipFiles().constFind(path);
+    if (found == clipFiles().cend())
+        return nullptr;
+    ZuMediaFile* file = found.value();
+    if (!file) {
+        clipFiles().remove(path);
+        return nullptr;
+    }
+    return file->mediaType() == mediaType ? file : nullptr;
 }
 
 // A clip reads a file's header or events and keeps no descriptor open, so
@@ -133,24 +155,35 @@ ZuMediaClipView* ZuMediaClip::createView(QWidget* parent, ZuTimelineView* timeli
 
 ZuMediaFile* ZuMediaClip::mediaFileObject()
 {
+    if (m_lent)
+        return m_lentFile;
     if (m_mediaFileObject)
         return m_mediaFileObject;
     const QString path = absoluteMediaFilePath();
-    ZuMediaFile* file = nullptr;
-    if (m_mediaType == ZuMediaFile::kAudio)
-        file = ZuAudioFile::create(path, nullptr);
-    else if (m_mediaType == ZuMediaFile::kMidi)
-        file = new ZuMidiFile(path);
-    if (!file)
+    // A missing file makes no object, which the media pool would list.
+    if (!QFileInfo::exists(path))
         return nullptr;
-    bool usable = file->load();
-    if (usable && m_mediaType == ZuMediaFile::kMidi)
-        usable = file->isValid();
-    closeMediaFile(file);
-    if (!usable) {
-        // The media pool follows the object's destruction.
-        delete file;
-        return nullptr;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    ZuMediaFile* file = sharedClipFile(key, m_mediaType);
+    if (file) {
+        file->retain();
+    } else {
+        if (m_mediaType == ZuMediaFile::kAudio)
+            file = ZuAudioFile::create(path, nullptr);
+        else if (m_mediaType == ZuMediaFile::kMidi)
+            file = new ZuMidiFile(path);
+        if (!file)
+            return nullptr;
+        bool usable = file->load();
+        if (usable && m_mediaType == ZuMediaFile::kMidi)
+            usable = file->isValid();
+        closeMediaFile(file);
+        if (!usable) {
+            // The media pool follows the object's destruction.
+            delete file;
+            return nullptr;
+        }
+        clipFiles().insert(key, file);
     }
     m_mediaFileObject = file;
     refreshMedia();
@@ -159,8 +192,15 @@ ZuMediaFile* ZuMediaClip::mediaFileObject()
     return file;
 }
 
+void ZuMediaClip::lendMediaFile(ZuMediaFile* file)
+{
+    m_lent = true;
+    m_lentFile = file;
+}
+
 void ZuMediaClip::releaseMediaFileObject()
 {
+    m_lentFile = nullptr;
     if (!m_mediaFileObject)
         return;
     ZuMediaFile* file = m_mediaFileObject;

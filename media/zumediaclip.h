@@ -50,10 +50,15 @@ public:
     virtual ZuMediaClipView* createView(QWidget* parent, ZuTimelineView* timeline);
 
     // Media file.
-    // The attached file object, opened (and its header read) on demand; null
-    // when the file cannot be read or the media type has none.
+    // The attached file object, opened (and its header read) on demand and
+    // shared by the clips of one file; null when the file cannot be read or
+    // the media type has none.
     ZuMediaFile* mediaFileObject() override;
     virtual void releaseMediaFileObject();
+    // For a play-list copy: the file it reads is the one of its clip, which
+    // the track keeps alive. The copy holds no reference and never opens a
+    // file of its own, so players read it on any thread.
+    void lendMediaFile(ZuMediaFile* file);
     virtual void setMediaFile(const QString& path);
     // The stored path, relative or absolute.
     virtual QString mediaFile() const;
@@ -161,6 +166,9 @@ private:
     QColor m_color;
     QList<ZuMidiEvent*> m_midiEvents;
     QPointer<ZuMediaFile> m_mediaFileObject;
+    // A play-list copy's file, not owned.
+    ZuMediaFile* m_lentFile = nullptr;
+    bool m_lent = false;
     int m_mediaType = 0;
     bool m_projectRelative = false;
     // A copy resolves against the folder its original used, never against

@@ -146,10 +146,18 @@ void ZuMediaProject::setProjectFolder(const QString& folder)
 
 QString ZuMediaProject::mediaFilePath(int mediaType, const QString& userName) const
 {
-    const QString user = userName.isEmpty() ? owner() : userName;
+    // Without a project folder there is no media folder: nothing goes to
+    // the root.
+    if (m_projectFolder.isEmpty())
+        return QString();
+    // The owner's name comes with the document: one part, never a climb.
+    const QString user = cleanPathPart(userName.isEmpty() ? owner() : userName).toLower();
     QString path = QStringLiteral("%1/%2").arg(m_projectFolder, mediaSubFolder(mediaType));
     if (!user.isEmpty())
-        path += QLatin1Char('/') + user.toLower();
+        path += QLatin1Char('/') + user;
+    // A folder that links out of the project is none of its media folders.
+    if (QFileInfo::exists(m_projectFolder) && !liesWithinFolder(path, m_projectFolder))
+        return QString();
     return path;
 }
 
@@ -410,11 +418,14 @@ bool ZuMediaProject::realize(bool keepDeviceRate)
 {
     setUndoSuspended(true);
     ZuAudioSys* audio = ZuAudioSys::instance();
-    if (audio && (m_sampleRate < kMinSampleRate || m_sampleRate > kMaxSampleRate))
+    // Written so that a rate that is not a number fails the range too.
+    if (audio && !(m_sampleRate >= kMinSampleRate && m_sampleRate <= kMaxSampleRate))
         m_sampleRate = audio->sampleRate();
     if (audio) {
+        // The driver changes its rate; the audio system takes the rate the
+        // driver then runs when it resumes.
         if (!keepDeviceRate && audio->sampleRate() != m_sampleRate)
-            audio->setSampleRate(m_sampleRate);
+            audio->setDriverSampleRate(m_sampleRate);
         audio->suspend();
     }
     const bool realized = m_rootTrack && m_rootTrack->realize();

@@ -33,7 +33,9 @@ public:
     // Folders and media files.
     virtual QString projectFolder() const;
     virtual void setProjectFolder(const QString& folder);
-    // The folder of a media type's files, per user when a name is known.
+    // The folder of a media type's files, per user when a name is known (the
+    // name cleaned to one path part); empty without a project folder or
+    // when the folder would lie outside it.
     virtual QString mediaFilePath(int mediaType, const QString& userName) const;
     // Stored media paths of every clip, once per clip.
     virtual QStringList mediaFiles() const;

@@ -980,7 +980,10 @@ QString ZuMediaProjectHandler::copyIntoProject(const QString& source, int mediaT
     const QString title = tr("Import audio file error");
     const QString folder = m_currentProject->mediaFilePath(mediaType, QString());
     QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
-    if (!ensureDirectory(folder)) {
+    // No media folder (no project folder, or one that leads out of it), or
+    // one that turned out to lead out once made: nothing is written.
+    if (folder.isEmpty() || !ensureDirectory(folder)
+        || !liesWithinFolder(folder, m_currentProject->projectFolder())) {
         warn(title, tr("The audio file could not be copied to the local project folder."));
         return QString();
     }

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDomElement>
+#include <QHash>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMutexLocker>
@@ -25,7 +26,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -112,6 +117,10 @@ ZuMediaTrack::~ZuMediaTrack()
     }
     for (ZuMediaClip* piece : qAsConst(pieces))
         releasePiece(piece);
+    // The channel has left the mixer: no player reads a piece any more.
+    for (ZuMediaFile* file : qAsConst(m_playFiles))
+        file->release();
+    m_playFiles.clear();
 }
 
 int ZuMediaTrack::mediaTrackType() const
@@ -667,45 +676,34 @@ void ZuMediaTrack::rebuildPlayList()
 
     qDeleteAll(m_layers);
     m_layers.clear();
+    QHash<ZuMediaClip*, ZuMediaFile*> files;
     for (ZuMediaClip* clip : clips()) {
+        ZuMediaFile* file = nullptr;
         {
             // A rebuild neither re-reads MIDI files nor lets the clip signal
             // back into the track; the copies carry the events already held.
             const QSignalBlocker blocker(clip);
+            if (clip->mediaType() == ZuMediaFile::kAudio)
+                file = playFile(clip);
             if (clip->mediaType() != ZuMediaFile::kMidi)
                 clip->refreshMedia();
         }
-        insertLayer(clip->clone());
+        ZuMediaClip* copy = clip->clone();
+        copy->lendMediaFile(file);
+        files.insert(copy, file);
+        insertLayer(copy);
     }
 
     // The new list is cut outside the lock and swapped in under it.
     QList<ZuMediaClip*> pieces;
-    QList<ZuMediaClip*> remaining = m_layers;
-    if (!remaining.isEmpty()) {
-        ZuMediaClip* current = remaining.first();
-        double filled = current->time();
-        while (true) {
-            remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
-                                           [filled](ZuMediaClip* c) { return c->endTime() <= filled; }),
-                            remaining.end());
-            ZuMediaClip* next = nextLayerAfter(remaining, current, filled);
-            ZuMediaClip* piece = current->clone();
-            if (next && next->overlaps(current)
-                && !(next->time() == current->time() && next->endTime() == current->endTime())
-                && next->z() >= current->z())
-                piece->setEndTime(next->time());
-            const double cut = filled - piece->time();
-            if (cut > 0 && cut < piece->duration()) {
-                piece->setDuration(piece->duration() - cut);
-                piece->setTime(filled);
-                piece->setOffset(piece->offset() + cut);
-            }
-            filled = piece->endTime();
-            pieces.append(piece);
-            if (!next)
-                break;
-            current = next;
-        }
+    for (const PlaySpan& span : playSpans(m_layers)) {
+        ZuMediaClip* piece = span.layer->clone();
+        piece->lendMediaFile(files.value(span.layer));
+        // Trimmed where another clip covers it, the start moved into the
+        // media by as much as the piece starts later.
+        piece->setTimes(span.start, spanDuration(span.start, span.end),
+                        span.layer->offset() + (span.start - span.layer->time()));
+        pieces.append(piece);
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -720,23 +718,95 @@ void ZuMediaTrack::rebuildPlayList()
     emit changed();
 }
 
+ZuMediaFile* ZuMediaTrack::playFile(ZuMediaClip* clip)
+{
+    // Opened here, on the thread that owns the media pool: the players only
+    // read the clip's own object, which the track holds while pieces may.
+    ZuMediaFile* file = clip->mediaFileObject();
+    if (file && !m_playFiles.contains(file)) {
+        file->retain();
+        m_playFiles.append(file);
+    }
+    return file;
+}
+
+QList<ZuMediaTrack::PlaySpan> ZuMediaTrack::playSpans(const QList<ZuMediaClip*>& layers)
+{
+    // The top layer covers: the higher z, and among equal z the later one of
+    // the list.
+    using Rank = std::pair<double, int>;
+    std::vector<int> byStart;
+    std::vector<int> byEnd;
+    std::vector<double> bounds;
+    for (int i = 0; i < layers.size(); ++i) {
+        const ZuMediaClip* layer = layers.at(i);
+        // A layer without length covers no instant; one that is not a number
+        // cannot be placed.
+        if (!(layer->endTime() > layer->time()) || std::isnan(layer->z()))
+            continue;
+        byStart.push_back(i);
+        byEnd.push_back(i);
+        bounds.push_back(layer->time());
+        bounds.push_back(layer->endTime());
+    }
+    std::sort(byStart.begin(), byStart.end(),
+              [&layers](int a, int b) { return layers.at(a)->time() < layers.at(b)->time(); });
+    std::sort(byEnd.begin(), byEnd.end(),
+              [&layers](int a, int b) { return layers.at(a)->endTime() < layers.at(b)->endTime(); });
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+
+    // One sweep over the bounds: between two of them the covering layers
+    // stay the same.
+    QList<PlaySpan> spans;
+    std::set<Rank> covering;
+    size_t nextStart = 0;
+    size_t nextEnd = 0;
+    for (size_t b = 0; b + 1 < bounds.size(); ++b) {
+        const double at = bounds[b];
+        for (; nextStart < byStart.size() && layers.at(byStart[nextStart])->time() <= at; ++nextStart)
+            covering.insert(Rank(layers.at(byStart[nextStart])->z(), byStart[nextStart]));
+        for (; nextEnd < byEnd.size() && layers.at(byEnd[nextEnd])->endTime() <= at; ++nextEnd)
+            covering.erase(Rank(layers.at(byEnd[nextEnd])->z(), byEnd[nextEnd]));
+        if (covering.empty())
+            continue;
+        ZuMediaClip* top = layers.at(covering.rbegin()->second);
+        if (!spans.isEmpty() && spans.last().layer == top && spans.last().end == at)
+            spans.last().end = bounds[b + 1];
+        else
+            spans.append(PlaySpan{top, at, bounds[b + 1]});
+    }
+    return spans;
+}
+
+double ZuMediaTrack::spanDuration(double start, double end)
+{
+    // The piece must end where the next may begin, never past it.
+    double duration = end - start;
+    while (duration > 0 && start + duration > end)
+        duration = std::nextafter(duration, 0.0);
+    return duration;
+}
+
 ZuMediaClip* ZuMediaTrack::playClipAt(double seconds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    ZuMediaClip* result = nullptr;
-    for (ZuMediaClip* piece : qAsConst(m_playList)) {
-        if (!result)
-            result = piece;
-        if (piece->time() <= seconds) {
-            result = piece;
-            continue;
-        }
-        if (piece != result && seconds > result->endTime())
-            result = piece;
-        break;
+    // Read only: the list is never detached here.
+    const QList<ZuMediaClip*>& list = m_playList;
+    if (list.isEmpty())
+        return nullptr;
+    // The pieces follow each other: the last one starting at or before the
+    // time, the next one when the time lies in a gap after it, the first
+    // when it lies before all.
+    const auto after = std::upper_bound(list.cbegin(), list.cend(), seconds,
+                                        [](double at, const ZuMediaClip* piece) { return at < piece->time(); });
+    ZuMediaClip* result = list.constFirst();
+    if (after != list.cbegin()) {
+        result = *(after - 1);
+        if (after != list.cend() && seconds > result->endTime())
+            result = *after;
     }
-    if (result)
-        retainPiece(result);
+    retainPiece(result);
     return result;
 }
 
@@ -1117,6 +1187,11 @@ void ZuMediaTrack::livePeaksChanged()
 
 void ZuMediaTrack::addRecordedTake(const QString& path, double startSeconds, double durationSeconds)
 {
+    // A take that began before the song's start (the driver latencies from
+    // its first block) starts at 0 and skips what lies before it.
+    const double skipped = startSeconds < 0.0 ? -startSeconds : 0.0;
+    if (!(durationSeconds > skipped))
+        return;
     auto* clip = new ZuMediaClip(ZuMediaFile::kAudio);
     if (ZuMediaProject* project = mediaProject(this)) {
         clip->mediaIds().projectID = project->mediaIds().projectID;
@@ -1124,8 +1199,7 @@ void ZuMediaTrack::addRecordedTake(const QString& path, double startSeconds, dou
     }
     const QString name = QFileInfo(path).completeBaseName();
     clip->setName(name);
-    clip->setDuration(durationSeconds);
-    clip->setTime(startSeconds);
+    clip->setTimes(startSeconds + skipped, durationSeconds - skipped, skipped);
     clip->setMediaFile(path);
     clip->setSelected(true);
     addClip(clip);

@@ -213,7 +213,8 @@ public:
     // Tells the lane through trackChanged.
     void livePeaksChanged() override;
     // The take becomes a selected clip with new media ids; one undo point
-    // in the open project.
+    // in the open project. What lies before 0 is skipped through the
+    // clip's offset; a take wholly before 0 makes no clip.
     void addRecordedTake(const QString& path, double startSeconds, double durationSeconds) override;
 
 signals:
@@ -227,7 +228,24 @@ public slots:
     void subTrackChanged();
 
 private:
+    // Where one layer plays: from start to end, in seconds.
+    struct PlaySpan
+    {
+        ZuMediaClip* layer;
+        double start;
+        double end;
+    };
+
     void insertLayer(ZuMediaClip* copy);
+    // The clip's file object for its pieces, opened on this (the GUI)
+    // thread and held by the track until it goes.
+    ZuMediaFile* playFile(ZuMediaClip* clip);
+    // At every instant the layer on top (the higher z; among equal z the
+    // later one of the list) plays: the spans in time order, one per stretch
+    // of one layer, none overlapping.
+    static QList<PlaySpan> playSpans(const QList<ZuMediaClip*>& layers);
+    // end - start, lowered until start + it does not pass end.
+    static double spanDuration(double start, double end);
     void warnNotOwner(const char* title, const char* text) const;
 
     // Guards the play list. A standard mutex, so the thread sanitizer sees it.
@@ -235,6 +253,8 @@ private:
     QColor m_color;
     QList<ZuMediaClip*> m_layers;
     QList<ZuMediaClip*> m_playList;
+    // The file objects pieces have read, one reference each.
+    QList<ZuMediaFile*> m_playFiles;
     ZuMediaId m_mediaIds;
     int m_type = 0;
     double m_length = 0.0;

@@ -259,7 +259,7 @@ bool ZuMidiFile::parse(const QByteArray& data)
     };
     m_events.reserve(int(events.size()));
     for (const TickEvent& e : events)
-        m_events.append(new ZuMidiEvent(e.status, e.data1, e.data2, secondsAt(e.tick)));
+        m_events.append(new ZuMidiEvent(e.status, e.data1, e.data2, secondsAt(e.tick), 0));
     m_length = secondsAt(endTick);
     return true;
 }

@@ -74,3 +74,10 @@ void ZuMidiProcess::clearEvents()
     qDeleteAll(m_events);
     m_events.clear();
 }
+
+void ZuMidiProcess::receiveEvent(const ZuMidiEvent* event, ZuMidiDevice* source)
+{
+    Q_UNUSED(source)
+    if (event)
+        m_events.append(new ZuMidiEvent(*event));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/zubus.h"
+#include "midi/imidieventreceiver.h"
 
 #include <QList>
 
@@ -8,8 +9,10 @@ class ZuMediaDevice;
 class ZuMidiEvent;
 
 // A node of the MIDI graph: collects the events of its sources when asked
-// to process. Owns its events, and its sources only when told to.
-class ZuMidiProcess : public ZuBus
+// to process, or holds events pushed to it until its next step. Owns its
+// events, and its sources only when told to. Takes no lock: a caller that
+// pushes and processes from two threads serialises them.
+class ZuMidiProcess : public ZuBus, public IMidiEventReceiver
 {
     Q_OBJECT
 
@@ -28,6 +31,9 @@ public:
     virtual void removeAllSources();
     virtual void setOwnsSources(bool owns);
     virtual void clearEvents();
+
+    // IMidiEventReceiver: keeps a copy until the next step.
+    void receiveEvent(const ZuMidiEvent* event, ZuMidiDevice* source) override;
 
     QList<ZuMidiProcess*> sources() const { return m_sources; }
 

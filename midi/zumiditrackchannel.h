@@ -4,8 +4,8 @@
 
 class ZuMidiTrackPlayer;
 
-// The MIDI channel strip of a MIDI track: owns the track's player, which is
-// its event source.
+// The MIDI channel strip of a MIDI track as far as it is built: owns the
+// track's player as its source; its processing passes nothing on yet.
 class ZuMidiTrackChannel : public ZuMidiChannel
 {
     Q_OBJECT

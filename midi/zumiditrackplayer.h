@@ -6,9 +6,10 @@
 
 class IZuPlayList;
 
-// Stands for a MIDI track's content as the source of its channel. Holds the
-// track's play list no longer than its owning object lives: the track owns
-// the channel that owns this player.
+// The source of a MIDI track's channel as far as it is built: it follows the
+// track's name and plays no events yet. Holds the track's play list no
+// longer than its owning object lives: the track owns the channel that owns
+// this player.
 class ZuMidiTrackPlayer : public ZuMidiProcess
 {
     Q_OBJECT

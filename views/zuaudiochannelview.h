@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-// A plain widget for an audio track's channel.
+// The widget of an audio channel as far as it is built: a plain widget that
+// knows its channel; no strip controls yet.
 class ZuAudioChannelView : public QWidget
 {
     Q_OBJECT

@@ -7,8 +7,8 @@
 
 class ZuMediaTrack;
 
-// The header of an audio track in the track list; redraws when the track's
-// colour changes.
+// The header of an audio track in the track list as far as it is built: an
+// empty frame that redraws when the track's colour changes; no controls yet.
 class ZuAudioTrackChannelView : public QFrame
 {
     Q_OBJECT

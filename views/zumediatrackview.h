@@ -8,8 +8,8 @@
 class ZuMediaTrack;
 class ZuTimelineView;
 
-// A track's lane in the workspace: redraws when the track changes and
-// paints the take being recorded.
+// A track's lane in the workspace as far as it is built: redraws when the
+// track changes and paints only the take being recorded, not the clips.
 class ZuMediaTrackView : public QWidget, public ZuObject
 {
     Q_OBJECT

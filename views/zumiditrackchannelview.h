@@ -5,7 +5,8 @@
 #include <QFrame>
 #include <QPointer>
 
-// The header of a MIDI track in the track list.
+// The header of a MIDI track in the track list as far as it is built: an
+// empty frame; no controls yet.
 class ZuMidiTrackChannelView : public QFrame
 {
     Q_OBJECT

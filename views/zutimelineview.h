@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-// The time ruler above the lanes; the lanes take their scale from it.
+// The time ruler above the lanes as far as it is built: an empty widget at a
+// fixed scale of one pixel per second, which the lanes take; it draws no
+// ruler and does not zoom yet.
 class ZuTimelineView : public QWidget
 {
     Q_OBJECT

@@ -17,12 +17,14 @@
 #include "framework/zuapplication.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -44,6 +46,39 @@ constexpr int kExportFloatBytes = 4;
 QString exportText(const char* text)
 {
     return QCoreApplication::translate("ZuAudioSys", text);
+}
+
+// Whether the export can write a file of this format that the readers take:
+// a known suffix, a rate from 1 Hz to 1 MHz, a sample format the encoders
+// have (or none, which keeps the rendered floats).
+bool exportTargetUsable(const QString& path, const ZuAudioFormat& target)
+{
+    const bool suffix = ZuAudioFile::fileSuffixes().contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+    const bool rate = target.sampleRate >= ZuAudioFile::kMinSampleRate && target.sampleRate <= ZuAudioFile::kMaxSampleRate;
+    const bool code = target.sampleFormat == ZuAudioFile::kSampleNone
+        || (target.sampleFormat >= ZuAudioFile::kSample16 && target.sampleFormat <= ZuAudioFile::kSampleFloat);
+    return suffix && rate && code;
+}
+
+// A free name beside the target, hidden, with the target's suffix (which
+// picks the encoder).
+QString exportAsideName(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString stem = target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.')
+                                               + QString::number(QCoreApplication::applicationPid()));
+    for (int n = 0;; ++n) {
+        const QString aside = QStringLiteral("%1-%2.%3").arg(stem).arg(n).arg(target.suffix());
+        if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
+            return aside;
+    }
+}
+
+// Moves the finished export over the target in one step; a file that was
+// there stays until then.
+bool replaceWith(const QString& aside, const QString& path)
+{
+    return std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 // Holds the driver off the graph for as long as it lives.
@@ -292,6 +327,10 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
     if (!buffer || buffer->frameCount() < 1 || buffer->channelCount() < 1 || !(rate > 0))
         return false;
 
+    // Checked before anything is opened: a refused export touches no file.
+    if (!exportTargetUsable(path, target))
+        return false;
+
     ZuAudioFormat source;
     source.sampleRate = rate;
     source.channels = buffer->channelCount();
@@ -299,16 +338,16 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
     source.container = target.container;
     source.sampleFormat = ZuAudioFile::kSampleFloat;
 
-    const bool existed = QFileInfo::exists(path);
-    auto converter = std::make_unique<ZuAudioFileConverter>(source, path, target.sampleFormat, target.bitRate,
+    // Written aside and moved over the target only when it succeeded.
+    const QString aside = exportAsideName(path);
+    auto converter = std::make_unique<ZuAudioFileConverter>(source, aside, target.sampleFormat, target.bitRate,
                                                             application);
     converter->setSampleRate(target.sampleRate);
     converter->start();
     if (!converter->prepare()) {
         // A file that start made is not left behind.
         converter.reset();
-        if (!existed)
-            QFile::remove(path);
+        QFile::remove(aside);
         return false;
     }
 
@@ -370,14 +409,16 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
         writeFailed = true;
     converter.reset();
 
+    if (!writeFailed && !cancelled && !replaceWith(aside, path))
+        writeFailed = true;
     if (writeFailed) {
-        QFile::remove(path);
+        QFile::remove(aside);
         if (application)
             application->progress(0.0, QString());
         return false;
     }
     if (cancelled) {
-        QFile::remove(path);
+        QFile::remove(aside);
         if (application)
             application->progress(0.0, exportText("Export Audio aborted."));
     } else if (application) {

@@ -73,10 +73,13 @@ public:
     // Renders from..to seconds of process through the graph into the file
     // at path, in the target's rate and sample format, on this thread and
     // under suspension, moving the transport and the mixer's idle pass
-    // itself; progress and cancelling through the application object. True
-    // when the export ran, also when it was cancelled (the file is then
-    // removed); false for an empty range, a file that cannot be prepared,
-    // and a write error (the file is then removed).
+    // itself; progress and cancelling through the application object. The
+    // file is written beside the path and moved over it only when the
+    // export succeeded, so a file that was there stays otherwise. True when
+    // the export ran, also when it was cancelled (nothing is then left);
+    // false for an empty range, a target format the readers would refuse
+    // (checked before anything is opened), a file that cannot be prepared,
+    // and a write error.
     bool exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuApplication* application,
                      ZuAudioProcess* process, const QString& path, const ZuAudioFormat& target, double from,
                      double to);

@@ -33,16 +33,15 @@ constexpr int kByteMax = 255;
 
 std::atomic<int> g_buildPauseMs{ZuAudioImageFile::kDefaultBuildPauseMs};
 
-// A computed magnitude as a byte: 255 per full scale, louder samples limited.
-char computedByte(float magnitude)
+} // namespace
+
+char ZuAudioImageFile::magnitudeByte(float magnitude)
 {
     if (!(magnitude > 0.0f))
         return 0;
     const double scaled = double(magnitude) * kComputedByteScale;
     return char(scaled >= kByteMax ? kByteMax : int(scaled));
 }
-
-} // namespace
 
 ZuAudioImageFile::Header ZuAudioImageFile::makePeakHeader()
 {
@@ -404,8 +403,8 @@ bool ZuAudioImageFile::computePeaks(double start, double pixelsPerSecond, int co
             accumulated += 1.0;
             if (accumulated >= framesPerPixel) {
                 for (int c = 0; c < channels; ++c) {
-                    peaks[c][column * 2] = computedByte(high[size_t(c)]);
-                    peaks[c][column * 2 + 1] = computedByte(-low[size_t(c)]);
+                    peaks[c][column * 2] = magnitudeByte(high[size_t(c)]);
+                    peaks[c][column * 2 + 1] = magnitudeByte(-low[size_t(c)]);
                     high[size_t(c)] = 0.0f;
                     low[size_t(c)] = 0.0f;
                 }

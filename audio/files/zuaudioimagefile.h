@@ -61,6 +61,9 @@ public:
     static void swapPeakHeader(Header& header);
     // Bytes of a peak file that the readers need: header and whole blocks.
     static qint64 requiredFileSize(qint64 frames, int channels);
+    // A magnitude as a drawn peak byte: 255 per full scale, louder samples
+    // limited, nothing below 0.
+    static char magnitudeByte(float magnitude);
 
     // Pause of every builder after each chunk (tests and benchmarks use 0).
     static void setBuildPauseMs(int ms);

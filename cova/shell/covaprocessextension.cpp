@@ -6,7 +6,7 @@
 #include <new>
 
 CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
-    : ZuGenericPlug(QStringLiteral("CovaProcessExtension"), owner)
+    : CovaBaseProcess(QStringLiteral("CovaProcessExtension"), owner)
 {
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "plugins/zugenericplug.h"
+#include "cova/shell/covabaseprocess.h"
 
 // The process object inside a host.
-class CovaProcessExtension : public ZuGenericPlug
+class CovaProcessExtension : public CovaBaseProcess
 {
     Q_OBJECT
 

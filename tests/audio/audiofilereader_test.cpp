@@ -1,13 +1,17 @@
 // Clip audio reader: straight reads at the file's rate, continuous linear
 // interpolation across reads and windows otherwise, the file's end, window
-// growth and refused files.
+// growth and refused files; clips read with the players' fades.
 #include "audio/files/zuwavefile.h"
 #include "audio/zuaudiofilereader.h"
+#include "support/testaudiotrack.h"
+#include "zutestwave.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -219,6 +223,130 @@ TEST_F(AudioFileReaderTest, WindowGrowsWithChannelsAndRefusesMoreThanItHolds)
     EXPECT_FALSE(reader.read(&wide, 48000, p.data(), 0, 16, nullptr));
     EXPECT_FALSE(reader.read(&wide, 44100, p.data(), 0, 16, nullptr));
     EXPECT_EQ(reader.windowChannels(), 6);
+}
+
+// readClip against a plain reference: the clip's coded frames where the
+// clip and the range meet (placed at the clip's start when it starts inside
+// the range, never past its end or the file's), faded by the players' law,
+// written, scaled or mixed in, the file's channels repeated over the rest.
+TEST_F(AudioFileReaderTest, ClipsReadTheirRangeWithThePlayersFades)
+{
+    using orvanta::test::codedFrameSample;
+    constexpr double kRate = orvanta::test::kCodedRate;
+    constexpr qint64 kFileFrames = 48000;
+    constexpr qint64 kOffset = 100; // output frames before the range's first
+    constexpr float kBefore = 0.25f;
+    constexpr float kTolerance = 1e-4f;
+    constexpr float kRounding = 1e-7f;
+    const auto frames = [](double seconds) { return qint64(seconds * kRate); };
+    const struct
+    {
+        const char* name;
+        int fileChannels;
+        int outChannels;
+        double time, duration, offset, fadeIn, fadeOut;
+        double start, end;
+        bool mix;
+        float gain;
+    } cases[] = {
+        {"whole clip inside the range", 2, 2, 0.125, 0.125, 0.0, 0, 0, 0.0, 0.5, false, 1.0f},
+        {"range starts inside the clip", 2, 2, 0.0, 0.25, 0.5, 0, 0, 0.125, 1.0, false, 1.0f},
+        {"range ends inside the clip", 2, 2, 0.25, 0.5, 0.0, 0, 0, 0.0, 0.5, false, 1.0f},
+        {"fades, range inside both", 2, 2, 0.0, 0.5, 0.0, 0.125, 0.125, 0.0625, 0.4375, false, 1.0f},
+        {"fades, whole clip", 1, 1, 0.0625, 0.25, 0.25, 0.0625, 0.125, 0.0, 0.5, false, 1.0f},
+        {"mixed with a gain", 2, 2, 0.0, 0.25, 0.0, 0.0625, 0, 0.0, 0.25, true, 0.5f},
+        {"replaced with a gain", 2, 2, 0.0, 0.25, 0.0, 0, 0.0625, 0.0, 0.25, false, 2.0f},
+        {"mono over three channels", 1, 3, 0.0, 0.25, 0.0, 0, 0, 0.0, 0.25, false, 1.0f},
+        {"stereo mixed over five channels", 2, 5, 0.0, 0.25, 0.0, 0.0625, 0, 0.0, 0.25, true, 1.0f},
+        {"clip runs past the file's end", 2, 2, 0.0, 2.0, 0.75, 0, 0, 0.0, 1.0, false, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_dir.filePath(QStringLiteral("coded%1.wav").arg(c.fileChannels));
+        if (!QFile::exists(path)) {
+            ASSERT_TRUE(orvanta::test::writeCodedWave(path, c.fileChannels, kFileFrames));
+        }
+        orvanta::test::FakePlayPiece clip(path, c.time, c.duration, c.offset, c.fadeIn, c.fadeOut);
+        const qint64 start = frames(c.start);
+        const qint64 end = frames(c.end);
+        const qint64 length = end - start;
+        Planar out(size_t(c.outChannels), std::vector<float>(size_t(kOffset + length + kOffset), kBefore));
+        auto p = channelPointers(out);
+        ZuAudioFileReader reader;
+        const qint64 produced =
+            reader.readClip(&clip, start, end, p.data(), c.outChannels, kOffset, kRate, c.mix, c.gain);
+
+        const qint64 clipStart = frames(c.time);
+        const qint64 clipLength = frames(c.duration);
+        const qint64 fadeIn = frames(c.fadeIn);
+        const qint64 fadeOut = frames(c.fadeOut);
+        qint64 expected = 0;
+        for (int ch = 0; ch < c.outChannels; ++ch) {
+            for (qint64 i = 0; i < qint64(out[0].size()); ++i) {
+                const qint64 song = start + i - kOffset;
+                const qint64 d = song - clipStart;
+                const qint64 fileFrame = frames(c.offset) + d;
+                const bool covered = i >= kOffset && song < end && d >= 0 && d < clipLength && fileFrame < kFileFrames;
+                float want = kBefore;
+                // The fades step their gain sample by sample in single precision.
+                float tolerance = 0.0f;
+                if (covered) {
+                    double fade = 1.0;
+                    if (d < fadeIn)
+                        fade *= double(d) / double(fadeIn);
+                    if (d >= clipLength - fadeOut)
+                        fade *= 1.0 - double(d - (clipLength - fadeOut)) / double(fadeOut);
+                    const float unfaded = codedFrameSample(fileFrame, ch % c.fileChannels);
+                    const float v = float(unfaded * fade);
+                    want = c.mix ? kBefore + c.gain * v : c.gain * v;
+                    tolerance = kTolerance * std::fabs(c.gain * unfaded) + kRounding;
+                    expected += ch == 0;
+                }
+                ASSERT_NEAR(out[size_t(ch)][size_t(i)], want, tolerance)
+                    << "channel " << ch << " output frame " << i;
+            }
+        }
+        EXPECT_EQ(produced, expected);
+        EXPECT_GT(produced, 0);
+    }
+}
+
+TEST_F(AudioFileReaderTest, ClipsThatCannotBeReadProduceNothing)
+{
+    constexpr double kRate = orvanta::test::kCodedRate;
+    const QString stereo = m_dir.filePath(QStringLiteral("stereo.wav"));
+    ASSERT_TRUE(orvanta::test::writeCodedWave(stereo, 2, 4800));
+    const QString text = m_dir.filePath(QStringLiteral("text.wav"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a wave file at all");
+    }
+    const struct
+    {
+        const char* name;
+        QString path;
+        double time;
+        qint64 start, end;
+        int outChannels;
+    } cases[] = {
+        {"clip after the range", stereo, 1.0, 0, 4800, 2},
+        {"clip before the range", stereo, 0.0, 4800, 9600, 2},
+        {"empty range", stereo, 0.0, 100, 100, 2},
+        {"more file channels than outputs", stereo, 0.0, 0, 4800, 1},
+        {"no such file", m_dir.filePath(QStringLiteral("missing.wav")), 0.0, 0, 4800, 2},
+        {"not audio", text, 0.0, 0, 4800, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvanta::test::FakePlayPiece clip(c.path, c.time, 0.1, 0.0, 0.0, 0.0);
+        Planar out(2, std::vector<float>(4800, 0.5f));
+        auto p = channelPointers(out);
+        ZuAudioFileReader reader;
+        EXPECT_EQ(reader.readClip(&clip, c.start, c.end, p.data(), c.outChannels, 0, kRate, false, 1.0f), 0);
+        for (const auto& channel : out)
+            EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float v) { return v == 0.5f; }));
+    }
 }
 
 } // namespace

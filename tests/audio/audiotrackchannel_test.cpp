@@ -27,6 +27,7 @@
 #include "platform/zulumomanualdriver.h"
 #include "platform/zuregistry.h"
 #include "support/testaudiotrack.h"
+#include "support/testenv.h"
 #include "support/testnodes.h"
 #include "support/testwait.h"
 #include "zutestaudio.h"
@@ -37,11 +38,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -49,6 +51,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -249,16 +252,6 @@ QAction* findAction(QMenu* menu, const QString& text)
         }
     }
     return nullptr;
-}
-
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
 }
 
 // A project with one audio track whose channel is realised into the mixer,
@@ -892,6 +885,157 @@ TEST_F(TrackChannelTest, StopDuringDrainsWritesEveryRecordedFrameExactlyOnce)
     EXPECT_EQ(track->clips().size(), kTakes);
 }
 
+// Takes go where the location "AudioRecord" says, which the main view
+// resolves to the open project's audio folder of its owner: whatever the
+// owner's name (a document brings it), the take lies in that folder.
+TEST_F(TrackChannelTest, TakesStayInsideTheProjectWhateverTheOwnersName)
+{
+    const QString projectFolder = m_sandbox.filePath(QStringLiteral("project"));
+    ASSERT_TRUE(QDir().mkpath(projectFolder));
+    ZuMediaProject* project = m_project.project;
+    project->setProjectFolder(projectFolder);
+    const QString audio = QFileInfo(projectFolder + QStringLiteral("/audio")).absoluteFilePath();
+    for (const char* owner : {"..", "../../x", "/abs", "a/b", "", "Bob"}) {
+        SCOPED_TRACE(owner);
+        project->setOwner(QString::fromUtf8(owner));
+        m_project.application->folder = project->mediaFilePath(ZuMediaFile::kAudio, QString());
+        const QStringList before = takes();
+        startTake();
+        runBlocks(2);
+        stopTake();
+        QStringList added = takes();
+        for (const QString& old : before)
+            added.removeAll(old);
+        ASSERT_EQ(added.size(), 1);
+        const QString place = QFileInfo(added.first()).absolutePath();
+        EXPECT_TRUE(place == audio || QFileInfo(place).absolutePath() == audio) << place.toStdString();
+    }
+}
+
+// The level of levelSample, set by the test before a take.
+float g_level = 0.0f;
+
+float levelSample(qint64, int)
+{
+    return g_level;
+}
+
+// Peaks of an input beyond full scale are full scale, as in the peak files;
+// they never wrap around to small values.
+TEST_F(TrackChannelTest, LivePeaksLimitLoudInputToFullScale)
+{
+    const struct
+    {
+        float level;
+        int lowByte; // 255 times the group's lowest sample, negated
+        int highByte; // 255 times its highest
+    } cases[] = {{0.5f, 0, 127}, {1.0f, 0, 255}, {1.5f, 0, 255}, {4.0f, 0, 255}, {-1.5f, 255, 0}, {-0.25f, 63, 0}};
+    delete source;
+    source = new SignalSource(levelSample);
+    channel->setInputSource(source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_level = c.level;
+        startTake();
+        runBlocks(kChunk / blockFrames());
+        drain();
+        {
+            std::lock_guard<std::mutex> peaks(channel->peakMutex());
+            ASSERT_FALSE(channel->livePeaks().isEmpty());
+            const QByteArray& live = channel->livePeaks().first();
+            ASSERT_GE(live.size(), 2);
+            EXPECT_EQ(quint8(live.at(0)), c.lowByte);
+            EXPECT_EQ(quint8(live.at(1)), c.highByte);
+        }
+        stopTake();
+    }
+}
+
+// --- A take cut by a crash -------------------------------------------------------
+
+// Set for the child process of the crash test: the folder its take goes to.
+const char* const kCrashChildFolder = "ORVANTA_TAKE_CRASH_FOLDER";
+const QByteArray kCrashChildReport("take-header ");
+constexpr double kCrashChildSeconds = 1.5;
+
+// The child of the crash test: records through the channel's own path (the
+// idle passes drain the ring into the take) until 1.5 s are written, tells
+// its parent what the take's header says, and waits to be killed.
+TEST_F(TrackChannelTest, ChildRecordsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(kCrashChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the child of TakeCutByAKillReadsUpToItsLastHeader";
+    m_project.application->folder = folder;
+    startTake();
+    const qint64 first = source->next();
+    while (source->next() - first < qint64(kCrashChildSeconds * kRate)) {
+        runBlocks(1);
+        drain();
+    }
+    const QStringList files = filesBelow(folder);
+    ASSERT_EQ(files.size(), 1);
+    const Wave wave = readWave(files.first());
+    std::printf("%s%lld %lld\n", kCrashChildReport.constData(), static_cast<long long>(first),
+                static_cast<long long>(wave.frames()));
+    std::fflush(stdout);
+    // The take stays open until the parent kills the process.
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// A take whose process is killed: every reader finds the frames up to the
+// take's last header update, which came at least once per second of audio.
+TEST(TakeCrash, TakeCutByAKillReadsUpToItsLastHeader)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kCrashChildFolder), folder.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TrackChannelTest.ChildRecordsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray report;
+    QByteArray output;
+    ASSERT_TRUE(spinUntil([&] {
+        child.waitForReadyRead(10);
+        output += child.readAllStandardOutput();
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith(kCrashChildReport))
+                report = line.mid(kCrashChildReport.size());
+        }
+        return !report.isEmpty() || child.state() == QProcess::NotRunning;
+    }, 120000)) << output.constData();
+    child.kill();
+    child.waitForFinished();
+    const QList<QByteArray> numbers = report.split(' ');
+    ASSERT_EQ(numbers.size(), 2) << output.constData();
+    const qint64 first = numbers.at(0).toLongLong();
+    const qint64 header = numbers.at(1).toLongLong();
+
+    const QStringList files = filesBelow(folder.path());
+    ASSERT_EQ(files.size(), 1);
+    // One update per second of audio: the header counts at least one second.
+    EXPECT_GE(header, qint64(kRate));
+    EXPECT_LE(header, qint64(kCrashChildSeconds * kRate));
+    const Wave wave = readWave(files.first());
+    ASSERT_TRUE(wave.ok);
+    EXPECT_EQ(wave.frames(), header);
+    EXPECT_TRUE(wave.data == sixteenBit(codedSample, first, header));
+
+    std::unique_ptr<ZuAudioFile> ours(ZuAudioFile::create(files.first(), nullptr));
+    ASSERT_TRUE(ours && ours->load());
+    EXPECT_EQ(ours->frameCount(), header);
+    std::vector<std::vector<float>> samples(kStereo, std::vector<float>(size_t(header)));
+    float* pointers[kStereo] = {samples[0].data(), samples[1].data()};
+    ASSERT_TRUE(ours->readFrames(pointers, 0, header, nullptr));
+    for (qint64 i = 0; i < header; i += header / 7)
+        EXPECT_EQ(samples[1][size_t(i)], float(qint16(sampleAt(wave.data, i, 1))) / kFullScale) << i;
+}
+
 // --- Through the manual driver ------------------------------------------------
 
 std::shared_ptr<const ZuRegistry> g_registry;
@@ -973,6 +1117,10 @@ protected:
     RecordingProject m_project;
 };
 
+// Each take is placed where its first frame was heard: the driver
+// latencies earlier than the transport frame of the first block. A take
+// from the song's start begins before it; its clip starts at 0 and skips
+// those frames through its offset.
 TEST_F(ManualDriverRecordingTest, RecordsTheDriverInputWithTheLatenciesTakenOff)
 {
     ZuAudioTrackChannel* channel = m_project.channel;
@@ -983,54 +1131,70 @@ TEST_F(ManualDriverRecordingTest, RecordsTheDriverInputWithTheLatenciesTakenOff)
     channel->setInputSource(bus);
     ASSERT_EQ(bus->outputChannelCount(), kStereo);
 
-    constexpr qint64 kStart = 48000;
+    constexpr qint64 kLatency = kInputLatency + kOutputLatency;
+    const struct
+    {
+        qint64 start; // transport frame of the first block
+        qint64 clipFrame; // where the clip starts, in frames
+        qint64 skipped; // frames of the take before the clip's offset
+    } cases[] = {{48000, 48000 - kLatency, 0}, {0, 0, kLatency}};
     const int block = system->blockSize();
     const int blocks = 3 * kChunk / block + 5;
-    clock->position.store(kStart);
-    channel->valueById(ZuAudioTrackChannel::RecordId)->setValue(1.0);
-    transport->setRecording(true);
-    transport->start(0.0);
-    ASSERT_TRUE(channel->isRecording());
-
-    // The driver's own thread: each block carries the coded signal and moves
-    // the transport on.
-    ZuLumoManualDriver* driver = ZuLumoManualDriver::current();
-    std::thread audio([&] {
-        for (int b = 0; b < blocks; ++b) {
-            for (int c = 0; c < kStereo; ++c) {
-                QVector<float> samples(block);
-                for (int i = 0; i < block; ++i)
-                    samples[i] = codedSample(qint64(b) * block + i, c);
-                driver->setInputSamples(c, samples);
-            }
-            driver->pump(1);
-            clock->position.fetch_add(block);
-        }
-    });
-    audio.join();
-    // The mixer thread writes the whole chunks while the take runs.
-    ASSERT_TRUE(spinUntil([&] {
-        std::lock_guard<std::mutex> peaks(channel->peakMutex());
-        return !channel->livePeaks().isEmpty() && channel->livePeaks().first().size() >= 3 * 64;
-    }));
-    transport->stop();
-
-    const QStringList files = filesBelow(m_dir.filePath(QStringLiteral("media")));
-    ASSERT_EQ(files.size(), 1);
-    const Wave wave = readWave(files.first());
-    ASSERT_TRUE(wave.ok);
-    EXPECT_EQ(wave.bits, 16);
-    EXPECT_EQ(wave.rate, quint32(system->sampleRate()));
-    const qint64 frames = qint64(blocks) * block;
-    EXPECT_EQ(wave.frames(), frames);
-    EXPECT_TRUE(wave.data == sixteenBit(codedSample, 0, frames));
-
-    const QList<ZuMediaClip*> clips = m_project.track->clips();
-    ASSERT_EQ(clips.size(), 1);
     const double rate = system->sampleRate();
-    EXPECT_DOUBLE_EQ(clips.first()->time(), double(kStart - kInputLatency - kOutputLatency) / rate);
-    EXPECT_DOUBLE_EQ(clips.first()->duration(), double(frames) / rate);
-    EXPECT_EQ(clips.first()->nodeName(), QFileInfo(files.first()).completeBaseName());
+    ZuLumoManualDriver* driver = ZuLumoManualDriver::current();
+    QStringList before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        clock->position.store(c.start);
+        channel->valueById(ZuAudioTrackChannel::RecordId)->setValue(1.0);
+        transport->setRecording(true);
+        transport->start(0.0);
+        ASSERT_TRUE(channel->isRecording());
+
+        // The driver's own thread: each block carries the coded signal and
+        // moves the transport on.
+        std::thread audio([&] {
+            for (int b = 0; b < blocks; ++b) {
+                for (int ch = 0; ch < kStereo; ++ch) {
+                    QVector<float> samples(block);
+                    for (int i = 0; i < block; ++i)
+                        samples[i] = codedSample(qint64(b) * block + i, ch);
+                    driver->setInputSamples(ch, samples);
+                }
+                driver->pump(1);
+                clock->position.fetch_add(block);
+            }
+        });
+        audio.join();
+        // The mixer thread writes the whole chunks while the take runs.
+        ASSERT_TRUE(spinUntil([&] {
+            std::lock_guard<std::mutex> peaks(channel->peakMutex());
+            return !channel->livePeaks().isEmpty() && channel->livePeaks().first().size() >= 3 * 64;
+        }));
+        transport->stop();
+
+        QStringList files = filesBelow(m_dir.filePath(QStringLiteral("media")));
+        for (const QString& old : before)
+            files.removeAll(old);
+        ASSERT_EQ(files.size(), 1);
+        before << files;
+        const Wave wave = readWave(files.first());
+        ASSERT_TRUE(wave.ok);
+        EXPECT_EQ(wave.bits, 16);
+        EXPECT_EQ(wave.rate, quint32(rate));
+        const qint64 frames = qint64(blocks) * block;
+        EXPECT_EQ(wave.frames(), frames);
+        EXPECT_TRUE(wave.data == sixteenBit(codedSample, 0, frames));
+
+        ZuMediaClip* clip = m_project.track->clips().last();
+        EXPECT_EQ(clip->time(), double(c.clipFrame) / rate);
+        EXPECT_EQ(clip->offset(), double(c.skipped) / rate);
+        EXPECT_EQ(clip->duration(), double(frames - c.skipped) / rate);
+        EXPECT_EQ(clip->nodeName(), QFileInfo(files.first()).completeBaseName());
+        // The frame the clip plays first is the one heard at its start.
+        EXPECT_EQ(codedFrame(wave.data, qint64(clip->offset() * rate + 0.5)), c.skipped);
+    }
+    EXPECT_EQ(m_project.track->clips().size(), 2);
 }
 
 } // namespace

@@ -4,14 +4,18 @@
 // are rendered.
 #include "audio/driver/zuaudiosys.h"
 #include "audio/files/zuaudiofile.h"
+#include "audio/files/mediafilereference.h"
 #include "audio/files/zuaudioformat.h"
 #include "audio/files/zumediafile.h"
+#include "audio/files/zumediapool.h"
 #include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
+#include "audio/zuaudioclock.h"
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
+#include "framework/zunodedocument.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -25,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDomDocument>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <cmath>
@@ -426,8 +432,11 @@ protected:
         rig = std::make_unique<ZuManualAudioRig>();
         ASSERT_TRUE(rig->isRunning());
         transport = rig->transport();
-        clock = new ZuTestBlockClock;
-        transport->setClock(clock);
+        // Before the mixer thread runs, which reads the clock.
+        if (usesTestClock()) {
+            clock = new ZuTestBlockClock;
+            transport->setClock(clock);
+        }
         mixer = new ZuAudioMixer(nullptr);
         mixer->createDefaultOutput();
 
@@ -437,7 +446,7 @@ protected:
         handler->setProject(project);
         auto* root = new ZuMediaTrack(ZuMediaTrack::kFolder);
         project->addChild(root);
-        ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        track = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
         ZuAudioTrackChannel* channel = track->audioTrackChannel();
         ASSERT_NE(channel, nullptr);
         player = qobject_cast<ZuAudioTrackPlayer*>(channel->trackPlayer());
@@ -468,6 +477,9 @@ protected:
         rig.reset();
     }
 
+    // Otherwise the clock the stand-alone audio system gave the transport.
+    virtual bool usesTestClock() const { return true; }
+
     // Channel by channel, every frame against the mix of the two clips;
     // counts the frames that carry a clip.
     int expectMix(const std::vector<std::vector<float>>& out, qint64 first, int frames)
@@ -495,6 +507,7 @@ protected:
     ZuAudioMixer* mixer = nullptr;
     ZuMediaProjectHandler* handler = nullptr;
     ZuMediaProject* project = nullptr;
+    ZuMediaTrack* track = nullptr;
     ZuAudioTrackPlayer* player = nullptr;
 };
 
@@ -521,6 +534,139 @@ TEST_F(TrackPlayerProjectTest, TwoClipsReachTheDriverThroughChannelStripAndMixer
                               first, n);
     }
     EXPECT_EQ(carrying, 2 * 2 * framesOf(0.5));
+}
+
+// A loaded project realised by the stand-alone audio system over its
+// driver: a stored rate the driver runs takes the driver there (unless the
+// device's rate is kept); a rate out of range, not a number or infinite
+// leaves the driver's. The rate is the driver's afterwards, so the project
+// writes it and the engine's blocks go on.
+TEST(ProjectRealizeTest, TakesTheDriverToAStoredRateItRuns)
+{
+    const struct
+    {
+        const char* stored;
+        bool keepDeviceRate;
+        double rate;
+    } cases[] = {
+        {"44100", false, 44100}, {"96000", false, 96000}, {"44100", true, 48000}, {"100", false, 48000},
+        {"nan", false, 48000},   {"inf", false, 48000},   {"-inf", false, 48000}, {"1e300", false, 48000},
+    };
+    const bool tags = classNameTags();
+    setClassNameTags(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ZuManualAudioRig rig;
+        ASSERT_TRUE(rig.isRunning());
+        ASSERT_EQ(rig.system()->sampleRate(), kRate);
+        const QByteArray text = QByteArrayLiteral("<ZuDocument><ZuNode><properties className=\"ZuMediaProject\" "
+                                                  "name=\"P\" sampleRate=\"")
+            + c.stored
+            + QByteArrayLiteral("\"/><ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" "
+                                "type=\"16\"/></ZuNode></ZuNode></ZuDocument>");
+        orvanta::test::NodePtr<ZuMediaProject> project(ZuMediaProject::loadFromData(text, nullptr));
+        ASSERT_NE(project, nullptr);
+        EXPECT_TRUE(project->realize(c.keepDeviceRate));
+        EXPECT_EQ(rig.system()->sampleRate(), c.rate);
+        EXPECT_EQ(rig.system()->suspendDepth(), 0);
+        EXPECT_TRUE(rig.pump(2));
+        QDomDocument written;
+        ASSERT_TRUE(written.setContent(nodeDocumentText(project.get(), QString())));
+        const QDomElement properties = written.documentElement().firstChildElement().firstChildElement(
+            QStringLiteral("properties"));
+        EXPECT_EQ(properties.attribute(QStringLiteral("sampleRate")).toDouble(), c.rate);
+    }
+    setClassNameTags(tags);
+}
+
+// Every edit rebuilds the play list and the player reads the new pieces:
+// they read their clip's own file object, opened on the GUI thread, so the
+// media pool keeps one object for the file however often the clip changes.
+TEST_F(TrackPlayerProjectTest, EditsDuringPlaybackKeepOneFileObject)
+{
+    constexpr int kEdits = 500;
+    constexpr int kMixerThreadEdits = 3;
+    ZuMediaClip* clip = track->clips().first();
+    ZuMediaFile* file = clip->mediaFileObject();
+    ASSERT_NE(file, nullptr);
+    clock->frames.store(0);
+    // With the export mark the test runs the idle passes itself.
+    transport->startAt(0.0);
+    for (int edit = 0; edit < kEdits; ++edit) {
+        clip->setFadeIn(edit % 2 ? 0.01 : 0.02);
+        mixer->exportIdleWork();
+        ASSERT_GT(player->writePosition(), 0);
+    }
+    transport->stopAndRewind();
+    // The mixer thread's own passes read pieces too.
+    transport->start();
+    for (int edit = 0; edit < kMixerThreadEdits; ++edit) {
+        clip->setFadeOut(edit % 2 ? 0.01 : 0.02);
+        ASSERT_TRUE(orvanta::test::spinUntil([&] { return player->writePosition() > 0; }));
+    }
+    transport->stop();
+
+    ZuMediaPool* pool = ZuMediaPool::instance();
+    ASSERT_NE(pool, nullptr);
+    MediaFileReference* entry = pool->findReference(file);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->files().size(), 1);
+    for (ZuMediaFile* object : entry->files())
+        EXPECT_EQ(object->thread(), QThread::currentThread());
+}
+
+// The stand-alone audio system's own clock: the audio thread reads it for
+// every block (the player through the transport, and the test) while the
+// GUI thread starts, stops, locates and resyncs it and the mixer thread
+// fills the read-ahead. The thread sanitizer sees every reader and writer.
+class RealClockProjectTest : public TrackPlayerProjectTest
+{
+protected:
+    bool usesTestClock() const override { return false; }
+};
+
+TEST_F(RealClockProjectTest, TheRealClockIsReadOnTheAudioThreadWhileTheGuiMovesIt)
+{
+    constexpr int kRounds = 100;
+    constexpr int kBlocksPerStep = 2;
+    constexpr double kResyncJump = 3.0;
+    auto* real = dynamic_cast<ZuAudioClock*>(transport->clock());
+    ASSERT_NE(real, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<qint64> lastSeen{0};
+    std::thread audio([&] {
+        while (!stop.load() && rig->pump(1)) {
+            lastSeen.store(transport->samplePosition());
+            blocks.fetch_add(1);
+        }
+    });
+    // Lets the audio thread run a few blocks against the clock as it is.
+    const auto audioRuns = [&] {
+        const int from = blocks.load();
+        return orvanta::test::spinUntil([&] { return blocks.load() >= from + kBlocksPerStep; });
+    };
+    bool ran = true;
+    for (int round = 0; round < kRounds && ran; ++round) {
+        const double at = (round % 4) * 0.25;
+        transport->locate(at, true);
+        ran = audioRuns();
+        transport->start(0.0);
+        ran = ran && audioRuns();
+        real->syncSamples(qint64((at + kResyncJump) * kRate));
+        ran = ran && audioRuns();
+        real->syncSamples(real->clockSamplePosition() + 2);
+        ran = ran && audioRuns();
+        transport->stop();
+        ran = ran && audioRuns();
+    }
+    stop.store(true);
+    audio.join();
+    ASSERT_TRUE(ran) << "the audio thread runs blocks throughout";
+    // Stopped, the clock holds where the stop froze it, for every reader.
+    const qint64 held = real->clockSamplePosition();
+    EXPECT_EQ(lastSeen.load(), held);
+    EXPECT_EQ(transport->samplePosition(), held);
 }
 
 // The offline export runs the mixer's idle pass after every block itself;

@@ -1,7 +1,8 @@
 // The program orvanta-cloud-service: starts, says where it listens,
-// answers, and stops on SIGTERM.
+// answers, and stops on SIGTERM; refuses an address a service holds.
 #include "cloudrequestcodes.h"
 #include "cloudtestclient.h"
+#include "cloudtestservice.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -68,4 +69,41 @@ TEST(CloudExecutable, RefusesBadArguments)
         ASSERT_TRUE(process.waitForFinished(kStartMs)) << c.arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// A second service on the address of a running one says so and ends; the
+// first goes on answering alone.
+TEST(CloudExecutable, RefusesAnAddressAServiceListensOn)
+{
+    CloudTestService running;
+    ASSERT_TRUE(running.start());
+    const QString port = QString::number(running.service().port());
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* what;
+        QStringList arguments;
+        QString taken;
+    };
+    const Case cases[] = {
+        {"the service address", {QStringLiteral("--listen"), QStringLiteral("127.0.0.2:") + port},
+         QStringLiteral("127.0.0.2:") + port},
+        {"the storage address", {QStringLiteral("--listen"), QStringLiteral("127.0.0.7:") + port},
+         QStringLiteral("127.0.0.5:") + port},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess second;
+        second.start(QStringLiteral(ORVANTA_CLOUD_SERVICE_PROGRAM),
+                     c.arguments + QStringList{QStringLiteral("--state-dir"), dir.filePath(QStringLiteral("second"))});
+        ASSERT_TRUE(second.waitForFinished(kStartMs));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        EXPECT_TRUE(said.contains(QStringLiteral("cannot listen on %1: the address is in use").arg(c.taken)))
+            << said.toStdString();
+    }
+    CloudTestClient client(running.service().serviceAddress());
+    EXPECT_TRUE(client.call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
 }

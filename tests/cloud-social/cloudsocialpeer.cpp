@@ -15,6 +15,11 @@ CloudSocialPeer::CloudSocialPeer() = default;
 
 CloudSocialPeer::~CloudSocialPeer()
 {
+    quit();
+}
+
+void CloudSocialPeer::quit()
+{
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.write("quit\n");

@@ -17,6 +17,8 @@ public:
     QStringList command(const QString& line);
     // "login" against the address and port; the user id, 0 on failure.
     quint64 login(const QString& address, int port, const QString& name);
+    // Ends the program, closing its connections.
+    void quit();
 
 private:
     QProcess m_process;

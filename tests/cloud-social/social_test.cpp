@@ -47,6 +47,14 @@ protected:
                          [this](ZuNetMessage* message) { m_received.append(message); });
     }
 
+    void TearDown() override
+    {
+        // A service stops only when its connections are closed or idle for
+        // the keep-alive time: bert's go first.
+        m_peer.quit();
+        CloudClientFixture::TearDown();
+    }
+
     // One notification poll of anna's client, after the store's copies
     // have gone (the poll skips while a request runs).
     void poll()

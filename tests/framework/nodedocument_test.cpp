@@ -320,6 +320,8 @@ TEST_F(NodeDocument, TypedAttributeReads)
         {"0.5", 1, 0.5}, {"1e3", 1, 1000}, {"abc", 1, 0}, {"", 1, 0},
         {"0.6666666666666666", 0, 2.0 / 3.0},
         {nullptr, 0.1234567, 0.123457}, // a missing default is rounded like the writer
+        // Not a number and the infinities read as the default, as if missing.
+        {"nan", 48000, 48000}, {"NaN", 2, 2}, {"inf", 2, 2}, {"-inf", 2, 2}, {"+INF", 0.1234567, 0.123457},
     };
     for (const DoubleCase& c : doubleCases) {
         element.removeAttribute("a");

@@ -547,7 +547,7 @@ TEST_F(MediaClipTest, CloneCopiesTheClipButNotItsMediaObject)
     clip->setFadeOut(0.5);
     clip->setColor(Qt::red);
     clip->setMediaIds({4, 5, 6});
-    clip->addMidiEvent(ZuMidiEvent(0x90, 60, 100, 1.5));
+    clip->addMidiEvent(ZuMidiEvent(0x90, 60, 100, 1.5, 0));
     ASSERT_NE(clip->mediaFileObject(), nullptr);
 
     ClipPtr copy(clip->clone());

@@ -3,6 +3,7 @@
 // audio system.
 #include "mediafixtures.h"
 #include "support/testboxes.h"
+#include "support/testenv.h"
 
 #include "audio/files/zuaudioformat.h"
 #include "audio/files/zumediafile.h"
@@ -228,6 +229,50 @@ TEST_F(MediaProjectHandlerEditTest, ImportCopiesIntoTheProjectAndKeepsDifferentF
     EXPECT_EQ(QFileInfo(copy).absolutePath(), QFileInfo(m_wave).absolutePath());
     EXPECT_EQ(QFileInfo(m_wave).size(), QFileInfo(folder("project") + "/audio/take.wav").size());
     EXPECT_EQ(m_handler->importAudioFilePath(), folder("outside"));
+}
+
+// The media folder is named after the project's owner, a name a document
+// brings: it is one path part inside the project's audio folder whatever
+// the name holds, and nothing is written outside the project folder.
+TEST_F(MediaProjectHandlerEditTest, ImportsStayInsideTheProjectWhateverTheOwnersName)
+{
+    const QString outside = folder("outside") + "/song.wav";
+    ASSERT_TRUE(writeSilentWave(outside, 1));
+    const QString audio = QFileInfo(folder("project") + "/audio").canonicalFilePath();
+    const QStringList before = filesBelow(m_dir.path());
+    for (const char* owner : {"..", "../../x", "/abs", "a/b", "", "..\\..\\y", "Bob"}) {
+        SCOPED_TRACE(owner);
+        m_project->setOwner(QString::fromUtf8(owner));
+        ZuMediaTrack* track = addTrack();
+        m_handler->importAudioFile(outside, 0.0, track);
+        ASSERT_EQ(track->clips().size(), 1);
+        const QFileInfo copy(track->clips().first()->absoluteMediaFilePath());
+        ASSERT_TRUE(copy.exists());
+        const QString place = QFileInfo(copy.absolutePath()).canonicalFilePath();
+        // The audio folder itself, or one folder directly in it.
+        EXPECT_TRUE(place == audio || QFileInfo(place).absolutePath() == audio) << place.toStdString();
+    }
+    // Everything new lies in the project's audio folder.
+    QStringList added = filesBelow(m_dir.path());
+    for (const QString& old : before)
+        added.removeAll(old);
+    added.removeAll(outside);
+    for (const QString& file : added)
+        EXPECT_TRUE(QFileInfo(file).canonicalFilePath().startsWith(audio + '/')) << file.toStdString();
+}
+
+TEST_F(MediaProjectHandlerEditTest, ImportWithoutAProjectFolderIsRefused)
+{
+    const QString outside = folder("outside") + "/song.wav";
+    ASSERT_TRUE(writeSilentWave(outside, 1));
+    m_project->setProjectFolder(QString());
+    ZuMediaTrack* track = addTrack();
+    answerNextBox(QMessageBox::Ok);
+    m_handler->importAudioFile(outside, 0.0, track);
+    EXPECT_TRUE(track->clips().isEmpty());
+    ASSERT_FALSE(shownBoxes().isEmpty());
+    EXPECT_EQ(shownBoxes().last().title, "Import audio file error");
+    EXPECT_EQ(m_project->mediaFilePath(ZuMediaFile::kAudio, QString()), QString());
 }
 
 TEST_F(MediaProjectHandlerEditTest, UndecodableCompressedFileImportsNothing)

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <memory>
+#include <random>
 #include <thread>
 
 using namespace orvanta::test;
@@ -299,12 +300,110 @@ TEST(MediaTrackPlayList, CutsOverlappingTouchingAndNestedClips)
         {"overlap below", {{0, 4, 1}, {2, 4, 0}}, {"0-4@0z1", "4-6@2z0"}},
         {"same span", {{0, 4, 0}, {0, 4, 1}}, {"0-4@0z1"}},
         {"child order", {{3, 2, 0}, {0, 2, 0}}, {"0-2@0z0", "3-5@0z0"}},
+        // Three or more starting together, and a higher clip that ends
+        // before a lower one that started later.
+        {"three together, top in the middle", {{0, 4, 0}, {0, 2, 1}, {0, 3, 2}}, {"0-3@0z2", "3-4@3z0"}},
+        {"three together, stepping down", {{0, 4, 0}, {0, 3, 1}, {0, 2, 2}}, {"0-2@0z2", "2-3@2z1", "3-4@3z0"}},
+        {"short top over two below", {{0, 1, -1}, {0, 2, -1}, {0, 1, 0}}, {"0-1@0z0", "1-2@1z-1"}},
+        {"later low clip under a long high one", {{0, 5, 1}, {1.5, 4, -2}}, {"0-5@0z1", "5-5.5@3.5z-2"}},
     };
     for (const Case& c : cases) {
         TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
         for (const Clip& clip : c.clips)
             addClip(track.get(), clip.time, clip.duration, clip.z);
         EXPECT_EQ(playListText(track.get()), c.pieces) << c.name;
+    }
+}
+
+// Random clip sets on a half-second grid (so every sum is exact), with many
+// equal starts and equal z, checked at every quarter second against a
+// plain reference: the top clip by z covering the instant plays, among
+// equal z the later one of the layer list. The pieces follow each other
+// without overlap, a clip's touching pieces are one, each piece starts in
+// its clip's media where the clip is, and playClipAt answers the covering
+// piece, else the next after a gap, the last after all or the first before.
+TEST(MediaTrackPlayList, TheTopClipPlaysAtEveryInstant)
+{
+    constexpr int kSets = 20000;
+    constexpr int kMaxClips = 8;
+    constexpr double kGrid = 0.5;
+    constexpr double kStep = 0.25;
+    std::mt19937 random(78);
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int wrongSets = 0;
+    for (int set = 0; set < kSets && wrongSets < 5; ++set) {
+        TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+        const int count = pick(1, kMaxClips);
+        // A few shared starts make equal starts common.
+        const double starts[] = {kGrid * pick(0, 8), kGrid * pick(0, 8)};
+        for (int i = 0; i < count; ++i) {
+            auto* clip = new ZuMediaClip(ZuMediaFile::kVideo);
+            const double time = pick(0, 2) == 0 ? kGrid * pick(0, 10) : starts[pick(0, 1)];
+            clip->setTimes(time, kGrid * pick(1, 8), kGrid * pick(0, 4));
+            clip->setZ(pick(-2, 2));
+            clip->mediaIds().mediaID = quint64(i + 1);
+            track->addClip(clip);
+        }
+        const QList<ZuMediaClip*> layers = track->layerList();
+        const QList<ZuMediaClip*> pieces = track->playList();
+        QStringList faults;
+        for (int i = 0; i < pieces.size(); ++i) {
+            ZuMediaClip* piece = pieces.at(i);
+            if (!(piece->duration() > 0))
+                faults << QStringLiteral("empty piece %1").arg(pieceText(piece));
+            if (i > 0) {
+                ZuMediaClip* before = pieces.at(i - 1);
+                if (before->endTime() > piece->time())
+                    faults << QStringLiteral("overlap %1 %2").arg(pieceText(before), pieceText(piece));
+                if (before->endTime() == piece->time()
+                    && before->mediaIds().mediaID == piece->mediaIds().mediaID)
+                    faults << QStringLiteral("split %1 %2").arg(pieceText(before), pieceText(piece));
+            }
+        }
+        for (double x = -kGrid; x <= 10.5 && faults.isEmpty(); x += kStep) {
+            ZuMediaClip* top = nullptr;
+            for (ZuMediaClip* layer : layers) {
+                if (layer->time() <= x && x < layer->endTime() && (!top || layer->z() >= top->z()))
+                    top = layer;
+            }
+            QList<ZuMediaClip*> covering;
+            const ZuMediaClip* last = nullptr;
+            const ZuMediaClip* following = nullptr;
+            for (ZuMediaClip* piece : pieces) {
+                if (piece->time() <= x && x < piece->endTime())
+                    covering << piece;
+                if (piece->time() <= x)
+                    last = piece;
+                else if (!following)
+                    following = piece;
+            }
+            if (!top != covering.isEmpty() || covering.size() > 1) {
+                faults << QStringLiteral("at %1: %2 pieces cover").arg(x).arg(covering.size());
+                continue;
+            }
+            if (top) {
+                ZuMediaClip* piece = covering.first();
+                if (piece->mediaIds().mediaID != top->mediaIds().mediaID)
+                    faults << QStringLiteral("at %1: %2 plays, not %3").arg(x).arg(pieceText(piece), pieceText(top));
+                else if (piece->offset() - piece->time() != top->offset() - top->time())
+                    faults << QStringLiteral("at %1: %2 is out of step with its clip").arg(x).arg(pieceText(piece));
+            }
+            const ZuMediaClip* expected = !last ? (pieces.isEmpty() ? nullptr : pieces.first())
+                                                : (following && x > last->endTime() ? following : last);
+            ZuMediaClip* answered = track->playClipAt(x);
+            if (answered != expected)
+                faults << QStringLiteral("at %1: playClipAt answers %2").arg(x).arg(answered ? pieceText(answered) : "none");
+            ZuMediaTrack::releasePiece(answered);
+        }
+        if (!faults.isEmpty()) {
+            ++wrongSets;
+            QStringList clips;
+            for (const ZuMediaClip* layer : layers)
+                clips << pieceText(layer);
+            ADD_FAILURE() << "clips " << clips.join(' ').toStdString() << "\npieces "
+                          << playListText(track.get()).join(' ').toStdString() << "\n"
+                          << faults.first().toStdString();
+        }
     }
 }
 
@@ -381,7 +480,7 @@ TEST(MediaTrackPlayList, RebuildDoesNotReenterNorRereadMidi)
     TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kMidi));
     auto* clip = new ZuMediaClip(ZuMediaFile::kMidi);
     clip->setTimes(0, 4, 0);
-    ZuMidiEvent note;
+    ZuMidiEvent note(0, 0, 0, 0.0, 0);
     clip->addMidiEvent(note);
     track->addClip(clip);
     QSignalSpy clipSignals(clip, &ZuMediaClip::clipParamtersChanged);

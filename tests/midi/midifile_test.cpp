@@ -62,7 +62,7 @@ TEST(MidiFileTest, ReadsEventsInTimeOrder)
         ASSERT_EQ(file.events().size(), int(c.events.size()));
         for (size_t i = 0; i < c.events.size(); ++i) {
             const ZuMidiEvent* e = file.events().at(int(i));
-            EXPECT_EQ(e->status(), c.events[i].status) << i;
+            EXPECT_EQ(e->statusByte(), c.events[i].status) << i;
             EXPECT_EQ(e->data1(), c.events[i].data1) << i;
             EXPECT_DOUBLE_EQ(e->time(), c.events[i].time) << i;
         }

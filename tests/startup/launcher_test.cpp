@@ -1,8 +1,9 @@
 // The stand-alone program through the shared library, each start in a
 // process of its own: the window, both ways in (RunZuApp and the
 // application interface), the single-instance guard (per user, also one left
-// behind by a crash), the box shown when no audio driver loads, the end
-// through termination signals and the launcher's own options.
+// behind by a crash), the start without a display or a runtime folder, the
+// box shown when no audio driver loads, the end through termination signals
+// and the launcher's own options.
 #include "app/zusingleapplication.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
-#include <QSharedMemory>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <sys/wait.h>
+#include <functional>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 namespace {
@@ -31,13 +34,18 @@ enum class Driver { Running, None, AsShipped };
 
 // Without the quit hook the program runs until it is told to end.
 constexpr int kNoQuit = 0;
+constexpr int kExitNoDisplay = 1;
+const QString kOrganisation = QStringLiteral("Tarvik");
+const QString kApplication = QStringLiteral("Orvanta");
+
+using Adjust = std::function<void(QProcessEnvironment&)>;
 
 // One launcher process; stdout holds the hooks' report lines.
 class Launch
 {
 public:
     Launch(Module module, Driver driver, int quitMs, const QStringList& options = {}, int exitCode = 0,
-           const QString& runtimeFolder = QString())
+           const Adjust& adjust = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (driver == Driver::Running)
@@ -46,8 +54,8 @@ public:
             env.insert("ORVANTA_TEST_DRIVER", "none");
         env.insert("ORVANTA_HOOK_QUIT_MS", QString::number(quitMs));
         env.insert("ORVANTA_HOOK_EXIT_CODE", QString::number(exitCode));
-        if (!runtimeFolder.isEmpty())
-            env.insert("XDG_RUNTIME_DIR", runtimeFolder);
+        if (adjust)
+            adjust(env);
         m_process.setProcessEnvironment(env);
         m_process.start(module == Module::Probe ? ORVANTA_PROBE_LAUNCHER : ORVANTA_LAUNCHER,
                         QStringList{QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)} + options);
@@ -82,6 +90,7 @@ public:
         return m_stdout.split('\n', Qt::SkipEmptyParts);
     }
     int exitCode() const { return m_process.exitCode(); }
+    qint64 processId() const { return m_process.processId(); }
     void sendSignal(int signal) { ::kill(pid_t(m_process.processId()), signal); }
     QString errors() const { return m_stderr; }
 
@@ -91,26 +100,28 @@ private:
     QString m_stderr;
 };
 
-QString guardKey()
+QString guardFile()
 {
-    return ZuSingleApplication::guardKey(QStringLiteral("Orvanta"));
+    return ZuSingleApplication::guardFile(kOrganisation, kApplication);
 }
 
-// Leaves the guard as an instance that crashed would: created, never detached.
-void leaveStaleGuard()
+// Shared-memory segments the process made.
+int segmentsMadeBy(qint64 pid)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        QSharedMemory guard;
-        guard.setNativeKey(guardKey());
-        _exit(guard.create(1) ? 0 : 1);
+    shmid_ds info {};
+    const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&info));
+    int count = 0;
+    for (int index = 0; index <= highest; ++index) {
+        shmid_ds segment {};
+        if (shmctl(index, SHM_STAT, &segment) >= 0 && segment.shm_cpid == pid)
+            ++count;
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QSharedMemory probe;
-    probe.setNativeKey(guardKey());
-    ASSERT_TRUE(probe.attach()) << "the stale segment is there";
+    return count;
+}
+
+QStringList sharedMemoryFiles()
+{
+    return QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 }
 
 QString savedDriver()
@@ -214,26 +225,33 @@ TEST(Launcher, SecondInstanceEndsAtOnceWhileFirstRuns)
     EXPECT_TRUE(third.lines().contains(kWindowLine)) << "the guard is free again";
 }
 
-TEST(Launcher, GuardLeftByCrashedInstanceDoesNotBlock)
+TEST(Launcher, GuardOfCrashedInstanceDoesNotBlock)
 {
-    leaveStaleGuard();
+    // The system lets go of the lock of a killed process; its file stays.
+    {
+        Launch crashed(Module::Probe, Driver::Running, kNoQuit);
+        ASSERT_TRUE(crashed.waitForLine(kWindowLine, kStartMs)) << crashed.errors().toStdString();
+        EXPECT_TRUE(QFile::exists(guardFile()));
+        crashed.sendSignal(SIGKILL);
+        ASSERT_FALSE(crashed.finish(kStartMs)) << "killed, not ended";
+        EXPECT_EQ(segmentsMadeBy(crashed.processId()), 0);
+    }
+    ASSERT_TRUE(QFile::exists(guardFile()));
+
     Launch launch(Module::Probe, Driver::Running, 1000);
     ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
     EXPECT_EQ(launch.exitCode(), 0);
     EXPECT_TRUE(launch.lines().contains(kWindowLine)) << launch.errors().toStdString();
     EXPECT_FALSE(launch.errors().contains("already running"));
-
-    QSharedMemory guard;
-    guard.setNativeKey(guardKey());
-    EXPECT_FALSE(guard.attach()) << "the instance that took the guard over removed it";
+    EXPECT_FALSE(QFile::exists(guardFile())) << "an instance that ends removes its guard";
 }
 
 TEST(Launcher, GuardIsPerUser)
 {
     // The guard lives in the user's runtime folder: another user (here a
     // process with a runtime folder of its own) starts while the first runs.
-    EXPECT_TRUE(guardKey().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/"))
-        << guardKey().toStdString();
+    EXPECT_TRUE(guardFile().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/"))
+        << guardFile().toStdString();
     Launch first(Module::Probe, Driver::Running, kNoQuit);
     ASSERT_TRUE(first.waitForLine(kWindowLine, kStartMs)) << first.errors().toStdString();
 
@@ -241,15 +259,57 @@ TEST(Launcher, GuardIsPerUser)
     ASSERT_TRUE(QFile::setPermissions(otherUser.path(), QFileDevice::ReadOwner |
                                                              QFileDevice::WriteOwner |
                                                              QFileDevice::ExeOwner));
-    Launch other(Module::Probe, Driver::Running, kNoQuit, {}, 0, otherUser.path());
+    Launch other(Module::Probe, Driver::Running, kNoQuit, {}, 0, [&](QProcessEnvironment& env) {
+        env.insert("XDG_RUNTIME_DIR", otherUser.path());
+    });
     EXPECT_TRUE(other.waitForLine(kWindowLine, kStartMs)) << other.errors().toStdString();
-    EXPECT_TRUE(QFile::exists(otherUser.filePath("Orvanta.instance")));
+    EXPECT_TRUE(QFile::exists(otherUser.filePath("Orvanta.lock")));
 
     for (Launch* launch : {&other, &first}) {
         launch->sendSignal(SIGTERM);
         ASSERT_TRUE(launch->finish(kStartMs));
         EXPECT_EQ(launch->exitCode(), 0);
     }
+}
+
+TEST(Launcher, WithoutDisplaySaysHowToRunItAndLeavesNothing)
+{
+    const QStringList sharedBefore = sharedMemoryFiles();
+    const QStringList runtimeBefore = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    Launch launch(Module::Shipped, Driver::AsShipped, kNoQuit, {}, 0, [](QProcessEnvironment& env) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+    });
+    ASSERT_TRUE(launch.finish(kStartMs)) << "ended on its own, not aborted: " << launch.errors().toStdString();
+    EXPECT_EQ(launch.exitCode(), kExitNoDisplay);
+    const QString errors = launch.errors();
+    EXPECT_TRUE(errors.contains("no display found")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("scripts/run")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("QT_QPA_PLATFORM=offscreen")) << errors.toStdString();
+    EXPECT_TRUE(launch.lines().isEmpty());
+
+    EXPECT_EQ(segmentsMadeBy(launch.processId()), 0);
+    EXPECT_EQ(sharedMemoryFiles(), sharedBefore);
+    EXPECT_EQ(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              runtimeBefore);
+}
+
+TEST(Launcher, StartsQuietlyWithoutRuntimeFolder)
+{
+    // Without XDG_RUNTIME_DIR the user's cache holds the guard, and Qt is
+    // not left to warn about the missing folder.
+    const QString cacheFolder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)).filePath("Tarvik/Orvanta");
+    Launch launch(Module::Probe, Driver::Running, kNoQuit, {}, 0,
+                  [](QProcessEnvironment& env) { env.remove("XDG_RUNTIME_DIR"); });
+    ASSERT_TRUE(launch.waitForLine(kWindowLine, kStartMs)) << launch.errors().toStdString();
+    EXPECT_TRUE(QFile::exists(cacheFolder + "/Orvanta.lock"));
+    EXPECT_EQ(int(QFile::permissions(cacheFolder)) & 0x0077, 0) << "the owner's alone";
+    launch.sendSignal(SIGTERM);
+    ASSERT_TRUE(launch.finish(kStartMs));
+    EXPECT_EQ(launch.exitCode(), 0);
+    EXPECT_EQ(launch.errors(), QString()) << "a start that works prints nothing";
+    EXPECT_FALSE(QFile::exists(cacheFolder + "/Orvanta.lock"));
 }
 
 TEST(Launcher, TerminationSignalsEndItAsClosingTheWindowDoes)

@@ -1,11 +1,13 @@
 // Loaded into the launcher with --orvanta-hooks: drives the program from
 // outside through Qt alone. Reports each main window and each message box
 // on stdout, answers every box with its first button and quits the program
-// after ORVANTA_HOOK_QUIT_MS milliseconds with the exit code
-// ORVANTA_HOOK_EXIT_CODE (0 when unset).
+// after ORVANTA_HOOK_QUIT_MS milliseconds, or once the file named by
+// ORVANTA_HOOK_QUIT_FILE exists, with the exit code ORVANTA_HOOK_EXIT_CODE
+// (0 when unset).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -36,8 +38,23 @@ QString escaped(QString text)
         .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
 
+void quit()
+{
+    static bool asked = false;
+    if (asked)
+        return;
+    asked = true;
+    say(QStringLiteral("quit"));
+    QCoreApplication::exit(qEnvironmentVariableIntValue("ORVANTA_HOOK_EXIT_CODE"));
+}
+
 void poll()
 {
+    const QString quitFile = qEnvironmentVariable("ORVANTA_HOOK_QUIT_FILE");
+    if (!quitFile.isEmpty() && QFile::exists(quitFile)) {
+        quit();
+        return;
+    }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || reported().contains(widget))
             continue;
@@ -68,10 +85,7 @@ void startHooks()
     timer->start(kPollMs);
     const int quitMs = qEnvironmentVariableIntValue("ORVANTA_HOOK_QUIT_MS");
     if (quitMs > 0)
-        QTimer::singleShot(quitMs, app, [] {
-            say(QStringLiteral("quit"));
-            QCoreApplication::exit(qEnvironmentVariableIntValue("ORVANTA_HOOK_EXIT_CODE"));
-        });
+        QTimer::singleShot(quitMs, app, &quit);
 }
 
 } // namespace

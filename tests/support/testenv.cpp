@@ -1,6 +1,9 @@
 #include "support/testenv.h"
 
+#include "platform/zumidiports.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +24,18 @@ void setFolder(const char* variable, const QString& path)
     setenv(variable, QFile::encodeName(path).constData(), 1);
 }
 
+// The user's registry file picks the loopback MIDI ports.
+void useLoopbackMidi(const QString& configHome)
+{
+    const QString folder = configHome + "/Tarvik";
+    QDir().mkpath(folder);
+    QFile file(folder + "/registry.ini");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write(QByteArray("\n[HKEY_LOCAL_MACHINE\\") + ZuMidiPorts::kSettingsKey + "]\n" + ZuMidiPorts::kBackendValue
+               + "=" + ZuMidiPorts::kLoopbackBackend + "\n");
+}
+
 } // namespace
 
 void isolateEnvironment()
@@ -36,6 +51,10 @@ void isolateEnvironment()
     setFolder("TMPDIR", home + "/tmp");
     setenv("XDG_CONFIG_DIRS", QFile::encodeName(home + "/etc-xdg").constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    useLoopbackMidi(home + "/.config");
+    // No desktop keyring or other session service of the real user: the
+    // bus address names a socket that does not exist.
+    setenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + home + "/no-session-bus").constData(), 1);
 }
 
 QString testHome()
@@ -53,6 +72,16 @@ QString sourceDir()
 {
     const QByteArray env = qgetenv("ORVANTA_SOURCE_DIR");
     return env.isEmpty() ? QStringLiteral(ORVANTA_TEST_SOURCE_DIR) : QString::fromLocal8Bit(env);
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
 }
 
 } // namespace orvanta::test

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Per-process test environment.
 namespace orvanta::test {
 
 // Points HOME and the XDG folders at a fresh temporary folder that is removed
 // when the process ends, so no test touches a real user's files. Sets
-// QT_QPA_PLATFORM=offscreen unless the caller chose a platform.
+// QT_QPA_PLATFORM=offscreen unless the caller chose a platform. MIDI ports
+// come from the loopback backend, so no test opens the machine's ports.
+// Session services (the desktop keyring) are out of reach.
 void isolateEnvironment();
 
 // The temporary HOME of this process.
@@ -16,6 +19,9 @@ QString testHome();
 // falling back to the compiled-in paths).
 QString buildDir();
 QString sourceDir();
+
+// Every file below a folder, hidden ones included, sorted.
+QStringList filesBelow(const QString& folder);
 
 } // namespace orvanta::test
 

@@ -23,11 +23,15 @@
 #include <QHash>
 #include <chrono>
 #include <condition_variable>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +54,9 @@ constexpr int kBindAttempts = 20;
 // connection the service is just closing; a stop waits at most this long
 // for an idle connection.
 constexpr time_t kKeepAliveSeconds = 5;
+// Requests on one connection before the service closes it: a client's
+// requests share one TLS handshake (the library's default closes after 5).
+constexpr size_t kKeepAliveRequests = 1000;
 constexpr time_t kReadTimeoutSeconds = 10;
 constexpr time_t kWriteTimeoutSeconds = 10;
 constexpr qint64 kFileChunk = 64 * 1024;
@@ -78,6 +85,44 @@ void acknowledgeAtOnce(const httplib::Request& request)
     const int on = 1;
     if (fd >= 0)
         setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+// A listener may take an address whose last connections are still closing,
+// never one another socket listens on (no SO_REUSEPORT, which the library
+// sets by default and which lets a second service listen beside the first).
+void listenerOptions(socket_t socket)
+{
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+// Why the address cannot be listened on, found by binding it once more
+// (the library does not tell); empty when that bind succeeds.
+QString bindProblem(const QString& host, int port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    if (inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr) != 1)
+        return QStringLiteral("%1 is no IPv4 address").arg(host);
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return QString::fromLocal8Bit(strerror(errno));
+    listenerOptions(probe);
+    QString problem;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        problem = errno == EADDRINUSE ? QStringLiteral("the address is in use (is a service running there already?)")
+                                      : QString::fromLocal8Bit(strerror(errno));
+    }
+    close(probe);
+    return problem;
+}
+
+QString listenError(const QString& host, int port)
+{
+    const QString problem = port ? bindProblem(host, port) : QString();
+    return QStringLiteral("cannot listen on %1:%2").arg(host).arg(port)
+        + (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
 }
 
 // Closes the connection under a request without a byte of reply.
@@ -249,8 +294,8 @@ bool CloudService::Private::bindAll(int port, QString* error)
     m_storage = makeServer(QStringLiteral("storage"), kMaxStorageBytes, error);
     if (!m_service || !m_storage)
         return false;
-    const auto fail = [&](const QString& host, int failedPort) {
-        *error = QStringLiteral("cannot listen on %1:%2").arg(host).arg(failedPort);
+    const auto fail = [&](const QString& reason) {
+        *error = reason;
         m_service.reset();
         m_storage.reset();
         m_blackHole.stop();
@@ -258,16 +303,16 @@ bool CloudService::Private::bindAll(int port, QString* error)
     };
     if (port) {
         if (!m_service->bind_to_port(toStd(m_config.host), port))
-            return fail(m_config.host, port);
+            return fail(listenError(m_config.host, port));
     } else {
         port = m_service->bind_to_any_port(toStd(m_config.host));
         if (port <= 0)
-            return fail(m_config.host, 0);
+            return fail(listenError(m_config.host, 0));
     }
     if (!m_storage->bind_to_port(toStd(m_config.storageHost), port))
-        return fail(m_config.storageHost, port);
+        return fail(listenError(m_config.storageHost, port));
     if (!m_config.blackHoleHost.isEmpty() && !m_blackHole.start(m_config.blackHoleHost, port, error))
-        return fail(m_config.blackHoleHost, port);
+        return fail(*error);
     m_port = port;
     return true;
 }
@@ -283,10 +328,12 @@ std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QStr
         *error = QStringLiteral("cannot load the certificate %1").arg(QString::fromLocal8Bit(pem));
         return nullptr;
     }
+    server->set_socket_options(listenerOptions);
     server->set_payload_max_length(size_t(maxBody));
     // Headers and body leave in one go, not behind the peer's delayed acknowledgement.
     server->set_tcp_nodelay(true);
     server->set_keep_alive_timeout(kKeepAliveSeconds);
+    server->set_keep_alive_max_count(kKeepAliveRequests);
     server->set_read_timeout(kReadTimeoutSeconds);
     server->set_write_timeout(kWriteTimeoutSeconds);
     if (certificate == QLatin1String("storage")) {

@@ -351,6 +351,60 @@ TEST_F(AudioExportTest, filesThatCannotBePreparedGiveFalseWithoutProgress)
     EXPECT_TRUE(application.reports.empty());
 }
 
+// An export that is refused, fails or is cancelled leaves a file that was at
+// the target path as it was, byte for byte, and nothing beside it: the
+// target format is checked before anything is opened, and the export is
+// written aside and moved over the target only when it succeeded.
+TEST_F(AudioExportTest, anExportThatDoesNotSucceedLeavesTheTargetAsItWas)
+{
+    const QByteArray old("RIFF an older export that must stay");
+    const QString file = path(QStringLiteral("kept/mix.wav"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("kept")));
+    const auto withRate = [](double rate) {
+        ZuAudioFormat format = floatTarget();
+        format.sampleRate = rate;
+        return format;
+    };
+    ZuAudioFormat badCode = floatTarget();
+    badCode.sampleFormat = 7;
+    const struct
+    {
+        const char* name;
+        ZuAudioFormat target;
+        double from;
+        double to;
+        int cancelAt;
+        bool result;
+    } cases[] = {
+        {"rate 0", withRate(0.0), 0.0, 1.0, 0, false},
+        {"rate 2 MHz", withRate(2e6), 0.0, 1.0, 0, false},
+        {"rate not a number", withRate(std::nan("")), 0.0, 1.0, 0, false},
+        {"rate below 1 Hz", withRate(0.5), 0.0, 1.0, 0, false},
+        {"unknown sample format", badCode, 0.0, 1.0, 0, false},
+        {"end before start", floatTarget(), 2.0, 1.0, 0, false},
+        {"cancelled", floatTarget(), 0.0, 10.0, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile older(file);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(older.write(old), old.size());
+        older.close();
+        RecordingApplication application;
+        application.cancelAt = c.cancelAt;
+        EXPECT_EQ(exportRange(file, c.from, c.to, &application, c.target), c.result);
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == old);
+        EXPECT_EQ(QDir(path(QStringLiteral("kept"))).entryList(QDir::Files | QDir::Hidden), QStringList{"mix.wav"});
+        expectTransportRewound();
+    }
+    // A good export replaces it.
+    ASSERT_TRUE(exportRange(file, 0.0, 0.1));
+    EXPECT_FALSE(readFile(file).empty());
+    EXPECT_EQ(QDir(path(QStringLiteral("kept"))).entryList(QDir::Files | QDir::Hidden), QStringList{"mix.wav"});
+}
+
 TEST_F(AudioExportTest, progressEveryFifthOfASecondCarryingTheRemainder)
 {
     constexpr int kProgressBlock = 1024;

@@ -1,0 +1,40 @@
+#include "controls/zugpiqguipositionlabel.h"
+
+#include "audio/zutransport.h"
+#include "controls/panelitemattributes.h"
+#include "controls/qguivaluepositionlabel.h"
+
+namespace {
+
+const QString kBpmStyle = QStringLiteral("bpmStyle");
+const QString kPositionValue = QStringLiteral("Position");
+constexpr bool kSampleFlag = false;
+
+} // namespace
+
+ZuGpiQGuiPositionLabel::ZuGpiQGuiPositionLabel(ZuObject* owner)
+    : ZuGpiQGuiLabel(QStringLiteral("QGuiValuePositionLabel"), owner)
+{
+}
+
+QWidget* ZuGpiQGuiPositionLabel::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler,
+                                              const QDomElement& element)
+{
+    m_bpmStyle = element.attribute(kBpmStyle) == panelattr::trueWord;
+    return ZuGpiQGuiLabel::createWidget(panel, handler, element);
+}
+
+ZuGuiPanelItem* ZuGpiQGuiPositionLabel::clone()
+{
+    return new ZuGpiQGuiPositionLabel;
+}
+
+QGuiLabel* ZuGpiQGuiPositionLabel::createLabel(QWidget* panel, const QDomElement&, QGuiValue*)
+{
+    auto* label = new QGuiValuePositionLabel(panel, kSampleFlag, nullptr);
+    label->setBpmStyle(m_bpmStyle);
+    // The position is the transport's, whatever value the item names.
+    if (ZuTransport* transport = ZuTransport::instance())
+        label->setModel(transport->valueByName(kPositionValue, panelattr::valueIndex));
+    return label;
+}

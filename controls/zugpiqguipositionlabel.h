@@ -1,0 +1,19 @@
+#pragma once
+
+#include "controls/zugpiqguilabel.h"
+
+// Item type "QGuiValuePositionLabel": the transport's position, bound to
+// the transport's "Position" value whatever the item names.
+class ZuGpiQGuiPositionLabel : public ZuGpiQGuiLabel
+{
+public:
+    explicit ZuGpiQGuiPositionLabel(ZuObject* owner = nullptr);
+
+    QWidget* createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler, const QDomElement& element) override;
+    ZuGuiPanelItem* clone() override;
+    QGuiLabel* createLabel(QWidget* panel, const QDomElement& element, QGuiValue* value) override;
+
+private:
+    // Set per item from "bpmStyle".
+    bool m_bpmStyle = false;
+};

@@ -1,0 +1,132 @@
+#include "cova/shell/covacredentials.h"
+
+#include "cloud/zumediaprojectclient.h"
+#include "framework/zucredentialstore.h"
+#include "framework/zusettingsstore.h"
+
+#include <QByteArray>
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+
+constexpr char kCredentialsSavedKey[] = "credentials/saved";
+constexpr char kCredentialsUserNameKey[] = "credentials/userName";
+constexpr char kCredentialsOldPasswordKey[] = "credentials/password";
+constexpr char kCredentialsTrue[] = "true";
+constexpr char kCredentialsFalse[] = "false";
+
+// Swaps the two characters of every pair that starts before the last pair.
+QByteArray swapDigitPairs(QByteArray text)
+{
+    char* data = text.data();
+    for (int i = 0; i + 2 < text.size(); i += 2) {
+        const char first = data[i];
+        data[i] = data[i + 1];
+        data[i + 1] = first;
+    }
+    return text;
+}
+
+void writeCredentialSetting(const char* key, const QString& value)
+{
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    settings->setValue(QLatin1String(key), value);
+    ZuSettingsStore::save(*settings);
+}
+
+} // namespace
+
+CovaCredentials::CovaCredentials(ZuMediaProjectClient* client)
+    : m_client(client)
+{
+}
+
+bool CovaCredentials::isSaved()
+{
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    return settings->value(QLatin1String(kCredentialsSavedKey)).toString() == QLatin1String(kCredentialsTrue);
+}
+
+void CovaCredentials::setSaved(bool saved)
+{
+    writeCredentialSetting(kCredentialsSavedKey, QLatin1String(saved ? kCredentialsTrue : kCredentialsFalse));
+}
+
+QString CovaCredentials::userName()
+{
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    return settings->value(QLatin1String(kCredentialsUserNameKey)).toString();
+}
+
+QString CovaCredentials::password()
+{
+    const QString name = userName();
+    QString password;
+    if (!name.isEmpty())
+        ZuCredentialStore::instance()->readPassword(keyOf(name), &password);
+    return password;
+}
+
+bool CovaCredentials::remember(const QString& name, const QString& password)
+{
+    const QString previous = userName();
+    ZuCredentialStore* store = ZuCredentialStore::instance();
+    if (!previous.isEmpty() && keyOf(previous) != keyOf(name))
+        store->removePassword(keyOf(previous));
+    writeCredentialSetting(kCredentialsUserNameKey, name);
+    if (password.isEmpty() || name.isEmpty()) {
+        store->removePassword(keyOf(name));
+        return password.isEmpty();
+    }
+    return store->writePassword(keyOf(name), password);
+}
+
+void CovaCredentials::forgetPassword()
+{
+    const QString name = userName();
+    if (!name.isEmpty())
+        ZuCredentialStore::instance()->removePassword(keyOf(name));
+}
+
+void CovaCredentials::forgetAll()
+{
+    forgetPassword();
+    writeCredentialSetting(kCredentialsUserNameKey, QString());
+}
+
+void CovaCredentials::moveSettingsPassword()
+{
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    if (!settings->contains(QLatin1String(kCredentialsOldPasswordKey)))
+        return;
+    const QString stored = settings->value(QLatin1String(kCredentialsOldPasswordKey)).toString();
+    const QString name = settings->value(QLatin1String(kCredentialsUserNameKey)).toString();
+    const bool saved = settings->value(QLatin1String(kCredentialsSavedKey)).toString() == QLatin1String(kCredentialsTrue);
+    const QString password = decodeStoredPassword(stored);
+    if (saved && !name.isEmpty() && !password.isEmpty())
+        ZuCredentialStore::instance()->writePassword(keyOf(name), password);
+    settings->remove(QLatin1String(kCredentialsOldPasswordKey));
+    ZuSettingsStore::save(*settings);
+}
+
+QString CovaCredentials::keyOf(const QString& name) const
+{
+    return m_client ? m_client->cleanUserName(name) : name;
+}
+
+QString encodeStoredPassword(const QString& password)
+{
+    if (password.isEmpty())
+        return QString();
+    const QByteArray swapped = swapDigitPairs(password.toLatin1().toHex());
+    return QString::fromLatin1(swapped.toHex());
+}
+
+QString decodeStoredPassword(const QString& stored)
+{
+    const QByteArray bytes = QByteArray::fromHex(swapDigitPairs(QByteArray::fromHex(stored.toLatin1())));
+    const int end = bytes.indexOf('\0');
+    return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+}

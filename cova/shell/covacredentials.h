@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class ZuMediaProjectClient;
+
+// The remembered log-in: "credentials/saved" ("true" or "false") and
+// "credentials/userName" in the settings, the password in the credential
+// store under the cleaned user name. The settings never hold a password: one
+// an older installation left there is moved into the store and dropped.
+class CovaCredentials
+{
+public:
+    // The client cleans user names into store keys; may be null.
+    explicit CovaCredentials(ZuMediaProjectClient* client);
+
+    // Whether "credentials/saved" is exactly "true".
+    static bool isSaved();
+    static void setSaved(bool saved);
+    // The remembered user name; empty when none.
+    static QString userName();
+
+    // The remembered user's password; empty when none.
+    QString password();
+    // Remembers the pair: the name in the settings, the password in the
+    // store (an empty password forgets it); a name remembered before loses
+    // its password. False when the store did not keep the password.
+    bool remember(const QString& name, const QString& password);
+    // Forgets the remembered user's password; the name stays.
+    void forgetPassword();
+    // Forgets name and password.
+    void forgetAll();
+    // Moves a password left in "credentials/password" into the store when the
+    // log-in is remembered, and drops the key in any case.
+    void moveSettingsPassword();
+
+private:
+    QString keyOf(const QString& name) const;
+
+    ZuMediaProjectClient* m_client;
+};
+
+// The reversible text form older installations stored the password in:
+// Latin-1 bytes ("?" for other characters) as hexadecimal, the digit pairs
+// swapped but the last, as hexadecimal again. Only read, to move it.
+QString encodeStoredPassword(const QString& password);
+QString decodeStoredPassword(const QString& stored);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+class CovaMessageDialogView;
+class QGuiValue;
+class QLabel;
+class QValidator;
+class QWidget;
+class ZuGuiColorButton;
+class ZuMediaProjectBuddy;
+class ZuMediaProjectClient;
+class ZuQLineEdit;
+
+// The shared look of the collaboration views: fonts, widget factories, the
+// scroll-bar style sheet and the presence code of a buddy.
+
+// "Segoe UI" at a pixel size, new on each call.
+QFont normalFont();       // 11 px
+QFont mediumFont();       // 12 px
+QFont boldFont();         // 11 px bold
+QFont smallBoldFont();    // 9 px bold
+QFont largeBoldFont();    // 13 px bold
+QFont captionBoldFont();  // 9 px bold, the same font as smallBoldFont
+
+// Factories: each widget belongs to its parent.
+
+// A fixed-size label showing the text as plain text.
+QLabel* createLabel(QWidget* parent, const QString& text, const QFont& font, int width, int height,
+                    const QString& styleSheet, Qt::Alignment alignment);
+// The grey line edit; the validator (may be null) is not owned.
+ZuQLineEdit* createLineEdit(QWidget* parent, const QFont& font, const QSize& size, int maxLength,
+                            QValidator* validator);
+// The blue-grey button, bound to the value when one is given.
+ZuGuiColorButton* createColorButton(QWidget* parent, QGuiValue* value, const QString& text, const QFont& font,
+                                    const QSize& size);
+ZuGuiColorButton* createColorButton(QWidget* parent, const QString& text, const QFont& font, const QSize& size);
+// A hidden message dialog covering the parent that will send a message of
+// the type between the ids; null without a parent or a client.
+CovaMessageDialogView* createMessageDialog(QWidget* parent, const QString& title, ZuMediaProjectClient* client,
+                                           int messageType, quint64 senderId, quint64 receiverId,
+                                           quint64 projectId);
+
+// The application's vertical scroll-bar style sheet.
+QString scrollBarStyleSheet();
+
+// Icon index of a buddy's presence: 0 none (or no record), 1 or 2 when one
+// side counts (2 when the record's flag is set), 3 when both do.
+int onlineStateCode(const ZuMediaProjectBuddy* buddy);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class CovaPasswordView;
+class QGuiImage;
+class QGuiOnOffButton;
+class ZuMediaProjectClient;
+class ZuNetValidator;
+class ZuQLineEdit;
+
+// The log-in page: user name, password, "Save Credentials" and "Forgot
+// Password?". Logs in through the client, which reports every outcome
+// itself; remembers the log-in when asked (see CovaCredentials) and fills
+// the fields from it at construction and after every log-out.
+class CovaLoginView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The client is required and not owned.
+    CovaLoginView(QWidget* parent, ZuMediaProjectClient* client);
+    // The remembered pair stays that of the last successful log-in: with
+    // the box off both are forgotten, with an emptied password field the
+    // password is.
+    ~CovaLoginView() override;
+
+    ZuQLineEdit* userNameField() const { return m_userName; }
+    ZuQLineEdit* passwordField() const { return m_password; }
+    QGuiOnOffButton* saveCheckBox() const { return m_saveCheckBox; }
+    QGuiOnOffButton* logInButton() const { return m_logInButton; }
+    QGuiImage* forgotPasswordLink() const { return m_forgotLink; }
+    CovaPasswordView* passwordView() const { return m_passwordView; }
+
+public slots:
+    void forgetPasswordClicked();
+    void logInClicked();
+    void passwordCancelWasClicked();
+    void sendPasswordWasClicked();
+    void emailReturnPressed();
+    void passwordReturnPressed();
+    void credentialCheckboxChanged(int state);
+    void loginChanged();
+    void chechboxClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // After a successful log-in.
+    void saveCredentials();
+    void readCredentials();
+    void keepCredentialsAtClose();
+    void showLogInPage();
+
+    ZuNetValidator* m_passwordValidator = nullptr;
+    ZuQLineEdit* m_password = nullptr;
+    ZuQLineEdit* m_userName = nullptr;
+    QPointer<ZuMediaProjectClient> m_client;
+    QPointer<CovaPasswordView> m_passwordView;
+    QGuiOnOffButton* m_saveCheckBox = nullptr;
+    QGuiOnOffButton* m_logInButton = nullptr;
+    QGuiImage* m_forgotLink = nullptr;
+};

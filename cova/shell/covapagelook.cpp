@@ -1,0 +1,42 @@
+#include "cova/shell/covapagelook.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+constexpr int kPageTitlePixels = 40;
+constexpr int kPageTitleHeight = 100;
+constexpr int kPageBoldWeight = 75;
+
+} // namespace
+
+const QString CovaPageLook::kTitleStyle = QStringLiteral("color:rgb(238, 238, 238);");
+
+void CovaPageLook::setUpPage(QWidget* page)
+{
+    page->setFixedSize(kPageWidth, kPageHeight);
+    page->setStyleSheet(QStringLiteral("background-color: transparent;"));
+}
+
+QFont CovaPageLook::titleFont()
+{
+    QFont font = QApplication::font();
+    font.setWeight(kPageBoldWeight);
+    font.setPixelSize(kPageTitlePixels);
+    font.setStyleHint(QFont::AnyStyle, QFont::PreferQuality);
+    return font;
+}
+
+QLabel* CovaPageLook::addTitle(QWidget* page, const QString& text, int top)
+{
+    auto* title = new QLabel(text, page);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(titleFont());
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(kTitleStyle);
+    title->setFixedSize(kPageWidth, kPageTitleHeight);
+    title->move(0, top);
+    return title;
+}

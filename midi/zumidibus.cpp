@@ -1,0 +1,6 @@
+#include "midi/zumidibus.h"
+
+ZuMidiBus::ZuMidiBus(ZuMediaDevice* device)
+    : ZuMidiProcess(device)
+{
+}

@@ -1,0 +1,255 @@
+// scripts/run on what this build made, without a display: the program on
+// a virtual screen beside the local cloud service. A second run uses the
+// service the first started; a signal to the first, or the program's own
+// end, stops everything the run started.
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStartMs = 120000;
+const QString kWindowLine = QStringLiteral("window: Orvanta 1024x730");
+
+// A port nothing listens on at the service's address just now.
+int freePort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(probe);
+    return port;
+}
+
+// A process: its id and start time, which tell it from a later one with
+// the same id.
+struct Process
+{
+    qint64 pid = 0;
+    QByteArray started;
+    QByteArray command;
+};
+
+// Fields of /proc/<pid>/stat after the command name: state, parent, ...
+QList<QByteArray> statFields(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
+}
+
+constexpr int kParentField = 1;
+constexpr int kStartField = 19;
+
+QByteArray commandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().replace('\0', ' ') : QByteArray();
+}
+
+QList<Process> processes()
+{
+    QList<Process> all;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        const QList<QByteArray> fields = number ? statFields(pid) : QList<QByteArray>();
+        if (fields.size() > kStartField)
+            all.append({pid, fields.at(kStartField), commandLine(pid)});
+    }
+    return all;
+}
+
+// Every process below the given one.
+QList<Process> descendants(qint64 root)
+{
+    QList<qint64> family{root};
+    QList<Process> found;
+    bool grew = true;
+    const QList<Process> all = processes();
+    while (grew) {
+        grew = false;
+        for (const Process& process : all) {
+            const QList<QByteArray> fields = statFields(process.pid);
+            if (fields.size() > kParentField && family.contains(fields.at(kParentField).toLongLong()) &&
+                !family.contains(process.pid)) {
+                family.append(process.pid);
+                found.append(process);
+                grew = true;
+            }
+        }
+    }
+    return found;
+}
+
+bool isAlive(const Process& process)
+{
+    const QList<QByteArray> fields = statFields(process.pid);
+    return fields.size() > kStartField && fields.at(kStartField) == process.started;
+}
+
+QString serviceState()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Tarvik/Orvanta/cloud-service"));
+}
+
+int servicesOnState()
+{
+    int count = 0;
+    const QByteArray state = QFile::encodeName(serviceState());
+    for (const Process& process : processes()) {
+        if (process.command.contains("orvanta-cloud-service") && process.command.contains("--state-dir " + state))
+            ++count;
+    }
+    return count;
+}
+
+// One scripts/run of this build, without a display, with the launcher
+// hooks reporting the window.
+class ScriptRun
+{
+public:
+    // quitFile: the program quits once it exists.
+    ScriptRun(int port, int quitMs, int exitCode = 0, const QString& quitFile = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+            env.remove(name);
+        env.insert("ORVANTA_RUN_BUILT", "1");
+        env.insert("ORVANTA_BUILD_DIR", orvanta::test::buildDir());
+        env.insert("ORVANTA_CLOUD_LISTEN", QStringLiteral("127.0.0.2:%1").arg(port));
+        env.insert("ORVANTA_HOOK_QUIT_MS", QString::number(quitMs));
+        env.insert("ORVANTA_HOOK_EXIT_CODE", QString::number(exitCode));
+        env.insert("ORVANTA_HOOK_QUIT_FILE", quitFile);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("bash"),
+                        {orvanta::test::sourceDir() + QStringLiteral("/scripts/run"),
+                         QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)});
+    }
+    ~ScriptRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(kStartMs);
+        }
+    }
+
+    bool waitForWindow()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_out.contains(kWindowLine) && clock.elapsed() < kStartMs &&
+               m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(100);
+            m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        }
+        return m_out.contains(kWindowLine);
+    }
+    // Whether it ended on its own (not killed) in time.
+    bool finish()
+    {
+        const bool finished = m_process.waitForFinished(kStartMs);
+        m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return finished && m_process.exitStatus() == QProcess::NormalExit;
+    }
+    qint64 pid() const { return m_process.processId(); }
+    int exitCode() const { return m_process.exitCode(); }
+    QString out() const { return m_out; }
+    QString errors() const { return m_err; }
+
+private:
+    QProcess m_process;
+    QString m_out;
+    QString m_err;
+};
+
+QString savedDriver()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarvik"),
+                       QStringLiteral("Orvanta"));
+    return settings.value(QStringLiteral("audio/driver")).toString();
+}
+
+class RunScript : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
+        QFile::remove(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarvik"),
+                                QStringLiteral("Orvanta"))
+                          .fileName());
+        m_port = freePort();
+        ASSERT_GT(m_port, 0);
+    }
+
+    int m_port = 0;
+};
+
+} // namespace
+
+TEST_F(RunScript, SecondRunUsesTheServiceOfTheFirst)
+{
+    ScriptRun first(m_port, 0);
+    ASSERT_TRUE(first.waitForWindow()) << first.errors().toStdString();
+    const QList<Process> started = descendants(first.pid());
+    ASSERT_EQ(servicesOnState(), 1);
+
+    ScriptRun second(m_port, 0);
+    ASSERT_TRUE(second.finish());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.out(), QString());
+    EXPECT_EQ(second.errors(), QStringLiteral("Orvanta is already running.\n"));
+    EXPECT_EQ(servicesOnState(), 1);
+    for (const Process& process : started)
+        EXPECT_TRUE(isAlive(process)) << "the second run stopped " << process.command.toStdString();
+
+    // A signal ends the first run and everything it started; the program
+    // saved its settings, as it does when it ends normally.
+    ::kill(pid_t(first.pid()), SIGTERM);
+    ASSERT_TRUE(first.finish());
+    for (const Process& process : started)
+        EXPECT_FALSE(isAlive(process)) << "left running: " << process.command.toStdString();
+    EXPECT_EQ(servicesOnState(), 0);
+    EXPECT_FALSE(savedDriver().isEmpty());
+    EXPECT_FALSE(QFile::exists(serviceState() + QStringLiteral("/service.pid")));
+}
+
+TEST_F(RunScript, EndOfTheProgramEndsTheRun)
+{
+    constexpr int kExitCode = 3;
+    // In this test's own temporary folder.
+    const QString quitFile = QDir::temp().filePath(QStringLiteral("quit"));
+    ScriptRun run(m_port, 0, kExitCode, quitFile);
+    ASSERT_TRUE(run.waitForWindow()) << run.errors().toStdString();
+    const QList<Process> started = descendants(run.pid());
+    EXPECT_GE(started.size(), 3) << "program, service and screen";
+    ASSERT_TRUE(QFile(quitFile).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ(run.exitCode(), kExitCode) << "the program's exit code";
+    for (const Process& process : started)
+        EXPECT_FALSE(isAlive(process)) << "left running: " << process.command.toStdString();
+}

@@ -1,0 +1,161 @@
+#include "support/cloudsession.h"
+
+#include "cloud/zucloudservicekey.h"
+#include "cloud/zumediaprojectclient.h"
+#include "cloudservice.h"
+#include "cloudstore.h"
+#include "cloudtestservice.h"
+#include "platform/zuregistry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvanta::test {
+
+namespace {
+
+// Requests wait for TLS handshakes under the sanitizers on a busy machine.
+constexpr int kLogInTimeoutMs = 60000;
+constexpr char kStorage[] = "AWS";
+constexpr char kAccount[] = "standard";
+constexpr int kMetaIndent = 1;
+
+QString digestOf(const QString& password)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+std::unique_ptr<CloudSession>& session()
+{
+    static std::unique_ptr<CloudSession> s;
+    return s;
+}
+
+} // namespace
+
+CloudSession::CloudSession()
+    : m_service(std::make_unique<CloudTestService>())
+{
+}
+
+CloudSession::~CloudSession() = default;
+
+CloudSession* CloudSession::instance()
+{
+    std::unique_ptr<CloudSession>& s = session();
+    if (!s) {
+        std::unique_ptr<CloudSession> made(new CloudSession);
+        if (!made->start() || !made->seed())
+            return nullptr;
+        s = std::move(made);
+    }
+    return s.get();
+}
+
+CloudService& CloudSession::service()
+{
+    return m_service->service();
+}
+
+qint64 CloudSession::userId(const QString& name) const
+{
+    if (name == QLatin1String(kAlice))
+        return m_aliceId;
+    if (name == QLatin1String(kBob))
+        return m_bobId;
+    return 0;
+}
+
+QString CloudSession::password(const QString& name)
+{
+    return name + QStringLiteral("-secret");
+}
+
+QString CloudSession::aliceMeta()
+{
+    QDomDocument document;
+    QDomElement meta = document.createElement(QStringLiteral("meta"));
+    QDomElement city = document.createElement(QStringLiteral("city"));
+    city.appendChild(document.createTextNode(QLatin1String(kAliceCity)));
+    meta.appendChild(city);
+    document.appendChild(meta);
+    QString text = document.toString(kMetaIndent);
+    text.replace(QLatin1Char('<'), QLatin1Char('{'));
+    text.replace(QLatin1Char('>'), QLatin1Char('}'));
+    text.replace(QLatin1Char('&'), QLatin1Char('@'));
+    return text;
+}
+
+std::unique_ptr<ZuMediaProjectClient> CloudSession::makeClient()
+{
+    auto client = std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{service().serviceAddress()},
+                                                         service().port(), QStringLiteral("cova"));
+    client->setTimeout(kLogInTimeoutMs);
+    return client;
+}
+
+bool CloudSession::writeServiceKey()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Tarvik");
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile file(folder + QStringLiteral("/registry.ini"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QString key = QStringLiteral("[%1]\nPrimary=%2\nFallback=%3\nPort=%4\n")
+                            .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), service().serviceAddress(),
+                                 service().refusedAddress())
+                            .arg(service().port());
+    file.write(key.toUtf8());
+    file.close();
+    ZuRegistry::reloadSystem();
+    const ZuCloudServiceKey& read = ZuCloudServiceKey::instance();
+    EXPECT_EQ(read.port(), service().port()) << "the service key was read before the session named its service";
+    return read.port() == service().port()
+        && read.serverAddresses().value(0) == service().serviceAddress();
+}
+
+bool CloudSession::start()
+{
+    return m_service->start();
+}
+
+bool CloudSession::seed()
+{
+    CloudStore& store = service().store();
+    const auto addUser = [&store](const char* name, qint64* id) {
+        CloudUser user;
+        user.name = QLatin1String(name);
+        user.email = user.name + QStringLiteral("@example.org");
+        user.vendor = QLatin1String(kStorage);
+        user.account = QLatin1String(kAccount);
+        const bool added = store.addUser(user, digestOf(password(user.name)), id) == CloudStore::Status::Ok;
+        EXPECT_TRUE(added) << name;
+        return added;
+    };
+    if (!addUser(kAlice, &m_aliceId) || !addUser(kBob, &m_bobId))
+        return false;
+    const bool friends = store.setLove(m_aliceId, m_bobId, 1, m_aliceId) && store.setLove(m_bobId, m_aliceId, 1, m_aliceId);
+    m_projectId = store.addProject(m_aliceId, QLatin1String(kProjectName));
+    const bool project = m_projectId > 0 && store.addMember(m_projectId, m_bobId);
+    const bool meta = store.setMeta(m_aliceId, aliceMeta());
+    EXPECT_TRUE(friends && project && meta) << "seeding the cloud session";
+    return friends && project && meta;
+}
+
+bool logIn(ZuMediaProjectClient* client, const QString& name)
+{
+    if (!client)
+        return false;
+    client->setTimeout(kLogInTimeoutMs);
+    return client->login(name, CloudSession::password(name));
+}
+
+} // namespace orvanta::test

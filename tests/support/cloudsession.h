@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class CloudService;
+class CloudTestService;
+class ZuMediaProjectClient;
+
+// The logged-in world the GUI tests and the snapshots start from: a local
+// cloud service in this process, seeded through its store with "alice" and
+// "bob" (friends both ways), the project "First Song" that alice owns with
+// bob as a member, and alice's profile naming the city "Paris".
+//
+// Process objects reach the service once writeServiceKey() has named it in
+// the registry. The client reads that key once per process, so a test
+// program has one such service: call writeServiceKey() before the first
+// process object or client is made.
+namespace orvanta::test {
+
+class CloudSession
+{
+public:
+    static constexpr char kAlice[] = "alice";
+    static constexpr char kBob[] = "bob";
+    static constexpr char kProjectName[] = "First Song";
+    static constexpr char kAliceCity[] = "Paris";
+
+    // The program's session, started and seeded on first use; null, after a
+    // test failure that says why, when it could not be.
+    static CloudSession* instance();
+
+    CloudService& service();
+    // Ids of the seeded users and project.
+    qint64 userId(const QString& name) const;
+    qint64 projectId() const { return m_projectId; }
+    // A seeded user's password.
+    static QString password(const QString& name);
+    // alice's profile text as the service stores it.
+    static QString aliceMeta();
+
+    // A new client of this service, not logged in, without the registry.
+    std::unique_ptr<ZuMediaProjectClient> makeClient();
+
+    // Names this service in the user's registry file; true when the
+    // process-wide service key now reaches it.
+    bool writeServiceKey();
+
+    ~CloudSession();
+
+private:
+    CloudSession();
+    bool start();
+    bool seed();
+
+    std::unique_ptr<CloudTestService> m_service;
+    qint64 m_aliceId = 0;
+    qint64 m_bobId = 0;
+    qint64 m_projectId = 0;
+};
+
+// Logs the client in as a seeded user (with a time-out fit for a loaded
+// machine); false when the log-in failed.
+bool logIn(ZuMediaProjectClient* client, const QString& name);
+
+} // namespace orvanta::test
