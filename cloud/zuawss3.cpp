@@ -126,8 +126,8 @@ bool ZuAwsS3::download(ZuTransferJob* job)
     serverProgress(0, size);
     QNetworkRequest request(address);
     request.setSslConfiguration(ZuCloudTrust::configuration());
+    // Storage tolerates no TLS error: its certificate names its host.
     QNetworkReply* reply = manager()->get(request);
-    reply->ignoreSslErrors(ZuCloudTrust::toleratedErrors());
     reply->setReadBufferSize(kS3ReadBufferBytes);
     qint64 written = 0;
     bool writeFailed = false;
@@ -201,7 +201,6 @@ bool ZuAwsS3::upload(ZuTransferJob* job)
     request.setRawHeader("Connection", "Keep-Alive");
     serverProgress(0, job->m_size);
     QNetworkReply* reply = manager()->put(request, source);
-    reply->ignoreSslErrors(ZuCloudTrust::toleratedErrors());
     connect(reply, &QNetworkReply::uploadProgress, this, &ZuNetFileTransferer::serverProgress,
             Qt::DirectConnection);
     waitForReply(reply, job);

@@ -138,6 +138,9 @@ ZuMediaProjectClient::~ZuMediaProjectClient()
         m_stopping = true;
     }
     m_stateChanged.notify_all();
+    // No transfer holds anything up: the running ones end at once.
+    for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
+        service->stopAll();
     // The synchronisation ends before the transfer objects it uses go; its
     // requests fail at once now. Waking the ended loop takes the mutex its
     // last act took, which orders that act before what follows.

@@ -3,6 +3,7 @@
 #include "cloud/inetfileinformer.h"
 #include "cloud/zuhostaddress.h"
 #include "cloud/zumediaprojectbuddy.h"
+#include "cloud/zunetfiles.h"
 #include "framework/ieventthreadaction.h"
 #include "framework/zunode.h"
 #include "framework/zuvaluecontainer.h"
@@ -35,7 +36,6 @@ class ZuMediaProject;
 class ZuMediaProjectBuddy;
 class ZuMediaProjectProperties;
 class ZuNetChat;
-class ZuNetFiles;
 class ZuNetMessage;
 class ZuNetMessages;
 class ZuNetValidator;
@@ -264,6 +264,9 @@ public:
     ZuMediaProjectBuddy* userInfoById(quint64 userId);
     ZuMediaProjectBuddy* userInfoByName(const QString& name);
     ZuMediaProjectBuddy* readUserInfo(const QDomElement& result);
+
+    // Bytes of a remote file, telling a missing file from a failed read.
+    ZuNetFiles::ContentRead readRemoteFile(const QString& remote, QByteArray* bytes);
 
     // The last reply, "success" and "error" element of the calling
     // thread's last request.

@@ -116,8 +116,15 @@ void ZuMediaProjectClient::reportTraffic(int kind, const QString& path, qint64 b
     const quint64 owner = userIdFromFolderName(path);
     if (owner == 0 || kind < 0 || kind >= int(sizeof(kTrafficKinds) / sizeof(kTrafficKinds[0])))
         return;
-    if (ZuMediaProjectBuddy* user = owner == m_userId ? m_ownBuddy : knownUserById(owner))
-        user->m_quota.loaded = false;
+    // The user records belong to the GUI thread; transfers report from theirs.
+    const auto askAgain = [this, owner] {
+        if (ZuMediaProjectBuddy* user = owner == m_userId ? m_ownBuddy : knownUserById(owner))
+            user->m_quota.loaded = false;
+    };
+    if (onGuiThread())
+        askAgain();
+    else
+        queueOnGuiThread(askAgain);
     call(kRequestTraffic,
          payload(kRequestTraffic, {QLatin1String(kTrafficKinds[kind]), QString::number(bytes), QString::number(owner)}),
          false);
@@ -211,6 +218,11 @@ void ZuMediaProjectClient::queueUpload(const QString& remote, const QString& loc
 QByteArray ZuMediaProjectClient::downloadFile(const QString& remote)
 {
     return m_files->downloadContent(remote);
+}
+
+ZuNetFiles::ContentRead ZuMediaProjectClient::readRemoteFile(const QString& remote, QByteArray* bytes)
+{
+    return m_files->readContent(remote, bytes);
 }
 
 bool ZuMediaProjectClient::uploadFile(const QString& remote, const QByteArray& bytes)

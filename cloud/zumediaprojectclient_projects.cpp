@@ -376,20 +376,25 @@ bool ZuMediaProjectClient::deleteCloudProject(quint64 projectId, const QString& 
         reportMessage(tr("You cannot delete a project that you don't own."), 0);
         return false;
     }
-    // The local folder is computed while the record still exists.
+    // The folders are computed while the record still exists.
     const QString localFolder = localProjectFolder(record);
     const QString remoteFolder = remoteProjectFolder(record);
-    if (!remoteFolder.isEmpty())
-        m_files->removeFolder(remoteFolder);
-    reportWebspace(nullptr);
     const QDomElement result = call(kRequestDeleteProject,
                                     payload(kRequestDeleteProject, {QString::number(projectId), text}), true);
     const QDomElement success = result.firstChildElement(QStringLiteral("success"));
     if (success.isNull())
         return false;
-    // Local data go only once the service has agreed.
-    if (removeLocal)
+    // Cloud and local data go only once the service has agreed.
+    if (!remoteFolder.isEmpty())
+        m_files->removeFolder(remoteFolder);
+    reportWebspace(nullptr);
+    if (removeLocal) {
+        // An open copy is closed unsaved: a later save would bring it back.
+        ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+        if (handler && openProjectCloudId() == projectId)
+            handler->closeProject();
         removeLocalProjectData(projectId, localFolder);
+    }
     clearCloudProjects();
     cloudProjects();
     emit cloudProjectsChanged();

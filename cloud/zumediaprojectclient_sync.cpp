@@ -245,7 +245,7 @@ ZuMediaProjectClient::PassEnd ZuMediaProjectClient::syncPass()
 {
     if (m_syncStop) {
         m_syncStop = false;
-        m_files->cancelTransfers();
+        m_files->stopTransfers();
         resetSyncState();
         queueOnGuiThread([this] {
             saveCurrentProject();

@@ -51,6 +51,13 @@ bool hasSuccess(const QDomElement& result)
     return !result.elementsByTagName(QLatin1String(kFilesSuccess)).isEmpty();
 }
 
+// The bytes of a content reply: hexadecimal text of its first "success".
+QByteArray contentOf(const QDomElement& result)
+{
+    const QString hex = result.elementsByTagName(QLatin1String(kFilesSuccess)).at(0).toElement().text();
+    return hex.isEmpty() ? QByteArray() : QByteArray::fromHex(hex.toLatin1());
+}
+
 QStringList fileNames(const QDomElement& result)
 {
     QStringList names;
@@ -87,7 +94,7 @@ void ZuNetFiles::download(const QString& remote, const QString& local, INetFileI
             informer->fileTransferred(remote, local, false, tr("File transfer error: No cloud service!"));
         return;
     }
-    m_transferer->get(remote, local, informer, m_client->progressHandler());
+    m_transferer.load()->get(remote, local, informer, m_client->progressHandler());
 }
 
 void ZuNetFiles::upload(const QString& remote, const QString& local, INetFileInformer* informer)
@@ -97,17 +104,27 @@ void ZuNetFiles::upload(const QString& remote, const QString& local, INetFileInf
             informer->fileTransferred(remote, local, true, tr("File transfer error: No cloud service!"));
         return;
     }
-    m_transferer->put(remote, local, informer, m_client->progressHandler());
+    m_transferer.load()->put(remote, local, informer, m_client->progressHandler());
 }
 
 QByteArray ZuNetFiles::downloadContent(const QString& path)
 {
     const QDomElement result = indexRequest(kFilesRequestFileContent, path);
     m_client->setExpectedDownloadSize(0);
-    const QString hex = result.elementsByTagName(QLatin1String(kFilesSuccess)).at(0).toElement().text();
-    if (hex.isEmpty())
-        return QByteArray();
-    return QByteArray::fromHex(hex.toLatin1());
+    return contentOf(result);
+}
+
+ZuNetFiles::ContentRead ZuNetFiles::readContent(const QString& path, QByteArray* bytes)
+{
+    const QDomElement result = indexRequest(kFilesRequestFileContent, path);
+    m_client->setExpectedDownloadSize(0);
+    if (hasSuccess(result)) {
+        *bytes = contentOf(result);
+        return ContentRead::Read;
+    }
+    // A refusal may mean no file or a failure: the existence check tells.
+    const QDomElement exists = indexRequest(kFilesRequestFileExists, path);
+    return hasSuccess(exists) && !firstSuccessSaysTrue(exists) ? ContentRead::Missing : ContentRead::Failed;
 }
 
 bool ZuNetFiles::uploadContent(const QByteArray& content, const QString& remote)
@@ -162,7 +179,7 @@ bool ZuNetFiles::multipartUpload(const QByteArray& content, int code, const QStr
 bool ZuNetFiles::deleteFile(const QString& path)
 {
     if (m_transfererHandlesFiles)
-        return m_transferer && m_transferer->deleteFile(path);
+        return m_transferer && m_transferer.load()->deleteFile(path);
     if (hasSuccess(indexRequest(kFilesRequestDeleteFile, path)))
         return true;
     m_client->reportMessage(tr("Network error: File %1 could not be deleted.").arg(QFileInfo(path).fileName()), 0);
@@ -172,35 +189,35 @@ bool ZuNetFiles::deleteFile(const QString& path)
 QDateTime ZuNetFiles::fileTime(const QString& path)
 {
     if (m_transfererHandlesFiles && m_transferer)
-        return m_transferer->fileTime(path);
+        return m_transferer.load()->fileTime(path);
     return QDateTime();
 }
 
 qint64 ZuNetFiles::fileSize(const QString& path, bool forceService)
 {
     if (m_transfererHandlesFiles && !forceService)
-        return m_transferer ? m_transferer->fileSize(path) : 0;
+        return m_transferer ? m_transferer.load()->fileSize(path) : 0;
     return firstSuccessNumber(indexRequest(kFilesRequestFileSize, path));
 }
 
 QStringList ZuNetFiles::listFiles(const QString& folder)
 {
     if (m_transfererHandlesFiles)
-        return m_transferer ? m_transferer->listFiles(folder) : QStringList();
+        return m_transferer ? m_transferer.load()->listFiles(folder) : QStringList();
     return fileNames(indexRequest(kFilesRequestListFiles, folder));
 }
 
 bool ZuNetFiles::fileExists(const QString& path)
 {
     if (m_transfererHandlesFiles)
-        return m_transferer && m_transferer->fileExists(path);
+        return m_transferer && m_transferer.load()->fileExists(path);
     return firstSuccessSaysTrue(indexRequest(kFilesRequestFileExists, path));
 }
 
 bool ZuNetFiles::removeFolder(const QString& path)
 {
     if (m_transfererHandlesFiles)
-        return m_transferer && m_transferer->removeFolder(path);
+        return m_transferer && m_transferer.load()->removeFolder(path);
     if (path.isEmpty())
         return false;
     if (hasSuccess(indexRequest(kFilesRequestRemoveFolder, path)))
@@ -212,28 +229,34 @@ bool ZuNetFiles::removeFolder(const QString& path)
 QStringList ZuNetFiles::listFolders(const QString& folder)
 {
     if (m_transfererHandlesFiles)
-        return m_transferer ? m_transferer->listFolders(folder) : QStringList();
+        return m_transferer ? m_transferer.load()->listFolders(folder) : QStringList();
     return fileNames(indexRequest(kFilesRequestListFolders, folder));
 }
 
 bool ZuNetFiles::testPath(const QString& path)
 {
     if (m_transfererHandlesFiles)
-        return m_transferer && m_transferer->testPath(path);
+        return m_transferer && m_transferer.load()->testPath(path);
     return firstSuccessSaysTrue(indexRequest(kFilesRequestTestPath, path));
 }
 
 qint64 ZuNetFiles::folderSize(const QString& folder, bool forceService)
 {
     if (m_transfererHandlesFiles && !forceService)
-        return m_transferer ? m_transferer->folderSize(folder) : 0;
+        return m_transferer ? m_transferer.load()->folderSize(folder) : 0;
     return firstSuccessNumber(indexRequest(kFilesRequestFolderSize, folder));
 }
 
 void ZuNetFiles::cancelTransfers()
 {
     if (m_transferer)
-        m_transferer->cancelAll();
+        m_transferer.load()->cancelAll();
+}
+
+void ZuNetFiles::stopTransfers()
+{
+    if (m_transferer)
+        m_transferer.load()->stopAll();
 }
 
 bool ZuNetFiles::setTransferer(ZuNetfileTransfer* transferer)

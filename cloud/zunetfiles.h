@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 
 class INetFileInformer;
 class ZuMediaProjectClient;
@@ -25,6 +26,12 @@ public:
     // informer hears the failure at once.
     virtual void download(const QString& remote, const QString& local, INetFileInformer* informer);
     virtual QByteArray downloadContent(const QString& path);
+    // How a read of a remote file's content ended: its bytes came, the
+    // service said there is no such file, or the read failed.
+    enum class ContentRead { Read, Missing, Failed };
+    // Bytes of a remote file; only the service's word that the file is not
+    // there counts as Missing, any other failure is Failed.
+    ContentRead readContent(const QString& path, QByteArray* bytes);
     virtual void upload(const QString& remote, const QString& local, INetFileInformer* informer);
     virtual bool uploadContent(const QByteArray& content, const QString& remote);
     virtual bool multipartUpload(const QByteArray& content, int code, const QString& payload);
@@ -40,8 +47,10 @@ public:
     virtual bool testPath(const QString& path);
     virtual qint64 folderSize(const QString& folder, bool forceService);
 
-    // Transfer control.
+    // Transfer control: cancelling waits for the running transfer, stopping
+    // ends it at once.
     virtual void cancelTransfers();
+    virtual void stopTransfers();
     virtual bool setTransferer(ZuNetfileTransfer* transferer);
     virtual ZuNetfileTransfer* transferer() const;
     virtual void setTransfererHandlesFiles(bool handles);
@@ -56,6 +65,7 @@ private:
     QDomElement indexRequest(int code, const QString& path);
 
     ZuMediaProjectClient* m_client = nullptr;
-    ZuNetfileTransfer* m_transferer = nullptr;
-    bool m_transfererHandlesFiles = false;
+    // Set at log-in on the GUI thread, read by the synchronisation's thread.
+    std::atomic<ZuNetfileTransfer*> m_transferer{nullptr};
+    std::atomic<bool> m_transfererHandlesFiles{false};
 };

@@ -17,6 +17,11 @@ QString ZuNetfileTransfer::serviceName() const
     return m_serviceName;
 }
 
+void ZuNetfileTransfer::stopAll()
+{
+    cancelAll();
+}
+
 bool ZuNetfileTransfer::isServerManaged() const
 {
     return m_serverManaged;

@@ -23,9 +23,14 @@ public:
                      ZuProgressHandler* progress) = 0;
     virtual void get(const QString& remote, const QString& local, INetFileInformer* informer,
                      ZuProgressHandler* progress) = 0;
-    // Ends the running transfer; cancelAll drops the queue and waits for it.
+    // Ends the running transfer, or the next one to start when none runs;
+    // cancelAll drops the queue and waits for the running transfer.
     virtual void abort() = 0;
     virtual void cancelAll() = 0;
+    // Drops the queue and ends the running transfer at once (stopping:
+    // log-out, the end of a synchronisation, the client going); cancelAll
+    // where a storage cannot end its transfer early.
+    virtual void stopAll();
     // Whether the service keeps the index of stored files.
     virtual bool isServerManaged() const;
     virtual void setServerManaged(bool managed);

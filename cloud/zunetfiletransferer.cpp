@@ -95,7 +95,7 @@ void ZuNetFileTransferer::abort()
     m_abortRequested = true;
 }
 
-void ZuNetFileTransferer::cancelAll()
+void ZuNetFileTransferer::dropQueue()
 {
     QList<ZuTransferJob*> dropped;
     {
@@ -103,6 +103,26 @@ void ZuNetFileTransferer::cancelAll()
         dropped.swap(m_queue);
     }
     tellDropped(dropped);
+}
+
+void ZuNetFileTransferer::stopAll()
+{
+    dropQueue();
+    // The running job ends at its next look at the flag; the wait has a
+    // fixed end, whatever the network does.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kCancelWaitMs);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    ZuTransferJob* const stopped = m_current;
+    if (!stopped)
+        return;
+    stopped->m_stopped = true;
+    m_jobCondition.wait_until(lock, deadline, [&] { return !isActive() || m_current != stopped; });
+}
+
+void ZuNetFileTransferer::cancelAll()
+{
+    dropQueue();
 
     // Waits for the running job; progress moves the deadline on.
     using Clock = std::chrono::steady_clock;
@@ -164,8 +184,6 @@ void ZuNetFileTransferer::run()
 
 void ZuNetFileTransferer::runJob(ZuTransferJob* job)
 {
-    // An abort ends the job that runs, not every later one.
-    m_abortRequested = false;
     if (!prepareTransfer(job)) {
         informOnce(job, tr("Transfer aborted."));
         return;
@@ -203,6 +221,9 @@ void ZuNetFileTransferer::runJob(ZuTransferJob* job)
         informOnce(job, tr("File transfer error: Server Communication error!"));
     if (owner)
         owner->setProgressDisplay(true);
+    // An abort ends the job that ran (or this one, when it came between
+    // jobs), not every later one.
+    m_abortRequested = false;
 }
 
 void ZuNetFileTransferer::informOnce(ZuTransferJob* job, const QString& message)
@@ -308,7 +329,7 @@ QByteArray ZuNetFileTransferer::waitForReply(QNetworkReply* reply, ZuTransferJob
             end = End::Stopped;
         else if (m_progressSeen.exchange(false))
             deadline = clock.elapsed() + m_replyTimeoutMs;
-        if (end == End::Running && m_abortRequested)
+        if (end == End::Running && (m_abortRequested || (job && job->m_stopped)))
             end = End::Aborted;
         else if (end == End::Running && QCoreApplication::closingDown())
             end = End::Stopped;

@@ -40,6 +40,7 @@ public:
              ZuProgressHandler* progress) override;
     void abort() override;
     void cancelAll() override;
+    void stopAll() override;
 
     // Largest file an upload takes in one piece.
     qint64 maxFileSize() const { return m_maxFileSize; }
@@ -79,6 +80,8 @@ protected:
 private:
     void runJob(ZuTransferJob* job);
     void jobEnded();
+    // Drops the queued jobs, telling each informer.
+    void dropQueue();
     void tellDropped(const QList<ZuTransferJob*>& jobs);
 
     std::mutex m_queueMutex;

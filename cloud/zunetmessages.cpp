@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -76,6 +77,38 @@ void appendMessageChild(QDomDocument& document, QDomElement& parent, const char*
     parent.appendChild(child);
 }
 
+// Whether two entries stand for one message: the same service id, type
+// and sender, or, without an id, the same in every field.
+bool sameMessage(const ZuNetMessage* a, const ZuNetMessage* b)
+{
+    if (a->m_id != 0 && b->m_id != 0)
+        return a->m_id == b->m_id && a->m_type == b->m_type && a->m_senderId == b->m_senderId;
+    return a->m_id == b->m_id && a->m_type == b->m_type && a->m_senderId == b->m_senderId
+        && a->m_receiverId == b->m_receiverId && a->m_projectId == b->m_projectId && a->m_replyId == b->m_replyId
+        && a->m_date == b->m_date && a->m_text == b->m_text;
+}
+
+// Adds the others' messages the list lacks (deleting the rest) and keeps the
+// list in date order; messages of one date keep their order.
+void mergeMessages(QList<ZuNetMessage*>* list, const QList<ZuNetMessage*>& others)
+{
+    bool added = false;
+    for (ZuNetMessage* other : others) {
+        const bool known = std::any_of(list->cbegin(), list->cend(),
+                                       [other](const ZuNetMessage* mine) { return sameMessage(mine, other); });
+        if (known) {
+            delete other;
+            continue;
+        }
+        list->append(other);
+        added = true;
+    }
+    if (added) {
+        std::stable_sort(list->begin(), list->end(),
+                         [](const ZuNetMessage* a, const ZuNetMessage* b) { return a->m_date < b->m_date; });
+    }
+}
+
 // Writes the text as UTF-8 without byte order mark, replacing the file whole.
 bool writeCacheText(const QString& path, const QString& text)
 {
@@ -120,61 +153,74 @@ void ZuNetMessages::clear()
 {
     for (Box* list : {&m_received, &m_sent}) {
         qDeleteAll(list->messages);
-        list->messages.clear();
-        list->loaded = false;
+        *list = Box();
     }
 }
 
 QList<ZuNetMessage*> ZuNetMessages::receivedMessages()
 {
-    load(true);
+    load(true, false);
     return m_received.messages;
 }
 
 QList<ZuNetMessage*> ZuNetMessages::sentMessages()
 {
-    load(false);
+    load(false, false);
     return m_sent.messages;
 }
 
-void ZuNetMessages::load(bool received)
+void ZuNetMessages::load(bool received, bool retryRemote)
 {
     Box& list = box(received);
-    if (!list.messages.isEmpty() || list.loaded || !m_client->isLoggedIn())
+    if (!m_client->isLoggedIn())
         return;
-    list.loaded = true;
     const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
     const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
     if (local.isEmpty())
         return;
-    // The service's copy follows the user from machine to machine: it wins.
-    const QByteArray remoteBytes = remote.isEmpty() ? QByteArray() : m_client->downloadFile(remote);
-    QDomDocument remoteDocument;
-    if (!remoteBytes.isEmpty() && remoteDocument.setContent(remoteBytes)) {
-        const QString text = remoteDocument.toString(kMessageCacheIndent);
-        if (!text.isEmpty())
-            writeCacheText(local, text);
+    if (!list.localRead) {
+        list.localRead = true;
+        QFile file(local);
+        QList<ZuNetMessage*> cached;
+        if (file.open(QIODevice::ReadOnly) && readCache(file.readAll(), &cached) && cached.isEmpty()) {
+            file.close();
+            QFile::remove(local);
+        }
+        mergeMessages(&list.messages, cached);
     }
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly))
+    if (list.remoteRead || remote.isEmpty() || (list.remoteTried && !retryRemote))
         return;
-    QList<ZuNetMessage*> messages;
-    const bool parsed = readCache(file.readAll(), &messages);
-    file.close();
-    if (!parsed)
+    list.remoteTried = true;
+    QByteArray bytes;
+    switch (m_client->readRemoteFile(remote, &bytes)) {
+    case ZuNetFiles::ContentRead::Failed:
+        // Unknown: the next write tries again and uploads only after a read.
         return;
-    if (messages.isEmpty()) {
-        QFile::remove(local);
+    case ZuNetFiles::ContentRead::Missing:
+        list.remoteRead = true;
         return;
+    case ZuNetFiles::ContentRead::Read:
+        break;
     }
-    list.messages = messages;
+    list.remoteRead = true;
+    // The service's copy follows the user from machine to machine; what
+    // only this machine has joins it, and the service gets the union.
+    QList<ZuNetMessage*> stored;
+    readCache(bytes, &stored);
+    const int storedCount = stored.size();
+    mergeMessages(&list.messages, stored);
+    if (list.messages.isEmpty())
+        return;
+    const QString text = cacheText(list.messages);
+    if (writeLocal(received, text) && list.messages.size() > storedCount)
+        queueUpload(received, text);
 }
 
 void ZuNetMessages::append(bool received, ZuNetMessage* message)
 {
-    // A list never read yet holds only part of its cache: read it first, so
-    // the next write keeps the older messages.
-    load(received);
+    // A list never read yet holds only part of its caches: read them first,
+    // so the next write keeps the older messages.
+    load(received, false);
     box(received).messages.append(message);
 }
 
@@ -209,22 +255,34 @@ void ZuNetMessages::saveSent()
 void ZuNetMessages::save(bool received)
 {
     Box& list = box(received);
-    // A list that was never read and holds nothing says nothing about the
-    // cache; one emptied by removals is written, or the service's copy
-    // would bring the removed messages back.
-    if ((list.messages.isEmpty() && !list.loaded) || !m_client->isLoggedIn())
+    // An empty list is written only when removals emptied it, or the
+    // service's copy would bring the removed messages back.
+    if (!m_client->isLoggedIn() || (list.messages.isEmpty() && !list.mustWrite))
         return;
-    const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
-    const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
-    if (local.isEmpty())
-        return;
+    load(received, true);
     const QString text = cacheText(list.messages);
-    if (text.isEmpty())
+    if (text.isEmpty() || !writeLocal(received, text))
         return;
-    if (!writeCacheText(local, text)) {
-        m_client->reportMessage(tr("Can't write local file!"), 0);
-        return;
-    }
+    // Until the service's copy was read, an upload could replace it with
+    // a shorter list.
+    if (list.remoteRead)
+        queueUpload(received, text);
+}
+
+bool ZuNetMessages::writeLocal(bool received, const QString& text)
+{
+    const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
+    if (local.isEmpty())
+        return false;
+    if (writeCacheText(local, text))
+        return true;
+    m_client->reportMessage(tr("Can't write local file!"), 0);
+    return false;
+}
+
+void ZuNetMessages::queueUpload(bool received, const QString& text)
+{
+    const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
     if (remote.isEmpty())
         return;
     {
@@ -398,8 +456,7 @@ bool ZuNetMessages::removeWhere(bool received, bool sent, Match match)
             changed = true;
         }
         if (changed) {
-            // The list was read or filled this session: its cache is written even when empty.
-            list.loaded = true;
+            list.mustWrite = true;
             save(inReceived);
             removed = true;
         }

@@ -68,11 +68,17 @@ protected:
     void threadFinished(ZuEventThread* thread) override;
 
 private:
-    // One list with its cache paths and whether its cache was read.
+    // One list and what this session knows of its caches. The service's
+    // copy is written only once it was read (or is known to be absent), so
+    // a failed read never lets a short list replace it.
     struct Box
     {
         QList<ZuNetMessage*> messages;
-        bool loaded = false;
+        bool localRead = false;
+        bool remoteTried = false;
+        bool remoteRead = false;
+        // Emptied by removals: written even when empty.
+        bool mustWrite = false;
     };
     // A copy waiting for the store's thread.
     struct Upload
@@ -83,8 +89,14 @@ private:
     };
 
     Box& box(bool received);
-    void load(bool received);
+    // Reads the local cache once and the service's copy until a read
+    // succeeds (again only when retryRemote), merging both into the list.
+    void load(bool received, bool retryRemote);
     void save(bool received);
+    // Writes the list to its local cache; false after reporting a failure.
+    bool writeLocal(bool received, const QString& text);
+    // Queues the text as the service's copy of the list.
+    void queueUpload(bool received, const QString& text);
     // Appends without writing; loads the cache first so it is not overwritten.
     void append(bool received, ZuNetMessage* message);
     template <typename Match>

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 
 class INetFileInformer;
 class ZuProgressHandler;
@@ -28,6 +29,8 @@ public:
     ZuProgressHandler* m_progress = nullptr;
     bool m_waiting = false;
     bool m_failed = false;
+    // Set by another thread to end the job at its next wait.
+    std::atomic<bool> m_stopped{false};
     // Set once the informer was told; a job tells it exactly once.
     bool m_informed = false;
 };

@@ -40,7 +40,7 @@ public:
     bool process() override;
 
 public slots:
-    void valueChanged(QGuiValue* value);
+    void valueChanged(QGuiValue* value) override;
     // Shows the stored "audio/driver" in "Audio Devices".
     void readIoSettings();
 

@@ -2,13 +2,16 @@
 // cloud service: round trips, faults, size limits, abort and cancel.
 #include "cloud/inetfileinformer.h"
 #include "cloud/zuawss3.h"
+#include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zunetfiles.h"
 #include "cloud/zutransferjob.h"
 #include "cloudclientfixture.h"
 #include "cloudfaults.h"
 #include "cloudrequestlog.h"
+#include "cloudstore.h"
 #include "support/testwait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <mutex>
@@ -76,6 +79,11 @@ private:
 };
 
 constexpr int kFileBytes = 300 * 1024;
+constexpr int kTrickledBytes = 64 * 1024;
+// Ending a transfer "at once", with room for a loaded machine and the
+// sanitizers: the trickled transfer itself takes a minute.
+constexpr int kPromptEndMs = 5000;
+constexpr int kLogOutRounds = 5;
 constexpr qint64 kStorageLimit = 1000000000;
 
 QByteArray pattern(int size, char seed)
@@ -349,6 +357,89 @@ TEST_F(TransferTest, CancelAllDropsTheQueueAndWaitsForTheRunningJob)
     EXPECT_EQ(logCount(QStringLiteral("storage GET")), 1);
 }
 
+// An abort that comes between two transfers ends the next one to start,
+// and only that one.
+TEST_F(TransferTest, AbortBetweenTransfersEndsTheNextOne)
+{
+    ASSERT_EQ(uploadBytes(QStringLiteral("take.wav"), pattern(kFileBytes, 4)), QStringLiteral("up|"));
+    m_storage->abort();
+    for (const char* expected : {"down|Transfer aborted.", "down|"}) {
+        RecordingInformer informer;
+        m_client->queueDownload(remote(QStringLiteral("take.wav")), local(QStringLiteral("take.wav")), &informer);
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        EXPECT_EQ(informer.calls(), QStringList{QLatin1String(expected)});
+    }
+}
+
+// Logging out or destroying the client while a download trickles in ends
+// the transfer at once; neither waits for it, however long it keeps coming.
+TEST_F(TransferTest, LogOutAndDestructionEndATricklingTransferAtOnce)
+{
+    // The download would take about a minute, and its progress keeps every
+    // wait that follows progress going that long.
+    CloudFault trickle;
+    trickle.trickleBytes = 1024;
+    trickle.trickleIntervalMs = 1000;
+    const auto startTrickle = [&](RecordingInformer& informer) {
+        if (uploadBytes(QStringLiteral("slow.wav"), pattern(kTrickledBytes, 6)) != QStringLiteral("up|"))
+            return false;
+        m_service.service().log().clear();
+        m_service.service().faults().set(QStringLiteral("GET"), trickle);
+        m_client->queueDownload(remote(QStringLiteral("slow.wav")), local(QStringLiteral("back.wav")), &informer);
+        return spinUntil([&] { return logCount(QStringLiteral("storage GET")) == 1; });
+    };
+    QElapsedTimer clock;
+    {
+        RecordingInformer informer;
+        ASSERT_TRUE(startTrickle(informer));
+        clock.start();
+        m_client->logout();
+        EXPECT_TRUE(spinUntil([&] { return informer.count() >= 1; }, kPromptEndMs));
+        EXPECT_LT(clock.elapsed(), kPromptEndMs) << "log-out";
+        EXPECT_EQ(informer.calls(), QStringList{QStringLiteral("down|Transfer aborted.")});
+        EXPECT_FALSE(QFile::exists(local(QStringLiteral("back.wav"))));
+    }
+    m_service.service().faults().clearAll();
+    ASSERT_TRUE(m_client->login(QStringLiteral("mover"), QStringLiteral("secret1")));
+    {
+        RecordingInformer informer;
+        ASSERT_TRUE(startTrickle(informer));
+        clock.start();
+        m_client.reset();
+        EXPECT_LT(clock.elapsed(), kPromptEndMs) << "destruction";
+    }
+}
+
+// The transfer thread's traffic report leaves the user records to the GUI
+// thread, which adds to them and deletes them at log-out.
+TEST_F(TransferTest, TrafficReportsOfOtherThreadsReachTheRecordsOnTheGuiThread)
+{
+    ZuMediaProjectBuddy* own = m_client->quota(m_client->userId());
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->m_quota.loaded);
+    std::thread transfer([&] { m_client->reportTraffic(1, remote(QStringLiteral("x.wav")), 10); });
+    transfer.join();
+    EXPECT_TRUE(own->m_quota.loaded);
+    EXPECT_TRUE(spinUntil([&] { return !own->m_quota.loaded; }));
+    EXPECT_EQ(logCount(QStringLiteral("kind=downtraffic")), 1);
+}
+
+// Transfers that end while the user logs out (for the thread sanitizer).
+TEST_F(TransferTest, TransfersEndingDuringLogOut)
+{
+    ASSERT_EQ(uploadBytes(QStringLiteral("take.wav"), pattern(kFileBytes, 8)), QStringLiteral("up|"));
+    for (int i = 0; i < kLogOutRounds; ++i) {
+        SCOPED_TRACE(i);
+        RecordingInformer informer;
+        m_client->quota(m_client->userId());
+        m_client->queueDownload(remote(QStringLiteral("take.wav")), local(QStringLiteral("back.wav")), &informer);
+        ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("downloadurl")) > i; }));
+        m_client->logout();
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        ASSERT_TRUE(m_client->login(QStringLiteral("mover"), QStringLiteral("secret1")));
+    }
+}
+
 // A remote file of stored size 0 is never fetched; the informer still hears.
 TEST_F(TransferTest, MissingRemoteFileEndsWithOneInformerCall)
 {
@@ -370,6 +461,37 @@ TEST_F(TransferTest, NoTransfererTellsTheInformerAtOnce)
     m_files->upload(remote(QStringLiteral("a.wav")), local(QStringLiteral("a.wav")), &informer);
     EXPECT_EQ(informer.count(), 2);
     m_files->setTransferer(storage);
+}
+
+// A storage that presents the service's own certificate, whose name is
+// not the storage's: the one mismatch tolerated for the service is not
+// tolerated for storage.
+class StorageTrustTest : public TransferTest
+{
+protected:
+    void SetUp() override
+    {
+        m_service.config().storageCertificate = QStringLiteral("service");
+        TransferTest::SetUp();
+    }
+};
+
+TEST_F(StorageTrustTest, StorageTransfersTolerateNoTlsError)
+{
+    const QString outcome = uploadBytes(QStringLiteral("take.wav"), pattern(kFileBytes, 2));
+    EXPECT_TRUE(outcome.startsWith(QStringLiteral("up|"))) << outcome.toStdString();
+    EXPECT_NE(outcome, QStringLiteral("up|"));
+    QString blob;
+    qint64 size = 0;
+    EXPECT_FALSE(m_service.service().store().file(remote(QStringLiteral("take.wav")), &blob, &size));
+
+    // A file stored through the service cannot be fetched from that storage either.
+    ASSERT_TRUE(m_client->uploadFile(remote(QStringLiteral("doc.xml")), pattern(kFileBytes, 3)));
+    RecordingInformer informer;
+    m_client->queueDownload(remote(QStringLiteral("doc.xml")), local(QStringLiteral("doc.xml")), &informer);
+    ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+    EXPECT_NE(informer.calls().value(0), QStringLiteral("down|"));
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("doc.xml"))));
 }
 
 TEST(StorageAddressTest, DecodesHexUpToTheFirstZeroByte)

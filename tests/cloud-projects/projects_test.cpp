@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QTimerEvent>
 
 namespace {
 
@@ -56,13 +57,33 @@ protected:
     // member (taken, as the member's next poll would take it).
     bool memberGot(int type, qint64 projectId)
     {
+        return !messageToMember(type, projectId).isNull();
+    }
+
+    // The text of the member's last message of the type about the project
+    // from the user; null when there is none.
+    QString messageToMember(int type, qint64 projectId)
+    {
         for (const CloudMessage& message : store().takeMessages(m_memberId, kManyMessages))
             m_memberMessages.append(message);
-        for (const CloudMessage& message : qAsConst(m_memberMessages)) {
-            if (message.type == type && message.projectId == projectId && message.senderId == m_ownId)
-                return true;
+        for (auto it = m_memberMessages.crbegin(); it != m_memberMessages.crend(); ++it) {
+            if (it->type == type && it->projectId == projectId && it->senderId == m_ownId)
+                return it->text.isNull() ? QStringLiteral("") : it->text;
         }
-        return false;
+        return QString();
+    }
+
+    // A new cloud project "song", closed again: its id, remote and local file.
+    bool createClosedSong(qint64* id, QString* remote, QString* local)
+    {
+        ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+        if (!project)
+            return false;
+        *id = project->projectId();
+        *remote = m_client->remoteProjectFile(project);
+        *local = project->filePath();
+        ZuMediaProjectHandler::instance()->closeProject();
+        return true;
     }
 
     QString localFile(const QString& owner, const QString& name) const
@@ -218,6 +239,25 @@ TEST_F(ProjectsTest, BackupIsNamedAfterTheClockAndTheUser)
     EXPECT_EQ(boxes.last().text, QStringLiteral("Can't load backup project, server problem. You may try again (later)."));
 }
 
+// The cloud copy is emptied only once the service has agreed to the deletion.
+TEST_F(ProjectsTest, RefusedDeletionKeepsTheCloudCopy)
+{
+    qint64 id = 0;
+    QString remote;
+    QString local;
+    ASSERT_TRUE(createClosedSong(&id, &remote, &local));
+    CloudFault refused;
+    refused.errorText = QStringLiteral("550 The service could not carry out the request.");
+    refused.remaining = 1;
+    m_service.service().faults().set(QStringLiteral("deleteproject"), refused);
+    EXPECT_FALSE(m_client->deleteProject(quint64(id), QString()));
+    EXPECT_TRUE(m_client->remoteFileExists(remote));
+    EXPECT_EQ(requestsOf(QStringLiteral("removefolder")), 0);
+    EXPECT_TRUE(QFile::exists(local));
+    CloudProject stored;
+    EXPECT_TRUE(store().project(id, &stored));
+}
+
 TEST_F(ProjectsTest, SizeIsReadOnceUnlessAskedAgain)
 {
     ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
@@ -232,12 +272,10 @@ TEST_F(ProjectsTest, SizeIsReadOnceUnlessAskedAgain)
 
 TEST_F(ProjectsTest, OwnerDeletesCloudAndLocalData)
 {
-    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
-    ASSERT_NE(project, nullptr);
-    const qint64 id = project->projectId();
-    const QString remote = m_client->remoteProjectFile(project);
-    const QString local = project->filePath();
-    ZuMediaProjectHandler::instance()->closeProject();
+    qint64 id = 0;
+    QString remote;
+    QString local;
+    ASSERT_TRUE(createClosedSong(&id, &remote, &local));
     ASSERT_TRUE(QFile::exists(local));
     m_messages.clear();
     EXPECT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
@@ -290,8 +328,7 @@ TEST_F(ProjectsTest, MembersAreAddedAndRemovedAndHearOfIt)
     EXPECT_EQ(store().members(id), QVector<qint64>{qint64(memberId)});
     EXPECT_NE(project->findMemberFolder(QLatin1String(kMember), memberId), nullptr);
     EXPECT_TRUE(m_client->cloudProjectDocument(quint64(id)).contains(kMember));
-    ASSERT_TRUE(memberGot(13, id));
-    EXPECT_EQ(m_memberMessages.last().text, QStringLiteral("welcome"));
+    EXPECT_EQ(messageToMember(13, id), QStringLiteral("welcome"));
 
     // Members are removed only from the open project, and only known ones.
     m_messages.clear();
@@ -307,6 +344,39 @@ TEST_F(ProjectsTest, MembersAreAddedAndRemovedAndHearOfIt)
     ASSERT_TRUE(memberGot(17, id));
 }
 
+// A member's store of the document marks the project changed on the
+// owner's side at the next poll, and the other way round.
+TEST_F(ProjectsTest, StoresOfTheOthersMarkTheProjectDirty)
+{
+    logInMember();
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ASSERT_TRUE(store().addMember(id, m_memberId));
+    const QString document = m_client->remoteProjectFile(project);
+    const QByteArray bytes = m_client->downloadFile(document);
+    ASSERT_FALSE(bytes.isEmpty());
+    const auto dirtyAfterPoll = [](ZuMediaProjectClient& client) {
+        QList<qulonglong> dirty;
+        const QMetaObject::Connection connection = QObject::connect(
+            &client, &ZuMediaProjectClient::cloudProjectIsDirty, [&dirty](qulonglong projectId) { dirty.append(projectId); });
+        QTimerEvent poll(client.pollTimerId());
+        client.timerEvent(&poll);
+        QObject::disconnect(connection);
+        return dirty;
+    };
+    // Earlier stores were the owner's own, told to the member only.
+    EXPECT_TRUE(dirtyAfterPoll(*m_client).isEmpty());
+    dirtyAfterPoll(*m_member);
+
+    ASSERT_TRUE(m_member->uploadFile(document, bytes));
+    EXPECT_EQ(dirtyAfterPoll(*m_client), QList<qulonglong>{qulonglong(id)});
+    EXPECT_TRUE(dirtyAfterPoll(*m_member).isEmpty());
+    ASSERT_TRUE(m_client->uploadProject(project));
+    EXPECT_EQ(dirtyAfterPoll(*m_member), QList<qulonglong>{qulonglong(id)});
+    EXPECT_TRUE(dirtyAfterPoll(*m_client).isEmpty());
+}
+
 // Every member hears of the deletion.
 TEST_F(ProjectsTest, DeletionIsToldToTheMembers)
 {
@@ -318,8 +388,7 @@ TEST_F(ProjectsTest, DeletionIsToldToTheMembers)
     ASSERT_TRUE(store().addMember(id, m_memberId));
     ZuMediaProjectHandler::instance()->closeProject();
     ASSERT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
-    ASSERT_TRUE(memberGot(16, id));
-    EXPECT_EQ(m_memberMessages.last().text, QStringLiteral("gone"));
+    EXPECT_EQ(messageToMember(16, id), QStringLiteral("gone"));
 }
 
 // After a log-in, local copies of projects gone from the cloud are removed
@@ -398,6 +467,25 @@ TEST_F(ProjectMessagesTest, MemberMessagesActOnTheOpenProject)
     EXPECT_EQ(lastSentText(), QStringLiteral("Project song has been deleted."));
     CloudProject stored;
     EXPECT_FALSE(store().project(id, &stored));
+}
+
+// Deleting the open project closes it unsaved: nothing brings its local
+// copy back afterwards.
+TEST_F(ProjectMessagesTest, DeletingTheOpenProjectLeavesNoLocalFolder)
+{
+    m_member->logout();
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const QString folder = QFileInfo(project->filePath()).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(project->filePath()));
+    ASSERT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+
+    ASSERT_TRUE(send(16, id));
+    // The stop of the synchronisation closes whatever is still open.
+    ASSERT_TRUE(orvanta::test::spinUntil([] { return !ZuMediaProjectHandler::instance()->currentProject(); }));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(m_client->localProjectById(quint64(id)), nullptr);
 }
 
 TEST_F(ProjectMessagesTest, EndingAFriendshipDropsTheFormerBuddyFromTheOpenProject)

@@ -7,7 +7,11 @@
 #include "cloudtestservice.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -44,6 +48,34 @@ protected:
         const qint64 session = m_client->login(name, name + QStringLiteral("-pw"), userId);
         EXPECT_GT(session, 0);
         return session;
+    }
+
+    // Ann's project "song" with Bob as its member; Eve is a stranger.
+    struct SharedSong
+    {
+        qint64 ann = 0;
+        qint64 bob = 0;
+        qint64 eve = 0;
+        qint64 annSession = 0;
+        qint64 bobSession = 0;
+        qint64 eveSession = 0;
+        qint64 song = 0;
+        QString songFolder;
+        QString document;
+    };
+
+    SharedSong shareSong()
+    {
+        SharedSong s;
+        s.annSession = account(QStringLiteral("ann"), &s.ann);
+        s.bobSession = account(QStringLiteral("bob"), &s.bob);
+        s.eveSession = account(QStringLiteral("eve"), &s.eve);
+        CloudStore& store = m_service.service().store();
+        s.song = store.addProject(s.ann, QStringLiteral("song"));
+        EXPECT_TRUE(store.addMember(s.song, s.bob));
+        s.songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(s.ann).arg(s.song);
+        s.document = QStringLiteral("%1/p%2_song.mediaprj").arg(s.songFolder).arg(s.song);
+        return s;
     }
 
     CloudTestService m_service;
@@ -254,26 +286,18 @@ TEST_F(CloudServiceTest, AccountRequests)
 
 TEST_F(CloudServiceTest, TrafficAndQuotaReachOwnersOfSharedProjects)
 {
-    qint64 ann = 0;
-    qint64 bob = 0;
-    qint64 eve = 0;
-    const qint64 annSession = account(QStringLiteral("ann"), &ann);
-    const qint64 bobSession = account(QStringLiteral("bob"), &bob);
-    account(QStringLiteral("eve"), &eve);
-    CloudStore& store = m_service.service().store();
-    const qint64 project = store.addProject(ann, QStringLiteral("song"));
-    ASSERT_TRUE(store.addMember(project, bob));
+    const SharedSong s = shareSong();
 
     const auto quota = [&](qint64 session, qint64 user, const char* name) {
         return m_client->call(kQuota, {QString::number(user)}, session).tagElement(tag(kQuota))
             .firstChildElement(QStringLiteral("success")).firstChildElement(QStringLiteral("quota"))
             .firstChildElement(QLatin1String(name)).text().toLongLong();
     };
-    const qint64 upstream = quota(annSession, ann, "upstream");
+    const qint64 upstream = quota(s.annSession, s.ann, "upstream");
     ASSERT_GT(upstream, 0);
-    EXPECT_EQ(quota(annSession, ann, "remainupstream"), upstream);
-    EXPECT_GT(quota(annSession, ann, "storage"), 0);
-    EXPECT_GT(quota(annSession, ann, "downstream"), 0);
+    EXPECT_EQ(quota(s.annSession, s.ann, "remainupstream"), upstream);
+    EXPECT_GT(quota(s.annSession, s.ann, "storage"), 0);
+    EXPECT_GT(quota(s.annSession, s.ann, "downstream"), 0);
 
     struct Case
     {
@@ -284,14 +308,14 @@ TEST_F(CloudServiceTest, TrafficAndQuotaReachOwnersOfSharedProjects)
         const char* error;
     };
     const Case cases[] = {
-        {annSession, "uptraffic", 100, ann, nullptr},
-        {bobSession, "upandweb", 20, ann, nullptr},
-        {annSession, "downtraffic", 7, ann, nullptr},
-        {annSession, "webspace", 1000, ann, nullptr},
-        {bobSession, "uptraffic", 1, eve, "541"},
-        {annSession, "uptraffic", 1, bob, "541"},
-        {annSession, "sidetraffic", 1, ann, "545"},
-        {annSession, "uptraffic", -1, ann, "545"},
+        {s.annSession, "uptraffic", 100, s.ann, nullptr},
+        {s.bobSession, "upandweb", 20, s.ann, nullptr},
+        {s.annSession, "downtraffic", 7, s.ann, nullptr},
+        {s.annSession, "webspace", 1000, s.ann, nullptr},
+        {s.bobSession, "uptraffic", 1, s.eve, "541"},
+        {s.annSession, "uptraffic", 1, s.bob, "541"},
+        {s.annSession, "sidetraffic", 1, s.ann, "545"},
+        {s.annSession, "uptraffic", -1, s.ann, "545"},
     };
     for (const Case& c : cases) {
         const CloudTestReply reply = m_client->call(
@@ -302,18 +326,18 @@ TEST_F(CloudServiceTest, TrafficAndQuotaReachOwnersOfSharedProjects)
             EXPECT_TRUE(reply.isSuccess(tag(kTraffic))) << c.kind << reply.body.toStdString();
         }
     }
-    EXPECT_EQ(quota(annSession, ann, "remainupstream"), upstream - 120);
-    EXPECT_EQ(quota(bobSession, ann, "remaindownstream"), quota(annSession, ann, "downstream") - 7);
-    EXPECT_TRUE(m_client->call(kQuota, {QString::number(eve)}, annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
-    EXPECT_TRUE(m_client->call(kQuota, {QString::number(bob)}, annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
+    EXPECT_EQ(quota(s.annSession, s.ann, "remainupstream"), upstream - 120);
+    EXPECT_EQ(quota(s.bobSession, s.ann, "remaindownstream"), quota(s.annSession, s.ann, "downstream") - 7);
+    EXPECT_TRUE(m_client->call(kQuota, {QString::number(s.eve)}, s.annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
+    EXPECT_TRUE(m_client->call(kQuota, {QString::number(s.bob)}, s.annSession).errorText(tag(kQuota)).startsWith(QLatin1String("541")));
 
     const auto existsText = [&](qint64 session, qint64 id) {
         return m_client->call(kProjectExists, {QString::number(id)}, session).tagElement(tag(kProjectExists))
             .firstChildElement(QStringLiteral("success")).text();
     };
-    EXPECT_EQ(existsText(annSession, project), QStringLiteral("true"));
-    EXPECT_EQ(existsText(bobSession, project), QStringLiteral("true"));
-    EXPECT_EQ(existsText(annSession, project + 1), QStringLiteral("false"));
+    EXPECT_EQ(existsText(s.annSession, s.song), QStringLiteral("true"));
+    EXPECT_EQ(existsText(s.bobSession, s.song), QStringLiteral("true"));
+    EXPECT_EQ(existsText(s.annSession, s.song + 1), QStringLiteral("false"));
 }
 
 TEST_F(CloudServiceTest, UnregisteringEndsTheAccount)
@@ -406,54 +430,306 @@ TEST_F(CloudServiceTest, LogHoldsNoSecrets)
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString() << "\n" << text.toStdString();
 }
 
+// Owners reach all of their folder; a member reads the whole project
+// folder but writes only the project document and the member's own media
+// sub-folders.
 TEST_F(CloudServiceTest, PathsReachOwnFoldersAndSharedProjects)
 {
-    qint64 ann = 0;
-    qint64 bob = 0;
-    qint64 eve = 0;
-    account(QStringLiteral("ann"), &ann);
-    account(QStringLiteral("bob"), &bob);
-    account(QStringLiteral("eve"), &eve);
+    const SharedSong s = shareSong();
     CloudStore& store = m_service.service().store();
-    const qint64 song = store.addProject(ann, QStringLiteral("song"));
-    const qint64 other = store.addProject(ann, QStringLiteral("other"));
-    ASSERT_TRUE(store.addMember(song, bob));
-    const QString annFolder = QStringLiteral("u%1_ann").arg(ann);
-    const QString songFolder = QStringLiteral("%1/projects/p%2_song").arg(annFolder).arg(song);
+    const qint64 other = store.addProject(s.ann, QStringLiteral("other"));
+    const QString annFolder = QStringLiteral("u%1_ann").arg(s.ann);
     struct Case
     {
         qint64 user;
         QString path;
+        // The owner when the user reads the path, else 0.
         qint64 owner;
+        bool writes;
     };
     const Case cases[] = {
-        {ann, annFolder + QStringLiteral("/inbox.xml"), ann},
-        {ann, annFolder + QStringLiteral("/"), ann},
-        {ann, songFolder + QStringLiteral("/p1_song.mediaprj"), ann},
-        {bob, songFolder + QStringLiteral("/audio/bob/take.wav"), ann},
-        {bob, songFolder + QStringLiteral("/backup/20150305_140309_bob_p1_song.mediaprj"), ann},
-        {bob, songFolder, ann},
-        {bob, annFolder + QStringLiteral("/inbox.xml"), 0},
-        {bob, QStringLiteral("%1/projects/p%2_other/x.wav").arg(annFolder).arg(other), 0},
-        {bob, QStringLiteral("%1/projects/p%2_wrong/x.wav").arg(annFolder).arg(song), 0},
-        {eve, songFolder + QStringLiteral("/x.wav"), 0},
-        {ann, QStringLiteral("u%1_bob/x").arg(ann), 0},
-        {ann, QStringLiteral("u%1_ann/x").arg(bob), 0},
-        {ann, QStringLiteral("/") + annFolder + QStringLiteral("/x"), 0},
-        {ann, annFolder + QStringLiteral("/../u%1_bob/x").arg(bob), 0},
-        {ann, annFolder + QStringLiteral("/./x"), 0},
-        {ann, annFolder + QStringLiteral("//x"), 0},
-        {ann, annFolder + QStringLiteral("\\x"), 0},
-        {ann, annFolder + QStringLiteral("/a\nb"), 0},
-        {ann, QStringLiteral("u0_ann/x"), 0},
-        {ann, QString(), 0},
-        {bob, songFolder + QStringLiteral("/../../../u%1_eve").arg(eve), 0},
+        {s.ann, annFolder + QStringLiteral("/inbox.xml"), s.ann, true},
+        {s.ann, annFolder + QStringLiteral("/"), s.ann, true},
+        {s.ann, s.document, s.ann, true},
+        {s.ann, s.songFolder + QStringLiteral("/audio/bob/take.wav"), s.ann, true},
+        {s.ann, s.songFolder + QStringLiteral("/backup/20150305_140309_ann_p1_song.mediaprj"), s.ann, true},
+        {s.bob, s.document, s.ann, true},
+        {s.bob, s.songFolder + QStringLiteral("/audio/bob/take.wav"), s.ann, true},
+        {s.bob, s.songFolder + QStringLiteral("/midi/bob/sub/part.mid"), s.ann, true},
+        {s.bob, s.songFolder + QStringLiteral("/audio/bob"), s.ann, true},
+        {s.bob, s.songFolder + QStringLiteral("/audio/ann/take.wav"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/audio/bobby/take.wav"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/audio"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/sounds/bob/take.wav"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/backup/20150305_140309_bob_p1_song.mediaprj"), s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/p%1_song.mediaprj.old").arg(s.song + 1), s.ann, false},
+        {s.bob, s.songFolder, s.ann, false},
+        {s.bob, s.songFolder + QStringLiteral("/"), s.ann, false},
+        {s.bob, annFolder + QStringLiteral("/inbox.xml"), 0, false},
+        {s.bob, QStringLiteral("%1/projects/p%2_other/x.wav").arg(annFolder).arg(other), 0, false},
+        {s.bob, QStringLiteral("%1/projects/p%2_wrong/x.wav").arg(annFolder).arg(s.song), 0, false},
+        {s.eve, s.songFolder + QStringLiteral("/x.wav"), 0, false},
+        {s.ann, QStringLiteral("u%1_bob/x").arg(s.ann), 0, false},
+        {s.ann, QStringLiteral("u%1_ann/x").arg(s.bob), 0, false},
+        {s.ann, QStringLiteral("/") + annFolder + QStringLiteral("/x"), 0, false},
+        {s.ann, annFolder + QStringLiteral("/../u%1_bob/x").arg(s.bob), 0, false},
+        {s.ann, annFolder + QStringLiteral("/./x"), 0, false},
+        {s.ann, annFolder + QStringLiteral("//x"), 0, false},
+        {s.ann, annFolder + QStringLiteral("\\x"), 0, false},
+        {s.ann, annFolder + QStringLiteral("/a\nb"), 0, false},
+        {s.ann, QStringLiteral("u0_ann/x"), 0, false},
+        {s.ann, QString(), 0, false},
+        {s.bob, s.songFolder + QStringLiteral("/../../../u%1_eve").arg(s.eve), 0, false},
     };
     for (const Case& c : cases) {
         qint64 owner = 0;
-        EXPECT_EQ(store.reachable(c.user, c.path, &owner), c.owner != 0) << c.path.toStdString();
+        EXPECT_EQ(store.reachable(c.user, c.path, CloudStore::Access::Read, &owner), c.owner != 0)
+            << "read " << c.path.toStdString();
         if (c.owner) {
             EXPECT_EQ(owner, c.owner) << c.path.toStdString();
         }
+        owner = 0;
+        EXPECT_EQ(store.reachable(c.user, c.path, CloudStore::Access::Write, &owner), c.writes)
+            << "write " << c.path.toStdString();
     }
+}
+
+// Ids have one name each: a leading zero is no second name of a user or a
+// project, whoever asks and whatever for.
+TEST_F(CloudServiceTest, PathsNameIdsOneWayOnly)
+{
+    const SharedSong s = shareSong();
+    CloudStore& store = m_service.service().store();
+    const QString annFolder = QStringLiteral("u%1_ann").arg(s.ann);
+    const struct
+    {
+        qint64 user;
+        QString path;
+        bool reaches;
+    } cases[] = {
+        {s.ann, annFolder + QStringLiteral("/inbox.xml"), true},
+        {s.ann, QStringLiteral("u0%1_ann/inbox.xml").arg(s.ann), false},
+        {s.ann, QStringLiteral("u00%1_ann/inbox.xml").arg(s.ann), false},
+        {s.ann, QStringLiteral("%1/projects/p%2_song/a.wav").arg(annFolder).arg(s.song), true},
+        {s.ann, QStringLiteral("%1/projects/p0%2_song/a.wav").arg(annFolder).arg(s.song), false},
+        {s.ann, QStringLiteral("%1/projects/notes.txt").arg(annFolder), false},
+        {s.bob, QStringLiteral("%1/projects/p%2_song/audio/bob/a.wav").arg(annFolder).arg(s.song), true},
+        {s.bob, QStringLiteral("%1/projects/p0%2_song/audio/bob/a.wav").arg(annFolder).arg(s.song), false},
+        {s.bob, QStringLiteral("u0%1_ann/projects/p%2_song/audio/bob/a.wav").arg(s.ann).arg(s.song), false},
+    };
+    for (const auto& c : cases) {
+        for (const CloudStore::Access access : {CloudStore::Access::Read, CloudStore::Access::Write}) {
+            qint64 owner = 0;
+            EXPECT_EQ(store.reachable(c.user, c.path, access, &owner), c.reaches) << c.path.toStdString();
+        }
+    }
+    // Through requests too: nothing is stored under a second name.
+    const qint64 session = m_client->login(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+    const CloudTestReply put = m_client->postMultipart(
+        tag(kPutFile), CloudTestClient::payload(kPutFile, {QStringLiteral("u0%1_ann/x.wav").arg(s.ann)}), session, "abc");
+    EXPECT_TRUE(put.errorText(tag(kPutFile)).startsWith(QLatin1String("541"))) << put.body.toStdString();
+    EXPECT_TRUE(store.pathsBelow(QStringLiteral("u0%1_ann").arg(s.ann)).isEmpty());
+}
+
+namespace {
+
+// A request at a path and what it does there.
+enum class Act { Read, List, Write, UploadAddress, Delete, RemoveFolder, Document };
+
+} // namespace
+
+// What an owner and a member may do in a shared project folder, through
+// the requests the client sends.
+TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
+{
+    const SharedSong s = shareSong();
+    CloudStore& store = m_service.service().store();
+    const QString annMedia = s.songFolder + QStringLiteral("/audio/ann/a.wav");
+    const QString bobMedia = s.songFolder + QStringLiteral("/audio/bob/b.wav");
+    const auto put = [&](qint64 session, const QString& path) {
+        return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {path}), session, "take");
+    };
+    const auto act = [&](qint64 session, Act what, const QString& path) {
+        switch (what) {
+        case Act::Read:
+            return m_client->call(kFileContent, {path}, session).isSuccess(tag(kFileContent));
+        case Act::List:
+            return m_client->call(kListFiles, {path}, session).isSuccess(tag(kListFiles));
+        case Act::Write:
+        case Act::Document:
+            return put(session, path).isSuccess(tag(kPutFile));
+        case Act::UploadAddress:
+            return m_client->call(kUploadAddress, {path, QStringLiteral("4")}, session).isSuccess(tag(kUploadAddress));
+        case Act::Delete:
+            return m_client->call(kDeleteFile, {path}, session).isSuccess(tag(kDeleteFile));
+        case Act::RemoveFolder:
+            return m_client->call(kRemoveFolder, {path}, session).isSuccess(tag(kRemoveFolder));
+        }
+        return false;
+    };
+    struct Case
+    {
+        const char* name;
+        qint64 session;
+        Act what;
+        QString path;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"owner reads a member's media", s.annSession, Act::Read, bobMedia, true},
+        {"owner writes in a member's folder", s.annSession, Act::Write, s.songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"owner deletes a member's media", s.annSession, Act::Delete, bobMedia, true},
+        {"owner removes a media folder", s.annSession, Act::RemoveFolder, s.songFolder + QStringLiteral("/audio"), true},
+        {"owner stores the document", s.annSession, Act::Document, s.document, true},
+        {"member reads the owner's media", s.bobSession, Act::Read, annMedia, true},
+        {"member lists the project folder", s.bobSession, Act::List, s.songFolder, true},
+        {"member writes own media", s.bobSession, Act::Write, s.songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"member asks to upload own media", s.bobSession, Act::UploadAddress, s.songFolder + QStringLiteral("/audio/bob/c.wav"), true},
+        {"member writes the owner's media", s.bobSession, Act::Write, annMedia, false},
+        {"member asks to upload the owner's media", s.bobSession, Act::UploadAddress, annMedia, false},
+        {"member writes beside the document", s.bobSession, Act::Write, s.songFolder + QStringLiteral("/x.wav"), false},
+        {"member deletes own media", s.bobSession, Act::Delete, bobMedia, true},
+        {"member deletes the owner's media", s.bobSession, Act::Delete, annMedia, false},
+        {"member removes own media folder", s.bobSession, Act::RemoveFolder, s.songFolder + QStringLiteral("/audio/bob"), true},
+        {"member removes the project folder", s.bobSession, Act::RemoveFolder, s.songFolder, false},
+        {"member removes a media folder", s.bobSession, Act::RemoveFolder, s.songFolder + QStringLiteral("/audio"), false},
+        {"member stores the document", s.bobSession, Act::Document, s.document, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both media files are there before each case.
+        ASSERT_TRUE(put(s.annSession, annMedia).isSuccess(tag(kPutFile)));
+        ASSERT_TRUE(put(s.annSession, bobMedia).isSuccess(tag(kPutFile)));
+        EXPECT_EQ(act(c.session, c.what, c.path), c.allowed);
+        // The owner's media go only when the owner removes them.
+        if (c.session == s.bobSession) {
+            QString blob;
+            qint64 size = 0;
+            EXPECT_TRUE(store.file(annMedia, &blob, &size));
+        }
+    }
+}
+
+// Storing the project document or telling of new media reaches the other
+// people of the project as a "project changed" record (type 7).
+TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
+{
+    const SharedSong s = shareSong();
+    // "<type> <sender> <project>" of each message a poll brings.
+    const auto poll = [&](qint64 session) {
+        QStringList seen;
+        const QDomNodeList messages = m_client->call(kPoll, {}, session).tagElement(tag(kPoll))
+                                          .elementsByTagName(QStringLiteral("message"));
+        for (int i = 0; i < messages.size(); ++i) {
+            const QDomElement m = messages.at(i).toElement();
+            seen.append(QStringLiteral("%1 %2 %3").arg(m.firstChildElement(QStringLiteral("type")).text(),
+                                                        m.firstChildElement(QStringLiteral("from")).text(),
+                                                        m.firstChildElement(QStringLiteral("projectid")).text()));
+        }
+        return seen;
+    };
+    const QString fromBob = QStringLiteral("7 %1 %2").arg(s.bob).arg(s.song);
+    const QString fromAnn = QStringLiteral("7 %1 %2").arg(s.ann).arg(s.song);
+    const struct
+    {
+        const char* name;
+        std::function<bool()> act;
+        QStringList annHears;
+        QStringList bobHears;
+    } cases[] = {
+        {"member stores the document",
+         [&] {
+             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {s.document}), s.bobSession,
+                                            "doc").isSuccess(tag(kPutFile));
+         },
+         {fromBob}, {}},
+        {"owner stores the document",
+         [&] {
+             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {s.document}), s.annSession,
+                                            "doc").isSuccess(tag(kPutFile));
+         },
+         {}, {fromAnn}},
+        {"member synchronises the document",
+         [&] {
+             return m_client->postMultipart(tag(kSyncProject),
+                                            CloudTestClient::payload(kSyncProject, {s.document, QString::number(s.song)}),
+                                            s.bobSession, "doc").isSuccess(tag(kSyncProject));
+         },
+         {fromBob}, {}},
+        {"member tells of new media",
+         [&] { return m_client->call(kMediaUploaded, {QString::number(s.song)}, s.bobSession).isSuccess(tag(kMediaUploaded)); },
+         {fromBob}, {}},
+        {"member stores media without telling",
+         [&] {
+             return m_client->postMultipart(tag(kPutFile),
+                                            CloudTestClient::payload(kPutFile, {s.songFolder + QStringLiteral("/audio/bob/b.wav")}),
+                                            s.bobSession, "take").isSuccess(tag(kPutFile));
+         },
+         {}, {}},
+        {"a stranger's notice is refused",
+         [&] { return !m_client->call(kMediaUploaded, {QString::number(s.song)}, s.eveSession).isSuccess(tag(kMediaUploaded)); },
+         {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.act());
+        EXPECT_EQ(poll(s.annSession), c.annHears);
+        EXPECT_EQ(poll(s.bobSession), c.bobHears);
+        EXPECT_EQ(poll(s.eveSession), QStringList());
+    }
+}
+
+// Traffic reports count whole bytes: a negative or absurd count is
+// refused, and the stored counters saturate as integers.
+TEST_F(CloudServiceTest, TrafficCountersStayIntegers)
+{
+    qint64 ann = 0;
+    const qint64 session = account(QStringLiteral("ann"), &ann);
+    const struct
+    {
+        const char* bytes;
+        bool accepted;
+    } reports[] = {
+        {"1000000000000000", true},
+        {"1000000000000001", false},
+        {"9223372036854775807", false},
+        {"-5", false},
+    };
+    for (const auto& r : reports) {
+        const CloudTestReply reply = m_client->call(
+            kTraffic, {QStringLiteral("uptraffic"), QLatin1String(r.bytes), QString::number(ann)}, session);
+        EXPECT_EQ(reply.isSuccess(tag(kTraffic)), r.accepted) << r.bytes << reply.body.toStdString();
+        if (!r.accepted) {
+            EXPECT_TRUE(reply.errorText(tag(kTraffic)).startsWith(QLatin1String("545"))) << r.bytes;
+        }
+    }
+
+    CloudStore& store = m_service.service().store();
+    const qint64 most = std::numeric_limits<qint64>::max();
+    ASSERT_TRUE(store.addTraffic(ann, most - 10, most - 10));
+    ASSERT_TRUE(store.addTraffic(ann, 1000, most));
+    CloudQuota quota;
+    ASSERT_TRUE(store.quota(ann, &quota));
+    EXPECT_EQ(quota.remainUpstream, 0);
+    EXPECT_EQ(quota.remainDownstream, 0);
+
+    // The counters are integers at their largest value.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QDir(m_service.stateDir()).filePath(QStringLiteral("state.sqlite")).toUtf8().constData(),
+                              &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT typeof(upstream_used), upstream_used, typeof(downstream_used), "
+                                 "downstream_used FROM users WHERE id = ?",
+                                 -1, &row, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_int64(row, 1, ann);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), "integer");
+    EXPECT_EQ(sqlite3_column_int64(row, 1), most);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)), "integer");
+    EXPECT_EQ(sqlite3_column_int64(row, 3), most);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
 }

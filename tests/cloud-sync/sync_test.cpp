@@ -3,7 +3,9 @@
 // the service stores in another form, quotas, stop, abort and replacement,
 // and the announcement of downloaded files.
 #include "cloud/zulocalpath.h"
+#include "cloud/zunetfiles.h"
 #include "cloudfaults.h"
+#include "cloudrequestlog.h"
 #include "cloudstore.h"
 #include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
@@ -185,24 +187,30 @@ TEST_F(SyncTest, StopAndReplace)
 {
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
     ASSERT_NE(handler, nullptr);
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(storeRemote(QStringLiteral("audio/bob/b%1.wav").arg(i), pattern(kFileBytes, char(i))));
+    // The first four for the replaced synchronisation, the last for the stopped one.
     QStringList files;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i) {
         files << QStringLiteral("audio/bob/b%1.wav").arg(i);
+        ASSERT_TRUE(storeRemote(files.last(), pattern(kFileBytes, char(i))));
+    }
+    const QString stoppedFile = files.takeLast();
 
     // Replacement: the first never completes on its own.
     m_client->handOverSyncProject(songCopy({}, files), nullptr);
     ASSERT_TRUE(syncAndWait(songCopy({}, {})));
     orvanta::test::spinFor(50);
     EXPECT_EQ(messageCount(kComplete), 1);
+    // The first one's transfers end here: their records would otherwise
+    // count for the next synchronisation, and their requests for its own.
+    static_cast<QObject*>(m_client.get())->findChild<ZuNetFiles*>()->cancelTransfers();
+    m_service.service().log().clear();
 
     // Stop with an open project: it is closed, nothing completes.
     handler->setProject(songCopy({}, {}));
     CloudFault slow;
     slow.delayMs = 2000;
     m_service.service().faults().set(QStringLiteral("GET"), slow);
-    m_client->handOverSyncProject(songCopy({}, {files.first()}), nullptr);
+    m_client->handOverSyncProject(songCopy({}, {stoppedFile}), nullptr);
     ASSERT_TRUE(spinUntil([&] { return logCount("downloadurl") >= 1; }));
     m_client->stopSync();
     ASSERT_TRUE(spinUntil([&] { return handler->currentProject() == nullptr; }));

@@ -177,6 +177,8 @@ TEST_F(GenericPlugTest, ReadingADocumentReusesTheInstanceAndItsChildren)
         {"<n><properties name='Left'/></n>", "ZuMeter", grandchild},
         {"<n><properties name='Right'/></n>", "ZuMeter", nullptr},
         {"<n><properties name='Left'/></n>", "ZuAudioPort", nullptr},
+        {"<n><properties name='left'/></n>", "ZuMeter", nullptr},
+        {"<n><properties name='Left'/></n>", "ZuGenericPlug", plug},
         {"<n><properties/></n>", "ZuAudioPort", nullptr},
         {"<n><properties name=''/></n>", "ZuAudioPort", nullptr},
         {"<n/>", "ZuAudioPort", nullptr},
@@ -196,6 +198,7 @@ TEST_F(GenericPlugTest, ANewOwnerReplacesTheHeldOne)
 {
     auto* plug = new ZuGenericPlug(m_owner);
     auto* next = new ZuObject(nullptr);
+    plug->setOwnerObject(next);
     plug->setOwnerObject(next);
     EXPECT_EQ(plug->ZuObject::ownerObject(), next);
     EXPECT_EQ(references(m_owner), 1);

@@ -21,6 +21,8 @@ constexpr int kMinEmailLength = 6;
 constexpr int kMaxEmailLength = 40;
 constexpr int kMaxMetaLength = 1000;
 constexpr int kMaxTextLength = 4000;
+// The most one traffic report may count: far beyond any transfer or folder.
+constexpr qint64 kMaxTrafficBytes = 1000000000000000;
 // Characters the client's user-name validator removes: no stored name holds one.
 constexpr char kNameForbidden[] = "\\$&#><?!/;%@~|\"'{}[]+=* :";
 
@@ -84,10 +86,18 @@ QString flag(bool on)
 
 } // namespace
 
-CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames)
+CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause,
+                                           std::function<qint64()> clockMs)
     : m_store(store)
     , m_storageNames(storageNames)
+    , m_pause(std::move(pause))
+    , m_throttle(std::move(clockMs))
 {
+}
+
+CloudLoginThrottle& CloudAccountHandlers::loginThrottle()
+{
+    return m_throttle;
 }
 
 void CloudAccountHandlers::install(QHash<int, CloudHandler>& handlers)
@@ -168,7 +178,7 @@ CloudOutcome CloudAccountHandlers::traffic(const CloudRequest& request)
     }
     qint64 bytes = 0;
     qint64 owner = 0;
-    if (!kind || !CloudRequest::decimal(request.values.at(1), &bytes) || bytes < 0
+    if (!kind || !CloudRequest::decimal(request.values.at(1), &bytes) || bytes < 0 || bytes > kMaxTrafficBytes
         || !CloudRequest::decimal(request.values.at(2), &owner))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
     if (!sharesQuota(request, owner))
@@ -263,9 +273,17 @@ CloudOutcome CloudAccountHandlers::unregister(const CloudRequest& request)
 
 CloudOutcome CloudAccountHandlers::login(const CloudRequest& request)
 {
+    const QString& name = request.values.at(0);
+    // Guesses wait their turn before the password is even checked.
+    const qint64 wait = m_throttle.admit(name, request.remoteAddress);
+    if (wait < 0 || (wait > 0 && !(m_pause && m_pause(wait))))
+        return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kTooManyLogins)).withSession(0);
     CloudUser user;
-    if (!m_store.checkLogin(request.values.at(0), request.values.at(1), &user))
+    if (!m_store.checkLogin(name, request.values.at(1), &user)) {
+        m_throttle.failed(name, request.remoteAddress);
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kUnknownLogin)).withSession(0);
+    }
+    m_throttle.succeeded(name);
     const qint64 session = m_store.openSession(user.id);
     if (!session)
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kFailed)).withSession(0);

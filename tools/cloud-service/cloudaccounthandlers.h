@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cloudloginthrottle.h"
 #include "cloudrequest.h"
 
 #include <QHash>
 #include <QStringList>
+#include <functional>
 
 class CloudStore;
 
@@ -14,7 +16,14 @@ class CloudStore;
 class CloudAccountHandlers
 {
 public:
-    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames);
+    // Waits the milliseconds, or answers false at once when the service stops.
+    using Pause = std::function<bool(qint64)>;
+
+    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause,
+                         std::function<qint64()> clockMs = {});
+
+    // The guard against guessed passwords.
+    CloudLoginThrottle& loginThrottle();
 
     // Adds the handlers to the service's table by request code.
     void install(QHash<int, CloudHandler>& handlers);
@@ -44,4 +53,6 @@ private:
 
     CloudStore& m_store;
     QStringList m_storageNames;
+    Pause m_pause;
+    CloudLoginThrottle m_throttle;
 };

@@ -1,6 +1,7 @@
 #include "cloudfilehandlers.h"
 
 #include "clouderrors.h"
+#include "cloudpath.h"
 #include "cloudreply.h"
 #include "cloudrequestcodes.h"
 #include "cloudstore.h"
@@ -14,6 +15,8 @@ using namespace CloudRequestCodes;
 
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
+
+constexpr int kProjectFolderPart = 2;
 
 QString folderPrefix(const QString& folder)
 {
@@ -33,28 +36,30 @@ CloudFileHandlers::CloudFileHandlers(CloudStore& store, Grant grant, qint64 maxF
 void CloudFileHandlers::install(QHash<int, CloudHandler>& handlers)
 {
     using Member = CloudOutcome (CloudFileHandlers::*)(const CloudRequest&, const QString&, qint64);
-    // Every file request names a path first; the caller must reach it.
-    const auto add = [&](int code, Member member) {
-        handlers.insert(code, {true, [this, member](const CloudRequest& request) {
+    using Access = CloudStore::Access;
+    // Every file request names a path first; the caller must reach it as
+    // the request needs: reading, or writing and deleting.
+    const auto add = [&](int code, Access access, Member member) {
+        handlers.insert(code, {true, [this, access, member](const CloudRequest& request) {
                                    const QString path = request.values.value(0);
                                    qint64 owner = 0;
-                                   if (!m_store.reachable(request.userId, path, &owner))
+                                   if (!m_store.reachable(request.userId, path, access, &owner))
                                        return CloudOutcome::failure(CloudErrors::kDenied);
                                    return (this->*member)(request, path, owner);
                                }});
     };
-    add(kDownloadAddress, &CloudFileHandlers::downloadAddress);
-    add(kUploadAddress, &CloudFileHandlers::uploadAddress);
-    add(kFileSize, &CloudFileHandlers::fileSize);
-    add(kFileContent, &CloudFileHandlers::fileContent);
-    add(kDeleteFile, &CloudFileHandlers::deleteFile);
-    add(kFolderSize, &CloudFileHandlers::folderSize);
-    add(kFileExists, &CloudFileHandlers::fileExists);
-    add(kTestPath, &CloudFileHandlers::testPath);
-    add(kListFiles, &CloudFileHandlers::listFiles);
-    add(kListFolders, &CloudFileHandlers::listFolders);
-    add(kRemoveFolder, &CloudFileHandlers::removeFolder);
-    add(kPutFile, &CloudFileHandlers::putFile);
+    add(kDownloadAddress, Access::Read, &CloudFileHandlers::downloadAddress);
+    add(kUploadAddress, Access::Write, &CloudFileHandlers::uploadAddress);
+    add(kFileSize, Access::Read, &CloudFileHandlers::fileSize);
+    add(kFileContent, Access::Read, &CloudFileHandlers::fileContent);
+    add(kDeleteFile, Access::Write, &CloudFileHandlers::deleteFile);
+    add(kFolderSize, Access::Read, &CloudFileHandlers::folderSize);
+    add(kFileExists, Access::Read, &CloudFileHandlers::fileExists);
+    add(kTestPath, Access::Read, &CloudFileHandlers::testPath);
+    add(kListFiles, Access::Read, &CloudFileHandlers::listFiles);
+    add(kListFolders, Access::Read, &CloudFileHandlers::listFolders);
+    add(kRemoveFolder, Access::Write, &CloudFileHandlers::removeFolder);
+    add(kPutFile, Access::Write, &CloudFileHandlers::putFile);
 }
 
 CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request, const QString& path, qint64 owner)
@@ -63,7 +68,7 @@ CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request, con
     qint64 size = 0;
     if (!m_store.file(path, &blob, &size))
         return CloudOutcome::failure(CloudErrors::kNotFound);
-    const QString address = m_grant(request.userId, owner, path, false, size);
+    const QString address = m_grant(request.sessionId, request.userId, owner, path, false, size);
     if (address.isEmpty())
         return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
@@ -77,7 +82,7 @@ CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || size > quota.remainStorage)
         return CloudOutcome::failure(CloudErrors::kDenied);
-    const QString address = m_grant(request.userId, owner, path, true, size);
+    const QString address = m_grant(request.sessionId, request.userId, owner, path, true, size);
     if (address.isEmpty())
         return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
@@ -201,5 +206,19 @@ CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QStri
         QFile::remove(blob);
         return CloudOutcome::failure(CloudErrors::kFailed);
     }
+    tellIfProjectDocument(request, path);
     return CloudOutcome::success(kTrue);
+}
+
+void CloudFileHandlers::tellIfProjectDocument(const CloudRequest& request, const QString& path)
+{
+    QStringList parts;
+    qint64 projectId = 0;
+    QString name;
+    CloudProject project;
+    if (CloudPath::split(path, &parts) && CloudPath::isProjectDocument(parts)
+        && CloudPath::projectFolder(parts.at(kProjectFolderPart), &projectId, &name)
+        && m_store.project(projectId, &project) && project.name == name
+        && parts.first() == CloudPath::userFolderName(project.ownerId, project.ownerName))
+        m_store.tellProjectChanged(projectId, request.userId);
 }

@@ -13,8 +13,9 @@ class CloudStore;
 class CloudFileHandlers
 {
 public:
-    // Hands out a one-use storage address (user, owner, path, upload, size).
-    using Grant = std::function<QString(qint64, qint64, const QString&, bool, qint64)>;
+    // Hands out a one-use storage address (session, user, owner, path,
+    // upload, size).
+    using Grant = std::function<QString(qint64, qint64, qint64, const QString&, bool, qint64)>;
 
     CloudFileHandlers(CloudStore& store, Grant grant, qint64 maxFileBytes, qint64 maxContentBytes);
 
@@ -36,6 +37,8 @@ private:
     CloudOutcome removeFolder(const CloudRequest& request, const QString& path, qint64 owner);
     CloudOutcome putFile(const CloudRequest& request, const QString& path, qint64 owner);
 
+    // A stored project document tells the project's other people.
+    void tellIfProjectDocument(const CloudRequest& request, const QString& path);
     // Names one level below the folder: files or sub-folders.
     QStringList namesBelow(const QString& folder, bool folders);
 

@@ -4,6 +4,22 @@ namespace {
 
 constexpr QChar kSeparator = QLatin1Char('/');
 constexpr QChar kNameSeparator = QLatin1Char('_');
+constexpr QChar kSuffixSeparator = QLatin1Char('.');
+// Parts of a project document's path, and of a member's media sub-folder.
+constexpr int kProjectDocumentParts = 4;
+constexpr int kMemberMediaParts = 5;
+constexpr int kProjectFolderPart = 2;
+constexpr int kMediaFolderPart = 3;
+constexpr int kMemberPart = 4;
+
+bool inProjectFolder(const QStringList& parts)
+{
+    qint64 id = 0;
+    QString name;
+    return parts.size() > kProjectFolderPart && CloudPath::userFolder(parts.at(0), &id, &name)
+        && parts.at(1) == QLatin1String(CloudPath::kProjectsFolder)
+        && CloudPath::projectFolder(parts.at(kProjectFolderPart), &id, &name);
+}
 
 bool prefixedId(const QString& part, QChar prefix, qint64* id, QString* name)
 {
@@ -19,7 +35,8 @@ bool prefixedId(const QString& part, QChar prefix, qint64* id, QString* name)
     }
     bool ok = false;
     const qint64 value = digits.toLongLong(&ok);
-    if (!ok || value <= 0)
+    // Only the canonical form: "u01_ann" would be a second name of "u1_ann".
+    if (!ok || value <= 0 || digits != QString::number(value))
         return false;
     *id = value;
     *name = part.mid(separator + 1);
@@ -62,4 +79,24 @@ bool CloudPath::projectFolder(const QString& part, qint64* id, QString* name)
 QString CloudPath::userFolderName(qint64 id, const QString& name)
 {
     return QStringLiteral("u%1_%2").arg(id).arg(name);
+}
+
+bool CloudPath::isProjectDocument(const QStringList& parts)
+{
+    return parts.size() == kProjectDocumentParts && inProjectFolder(parts)
+        && parts.last().startsWith(parts.at(kProjectFolderPart) + kSuffixSeparator);
+}
+
+bool CloudPath::isMemberMedia(const QStringList& parts, const QString& memberName)
+{
+    return parts.size() >= kMemberMediaParts && inProjectFolder(parts) && !memberName.isEmpty()
+        && mediaFolders().contains(parts.at(kMediaFolderPart)) && parts.at(kMemberPart) == memberName;
+}
+
+const QStringList& CloudPath::mediaFolders()
+{
+    // The client's media folders, and "media" for any other type.
+    static const QStringList folders{QStringLiteral("audio"), QStringLiteral("midi"), QStringLiteral("video"),
+                                     QStringLiteral("instruments"), QStringLiteral("media")};
+    return folders;
 }

@@ -15,12 +15,21 @@ public:
     // path, "." or ".." parts, empty parts, backslashes and control
     // characters.
     static bool split(const QString& path, QStringList* parts);
-    // "u<id>_<name>": id above 0 and a non-empty name.
+    // "u<id>_<name>": id above 0 in its canonical form (no leading zero)
+    // and a non-empty name.
     static bool userFolder(const QString& part, qint64* id, QString* name);
-    // "p<id>_<name>": id above 0 and a non-empty name.
+    // "p<id>_<name>": the same for a project.
     static bool projectFolder(const QString& part, qint64* id, QString* name);
     // The folder name of a user.
     static QString userFolderName(qint64 id, const QString& name);
+    // Whether the parts name a project's document: "<user folder>/projects/
+    // p<id>_<name>/p<id>_<name>.<suffix>".
+    static bool isProjectDocument(const QStringList& parts);
+    // Whether the parts lie in the member's own media sub-folder of a
+    // project folder: "<project folder>/<media folder>/<member>/...".
+    static bool isMemberMedia(const QStringList& parts, const QString& memberName);
+    // The media sub-folders of a project folder, one per media type.
+    static const QStringList& mediaFolders();
 
     // The second component of every project folder.
     static constexpr char kProjectsFolder[] = "projects";

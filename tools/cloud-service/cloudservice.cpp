@@ -147,9 +147,36 @@ struct StorageGrant
     QString path;
     qint64 ownerId = 0;
     qint64 userId = 0;
+    qint64 sessionId = 0;
     bool upload = false;
     qint64 size = 0;
     qint64 expires = 0;
+    // Order of issue, oldest first.
+    quint64 serial = 0;
+};
+
+// Collects a request body and refuses it once it grows beyond the cap,
+// however it arrives (with a length, chunked or in multipart parts).
+class BodyCap
+{
+public:
+    explicit BodyCap(qint64 cap)
+        : m_cap(cap)
+    {
+    }
+    // False once the body is too large.
+    bool take(size_t length)
+    {
+        m_total += qint64(length);
+        m_exceeded = m_exceeded || m_total > m_cap;
+        return !m_exceeded;
+    }
+    bool exceeded() const { return m_exceeded; }
+
+private:
+    qint64 m_cap;
+    qint64 m_total = 0;
+    bool m_exceeded = false;
 };
 
 } // namespace
@@ -170,12 +197,11 @@ public:
     explicit Private(const CloudServiceConfig& config)
         : m_config(config)
         , m_store(storeOptions(config))
-        , m_accounts(m_store, config.storageNames)
+        , m_accounts(m_store, config.storageNames, [this](qint64 ms) { return pause(int(ms)); })
         , m_files(
               m_store,
-              [this](qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size) {
-                  return grantStorage(userId, ownerId, path, upload, size);
-              },
+              [this](qint64 sessionId, qint64 userId, qint64 ownerId, const QString& path, bool upload,
+                     qint64 size) { return grantStorage(userId, ownerId, path, upload, size, sessionId); },
               kMaxStorageBytes, config.maxBodyBytes)
         , m_social(m_store)
     {
@@ -186,7 +212,11 @@ public:
         CloudSyncHandlers::install(m_store, m_handlers);
     }
 
-    QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size);
+    QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
+                         qint64 sessionId);
+    // Under m_grantMutex: drops the expired grants and, when the session
+    // holds its most, its oldest.
+    void makeRoomForGrant(qint64 sessionId);
 
     static CloudStore::Options storeOptions(const CloudServiceConfig& config)
     {
@@ -204,7 +234,8 @@ public:
     bool start(QString* error);
     void stop();
     bool bindAll(int port, QString* error);
-    std::unique_ptr<httplib::SSLServer> makeServer(const QString& certificate, qint64 maxBody, QString* error);
+    std::unique_ptr<httplib::SSLServer> makeServer(const QString& certificate, bool storage, qint64 maxBody,
+                                                   QString* error);
 
     // Waits, or returns false at once when the service stops.
     bool pause(int ms);
@@ -212,9 +243,9 @@ public:
 
     void handleRequest(const httplib::Request& request, httplib::Response& response,
                        const httplib::ContentReader& reader);
-    bool readForm(const httplib::Request& request, const httplib::ContentReader& reader, QByteArray* envelope,
-                  QString* problem);
-    bool readMultipart(const httplib::ContentReader& reader, QByteArray* envelope, QByteArray* content,
+    bool readForm(const httplib::Request& request, const httplib::ContentReader& reader, BodyCap& cap,
+                  QByteArray* envelope, QString* problem);
+    bool readMultipart(const httplib::ContentReader& reader, BodyCap& cap, QByteArray* envelope, QByteArray* content,
                        QStringList* partNames, QString* problem);
     QByteArray answer(const CloudEnvelope& envelope, const QByteArray& content, const std::optional<CloudFault>& fault,
                       CloudRequestLog::Entry* entry, const QString& remoteAddress);
@@ -256,8 +287,9 @@ public:
     std::condition_variable m_stopCondition;
     bool m_stopping = false;
 
-    std::mutex m_grantMutex;
+    mutable std::mutex m_grantMutex;
     QHash<QString, StorageGrant> m_grants;
+    quint64 m_grantSerial = 0;
 };
 
 bool CloudService::Private::start(QString* error)
@@ -290,8 +322,8 @@ bool CloudService::Private::start(QString* error)
 // storage and the black-holed listener on the same port.
 bool CloudService::Private::bindAll(int port, QString* error)
 {
-    m_service = makeServer(m_config.certificate, m_config.maxBodyBytes, error);
-    m_storage = makeServer(QStringLiteral("storage"), kMaxStorageBytes, error);
+    m_service = makeServer(m_config.certificate, false, m_config.maxBodyBytes, error);
+    m_storage = makeServer(m_config.storageCertificate, true, kMaxStorageBytes, error);
     if (!m_service || !m_storage)
         return false;
     const auto fail = [&](const QString& reason) {
@@ -317,8 +349,8 @@ bool CloudService::Private::bindAll(int port, QString* error)
     return true;
 }
 
-std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QString& certificate, qint64 maxBody,
-                                                                      QString* error)
+std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QString& certificate, bool storage,
+                                                                      qint64 maxBody, QString* error)
 {
     const QDir folder(m_config.certificateDir);
     const QByteArray pem = QFile::encodeName(folder.filePath(certificate + QStringLiteral(".pem")));
@@ -336,7 +368,7 @@ std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QStr
     server->set_keep_alive_max_count(kKeepAliveRequests);
     server->set_read_timeout(kReadTimeoutSeconds);
     server->set_write_timeout(kWriteTimeoutSeconds);
-    if (certificate == QLatin1String("storage")) {
+    if (storage) {
         server->Get(kStorageRoute, [this](const httplib::Request& request, httplib::Response& response) {
             handleStorageGet(request, response);
         });
@@ -388,10 +420,21 @@ void CloudService::Private::handleRequest(const httplib::Request& request, httpl
     QByteArray envelopeText;
     QByteArray content;
     QString problem;
+    BodyCap cap(m_config.maxBodyBytes);
     const bool read = request.is_multipart_form_data()
-        ? readMultipart(reader, &envelopeText, &content, &entry.parts, &problem)
-        : readForm(request, reader, &envelopeText, &problem);
+        ? readMultipart(reader, cap, &envelopeText, &content, &entry.parts, &problem)
+        : readForm(request, reader, cap, &envelopeText, &problem);
     entry.contentBytes = content.size();
+    if (cap.exceeded()) {
+        // What the client still sends is not read; the connection ends.
+        response.status = kStatusTooLarge;
+        response.set_header("Connection", "close");
+        entry.request = QStringLiteral("?");
+        entry.httpStatus = kStatusTooLarge;
+        entry.outcome = QStringLiteral("body refused: above %1 bytes").arg(m_config.maxBodyBytes);
+        m_log.add(entry);
+        return;
+    }
     if (!read && problem.isEmpty()) {
         // Too large, or the connection broke: the library has set the status.
         entry.request = QStringLiteral("?");
@@ -434,10 +477,12 @@ void CloudService::Private::handleRequest(const httplib::Request& request, httpl
 }
 
 bool CloudService::Private::readForm(const httplib::Request& request, const httplib::ContentReader& reader,
-                                     QByteArray* envelope, QString* problem)
+                                     BodyCap& cap, QByteArray* envelope, QString* problem)
 {
     QByteArray body;
-    if (!reader([&body](const char* data, size_t length) {
+    if (!reader([&body, &cap](const char* data, size_t length) {
+            if (!cap.take(length))
+                return false;
             body.append(data, int(length));
             return true;
         }))
@@ -452,7 +497,7 @@ bool CloudService::Private::readForm(const httplib::Request& request, const http
 
 // The multipart envelope is the filled template as it is: no form
 // encoding and no "%2B" for "+".
-bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, QByteArray* envelope,
+bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, BodyCap& cap, QByteArray* envelope,
                                           QByteArray* content, QStringList* partNames, QString* problem)
 {
     QHash<QString, QByteArray> parts;
@@ -468,6 +513,8 @@ bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, 
             return true;
         },
         [&](const char* data, size_t length) {
+            if (!cap.take(length))
+                return false;
             parts[current].append(data, int(length));
             return true;
         });
@@ -798,7 +845,7 @@ QString CloudService::blackHoleAddress() const
 }
 
 QString CloudService::Private::grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload,
-                                           qint64 size)
+                                           qint64 size, qint64 sessionId)
 {
     const QString token = CloudSecrets::randomToken();
     if (token.isEmpty())
@@ -807,24 +854,60 @@ QString CloudService::Private::grantStorage(qint64 userId, qint64 ownerId, const
     grant.path = path;
     grant.ownerId = ownerId;
     grant.userId = userId;
+    grant.sessionId = sessionId;
     grant.upload = upload;
     grant.size = size;
     grant.expires = now() + m_config.storageGrantSeconds;
     {
         std::lock_guard<std::mutex> lock(m_grantMutex);
+        makeRoomForGrant(sessionId);
+        grant.serial = ++m_grantSerial;
         m_grants.insert(token, grant);
     }
     return address(m_config.storageHost, m_port) + QLatin1String(kStoragePrefix).mid(1) + token;
 }
 
-QString CloudService::grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size)
+void CloudService::Private::makeRoomForGrant(qint64 sessionId)
 {
-    return m_private->grantStorage(userId, ownerId, path, upload, size);
+    const qint64 time = now();
+    int held = 0;
+    auto oldest = m_grants.end();
+    for (auto it = m_grants.begin(); it != m_grants.end();) {
+        if (it->expires < time) {
+            it = m_grants.erase(it);
+            continue;
+        }
+        if (it->sessionId == sessionId) {
+            ++held;
+            if (oldest == m_grants.end() || it->serial < oldest->serial)
+                oldest = it;
+        }
+        ++it;
+    }
+    if (held >= qMax(1, m_config.maxGrantsPerSession) && oldest != m_grants.end())
+        m_grants.erase(oldest);
+}
+
+QString CloudService::grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
+                                   qint64 sessionId)
+{
+    return m_private->grantStorage(userId, ownerId, path, upload, size, sessionId);
+}
+
+int CloudService::grantCount() const
+{
+    std::lock_guard<std::mutex> lock(m_private->m_grantMutex);
+    return m_private->m_grants.size();
 }
 
 CloudStore& CloudService::store()
 {
     return m_private->m_store;
+}
+
+CloudLoginThrottle& CloudService::loginThrottle()
+{
+    return m_private->m_accounts.loginThrottle();
 }
 
 CloudFaults& CloudService::faults()

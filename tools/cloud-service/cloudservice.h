@@ -8,6 +8,7 @@
 #include <memory>
 
 class CloudFaults;
+class CloudLoginThrottle;
 class CloudRequestLog;
 class CloudRequestTable;
 class CloudStore;
@@ -25,6 +26,8 @@ struct CloudServiceConfig
     // The certificate the service presents ("service", or "rogue" and
     // "expired" for tests of the client's trust).
     QString certificate = QStringLiteral("service");
+    // The certificate the storage listener presents.
+    QString storageCertificate = QStringLiteral("storage");
     QString host = QStringLiteral("127.0.0.2");
     // 0 picks a free port.
     int port = 0;
@@ -41,8 +44,10 @@ struct CloudServiceConfig
     qint64 storageLimit = 10000000000;
     qint64 upstreamLimit = 20000000000;
     qint64 downstreamLimit = 20000000000;
-    // How long a storage address stays usable.
+    // How long a storage address stays usable, and how many unused ones
+    // one session holds at most (a new one replaces the oldest).
     qint64 storageGrantSeconds = 3600;
+    int maxGrantsPerSession = 64;
     // Seconds since 1970; the system clock when empty.
     std::function<qint64()> clock;
 
@@ -76,9 +81,13 @@ public:
 
     // A one-use storage address for reading or writing the path in the
     // owner's folder; an upload must bring exactly size bytes.
-    QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size);
+    QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
+                         qint64 sessionId = 0);
+    // Storage addresses handed out and not yet used or expired.
+    int grantCount() const;
 
     CloudStore& store();
+    CloudLoginThrottle& loginThrottle();
     CloudFaults& faults();
     CloudRequestLog& log();
     const CloudRequestTable& requests() const;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -17,6 +18,8 @@ constexpr char kBlobFolder[] = "blobs";
 constexpr char kTemporarySuffix[] = ".part";
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kBlobNameBytes = 16;
+// The status record that says a cloud project changed.
+constexpr int kProjectChangedType = 7;
 
 constexpr char kSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS users(
@@ -185,6 +188,15 @@ private:
     sqlite3* m_db;
     bool m_open = false;
 };
+
+// What is left of a limit; never below 0 (the client reads it as
+// unsigned) and without overflow for any count.
+qint64 remainderOf(qint64 limit, qint64 used)
+{
+    if (used >= 0)
+        return qMax<qint64>(0, limit - used);
+    return limit > std::numeric_limits<qint64>::max() + used ? std::numeric_limits<qint64>::max() : limit - used;
+}
 
 bool exec(sqlite3* db, const char* sql)
 {
@@ -389,20 +401,26 @@ bool CloudStore::quota(qint64 id, CloudQuota* quota)
     quota->storage = row.integer(0);
     quota->upstream = row.integer(1);
     quota->downstream = row.integer(2);
-    // A remainder never goes below 0: the client reads it as unsigned.
-    quota->remainUpstream = qMax<qint64>(0, quota->upstream - row.integer(3));
-    quota->remainDownstream = qMax<qint64>(0, quota->downstream - row.integer(4));
-    quota->remainStorage = qMax<qint64>(0, quota->storage - row.integer(5));
+    quota->remainUpstream = remainderOf(quota->upstream, row.integer(3));
+    quota->remainDownstream = remainderOf(quota->downstream, row.integer(4));
+    quota->remainStorage = remainderOf(quota->storage, row.integer(5));
     return true;
 }
 
 bool CloudStore::addTraffic(qint64 id, qint64 upstream, qint64 downstream)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Sums stay integers: SQLite would turn an overflowing one into a real.
     Statement update(m_db,
-                     "UPDATE users SET upstream_used = upstream_used + ?, downstream_used = downstream_used + ? "
-                     "WHERE id = ?");
-    return update.bind(1, upstream).bind(2, downstream).bind(3, id).run() && sqlite3_changes(m_db) == 1;
+                     "UPDATE users SET "
+                     "upstream_used = CASE WHEN ?1 > 0 AND upstream_used > ?4 - ?1 THEN ?4 "
+                     "WHEN ?1 < 0 AND upstream_used < ?5 - ?1 THEN ?5 ELSE upstream_used + ?1 END, "
+                     "downstream_used = CASE WHEN ?2 > 0 AND downstream_used > ?4 - ?2 THEN ?4 "
+                     "WHEN ?2 < 0 AND downstream_used < ?5 - ?2 THEN ?5 ELSE downstream_used + ?2 END "
+                     "WHERE id = ?3");
+    update.bind(1, upstream).bind(2, downstream).bind(3, id);
+    update.bind(4, std::numeric_limits<qint64>::max()).bind(5, std::numeric_limits<qint64>::min());
+    return update.run() && sqlite3_changes(m_db) == 1;
 }
 
 bool CloudStore::setTextPair(qint64 id, const QString& first, const QString& second)
@@ -499,7 +517,7 @@ bool CloudStore::sharesProjectWith(qint64 ownerId, qint64 userId)
     return row.bind(1, ownerId).bind(2, userId).next();
 }
 
-bool CloudStore::reachable(qint64 userId, const QString& path, qint64* ownerId)
+bool CloudStore::reachable(qint64 userId, const QString& path, Access access, qint64* ownerId)
 {
     QStringList parts;
     qint64 folderUser = 0;
@@ -509,12 +527,21 @@ bool CloudStore::reachable(qint64 userId, const QString& path, qint64* ownerId)
     CloudUser owner;
     if (!user(folderUser, &owner) || owner.name != folderName)
         return false;
+    // Below "projects" lie only project folders, each under one name.
+    qint64 projectId = 0;
+    QString projectName;
+    const bool inProjects = parts.size() >= 2 && parts.at(1) == QLatin1String(CloudPath::kProjectsFolder);
+    if (inProjects && parts.size() >= 3 && !CloudPath::projectFolder(parts.at(2), &projectId, &projectName))
+        return false;
     if (folderUser != userId) {
         // A member reaches the owner's project folder and what lies below it.
-        qint64 projectId = 0;
-        QString projectName;
-        if (parts.size() < 3 || parts.at(1) != QLatin1String(CloudPath::kProjectsFolder)
-            || !CloudPath::projectFolder(parts.at(2), &projectId, &projectName))
+        if (!inProjects || parts.size() < 3)
+            return false;
+        CloudUser member;
+        if (!user(userId, &member))
+            return false;
+        if (access == Access::Write && !CloudPath::isProjectDocument(parts)
+            && !CloudPath::isMemberMedia(parts, member.name))
             return false;
         std::lock_guard<std::mutex> lock(m_mutex);
         Statement row(m_db,
@@ -742,6 +769,20 @@ QVector<CloudMessage> CloudStore::takeMessages(qint64 receiverId, int max)
     if (!transaction.commit())
         return {};
     return messages;
+}
+
+void CloudStore::tellProjectChanged(qint64 projectId, qint64 senderId)
+{
+    CloudMessage message;
+    message.senderId = senderId;
+    message.type = kProjectChangedType;
+    message.projectId = projectId;
+    for (const qint64 person : projectPeople(projectId)) {
+        if (person == senderId)
+            continue;
+        message.receiverId = person;
+        queueMessage(message);
+    }
 }
 
 qint64 CloudStore::now() const

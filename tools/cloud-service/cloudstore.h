@@ -138,10 +138,14 @@ public:
     bool projectVisible(qint64 projectId, qint64 userId);
     // Whether the user is a member of a project the owner owns.
     bool sharesProjectWith(qint64 ownerId, qint64 userId);
-    // Whether the user may read and write below the path: the user's own
-    // folder, and for members the owner's project folder. Gives the user
-    // whose folder holds the path (whose quota it uses).
-    bool reachable(qint64 userId, const QString& path, qint64* ownerId);
+    // What a request does at a path: reads, or writes and deletes.
+    enum class Access { Read, Write };
+    // Whether the user may reach the path: everything in the user's own
+    // folder; for a member, reading the owner's whole project folder and
+    // writing only the project document and the member's own media
+    // sub-folders ("<media folder>/<member name>/..."). Gives the user whose
+    // folder holds the path (whose quota it uses).
+    bool reachable(qint64 userId, const QString& path, Access access, qint64* ownerId);
     bool project(qint64 projectId, CloudProject* project);
     // The projects the user owns or is a member of, by id.
     QVector<CloudProject> projectsOf(qint64 userId);
@@ -170,6 +174,9 @@ public:
     qint64 queueMessage(const CloudMessage& message);
     // Takes up to max waiting messages of the receiver, oldest first.
     QVector<CloudMessage> takeMessages(qint64 receiverId, int max);
+    // Tells the project's owner and members but the sender that the project
+    // changed (a status record the receivers' clients mark the project by).
+    void tellProjectChanged(qint64 projectId, qint64 senderId);
 
     // Social: users by name, search, online state, friendships, addresses
     // of the last log-in and chats.

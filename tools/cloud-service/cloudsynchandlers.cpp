@@ -11,8 +11,7 @@ namespace {
 
 using namespace CloudRequestCodes;
 
-// Parts of a project file path: user folder, "projects", project folder, file.
-constexpr int kProjectFileParts = 4;
+constexpr int kProjectFolderPart = 2;
 
 qint64 projectIdOf(const QString& text)
 {
@@ -21,17 +20,14 @@ qint64 projectIdOf(const QString& text)
     return ok && id > 0 ? id : 0;
 }
 
-// Whether the path names a file directly in the folder of the project.
+// Whether the path names the document of the project.
 bool isProjectFile(const QString& path, qint64 projectId)
 {
     QStringList parts;
-    qint64 userId = 0;
     qint64 folderProject = 0;
     QString name;
-    return CloudPath::split(path, &parts) && parts.size() == kProjectFileParts
-        && CloudPath::userFolder(parts.at(0), &userId, &name) && parts.at(1) == QLatin1String(CloudPath::kProjectsFolder)
-        && CloudPath::projectFolder(parts.at(2), &folderProject, &name) && folderProject == projectId
-        && parts.at(3).startsWith(parts.at(2));
+    return CloudPath::split(path, &parts) && CloudPath::isProjectDocument(parts)
+        && CloudPath::projectFolder(parts.at(kProjectFolderPart), &folderProject, &name) && folderProject == projectId;
 }
 
 CloudOutcome syncProject(CloudStore& store, const CloudHandler& put, const CloudRequest& request)
@@ -63,6 +59,7 @@ CloudOutcome mediaUploaded(CloudStore& store, const CloudRequest& request)
     const qint64 projectId = projectIdOf(request.values.value(0));
     if (projectId == 0 || !store.projectVisible(projectId, request.userId))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kDenied));
+    store.tellProjectChanged(projectId, request.userId);
     return CloudOutcome::success();
 }
 

@@ -1,0 +1,249 @@
+// What keeps one client from wearing the service down: bodies capped while
+// they stream in, guessed passwords slowed, storage addresses bounded.
+#include "cloudloginthrottle.h"
+#include "cloudrequestcodes.h"
+#include "cloudrequestlog.h"
+#include "cloudstore.h"
+#include "cloudtestclient.h"
+#include "cloudtestservice.h"
+
+#include <QSslCertificate>
+#include <QSslSocket>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace CloudRequestCodes;
+
+constexpr qint64 kBodyCap = 256 * 1024;
+constexpr int kChunkBytes = 64 * 1024;
+// What a chunked sender offers: far beyond the cap and beyond what the
+// loopback's socket buffers hold, so a service that reads it all is told
+// from one that stops at the cap.
+constexpr qint64 kOfferedBytes = 64 * 1024 * 1024;
+constexpr qint64 kStopsWellBefore = 24 * 1024 * 1024;
+constexpr int kSocketWaitMs = 60000;
+constexpr char kServiceName[] = "cloud.orvanta.test";
+constexpr int kGrantsPerSession = 8;
+
+// How a chunked post ended: the bytes the service let in, and its status
+// line when one came back.
+struct ChunkedOutcome
+{
+    qint64 sent = 0;
+    bool connected = false;
+    QByteArray statusLine;
+};
+
+// Posts a body in chunks without a length, as long as the service reads.
+ChunkedOutcome chunkedPost(const QString& address, const QByteArray& contentType, const QByteArray& start)
+{
+    ChunkedOutcome outcome;
+    const QUrl url(address);
+    QSslSocket socket;
+    QSslConfiguration ssl = socket.sslConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(CloudTestService::certificateFile(QStringLiteral("ca.pem"))));
+    socket.setSslConfiguration(ssl);
+    socket.setPeerVerifyName(QLatin1String(kServiceName));
+    socket.connectToHostEncrypted(url.host(), quint16(url.port()));
+    if (!socket.waitForEncrypted(kSocketWaitMs))
+        return outcome;
+    outcome.connected = true;
+    socket.write("POST / HTTP/1.1\r\nHost: " + url.host().toLatin1() + "\r\nContent-Type: " + contentType
+                 + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const auto chunk = [](const QByteArray& bytes) {
+        return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+    };
+    socket.write(chunk(start));
+    const QByteArray filler(kChunkBytes, 'm');
+    while (outcome.sent < kOfferedBytes && socket.state() == QAbstractSocket::ConnectedState
+           && socket.bytesAvailable() == 0) {
+        socket.write(chunk(filler));
+        if (!socket.waitForBytesWritten(kSocketWaitMs))
+            break;
+        outcome.sent += kChunkBytes;
+    }
+    if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(kSocketWaitMs))
+        outcome.statusLine = socket.readLine().trimmed();
+    return outcome;
+}
+
+class CloudLimitsTest : public ::testing::Test
+{
+protected:
+    CloudLimitsTest()
+        : m_service([](CloudServiceConfig& config) {
+            config.maxBodyBytes = kBodyCap;
+            config.maxGrantsPerSession = kGrantsPerSession;
+        })
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_service.start());
+        m_client = std::make_unique<CloudTestClient>(m_service.service().serviceAddress());
+    }
+
+    int refusals()
+    {
+        int count = 0;
+        const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
+        for (const CloudRequestLog::Entry& entry : entries) {
+            if (entry.httpStatus == 413 && entry.outcome.startsWith(QLatin1String("body refused")))
+                ++count;
+        }
+        return count;
+    }
+
+    CloudTestService m_service;
+    std::unique_ptr<CloudTestClient> m_client;
+};
+
+} // namespace
+
+// A body without a length is cut off at the cap, form or multipart: the
+// service stops reading, so what it holds stays bounded by the cap.
+TEST_F(CloudLimitsTest, ChunkedBodiesStopAtTheCap)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray type;
+        QByteArray start;
+    } cases[] = {
+        {"form", "application/x-www-form-urlencoded", "cova="},
+        {"multipart", "multipart/form-data; boundary=cut",
+         "--cut\r\nContent-Disposition: form-data; name=\"covafile\"; filename=\"covafile\"\r\n"
+         "Content-Type: application/octet-stream\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = refusals();
+        const ChunkedOutcome outcome = chunkedPost(m_service.service().serviceAddress(), c.type, c.start);
+        ASSERT_TRUE(outcome.connected);
+        EXPECT_LT(outcome.sent, kStopsWellBefore);
+        EXPECT_EQ(refusals(), before + 1);
+        if (!outcome.statusLine.isEmpty()) {
+            EXPECT_TRUE(outcome.statusLine.contains(" 413")) << outcome.statusLine.toStdString();
+        }
+    }
+    // The service goes on answering.
+    EXPECT_TRUE(m_client->call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
+}
+
+TEST(CloudLoginThrottleTest, DelaysGrowAfterAFewFailures)
+{
+    const struct
+    {
+        int failures;
+        qint64 delayMs;
+    } rows[] = {{0, 0}, {3, 0}, {4, 500}, {5, 1000}, {6, 2000}, {7, 4000}, {8, 8000}, {9, 8000}, {100, 8000}};
+    for (const auto& row : rows)
+        EXPECT_EQ(CloudLoginThrottle::delayAfter(row.failures), row.delayMs) << row.failures;
+}
+
+// Attempts of a throttled account or address queue behind each other; an
+// attempt that would wait too long is refused; success and time forgive.
+TEST(CloudLoginThrottleTest, AttemptsTakeTurnsPerAccountAndAddress)
+{
+    qint64 now = 1000000;
+    CloudLoginThrottle throttle([&now] { return now; });
+    const QString ann = QStringLiteral("ann");
+    const QString here = QStringLiteral("127.0.0.1");
+    const QString there = QStringLiteral("127.0.0.9");
+    for (int i = 0; i < CloudLoginThrottle::kFreeFailures; ++i) {
+        EXPECT_EQ(throttle.admit(ann, here), 0) << i;
+        throttle.failed(ann, here);
+    }
+    EXPECT_EQ(throttle.admit(ann, here), 0);
+    throttle.failed(ann, here);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> before;
+        QString account;
+        QString address;
+        qint64 wait;
+    };
+    const Step steps[] = {
+        {"the account waits from any address", [] {}, ann, there, 500},
+        {"the next attempt queues behind it", [] {}, ann, there, 1000},
+        {"the address waits for any account", [] {}, QStringLiteral("bob"), here, 500},
+        {"another account elsewhere does not", [] {}, QStringLiteral("bob"), there, 0},
+        {"time passes", [&] { now += 10000; }, ann, here, 0},
+        {"a wait beyond the longest is refused",
+         [&] {
+             for (int i = 0; i < 6; ++i)
+                 throttle.failed(ann, there);
+             throttle.admit(ann, there);
+         },
+         ann, there, -1},
+        {"success forgives the account", [&] { throttle.succeeded(ann); }, ann, QStringLiteral("127.0.0.7"), 0},
+        {"the address keeps its failures and its queue", [] {}, QStringLiteral("carl"), there, -1},
+        {"failures are forgotten", [&] { now += CloudLoginThrottle::kForgetMs + 1; }, ann, there, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        EXPECT_EQ(throttle.admit(step.account, step.address), step.wait);
+    }
+}
+
+// Wrong passwords through the service throttle the account and the
+// address; the right password still logs in, and forgives the account.
+TEST_F(CloudLimitsTest, FailedLogInsThrottle)
+{
+    ASSERT_TRUE(m_client->registerUser(QStringLiteral("ann"), QStringLiteral("secret")));
+    CloudLoginThrottle& throttle = m_service.service().loginThrottle();
+    const QString tag = CloudTestClient::tag(kLogin);
+    const QString wrong = CloudTestClient::digest(QStringLiteral("guess"));
+    for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i) {
+        EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), QStringLiteral("192.0.2.1")), 0) << i;
+        EXPECT_TRUE(m_client->call(kLogin, {QStringLiteral("ann"), wrong}).errorText(tag).startsWith(QLatin1String("530")));
+    }
+    EXPECT_GT(throttle.waitNow(QStringLiteral("ann"), QStringLiteral("192.0.2.1")), 0);
+    EXPECT_GT(throttle.waitNow(QStringLiteral("bob"), QStringLiteral("127.0.0.1")), 0);
+    EXPECT_EQ(throttle.waitNow(QStringLiteral("bob"), QStringLiteral("192.0.2.1")), 0);
+
+    EXPECT_GT(m_client->login(QStringLiteral("ann"), QStringLiteral("secret")), 0);
+    EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), QStringLiteral("192.0.2.1")), 0);
+}
+
+// A session holds a bounded number of unused storage addresses, the newest
+// ones; expired ones go when the next is handed out.
+TEST_F(CloudLimitsTest, StorageGrantsAreBounded)
+{
+    ASSERT_TRUE(m_client->registerUser(QStringLiteral("ann"), QStringLiteral("secret")));
+    qint64 ann = 0;
+    const qint64 session = m_client->login(QStringLiteral("ann"), QStringLiteral("secret"), &ann);
+    ASSERT_GT(session, 0);
+    const QString path = QStringLiteral("u%1_ann/take.wav").arg(ann);
+    const QString tag = CloudTestClient::tag(kUploadAddress);
+    const auto grant = [&] {
+        const CloudTestReply reply = m_client->call(kUploadAddress, {path, QStringLiteral("4")}, session);
+        return QString::fromUtf8(QByteArray::fromHex(reply.successValue(tag, QStringLiteral("url")).toLatin1()));
+    };
+    CloudService& service = m_service.service();
+    QStringList addresses;
+    for (int i = 0; i < 3 * kGrantsPerSession; ++i)
+        addresses.append(grant());
+    EXPECT_EQ(service.grantCount(), kGrantsPerSession);
+    // Another session's grants are its own.
+    for (int i = 0; i < 2; ++i)
+        service.grantStorage(ann, ann, path, true, 4, session + 1);
+    EXPECT_EQ(service.grantCount(), kGrantsPerSession + 2);
+
+    // The oldest were dropped; the newest still take the file.
+    EXPECT_EQ(m_client->put(addresses.first(), "take").status, 404);
+    EXPECT_EQ(m_client->put(addresses.last(), "take").status, 200);
+    EXPECT_EQ(service.grantCount(), kGrantsPerSession + 1);
+
+    m_service.advanceClock(m_service.config().storageGrantSeconds + 1);
+    const qint64 later = m_client->login(QStringLiteral("ann"), QStringLiteral("secret"));
+    ASSERT_GT(later, 0);
+    EXPECT_TRUE(m_client->call(kUploadAddress, {path, QStringLiteral("4")}, later).isSuccess(tag));
+    EXPECT_EQ(service.grantCount(), 1) << "only the new one is left";
+}
