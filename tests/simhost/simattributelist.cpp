@@ -44,6 +44,17 @@ void SimAttributeList::drop(Value& value)
 Tarvik::tresult SimAttributeList::set(Tarvik::AttrID id, const Tarvik::FVariant& value)
 {
     logCall(QStringLiteral("IHostAttributeList"), QStringLiteral("set"), QString::fromUtf8(id ? id : ""));
+    return store(id, value);
+}
+
+Tarvik::tresult SimAttributeList::get(Tarvik::AttrID id, Tarvik::FVariant& value)
+{
+    logCall(QStringLiteral("IHostAttributeList"), QStringLiteral("get"), QString::fromUtf8(id ? id : ""));
+    return load(id, value);
+}
+
+Tarvik::tresult SimAttributeList::store(Tarvik::AttrID id, const Tarvik::FVariant& value)
+{
     if (!id || !*id)
         return Tarvik::kInvalidArgument;
     Value stored;
@@ -76,9 +87,8 @@ Tarvik::tresult SimAttributeList::set(Tarvik::AttrID id, const Tarvik::FVariant&
     return Tarvik::kResultOk;
 }
 
-Tarvik::tresult SimAttributeList::get(Tarvik::AttrID id, Tarvik::FVariant& value)
+Tarvik::tresult SimAttributeList::load(Tarvik::AttrID id, Tarvik::FVariant& value) const
 {
-    logCall(QStringLiteral("IHostAttributeList"), QStringLiteral("get"), QString::fromUtf8(id ? id : ""));
     const auto found = m_values.constFind(QString::fromUtf8(id ? id : ""));
     if (found == m_values.constEnd()) {
         value.empty();
@@ -104,6 +114,33 @@ Tarvik::tresult SimAttributeList::get(Tarvik::AttrID id, Tarvik::FVariant& value
         break;
     }
     return Tarvik::kResultOk;
+}
+
+SimAttributeList::Snapshot SimAttributeList::snapshot() const
+{
+    Snapshot kept;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+        if (!it.value().object) {
+            kept.values.insert(it.key(), it.value());
+            continue;
+        }
+        if (auto* own = dynamic_cast<SimAttributeList*>(it.value().object))
+            kept.lists.insert(it.key(), std::make_shared<const Snapshot>(own->snapshot()));
+    }
+    return kept;
+}
+
+SimAttributeList* SimAttributeList::fromSnapshot(SimLog* log, const Snapshot& snapshot)
+{
+    auto* list = new SimAttributeList(log);
+    list->m_values = snapshot.values;
+    for (auto it = snapshot.lists.constBegin(); it != snapshot.lists.constEnd(); ++it) {
+        SimAttributeList* nested = fromSnapshot(log, *it.value());
+        Value& slot = list->m_values[it.key()];
+        slot.type = Tarvik::FVariant::kObject;
+        slot.object = static_cast<Tarvik::IHostAttributeList*>(nested);
+    }
+    return list;
 }
 
 } // namespace SimHost

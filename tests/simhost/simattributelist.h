@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 namespace SimHost {
@@ -25,10 +26,11 @@ public:
     // An object comes with one reference for the caller (an owning variant).
     Tarvik::tresult get(Tarvik::AttrID id, Tarvik::FVariant& value) override;
 
-    QStringList keys() const { return m_values.keys(); }
+    // The host's own access, not logged.
+    Tarvik::tresult store(Tarvik::AttrID id, const Tarvik::FVariant& value);
+    Tarvik::tresult load(Tarvik::AttrID id, Tarvik::FVariant& value) const;
 
-private:
-    ~SimAttributeList() override;
+    QStringList keys() const { return m_values.keys(); }
 
     struct Value
     {
@@ -39,6 +41,20 @@ private:
         std::u16string text16;
         Tarvik::FUnknown* object = nullptr;
     };
+
+    // What a saved project keeps of a list: the values, nested lists as
+    // copies; other objects cannot be saved and are left out.
+    struct Snapshot
+    {
+        QMap<QString, Value> values;
+        QMap<QString, std::shared_ptr<const Snapshot>> lists;
+    };
+    Snapshot snapshot() const;
+    // A new list with the snapshot's values (one reference for the caller).
+    static SimAttributeList* fromSnapshot(SimLog* log, const Snapshot& snapshot);
+
+private:
+    ~SimAttributeList() override;
 
     void drop(Value& value);
 

@@ -2,8 +2,13 @@
 
 #include "framework/sdkbase/ihostservices.h"
 #include "host/hostapi/ihostapplicationinfo.h"
+#include "host/hostapi/ihostprojectloader.h"
 #include "simhost/simattributelist.h"
+#include "simhost/simnode.h"
 #include "simhost/simobject.h"
+#include "simhost/simpath.h"
+#include "simhost/simproject.h"
+#include "simhost/simprojectmanager.h"
 #include "simhost/simupdatehandler.h"
 
 #include <QVector>
@@ -12,7 +17,10 @@
 
 namespace SimHost {
 
-class SimHost::Context : public SimObject, public Tarvik::IHostServices, public Tarvik::IHostApplicationInfo
+class SimHost::Context : public SimObject,
+                         public Tarvik::IHostServices,
+                         public Tarvik::IHostApplicationInfo,
+                         public Tarvik::IHostProjectLoader
 {
 public:
     struct Service
@@ -28,6 +36,17 @@ public:
     {
         answer(Tarvik::IHostServices::iid, static_cast<Tarvik::IHostServices*>(this));
         answer(Tarvik::IHostApplicationInfo::iid, static_cast<Tarvik::IHostApplicationInfo*>(this));
+        answer(Tarvik::IHostProjectLoader::iid, static_cast<Tarvik::IHostProjectLoader*>(this));
+    }
+
+    Tarvik::tresult openProject(Tarvik::IHostPath* path, Tarvik::IHostPath* workingPath) override
+    {
+        const QString file = SimPath::pathOf(path);
+        logCall(QStringLiteral("IHostProjectLoader"), QStringLiteral("openProject"),
+                QStringLiteral("%1 %2").arg(file, workingPath ? SimPath::pathOf(workingPath) : QStringLiteral("null")));
+        if (file.isEmpty())
+            return Tarvik::kInvalidArgument;
+        return manager && manager->openFile(file) ? Tarvik::kResultOk : Tarvik::kResultFalse;
     }
 
     Tarvik::tresult reserved4() override { return notImplemented(QStringLiteral("reserved4")); }
@@ -37,11 +56,7 @@ public:
     Tarvik::tresult getName(char16_t* name, std::int32_t capacity) override
     {
         logCall(QStringLiteral("IHostApplicationInfo"), QStringLiteral("getName"), QString::number(capacity));
-        if (!name || capacity <= applicationName.size())
-            return Tarvik::kInvalidArgument;
-        std::copy(applicationName.utf16(), applicationName.utf16() + applicationName.size(), name);
-        name[applicationName.size()] = 0;
-        return Tarvik::kResultOk;
+        return writeText(applicationName, name, capacity);
     }
 
     Tarvik::tresult notImplemented(const QString& operation)
@@ -98,6 +113,8 @@ public:
 
     QVector<Service> services;
     QString applicationName = QStringLiteral("SimHost");
+    // The project manager service (held as a service).
+    SimProjectManager* manager = nullptr;
 
 private:
     ~Context() override
@@ -117,16 +134,27 @@ SimHost::SimHost()
     SimObject::nameId(Tarvik::IHostAttributeList::iid, QStringLiteral("IHostAttributeList"));
     SimObject::nameId(Tarvik::IHostServices::iid, QStringLiteral("IHostServices"));
     SimObject::nameId(Tarvik::FUnknown::iid, QStringLiteral("FUnknown"));
-    // The context keeps the handler; this pointer lives as long as the context.
+    SimObject::nameId(Tarvik::IHostApplicationInfo::iid, QStringLiteral("IHostApplicationInfo"));
+    SimObject::nameId(Tarvik::IHostProjectLoader::iid, QStringLiteral("IHostProjectLoader"));
+    SimObject::nameId(Tarvik::IHostObject::iid, QStringLiteral("IHostObject"));
+    // The context keeps the services; these pointers live as long as it.
     addService(QStringLiteral("IUpdateHandler"), Tarvik::IUpdateHandler::iid, m_updateHandler);
     m_updateHandler->release();
+    m_projectManager = new SimProjectManager(&m_log);
+    addService(QStringLiteral("IHostProjectManager"), Tarvik::IHostProjectManager::iid, m_projectManager);
+    m_projectManager->release();
+    m_context->manager = m_projectManager;
     SimLog* log = &m_log;
     addFactory(QStringLiteral("IHostAttributeList"), Tarvik::IHostAttributeList::iid,
                [log] { return static_cast<Tarvik::IHostAttributeList*>(new SimAttributeList(log)); });
+    addFactory(QStringLiteral("IHostPath"), Tarvik::IHostPath::iid,
+               [log] { return static_cast<Tarvik::IHostPath*>(new SimPath(log)); });
 }
 
 SimHost::~SimHost()
 {
+    for (SimNode* node : m_edited)
+        node->release();
     m_context->release();
 }
 
@@ -162,9 +190,27 @@ void SimHost::setApplicationName(const QString& name)
     m_context->applicationName = name;
 }
 
+void SimHost::edit(SimNode* node, std::int32_t code, std::int32_t message)
+{
+    if (!node)
+        return;
+    node->setChangeCode(node->changeCode() | code);
+    if (!m_edited.contains(node)) {
+        node->addRef();
+        m_edited.append(node);
+    }
+    m_updateHandler->post(node->unknown(), message);
+}
+
 int SimHost::flush()
 {
-    return m_updateHandler->flush();
+    const int delivered = m_updateHandler->flush();
+    for (SimNode* node : m_edited) {
+        node->setChangeCode(0);
+        node->release();
+    }
+    m_edited.clear();
+    return delivered;
 }
 
 QStringList SimHost::checkClean() const
@@ -176,6 +222,12 @@ QStringList SimHost::checkClean() const
         problems << QStringLiteral("%1 dependents registered").arg(m_updateHandler->dependentCount());
     if (m_updateHandler->queuedCount() != 0)
         problems << QStringLiteral("%1 messages queued").arg(m_updateHandler->queuedCount());
+    if (m_projectManager->notificationCount() != 0)
+        problems << QStringLiteral("%1 project notifications registered").arg(m_projectManager->notificationCount());
+    if (m_projectManager->storageRegistrations() != 0)
+        problems << QStringLiteral("%1 storage notifications registered").arg(m_projectManager->storageRegistrations());
+    if (!m_projectManager->projects().isEmpty())
+        problems << QStringLiteral("%1 projects open").arg(m_projectManager->projects().size());
     const int live = liveBeyondOwn();
     if (live != 0)
         problems << QStringLiteral("%1 objects live").arg(live);

@@ -5,12 +5,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
 
 namespace SimHost {
 
+class SimNode;
+class SimProjectManager;
 class SimUpdateHandler;
 
 // The simulated host: the context handed to the module, whose getService
@@ -30,6 +33,8 @@ public:
     Tarvik::FUnknown* context() const;
     SimLog& log() { return m_log; }
     SimUpdateHandler* updateHandler() const { return m_updateHandler; }
+    // The project manager service, also behind the context's loader.
+    SimProjectManager* projectManager() const { return m_projectManager; }
 
     // A service handed out by id (the host keeps one reference).
     void addService(const QString& name, const Tarvik::TUID& iid, Tarvik::FUnknown* service);
@@ -41,7 +46,11 @@ public:
     // The name the context's application info gives ("SimHost" at first).
     void setApplicationName(const QString& name);
 
-    // Delivers what is queued; answers how many messages went out.
+    // The test's edit of a host object: adds the code to its pending change
+    // code and queues the message for its dependents.
+    void edit(SimNode* node, std::int32_t code, std::int32_t message = kEditMessage);
+    // Delivers what is queued, then clears the pending codes of the edited
+    // objects; answers how many messages went out.
     int flush();
     // What is still live or registered beyond the host's own objects; empty
     // when clean.
@@ -49,12 +58,17 @@ public:
     // Simulated objects alive beyond the context and its service objects.
     int liveBeyondOwn() const;
 
+    static constexpr std::int32_t kEditMessage = 1;
+
 private:
     class Context;
 
     SimLog m_log;
     Context* m_context = nullptr;
     SimUpdateHandler* m_updateHandler = nullptr;
+    SimProjectManager* m_projectManager = nullptr;
+    // Edited objects, held until the flush clears their codes.
+    QVector<SimNode*> m_edited;
 };
 
 } // namespace SimHost

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
+
 namespace SimHost {
 
 namespace {
@@ -101,6 +103,15 @@ std::int32_t SimObject::unref()
     if (left == 0)
         delete this;
     return left;
+}
+
+Tarvik::tresult SimObject::writeText(const QString& text, char16_t* buffer, std::int32_t capacity)
+{
+    if (!buffer || capacity <= text.size())
+        return Tarvik::kInvalidArgument;
+    std::copy(text.utf16(), text.utf16() + text.size(), buffer);
+    buffer[text.size()] = 0;
+    return Tarvik::kResultOk;
 }
 
 void SimObject::logCall(const QString& interfaceName, const QString& operation,

@@ -42,6 +42,10 @@ protected:
     std::int32_t ref();
     std::int32_t unref();
 
+    // Host text into a caller's buffer: the text and its terminator, or
+    // kInvalidArgument and nothing written when it does not fit.
+    static Tarvik::tresult writeText(const QString& text, char16_t* buffer, std::int32_t capacity);
+
     // A call of the module into this object.
     void logCall(const QString& interfaceName, const QString& operation,
                  const QString& arguments = QString()) const;

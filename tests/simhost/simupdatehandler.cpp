@@ -72,9 +72,14 @@ Tarvik::tresult SimUpdateHandler::queueNotification(Tarvik::FUnknown* object, st
     logCall(QStringLiteral("IUpdateHandler"), QStringLiteral("queueNotification"), QString::number(message));
     if (!object)
         return Tarvik::kInvalidArgument;
+    post(object, message);
+    return Tarvik::kResultOk;
+}
+
+void SimUpdateHandler::post(Tarvik::FUnknown* object, std::int32_t message)
+{
     object->addRef();
     m_queue.append({object, message});
-    return Tarvik::kResultOk;
 }
 
 int SimUpdateHandler::flush()

@@ -24,6 +24,8 @@ public:
     Tarvik::tresult notifyDependents(Tarvik::FUnknown* object, std::int32_t message) override;
     Tarvik::tresult queueNotification(Tarvik::FUnknown* object, std::int32_t message) override;
 
+    // The host's own queueing of a change, not logged as a call.
+    void post(Tarvik::FUnknown* object, std::int32_t message);
     // Delivers the queued notifications in order, including those queued
     // while delivering; answers how many were delivered.
     int flush();
