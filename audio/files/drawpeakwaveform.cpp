@@ -28,6 +28,8 @@ constexpr double kMargin = 2.0;
 constexpr double kByteScale = 1.0 / 512.0;
 constexpr double kRoundUp = 0.4999999;
 constexpr int kMaxPixelBytes = 4;
+// Columns written together, so that the rows they touch stay in the cache.
+constexpr int kColumnTile = 64;
 
 // Shades in the order they go down: no two spans of one shade overlap, and
 // this order settles the pixels they share.
@@ -101,37 +103,45 @@ void pixelBytes(QImage::Format format, const QColor& color, uchar* bytes)
     std::memcpy(bytes, probe.constScanLine(0), size_t(probe.depth() / 8));
 }
 
-// Writes every column's spans straight into the image, shade after shade.
+// Writes every column's spans straight into the image's pixels of type
+// Pixel, shade after shade, a tile of columns at a time (columns share no
+// pixel).
+template <typename Pixel>
 void drawColumnsDirect(QImage* image, const QColor* shades, const Layout& layout, char** peaks, int channels,
                        int columns, int x)
 {
-    const int pixel = image->depth() / 8;
-    const int width = image->width();
     const int height = image->height();
-    const int stride = image->bytesPerLine();
+    const qsizetype stride = image->bytesPerLine();
     uchar* bits = image->bits();
-    const int from = std::max(0, -x);
-    const int to = std::min(columns, width - x);
+    Pixel values[ShadeCount];
     for (int s = 0; s < ShadeCount; ++s) {
-        uchar value[kMaxPixelBytes];
-        pixelBytes(image->format(), shades[s], value);
-        for (int k = 0; k < channels; ++k) {
-            const auto* column = reinterpret_cast<const unsigned char*>(peaks[k]);
-            if (!column)
-                continue;
-            const int y = layout.centre(k);
-            for (int i = from; i < to; ++i) {
-                int first = 0;
-                int last = 0;
-                if (!shadeSpan(Shade(s), column, i, y, layout.scale, first, last))
+        uchar bytes[kMaxPixelBytes];
+        pixelBytes(image->format(), shades[s], bytes);
+        std::memcpy(&values[s], bytes, sizeof(Pixel));
+    }
+    const int from = std::max(0, -x);
+    const int to = std::min(columns, image->width() - x);
+    for (int tile = from; tile < to; tile += kColumnTile) {
+        const int tileEnd = std::min(to, tile + kColumnTile);
+        for (int s = 0; s < ShadeCount; ++s) {
+            for (int k = 0; k < channels; ++k) {
+                const auto* column = reinterpret_cast<const unsigned char*>(peaks[k]);
+                if (!column)
                     continue;
-                if (first > last)
-                    std::swap(first, last);
-                first = std::max(first, 0);
-                last = std::min(last, height - 1);
-                uchar* at = bits + qsizetype(first) * stride + qsizetype(x + i) * pixel;
-                for (int row = first; row <= last; ++row, at += stride)
-                    std::memcpy(at, value, size_t(pixel));
+                const int y = layout.centre(k);
+                for (int i = tile; i < tileEnd; ++i) {
+                    int first = 0;
+                    int last = 0;
+                    if (!shadeSpan(Shade(s), column, i, y, layout.scale, first, last))
+                        continue;
+                    if (first > last)
+                        std::swap(first, last);
+                    first = std::max(first, 0);
+                    last = std::min(last, height - 1);
+                    uchar* at = bits + qsizetype(first) * stride + qsizetype(x + i) * qsizetype(sizeof(Pixel));
+                    for (int row = first; row <= last; ++row, at += stride)
+                        std::memcpy(at, &values[s], sizeof(Pixel));
+                }
             }
         }
     }
@@ -182,8 +192,11 @@ void drawPeakWaveform(QPainter* painter, const QColor& color, float /*reserved*/
         const int y = layout.centre(k);
         painter->drawLine(QPointF(x, y), QPointF(x + columns, y));
     }
-    if (QImage* image = directTarget(painter, shades, x))
-        drawColumnsDirect(image, shades, layout, peaks, channels, columns, int(x));
+    QImage* image = directTarget(painter, shades, x);
+    if (image && image->depth() == 16)
+        drawColumnsDirect<quint16>(image, shades, layout, peaks, channels, columns, int(x));
+    else if (image)
+        drawColumnsDirect<quint32>(image, shades, layout, peaks, channels, columns, int(x));
     else
         drawColumnsAsLines(painter, shades, layout, peaks, channels, columns, x);
     painter->restore();

@@ -387,6 +387,39 @@ TEST(DrawPeakWaveformTest, DirectPixelsEqualThePaintersLines)
     }
 }
 
+// A section's background is drawn as one column copied along the rows; a
+// painter that clips draws the gradient itself. Both leave the same pixels.
+TEST(AudioImageSectionBackground, RowsCopiedFromOneColumnEqualThePaintedGradient)
+{
+    struct Case
+    {
+        QImage::Format format;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{QImage::Format_RGB16, 300, 128}, {QImage::Format_RGB16, 40, 1},
+                          {QImage::Format_RGB32, 90, 301}, {QImage::Format_ARGB32_Premultiplied, 17, 64}};
+    ZuAudioImageSection section(nullptr, nullptr, 2, 0.0, 1.0, 100.0, 64.0, kWave);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        QImage rows(c.width, c.height, c.format);
+        rows.fill(Qt::black);
+        QImage painted = rows.copy();
+        {
+            QPainter painter(&rows);
+            section.paintBackground(&painter, rows.rect());
+        }
+        {
+            QPainter painter(&painted);
+            painter.setClipRect(painted.rect());
+            section.paintBackground(&painter, painted.rect());
+        }
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(rows.pixel(x, y), painted.pixel(x, y)) << "pixel " << x << ", " << y;
+    }
+}
+
 TEST_F(MediaImageTest, DestroyingAnImageStopsItsRenders)
 {
     // Renders of a long file at a fine zoom read the audio itself.
