@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -94,47 +95,71 @@ bool ZuAudioChannel::process()
 {
     if (!needsProcessing())
         return hasOutput();
+    m_gainsApplied = false;
     mixSources();
     if (m_muted.load(std::memory_order_relaxed))
         return finishProcessing(false);
-    applyGains();
+    if (!m_gainsApplied)
+        applyGains(output());
     return finishProcessing(true);
 }
 
 // Audio thread.
-void ZuAudioChannel::applyGains()
+void ZuAudioChannel::takeBlock(const ZuAudioBuffer* block)
+{
+    // A muted strip keeps the dry block and its meters still.
+    if (m_muted.load(std::memory_order_relaxed) || !output()) {
+        ZuAudioValueContainer::takeBlock(block);
+        return;
+    }
+    applyGains(block);
+    m_gainsApplied = true;
+}
+
+// Audio thread.
+void ZuAudioChannel::applyGains(const ZuAudioBuffer* block)
 {
     ZuAudioBuffer* out = output();
-    if (!out)
+    if (!out || !block)
         return;
     const int frames = out->frameCount();
     if (frames <= 0)
         return;
     const int count = std::min(out->channelCount(), m_stripChannels);
     const bool metering = m_metering.load(std::memory_order_relaxed);
+    // Channels past the strip's only move.
+    if (block != out) {
+        for (int i = count; i < out->channelCount(); ++i) {
+            if (out->channel(i) && block->channel(i))
+                std::memcpy(out->channel(i), block->channel(i), size_t(frames) * sizeof(float));
+        }
+    }
     for (int i = 0; i < count; ++i) {
         float* samples = out->channel(i);
-        if (!samples)
+        const float* from = block->channel(i);
+        if (!samples || !from)
             continue;
         StripChannel& strip = m_strip[i];
         const float target = strip.targetGain.load(std::memory_order_relaxed);
-        const float from = strip.appliedGain;
+        const float start = strip.appliedGain;
         strip.appliedGain = target;
         float peak = strip.meterPeak.load(std::memory_order_relaxed);
         float raised = peak;
-        if (from != target) {
+        if (start != target) {
             // A change moves over the block in equal steps instead of
             // jumping; the steps depend only on the two gains and the
             // block length, so an offline render hears the same ramp.
-            ZuSamples::ramp(samples, samples, frames, from, (target - from) / float(frames));
+            ZuSamples::ramp(samples, from, frames, start, (target - start) / float(frames));
             if (metering)
                 raised = ZuSamples::peak(samples, frames, peak);
         } else if (target == 0.0f) {
             ZuSamples::fill(samples, frames, 0.0f);
         } else if (metering) {
-            raised = ZuSamples::scalePeak(samples, samples, frames, target, peak);
+            raised = ZuSamples::scalePeak(samples, from, frames, target, peak);
         } else if (target != 1.0f) {
-            ZuSamples::scale(samples, samples, frames, target);
+            ZuSamples::scale(samples, from, frames, target);
+        } else if (from != samples) {
+            std::memcpy(samples, from, size_t(frames) * sizeof(float));
         }
         if (raised != peak) {
             strip.meterPeak.store(raised, std::memory_order_relaxed);

@@ -108,6 +108,8 @@ public slots:
 protected:
     // For derived channels that carry their own class name.
     ZuAudioChannel(const QString& className, int channelType, ZuObject* owner);
+    // Audio thread: copies the block with the gains and meters applied.
+    void takeBlock(const ZuAudioBuffer* block) override;
 
 private:
     // What the strip keeps per output channel.
@@ -131,13 +133,16 @@ private:
     void applyVolumeLaw(double v);
     void applyPanLaw(float x);
     void publishGains();
-    // Audio thread: gains and meters over the output.
-    void applyGains();
+    // Audio thread: the block (the output itself or one in its layout) into
+    // the output with the gains and meters applied.
+    void applyGains(const ZuAudioBuffer* block);
     static bool takesPartInSolo(int type);
 
     std::unique_ptr<StripChannel[]> m_strip;
     int m_stripChannels = 0;
     std::atomic<bool> m_muted{false};
+    // Render only: this block's gains went on with its last copy.
+    bool m_gainsApplied = false;
     std::atomic<bool> m_metering{false};
     // Grows with the bus and never shrinks, so a panel's pointer stays valid.
     std::vector<std::unique_ptr<QGuiValue>> m_meterValues;

@@ -27,16 +27,29 @@ int ZuAudioPort::portChannels() const { return m_portChannels; }
 void ZuAudioPort::addSource(ZuAudioProcess* source)
 {
     m_sources.append(source);
+    sourcesChanged();
 }
 
 int ZuAudioPort::removeSource(ZuAudioProcess* source)
 {
-    return m_sources.removeAll(source);
+    const int removed = m_sources.removeAll(source);
+    if (removed)
+        sourcesChanged();
+    return removed;
 }
 
 void ZuAudioPort::removeAllSources()
 {
+    if (m_sources.isEmpty())
+        return;
     m_sources.clear();
+    sourcesChanged();
+}
+
+void ZuAudioPort::sourcesChanged()
+{
+    if (m_renderer)
+        m_renderer->refreshSourcePlan();
 }
 
 int ZuAudioPort::sourceCount() const { return m_sources.size(); }

@@ -23,6 +23,9 @@ public:
     virtual void setPortChannels(int channels);
     virtual int portChannels() const;
 
+    // The process whose render walks this list: told of every edit.
+    void setRenderer(ZuAudioProcess* process) { m_renderer = process; }
+
     // Source list, not owned; edits run under the owning process's lock.
     virtual void addSource(ZuAudioProcess* source);
     // Returns how many entries it removed.
@@ -37,7 +40,10 @@ public:
     virtual ZuAudioBuffer* buffer() const;
 
 private:
+    void sourcesChanged();
+
     QList<ZuAudioProcess*> m_sources;
+    ZuAudioProcess* m_renderer = nullptr;
     ZuAudioBuffer* m_buffer = nullptr;
     int m_portType = 1;
     int m_portChannels = 1;

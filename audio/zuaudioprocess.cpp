@@ -58,7 +58,7 @@ void ZuAudioProcess::construct(ZuMediaDevice* device)
     port->ZuNodeBase::setName(QStringLiteral("Audio Input"));
     port->setIndex(0);
     m_ports.append(port);
-    m_firstSources = &port->sources();
+    port->setRenderer(this);
     if (device)
         setName(device->name());
     const int frames = m_audioSys ? m_audioSys->blockSize() : 0;
@@ -105,7 +105,9 @@ void ZuAudioProcess::detachFromGraph()
         port->removeAllSources();
     }
     qDeleteAll(owned);
-    m_firstSources = nullptr;
+    if (!m_ports.isEmpty())
+        m_ports.first()->setRenderer(nullptr);
+    refreshSourcePlan();
     qDeleteAll(m_ports);
     m_ports.clear();
     delete m_output;
@@ -168,9 +170,22 @@ bool ZuAudioProcess::mixSources()
         m_inPlaceInput = nullptr;
         return has;
     }
+    const bool chainRuns = m_chainEnd && !m_inChain && m_insertsActive.load();
+    if (!chainRuns && input && input != m_output && input->standsInFor(*m_output)) {
+        // Nothing runs after this copy: it is the last one.
+        takeBlock(input);
+        m_hasOutput = true;
+        return true;
+    }
     if (input && input != m_output)
         m_output->copyFrom(input);
     return runInsertChain(input != nullptr);
+}
+
+// Audio thread.
+void ZuAudioProcess::takeBlock(const ZuAudioBuffer* block)
+{
+    m_output->copyFrom(block);
 }
 
 // Audio thread.
@@ -190,22 +205,22 @@ const ZuAudioBuffer* ZuAudioProcess::renderInput()
     bool has = false;
     bool summing = false;
     const ZuAudioBuffer* first = nullptr;
-    // Const access only: a shared list must not detach (allocate) here.
-    if (m_firstSources) {
-        for (ZuAudioProcess* source : *m_firstSources) {
-            if (!source->process())
-                continue;
-            if (!has) {
-                has = true;
-                first = source->block();
-                continue;
-            }
-            if (!summing) {
-                assignFrom(m_output, first);
-                summing = true;
-            }
-            m_output->addFrom(source->block());
+    ZuAudioProcess* const* sources = m_plan;
+    const int count = m_planCount;
+    for (int i = 0; i < count; ++i) {
+        ZuAudioProcess* source = sources[i];
+        if (!source->process())
+            continue;
+        if (!has) {
+            has = true;
+            first = source->block();
+            continue;
         }
+        if (!summing) {
+            assignFrom(m_output, first);
+            summing = true;
+        }
+        m_output->addFrom(source->block());
     }
     if (!has) {
         m_output->clear();
@@ -227,8 +242,11 @@ bool ZuAudioProcess::runInsertChain(bool has, bool onlyWhenActive)
         m_inChain = true;
         has = m_chainEnd->process();
         // A silent chain end leaves silence, not this process's dry block.
-        if (has)
-            m_output->copyFrom(m_chainEnd->output());
+        const ZuAudioBuffer* result = m_chainEnd->output();
+        if (has && result && result->standsInFor(*m_output))
+            takeBlock(result);
+        else if (has)
+            m_output->copyFrom(result);
         else
             m_output->clear();
         m_repeatCall = m_chainEnd->isRepeatCall();
@@ -484,6 +502,31 @@ void ZuAudioProcess::setID(int id) { m_iD = id; }
 QList<ZuAudioPort*> ZuAudioProcess::ports() const
 {
     return m_ports;
+}
+
+void ZuAudioProcess::refreshSourcePlan()
+{
+    // Made before the swap, freed after it: the render never waits for,
+    // allocates or frees a plan.
+    const QList<ZuAudioProcess*> sources =
+        m_ports.isEmpty() || m_detached ? QList<ZuAudioProcess*>() : m_ports.first()->sources();
+    const int count = sources.size();
+    std::unique_ptr<ZuAudioProcess*[]> block;
+    if (count > kInlinePlanSources) {
+        block.reset(new ZuAudioProcess*[size_t(count)]);
+        std::copy(sources.cbegin(), sources.cend(), block.get());
+    }
+    lock();
+    if (block) {
+        m_planBlock.swap(block);
+        m_plan = m_planBlock.get();
+    } else {
+        std::copy(sources.cbegin(), sources.cend(), m_planInline);
+        m_plan = m_planInline;
+        m_planBlock.swap(block);
+    }
+    m_planCount = count;
+    unlock();
 }
 
 void ZuAudioProcess::addSource(ZuAudioProcess* source, bool adoptBusType, int port)

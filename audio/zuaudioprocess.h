@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class IAudioProcessObserver;
 class ZuAudioBuffer;
@@ -32,6 +33,8 @@ class ZuAudioProcess : public ZuBus,
 
 public:
     static constexpr int kInsertSlots = 16;
+    // Sources a process holds without a block of their own.
+    static constexpr int kInlinePlanSources = 2;
 
     explicit ZuAudioProcess(ZuMediaDevice* device = nullptr, ZuObject* owner = nullptr);
     ~ZuAudioProcess() override;
@@ -96,6 +99,10 @@ public:
 
     virtual QList<ZuAudioPort*> ports() const;
     virtual void rebuildInsertChain();
+    // Not the audio thread: remakes the array of port-0 sources the render
+    // walks, swapped in while the render is held off. Port 0 calls it after
+    // each edit.
+    void refreshSourcePlan();
 
     // IZuAudioSource (GUI thread)
     void addSource(ZuAudioProcess* source, bool adoptBusType = false, int port = 0) override;
@@ -157,6 +164,10 @@ protected:
     // while inserts are active, unless told otherwise); whether the output
     // holds audio afterwards.
     bool runInsertChain(bool has, bool onlyWhenActive = true);
+    // Audio thread: the last copy of a render into the output, of a block in
+    // the output's layout or of the insert chain's result. A strip applies
+    // its gains in this pass.
+    virtual void takeBlock(const ZuAudioBuffer* block);
     void setRepeatCall(bool repeat);
 
 private:
@@ -185,9 +196,13 @@ private:
     // While the inserts run: the input block they read instead of the output.
     const ZuAudioBuffer* m_inPlaceInput = nullptr;
     ZuAudioProcess* m_chainEnd = nullptr;
-    // The source list of port 0, which lives as long as the ports.
-    const QList<ZuAudioProcess*>* m_firstSources = nullptr;
+    // Port 0's sources as one array: the few of most processes inline,
+    // more in a block of their own.
+    ZuAudioProcess* const* m_plan = m_planInline;
+    int m_planCount = 0;
     int m_blockSize = 0;
+    ZuAudioProcess* m_planInline[kInlinePlanSources] = {};
+    std::unique_ptr<ZuAudioProcess*[]> m_planBlock;
 
     ZuAudioProcess* m_inserts[kInsertSlots] = {};
     QList<ZuAudioPort*> m_ports;

@@ -1,8 +1,11 @@
 // Reading ten minutes of stereo WAV from the page cache into floats: the
 // audio file's frame reads beside libsndfile's sf_readf_float on the same
-// file and memcpy of the same bytes, measured in the same run.
+// file and memcpy of the same bytes, measured in the same run. Then paired
+// rounds of the same file read at random places in 1.5 KiB pieces and read
+// whole, ours beside libsndfile.
 #include "audio/files/zuwavefile.h"
 
+#include "benchrounds.h"
 #include "benchwave.h"
 #include "collectingreporter.h"
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +167,99 @@ void printSummary(const CollectingReporter& r)
     }
 }
 
+// 1.5 KiB a read: 384 frames of stereo 16-bit samples.
+constexpr qint64 kRandomFrames = 384;
+constexpr int kRandomReads = 40000;
+constexpr int kRoundBits = 16;
+constexpr double kTargetVersusLibrary = 1.0;
+
+// The same places for both sides.
+std::vector<qint64> randomPlaces()
+{
+    std::mt19937_64 random(41);
+    std::vector<qint64> places(kRandomReads);
+    for (qint64& at : places)
+        at = qint64(random() % uint64_t(kFrames - kRandomFrames));
+    return places;
+}
+
+// Seconds to read the pieces at the places (or the whole file when there
+// are none) through the audio file.
+double oursReading(const BenchFile& file, const std::vector<qint64>& places, qint64 frames)
+{
+    std::vector<std::vector<float>> block(kChannels, std::vector<float>(size_t(frames)));
+    std::vector<float*> pointers;
+    for (auto& channel : block)
+        pointers.push_back(channel.data());
+    ZuWaveFile wave(file.path, nullptr);
+    if (!wave.load())
+        return 0.0;
+    const double seconds = secondsOf([&] {
+        if (places.empty()) {
+            for (qint64 at = 0; at < kFrames; at += frames)
+                wave.readFrames(pointers.data(), at, std::min(frames, kFrames - at), nullptr);
+        } else {
+            for (qint64 at : places)
+                wave.readFrames(pointers.data(), at, frames, nullptr);
+        }
+        benchmark::DoNotOptimize(block[0].data());
+    });
+    return seconds;
+}
+
+#ifdef ORVANTA_BENCH_HAVE_SNDFILE
+double sndfileReading(const BenchFile& file, const std::vector<qint64>& places, qint64 frames)
+{
+    std::vector<float> block(size_t(frames * kChannels));
+    SF_INFO info = SF_INFO();
+    SNDFILE* snd = sf_open(QFile::encodeName(file.path).constData(), SFM_READ, &info);
+    if (!snd)
+        return 0.0;
+    const double seconds = secondsOf([&] {
+        if (places.empty()) {
+            for (qint64 at = 0; at < kFrames; at += frames)
+                sf_readf_float(snd, block.data(), std::min(frames, kFrames - at));
+        } else {
+            for (qint64 at : places) {
+                sf_seek(snd, at, SEEK_SET);
+                sf_readf_float(snd, block.data(), frames);
+            }
+        }
+        benchmark::DoNotOptimize(block.data());
+    });
+    sf_close(snd);
+    return seconds;
+}
+#endif
+
+void printRounds()
+{
+#ifdef ORVANTA_BENCH_HAVE_SNDFILE
+    const BenchFile& file = g_files[kRoundBits];
+    const std::vector<qint64> places = randomPlaces();
+    const std::vector<qint64> none;
+    RoundFigures oursRandom;
+    RoundFigures theirsRandom;
+    pairedRounds([&] { return oursReading(file, places, kRandomFrames); },
+                 [&] { return sndfileReading(file, places, kRandomFrames); }, oursRandom, theirsRandom);
+    RoundFigures oursWhole;
+    RoundFigures theirsWhole;
+    pairedRounds([&] { return oursReading(file, none, kBlockFrames); },
+                 [&] { return sndfileReading(file, none, kBlockFrames); }, oursWhole, theirsWhole);
+    std::printf("\nPaired rounds, %d-bit stereo, %d rounds alternating (min / median / max)\n", kRoundBits,
+                kBenchRounds);
+    std::printf("%d random reads of %lld frames (%lld bytes)\n", kRandomReads, static_cast<long long>(kRandomFrames),
+                static_cast<long long>(kRandomFrames * kChannels * kRoundBits / 8));
+    printFigures("ours", oursRandom, "s");
+    printFigures("libsndfile", theirsRandom, "s");
+    printTarget("speed: libsndfile time / ours", ratios(theirsRandom, oursRandom), kTargetVersusLibrary, true);
+    std::printf("The whole file in blocks of %lld frames\n", static_cast<long long>(kBlockFrames));
+    printFigures("ours", oursWhole, "s");
+    printFigures("libsndfile", theirsWhole, "s");
+    printTarget("speed: libsndfile time / ours", ratios(theirsWhole, oursWhole), kTargetVersusLibrary, true);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,6 +287,7 @@ int main(int argc, char** argv)
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter);
+    printRounds();
     benchmark::Shutdown();
     return 0;
 }

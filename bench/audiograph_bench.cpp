@@ -3,11 +3,17 @@
 // block, the real-time factor, and ns per frame x channel x node beside a
 // memcpy of the same bytes measured in the same run: one block's worth per
 // node, passed from node buffer to node buffer through as many buffers as
-// the graph has, so the reference works in the same memory.
+// the graph has, so the reference works in the same memory. Times are this
+// thread's CPU time.
 // The same graph is also built from mixer channel strips (metered, at a
 // gain other than 1) feeding the mixer's "Stereo Out"; the strips' cost is
 // printed as the ratio of the two graphs' block times.
+// The target figures come from paired rounds on this thread's CPU clock:
+// the 128 x 4 graph at 256 frames beside the memcpy reference timed between
+// its rounds, and the graph with and without strips, built afresh and timed
+// in turn every round, the first side alternating.
 #include "benchgraph.h"
+#include "benchrounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,55 +21,59 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr double kSampleRate = 48000.0;
-constexpr int kMemcpyRounds = 64;
 constexpr int kTargetTracks = 128;
 constexpr int kTargetInserts = 4;
 constexpr int kTargetFrames = 256;
-constexpr double kTargetRtFactor = 50;
-constexpr double kAimedRtFactor = 100;
-constexpr double kTargetXMemcpy = 3;
+constexpr double kTargetRtFactor = 100;
+constexpr double kTargetXMemcpy = 2;
 constexpr double kTargetStripCost = 0.25;
+// Blocks timed per round and side.
+constexpr int kRoundBlocks = 2000;
+const int kStripFrames[] = {64, 256, 1024};
 
-// ns to pass one block through every node once: each node's channels are
-// copied into the next node's, round the ring of node buffers.
-double memcpyNsPerBlock(int frames, int nodes)
+double threadCpuNs()
 {
-    const size_t samples = size_t(frames);
-    std::vector<std::vector<float>> buffers(size_t(nodes) * kBenchGraphChannels, std::vector<float>(samples, 1.0f));
-    auto round = [&] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// CPU ns per block of the memcpy reference: one block's worth per node
+// through as many buffers as the graph has.
+struct MemcpyRing
+{
+    MemcpyRing(int frames, int nodes)
+        : samples(size_t(frames)), buffers(size_t(nodes) * kBenchGraphChannels, std::vector<float>(samples, 1.0f))
+    {
+        round();
+    }
+    void round()
+    {
         for (size_t b = 0; b < buffers.size(); ++b) {
             const size_t next = (b + kBenchGraphChannels) % buffers.size();
             std::memcpy(buffers[next].data(), buffers[b].data(), sizeof(float) * samples);
         }
         benchmark::ClobberMemory();
-    };
-    round(); // into the cache, as the graph is after its first blocks
-    const auto start = std::chrono::steady_clock::now();
-    for (int r = 0; r < kMemcpyRounds; ++r)
-        round();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count())
-           / kMemcpyRounds;
-}
-
-// The figures of the configuration the targets are set for.
-struct TargetFigures
-{
-    double rtFactor = 0;
-    double xMemcpy = 0;
+    }
+    double cpuNsPerBlock()
+    {
+        const double start = threadCpuNs();
+        for (int b = 0; b < kRoundBlocks; ++b)
+            round();
+        return (threadCpuNs() - start) / kRoundBlocks;
+    }
+    size_t samples;
+    std::vector<std::vector<float>> buffers;
 };
-TargetFigures g_target;
 
 void BM_renderGraph(benchmark::State& state)
 {
@@ -73,14 +83,11 @@ void BM_renderGraph(benchmark::State& state)
     BenchGraph graph(tracks, inserts, frames);
     ZuTestAudio* device = graph.system->testDevice();
 
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadCpuNs();
     for (auto _ : state)
         device->runBlock();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    const double nsPerBlock =
-        double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count())
-        / double(state.iterations());
-    const double memcpyNs = memcpyNsPerBlock(frames, graph.nodes);
+    const double nsPerBlock = (threadCpuNs() - start) / double(state.iterations());
+    const double memcpyNs = MemcpyRing(frames, graph.nodes).cpuNsPerBlock();
     const double units = double(frames) * kBenchGraphChannels * graph.nodes;
     const double blockNs = 1e9 * double(frames) / kSampleRate;
 
@@ -89,24 +96,12 @@ void BM_renderGraph(benchmark::State& state)
     state.counters["ns_per_fcn"] = nsPerBlock / units;
     state.counters["memcpy_ns_per_fcn"] = memcpyNs / units;
     state.counters["x_memcpy"] = nsPerBlock / memcpyNs;
-    if (tracks == kTargetTracks && inserts == kTargetInserts && frames == kTargetFrames)
-        g_target = {blockNs / nsPerBlock, nsPerBlock / memcpyNs};
 }
 
 BENCHMARK(BM_renderGraph)
     ->ArgNames({"tracks", "inserts", "frames"})
     ->ArgsProduct({{1, 8, 32, 128}, {0, 1, 4}, {32, 256, 1024}})
     ->Unit(benchmark::kMicrosecond);
-
-double threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
-// Block times of the strip comparison by frames: plain graph, strip graph.
-std::map<int, std::pair<double, double>> g_strips;
 
 void BM_stripsAndMixer(benchmark::State& state)
 {
@@ -123,7 +118,6 @@ void BM_stripsAndMixer(benchmark::State& state)
     const double blockNs = 1e9 * double(frames) / kSampleRate;
     state.counters["cpu_ns_per_block"] = nsPerBlock;
     state.counters["rt_factor"] = blockNs / nsPerBlock;
-    (strips ? g_strips[frames].second : g_strips[frames].first) = nsPerBlock;
 }
 
 // 128 tracks x 4 inserts, without and with strips and mixer, side by side.
@@ -131,6 +125,67 @@ BENCHMARK(BM_stripsAndMixer)
     ->ArgNames({"strips", "frames"})
     ->ArgsProduct({{0, 1}, {64, 256, 1024}})
     ->Unit(benchmark::kMicrosecond);
+
+// CPU ns per block over the round's blocks.
+double cpuNsPerBlock(ZuTestAudio* device)
+{
+    const double start = threadCpuNs();
+    for (int b = 0; b < kRoundBlocks; ++b)
+        device->runBlock();
+    return (threadCpuNs() - start) / kRoundBlocks;
+}
+
+
+void printRenderRounds()
+{
+    const int frames = kTargetFrames;
+    BenchGraph graph(kTargetTracks, kTargetInserts, frames);
+    ZuTestAudio* device = graph.system->testDevice();
+    MemcpyRing ring(frames, graph.nodes);
+    for (int b = 0; b < kRoundBlocks / 10; ++b)
+        device->runBlock();
+    RoundFigures render;
+    RoundFigures copy;
+    pairedRounds([&] { return cpuNsPerBlock(device); }, [&] { return ring.cpuNsPerBlock(); }, render, copy);
+    const double blockNs = 1e9 * double(frames) / kSampleRate;
+    RoundFigures rt;
+    for (double ns : render.values)
+        rt.values.push_back(blockNs / ns);
+    std::printf("\n%d tracks x %d inserts at %d frames, %d rounds alternating with memcpy (min / median / max)\n",
+                kTargetTracks, kTargetInserts, frames, kBenchRounds);
+    printFigures("graph cpu ns per block", render, "ns");
+    printFigures("memcpy cpu ns per block", copy, "ns");
+    printTarget("real-time factor", rt, kTargetRtFactor, true);
+    printTarget("ns per frame-channel-node / memcpy", ratios(render, copy), kTargetXMemcpy, false);
+}
+
+// One side of the strip pairing: a fresh graph, warmed, then timed.
+double stripSide(bool strips, int frames)
+{
+    BenchGraph graph(kTargetTracks, kTargetInserts, frames, strips);
+    ZuTestAudio* device = graph.system->testDevice();
+    for (int b = 0; b < kRoundBlocks / 10; ++b)
+        device->runBlock();
+    return cpuNsPerBlock(device);
+}
+
+void printStripRounds()
+{
+    std::printf("\nStrips and mixer over the bare graph, %d tracks x %d inserts, paired per round (min / median / max)\n",
+                kTargetTracks, kTargetInserts);
+    for (int frames : kStripFrames) {
+        RoundFigures withStrips;
+        RoundFigures bare;
+        pairedRounds([&] { return stripSide(true, frames); }, [&] { return stripSide(false, frames); }, withStrips,
+                     bare);
+        RoundFigures cost = ratios(withStrips, bare);
+        for (double& c : cost.values)
+            c -= 1.0;
+        char label[64];
+        std::snprintf(label, sizeof label, "%d frames: extra cost", frames);
+        printTarget(label, cost, kTargetStripCost, false);
+    }
+}
 
 } // namespace
 
@@ -141,27 +196,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_target.rtFactor > 0) {
-        std::printf("\n%d tracks x %d inserts at %d frames: real-time factor %.1f (target >= %.0f, aim %.0f: %s); "
-                    "ns per frame-channel-node %.2fx memcpy (target <= %.0fx: %s)\n",
-                    kTargetTracks, kTargetInserts, kTargetFrames, g_target.rtFactor, kTargetRtFactor,
-                    kAimedRtFactor, g_target.rtFactor >= kTargetRtFactor ? "met" : "not met",
-                    g_target.xMemcpy, kTargetXMemcpy, g_target.xMemcpy <= kTargetXMemcpy ? "met" : "not met");
-    }
-    if (!g_strips.empty()) {
-        std::printf("\nStrips and mixer, %d tracks x %d inserts (target: at most +%.0f %% over the graph alone)\n",
-                    kTargetTracks, kTargetInserts, kTargetStripCost * 100);
-        std::printf("%8s %14s %14s %10s %10s %8s\n", "frames", "graph cpu ns", "strips cpu ns", "rt graph", "rt strips",
-                    "cost");
-        for (const auto& [frames, times] : g_strips) {
-            if (times.first <= 0 || times.second <= 0)
-                continue;
-            const double blockNs = 1e9 * double(frames) / kSampleRate;
-            const double cost = times.second / times.first - 1.0;
-            std::printf("%8d %14.0f %14.0f %10.1f %10.1f %+7.1f%% %s\n", frames, times.first, times.second,
-                        blockNs / times.first, blockNs / times.second, cost * 100,
-                        cost <= kTargetStripCost ? "met" : "not met");
-        }
-    }
+    printRenderRounds();
+    printStripRounds();
     return 0;
 }

@@ -3,13 +3,15 @@
 // same chunks (the reading the build cannot avoid); and rendering one
 // 180-second waveform section at a coarse zoom (from the peak file) and a
 // fine one (from the audio), beside filling the same picture with its
-// background only. All in the same run.
+// background only. All in the same run; the coarse section also in paired
+// rounds beside its background, against its target time.
 #include "audio/files/zuaudioimage.h"
 #include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zuaudioimagefilethread.h"
 #include "audio/files/zuaudioimagesection.h"
 #include "audio/files/zuwavefile.h"
 
+#include "benchrounds.h"
 #include "benchwave.h"
 #include "collectingreporter.h"
 
@@ -150,6 +152,38 @@ void printSummary(const CollectingReporter& r)
     }
 }
 
+constexpr double kTargetSectionMs = 20.0;
+constexpr int kPicturesPerRound = 10;
+
+// Milliseconds per picture of a section over the round's pictures.
+double msPerPicture(ZuAudioImageSection& section, double pps)
+{
+    const double seconds = secondsOf([&] {
+        for (int i = 0; i < kPicturesPerRound; ++i) {
+            const QImage image = section.createImage(pps, kSectionHeight);
+            benchmark::DoNotOptimize(image.constBits());
+        }
+    });
+    return seconds * 1000.0 / kPicturesPerRound;
+}
+
+void printRounds()
+{
+    const double pps = kCoarsePixelsPerSecond;
+    ZuAudioImageSection peaks(g_section->image, g_section->file.get(), kChannels, 0.0, kSectionSeconds, pps,
+                              kSectionHeight, QColor(QStringLiteral("#3070b0")));
+    ZuAudioImageSection background(nullptr, nullptr, kChannels, 0.0, kSectionSeconds, pps, kSectionHeight, Qt::blue);
+    RoundFigures section;
+    RoundFigures plain;
+    pairedRounds([&] { return msPerPicture(peaks, pps); }, [&] { return msPerPicture(background, pps); }, section,
+                 plain);
+    std::printf("\nOne %g-second section at %g px/s from the peak file, %d rounds alternating (min / median / max)\n",
+                kSectionSeconds, pps, kBenchRounds);
+    printTarget("section ms per picture", section, kTargetSectionMs, false);
+    printFigures("background only", plain, "ms");
+    printFigures("section / background", ratios(section, plain), "x");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,6 +220,7 @@ int main(int argc, char** argv)
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter);
+    printRounds();
     benchmark::Shutdown();
     g_section = nullptr;
     return 0;

@@ -7,10 +7,14 @@
 // swap and the release of the old pieces. On a busy machine the longest
 // calls are set by the scheduler on both sides; a rebuild that held the
 // mutex while it cuts would show its whole time there instead.
+// Then paired rounds of rebuilds at 10,000 and 100,000 clips against their
+// targets, with the growth between them (ten times the clips: about 11x in
+// n log n, 100x when quadratic), and playClipAt on both lists.
 #include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
 #include "media/zumediatrack.h"
 
+#include "benchrounds.h"
 #include "collectingreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -129,6 +133,50 @@ void BM_PlayClipAtQuiet(benchmark::State& state)
 BENCHMARK(BM_Rebuild)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_PlayClipAtQuiet)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->MinTime(0.5);
 
+constexpr int kSmallRoundClips = 10000;
+constexpr int kLargeRoundClips = 100000;
+constexpr double kTargetSmallMs = 30.0;
+constexpr double kTargetLargeMs = 500.0;
+constexpr int kLookups = 200000;
+
+// Milliseconds of one rebuild of the track.
+double rebuildMs(ZuMediaTrack* track)
+{
+    return secondsOf([track] { track->rebuildPlayList(); }) * kMilliseconds;
+}
+
+// Nanoseconds per playClipAt over the track's length.
+double lookupNs(ZuMediaTrack* track, double length)
+{
+    const double step = length / kLookups;
+    return secondsOf([&] {
+        for (int i = 0; i < kLookups; ++i)
+            ZuMediaTrack::releasePiece(track->playClipAt(i * step));
+    }) * 1e9 / kLookups;
+}
+
+void printRounds()
+{
+    ZuMediaTrack* small = makeTrack(kSmallRoundClips);
+    ZuMediaTrack* large = makeTrack(kLargeRoundClips);
+    RoundFigures smallRebuild;
+    RoundFigures largeRebuild;
+    pairedRounds([&] { return rebuildMs(small); }, [&] { return rebuildMs(large); }, smallRebuild, largeRebuild);
+    RoundFigures smallLookup;
+    RoundFigures largeLookup;
+    pairedRounds([&] { return lookupNs(small, kSmallRoundClips * kClipSpacing); },
+                 [&] { return lookupNs(large, kLargeRoundClips * kClipSpacing); }, smallLookup, largeLookup);
+    std::printf("\nPlay-list rebuilds, %d rounds alternating (min / median / max)\n", kBenchRounds);
+    printTarget("rebuild ms, 10,000 clips", smallRebuild, kTargetSmallMs, false);
+    printTarget("rebuild ms, 100,000 clips", largeRebuild, kTargetLargeMs, false);
+    printFigures("growth, 10x the clips", ratios(largeRebuild, smallRebuild), "x (n log n: ~11)");
+    printFigures("playClipAt ns, 10,000 clips", smallLookup, "ns");
+    printFigures("playClipAt ns, 100,000 clips", largeLookup, "ns");
+    printFigures("growth, 10x the clips", ratios(largeLookup, smallLookup), "x (log n: ~1.25)");
+    release(small);
+    release(large);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +211,7 @@ int main(int argc, char** argv)
         previousRebuild = rebuild;
         previousCall = f.longestCall;
     }
+    printRounds();
     benchmark::Shutdown();
     return 0;
 }

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -91,6 +92,114 @@ T* firstChildOfType(const ZuNode* node)
         if (auto* typed = qobject_cast<T*>(child))
             return typed;
     return nullptr;
+}
+
+// Point queries of the highest value any range update gave a point.
+class RangeMaxTree
+{
+public:
+    explicit RangeMaxTree(size_t points)
+        : m_points(points), m_nodes(2 * points, -std::numeric_limits<double>::infinity())
+    {
+    }
+    // Raises the points first to last - 1 to at least value.
+    void raise(size_t first, size_t last, double value)
+    {
+        for (first += m_points, last += m_points; first < last; first /= 2, last /= 2) {
+            if (first & 1) {
+                m_nodes[first] = std::max(m_nodes[first], value);
+                ++first;
+            }
+            if (last & 1) {
+                --last;
+                m_nodes[last] = std::max(m_nodes[last], value);
+            }
+        }
+    }
+    double at(size_t point) const
+    {
+        double value = -std::numeric_limits<double>::infinity();
+        for (point += m_points; point > 0; point /= 2)
+            value = std::max(value, m_nodes[point]);
+        return value;
+    }
+
+private:
+    size_t m_points;
+    std::vector<double> m_nodes;
+};
+
+// The order that inserting the copies one by one with insertLayer leaves,
+// found in n log n: by start, and among equal starts each copy at the end of
+// its group, or just before the group's last when the layer findLayerAt
+// answers at that start lies in the group and the copy is at least as high.
+// That layer is the last one of the highest z in the list's first layer and
+// the layers covering the start (NaN z never wins; a first layer of NaN z
+// stays). Empty when a start is not a number.
+QList<ZuMediaClip*> insertionOrder(const QList<ZuMediaClip*>& copies)
+{
+    std::vector<double> starts;
+    starts.reserve(size_t(copies.size()));
+    for (const ZuMediaClip* copy : copies) {
+        if (std::isnan(copy->time()))
+            return {};
+        starts.push_back(copy->time());
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const auto groupOf = [&starts](double time) {
+        return size_t(std::lower_bound(starts.begin(), starts.end(), time) - starts.begin());
+    };
+
+    // Over each start: the highest z of the layers begun before it that cover it.
+    RangeMaxTree before(starts.size());
+    std::vector<std::vector<ZuMediaClip*>> groups(starts.size());
+    // Per group: the highest z of its layers that cover its start.
+    std::vector<double> groupTop(starts.size(), -std::numeric_limits<double>::infinity());
+    std::vector<bool> groupCovers(starts.size(), false);
+    size_t firstGroup = starts.size();
+    for (ZuMediaClip* copy : copies) {
+        const double time = copy->time();
+        const size_t g = groupOf(time);
+        std::vector<ZuMediaClip*>& group = groups[g];
+        bool beforeLast = false;
+        if (!group.empty()) {
+            const double firstZ = groups[firstGroup].front()->z();
+            if (!std::isnan(firstZ)) {
+                if (g == firstGroup) {
+                    const double top = groupCovers[g] ? std::max(firstZ, groupTop[g]) : firstZ;
+                    beforeLast = copy->z() >= top;
+                } else if (groupCovers[g] && groupTop[g] >= std::max(firstZ, before.at(g))) {
+                    beforeLast = copy->z() >= groupTop[g];
+                }
+            }
+        }
+        if (beforeLast)
+            group.insert(group.end() - 1, copy);
+        else
+            group.push_back(copy);
+        firstGroup = std::min(firstGroup, g);
+
+        const double z = copy->z();
+        const double end = time + copy->duration();
+        if (std::isnan(z))
+            continue;
+        if (time < end) {
+            groupTop[g] = groupCovers[g] ? std::max(groupTop[g], z) : z;
+            groupCovers[g] = true;
+        }
+        const size_t first = size_t(std::upper_bound(starts.begin(), starts.end(), time) - starts.begin());
+        const size_t last = size_t(std::lower_bound(starts.begin(), starts.end(), end) - starts.begin());
+        if (first < last)
+            before.raise(first, last, z);
+    }
+    QList<ZuMediaClip*> order;
+    order.reserve(copies.size());
+    for (const auto& group : groups) {
+        for (ZuMediaClip* copy : group)
+            order.append(copy);
+    }
+    return order;
 }
 
 } // namespace
@@ -675,6 +784,7 @@ void ZuMediaTrack::rebuildPlayList()
 
     qDeleteAll(m_layers);
     m_layers.clear();
+    QList<ZuMediaClip*> copies;
     for (ZuMediaClip* clip : clips()) {
         ZuMediaFile* file = nullptr;
         {
@@ -688,7 +798,14 @@ void ZuMediaTrack::rebuildPlayList()
         }
         ZuMediaClip* copy = clip->clone();
         copy->lendMediaFile(file);
-        insertLayer(copy);
+        copies.append(copy);
+    }
+    m_layers = insertionOrder(copies);
+    if (m_layers.size() != copies.size()) {
+        // A start that is not a number has no place in a sort.
+        m_layers.clear();
+        for (ZuMediaClip* copy : qAsConst(copies))
+            insertLayer(copy);
     }
 
     // The new list is cut outside the lock and swapped in under it.

@@ -13,15 +13,20 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kAudioFileBufferSize = 19200;
+// Continuing reads smaller than this are served from a window of this size.
+constexpr qint64 kAudioFileReadAhead = 16384;
 constexpr int kAudioFileNormalizeBlock = 4096;
 constexpr double kAudioFileMaxGapSeconds = 600.0;
 constexpr int kAudioFileFirstCounter = 2;
@@ -285,6 +290,24 @@ QString strippedFileBase(QString text)
     }
 }
 
+// Reads at a position without the file's buffer or position; the count read.
+qint64 readFileAt(QFile& file, char* to, qint64 position, qint64 bytes)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return file.seek(position) ? std::max<qint64>(0, file.read(to, bytes)) : 0;
+    qint64 done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(fd, to + done, size_t(bytes - done), off_t(position + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 } // namespace
 
 ZuAudioFile::ReadConverter ZuAudioFile::readConverter(int code, bool bigEndian, bool unsignedBytes)
@@ -413,6 +436,9 @@ void ZuAudioFile::close()
     m_isOpenFlag = false;
     m_writingFlag = false;
     QFile::close();
+    // A file opened again may hold other bytes.
+    dropReadAhead();
+    m_nextRead = -1;
 }
 
 ZuAudioFile* ZuAudioFile::clone()
@@ -487,14 +513,59 @@ bool ZuAudioFile::seekTime(double seconds)
 
 bool ZuAudioFile::seekFrame(qint64 frame)
 {
+    qint64 position = 0;
+    if (!framePosition(frame, position))
+        return false;
+    if (position == QFile::pos())
+        return true;
+    return seekBytes(position);
+}
+
+bool ZuAudioFile::framePosition(qint64 frame, qint64& position) const
+{
     const int bytesPerFrame = frameSize();
     if (!m_isOpenFlag || frame < 0 || bytesPerFrame <= 0
         || frame > (std::numeric_limits<qint64>::max() - m_dataOffset) / bytesPerFrame)
         return false;
-    const qint64 position = frame * bytesPerFrame + m_dataOffset;
-    if (position == QFile::pos())
-        return true;
-    return seekBytes(position);
+    position = frame * bytesPerFrame + m_dataOffset;
+    return true;
+}
+
+qint64 ZuAudioFile::readBytesAt(char* to, qint64 position, qint64 bytes)
+{
+    if (bytes <= 0)
+        return 0;
+    const bool continuing = position == m_nextRead;
+    qint64 done = 0;
+    if (continuing && bytes < kAudioFileReadAhead) {
+        // What the window still holds, then a refill for the rest.
+        const qint64 windowEnd = m_readAheadStart + m_readAheadSize;
+        if (position >= m_readAheadStart && position < windowEnd) {
+            done = std::min(bytes, windowEnd - position);
+            std::memcpy(to, m_readAhead.constData() + (position - m_readAheadStart), size_t(done));
+        }
+        if (done < bytes) {
+            if (m_readAhead.size() != int(kAudioFileReadAhead))
+                m_readAhead.resize(int(kAudioFileReadAhead));
+            m_readAheadStart = position + done;
+            m_readAheadSize = readFileAt(*this, m_readAhead.data(), m_readAheadStart, kAudioFileReadAhead);
+            const qint64 more = std::min(bytes - done, m_readAheadSize);
+            std::memcpy(to + done, m_readAhead.constData(), size_t(more));
+            done += more;
+        }
+    } else {
+        // A seek, or a read as large as the window: just the bytes asked for.
+        dropReadAhead();
+        done = readFileAt(*this, to, position, bytes);
+    }
+    m_nextRead = position + done;
+    return done;
+}
+
+void ZuAudioFile::dropReadAhead()
+{
+    m_readAheadStart = 0;
+    m_readAheadSize = 0;
 }
 
 bool ZuAudioFile::readFrames(float** channels, qint64 startFrame, qint64 frameCount, ZuProgressHandler* progress)
@@ -507,7 +578,8 @@ bool ZuAudioFile::readFrames(float** channels, qint64 startFrame, qint64 frameCo
         return false;
     // Only the data chunk holds frames; what follows it is not audio.
     const qint64 available = qMax<qint64>(0, m_frameCount - startFrame);
-    if (available > 0 && frameCount > 0 && !seekFrame(startFrame))
+    qint64 position = 0;
+    if (available > 0 && frameCount > 0 && !framePosition(startFrame, position))
         return false;
     float* cursors[kMaxChannels];
     std::copy(channels, channels + m_channelCount, cursors);
@@ -519,15 +591,16 @@ bool ZuAudioFile::readFrames(float** channels, qint64 startFrame, qint64 frameCo
         const qint64 wanted = qMin(block, qMax<qint64>(0, available - done));
         qint64 got = 0;
         if (wanted > 0) {
-            const qint64 bytes = QFile::read(m_buffer.data(), wanted * bytesPerFrame);
-            got = bytes > 0 ? bytes / bytesPerFrame : 0;
+            const qint64 bytes = readBytesAt(m_buffer.data(), position, wanted * bytesPerFrame);
+            position += bytes;
+            got = bytes / bytesPerFrame;
         }
         for (int c = 0; c < m_channelCount; ++c)
             std::fill(cursors[c] + done + got, cursors[c] + done + block, 0.0f);
         convert(cursors, m_buffer.constData(), got, m_channelCount, done);
         if (progress) {
             const qint64 size = QFile::size();
-            cancelled = progress->progress(size > 0 ? double(QFile::pos()) / double(size) : 1.0, QString());
+            cancelled = progress->progress(size > 0 ? double(position) / double(size) : 1.0, QString());
         }
         done += block;
     }

@@ -209,9 +209,22 @@ private:
     bool appendFrames(ZuAudioFile* source, double sourceStart, double position, double length);
     ReadConverter fileReadConverter() const;
     WriteConverter fileWriteConverter() const;
+    // Where a frame's bytes start; false when the file is closed or the
+    // frame lies outside what a position can hold.
+    bool framePosition(qint64 frame, qint64& position) const;
+    // Reads bytes at a position without moving the file's own position. A
+    // read that continues the last one goes through the read-ahead window;
+    // one after a seek reads just what it asks. The count read.
+    qint64 readBytesAt(char* to, qint64 position, qint64 bytes);
+    void dropReadAhead();
 
     ZuAudioImage* m_image = nullptr;
     QByteArray m_buffer;
+    QByteArray m_readAhead;
+    qint64 m_readAheadStart = 0;
+    qint64 m_readAheadSize = 0;
+    // Where the last data read ended; -1 before the first.
+    qint64 m_nextRead = -1;
     qint64 m_framesWritten = 0;
     bool m_isOpenFlag = false;
     bool m_writingFlag = false;

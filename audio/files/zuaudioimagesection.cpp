@@ -5,12 +5,15 @@
 #include "audio/files/zuaudioimagefile.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRect>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -19,6 +22,32 @@ const QColor kBackgroundTop(255, 255, 255);
 const QColor kBackgroundMiddle(240, 240, 240);
 const QColor kBackgroundBottom(225, 225, 225);
 constexpr double kGradientMiddle = 0.5;
+
+// The image a painter draws on when the rectangle is all of it and nothing
+// (transform, clip, opacity, blending) stands between a brush and its
+// pixels; 16- and 32-bit pixels only.
+QImage* wholeImageOf(QPainter* painter, const QRect& rect)
+{
+    QPaintDevice* device = painter->device();
+    if (!device || device->devType() != QInternal::Image || !painter->deviceTransform().isIdentity()
+        || painter->hasClipping() || painter->opacity() != 1.0
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (rect != image->rect() || (image->depth() != 16 && image->depth() != 32))
+        return nullptr;
+    return image;
+}
+
+// A row of width pixels, each the pixel at from.
+template <typename Pixel>
+void fillRow(uchar* row, const uchar* from, int width)
+{
+    Pixel value;
+    std::memcpy(&value, from, sizeof(Pixel));
+    Pixel* pixels = reinterpret_cast<Pixel*>(row);
+    std::fill(pixels, pixels + width, value);
+}
 
 } // namespace
 
@@ -48,7 +77,25 @@ void ZuAudioImageSection::paintBackground(QPainter* painter, const QRect& rect)
     gradient.setColorAt(1.0, kBackgroundBottom);
     painter->setPen(Qt::NoPen);
     painter->setBrush(gradient);
-    painter->drawRect(rect);
+    QImage* image = wholeImageOf(painter, rect);
+    if (!image) {
+        painter->drawRect(rect);
+        return;
+    }
+    // The gradient runs downward only: one column of it, each of its pixels
+    // copied along its row.
+    QImage column(1, rect.height(), image->format());
+    QPainter columnPainter(&column);
+    columnPainter.setPen(Qt::NoPen);
+    columnPainter.setBrush(gradient);
+    columnPainter.drawRect(column.rect());
+    columnPainter.end();
+    for (int y = 0; y < rect.height(); ++y) {
+        if (image->depth() == 16)
+            fillRow<quint16>(image->scanLine(y), column.constScanLine(y), image->width());
+        else
+            fillRow<quint32>(image->scanLine(y), column.constScanLine(y), image->width());
+    }
 }
 
 QImage ZuAudioImageSection::createImage(double pixelsPerSecond, double height)

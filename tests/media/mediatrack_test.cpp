@@ -80,6 +80,69 @@ QStringList playListText(ZuMediaTrack* track)
     return list;
 }
 
+// What is wrong with a track's play list, checked at every step from from
+// to to against a plain reference: the top clip by z covering the instant
+// plays, among equal z the later one of the layer list. The pieces follow
+// each other without overlap, a clip's touching pieces are one, each piece
+// starts in its clip's media where the clip is, and playClipAt answers the
+// covering piece, else the next after a gap, the last after all or the
+// first before. Clips carry their number as media id.
+QStringList playListFaults(ZuMediaTrack* track, double from, double to, double step)
+{
+    const QList<ZuMediaClip*> layers = track->layerList();
+    const QList<ZuMediaClip*> pieces = track->playList();
+    QStringList faults;
+    for (int i = 0; i < pieces.size(); ++i) {
+        ZuMediaClip* piece = pieces.at(i);
+        if (!(piece->duration() > 0))
+            faults << QStringLiteral("empty piece %1").arg(pieceText(piece));
+        if (i > 0) {
+            ZuMediaClip* before = pieces.at(i - 1);
+            if (before->endTime() > piece->time())
+                faults << QStringLiteral("overlap %1 %2").arg(pieceText(before), pieceText(piece));
+            if (before->endTime() == piece->time()
+                && before->mediaIds().mediaID == piece->mediaIds().mediaID)
+                faults << QStringLiteral("split %1 %2").arg(pieceText(before), pieceText(piece));
+        }
+    }
+    for (double x = from; x <= to && faults.isEmpty(); x += step) {
+        ZuMediaClip* top = nullptr;
+        for (ZuMediaClip* layer : layers) {
+            if (layer->time() <= x && x < layer->endTime() && (!top || layer->z() >= top->z()))
+                top = layer;
+        }
+        QList<ZuMediaClip*> covering;
+        const ZuMediaClip* last = nullptr;
+        const ZuMediaClip* following = nullptr;
+        for (ZuMediaClip* piece : pieces) {
+            if (piece->time() <= x && x < piece->endTime())
+                covering << piece;
+            if (piece->time() <= x)
+                last = piece;
+            else if (!following)
+                following = piece;
+        }
+        if (!top != covering.isEmpty() || covering.size() > 1) {
+            faults << QStringLiteral("at %1: %2 pieces cover").arg(x).arg(covering.size());
+            continue;
+        }
+        if (top) {
+            ZuMediaClip* piece = covering.first();
+            if (piece->mediaIds().mediaID != top->mediaIds().mediaID)
+                faults << QStringLiteral("at %1: %2 plays, not %3").arg(x).arg(pieceText(piece), pieceText(top));
+            else if (piece->offset() - piece->time() != top->offset() - top->time())
+                faults << QStringLiteral("at %1: %2 is out of step with its clip").arg(x).arg(pieceText(piece));
+        }
+        const ZuMediaClip* expected = !last ? (pieces.isEmpty() ? nullptr : pieces.first())
+                                            : (following && x > last->endTime() ? following : last);
+        ZuMediaClip* answered = track->playClipAt(x);
+        if (answered != expected)
+            faults << QStringLiteral("at %1: playClipAt answers %2").arg(x).arg(answered ? pieceText(answered) : "none");
+        ZuMediaTrack::releasePiece(answered);
+    }
+    return faults;
+}
+
 } // namespace
 
 TEST(MediaTrack, AllSubTracksListsDescendantsFirst)
@@ -316,12 +379,7 @@ TEST(MediaTrackPlayList, CutsOverlappingTouchingAndNestedClips)
 }
 
 // Random clip sets on a half-second grid (so every sum is exact), with many
-// equal starts and equal z, checked at every quarter second against a
-// plain reference: the top clip by z covering the instant plays, among
-// equal z the later one of the layer list. The pieces follow each other
-// without overlap, a clip's touching pieces are one, each piece starts in
-// its clip's media where the clip is, and playClipAt answers the covering
-// piece, else the next after a gap, the last after all or the first before.
+// equal starts and equal z, checked at every quarter second.
 TEST(MediaTrackPlayList, TheTopClipPlaysAtEveryInstant)
 {
     constexpr int kSets = 20000;
@@ -345,56 +403,7 @@ TEST(MediaTrackPlayList, TheTopClipPlaysAtEveryInstant)
             track->addClip(clip);
         }
         const QList<ZuMediaClip*> layers = track->layerList();
-        const QList<ZuMediaClip*> pieces = track->playList();
-        QStringList faults;
-        for (int i = 0; i < pieces.size(); ++i) {
-            ZuMediaClip* piece = pieces.at(i);
-            if (!(piece->duration() > 0))
-                faults << QStringLiteral("empty piece %1").arg(pieceText(piece));
-            if (i > 0) {
-                ZuMediaClip* before = pieces.at(i - 1);
-                if (before->endTime() > piece->time())
-                    faults << QStringLiteral("overlap %1 %2").arg(pieceText(before), pieceText(piece));
-                if (before->endTime() == piece->time()
-                    && before->mediaIds().mediaID == piece->mediaIds().mediaID)
-                    faults << QStringLiteral("split %1 %2").arg(pieceText(before), pieceText(piece));
-            }
-        }
-        for (double x = -kGrid; x <= 10.5 && faults.isEmpty(); x += kStep) {
-            ZuMediaClip* top = nullptr;
-            for (ZuMediaClip* layer : layers) {
-                if (layer->time() <= x && x < layer->endTime() && (!top || layer->z() >= top->z()))
-                    top = layer;
-            }
-            QList<ZuMediaClip*> covering;
-            const ZuMediaClip* last = nullptr;
-            const ZuMediaClip* following = nullptr;
-            for (ZuMediaClip* piece : pieces) {
-                if (piece->time() <= x && x < piece->endTime())
-                    covering << piece;
-                if (piece->time() <= x)
-                    last = piece;
-                else if (!following)
-                    following = piece;
-            }
-            if (!top != covering.isEmpty() || covering.size() > 1) {
-                faults << QStringLiteral("at %1: %2 pieces cover").arg(x).arg(covering.size());
-                continue;
-            }
-            if (top) {
-                ZuMediaClip* piece = covering.first();
-                if (piece->mediaIds().mediaID != top->mediaIds().mediaID)
-                    faults << QStringLiteral("at %1: %2 plays, not %3").arg(x).arg(pieceText(piece), pieceText(top));
-                else if (piece->offset() - piece->time() != top->offset() - top->time())
-                    faults << QStringLiteral("at %1: %2 is out of step with its clip").arg(x).arg(pieceText(piece));
-            }
-            const ZuMediaClip* expected = !last ? (pieces.isEmpty() ? nullptr : pieces.first())
-                                                : (following && x > last->endTime() ? following : last);
-            ZuMediaClip* answered = track->playClipAt(x);
-            if (answered != expected)
-                faults << QStringLiteral("at %1: playClipAt answers %2").arg(x).arg(answered ? pieceText(answered) : "none");
-            ZuMediaTrack::releasePiece(answered);
-        }
+        const QStringList faults = playListFaults(track.get(), -kGrid, 10.5, kStep);
         if (!faults.isEmpty()) {
             ++wrongSets;
             QStringList clips;
@@ -405,6 +414,67 @@ TEST(MediaTrackPlayList, TheTopClipPlaysAtEveryInstant)
                           << faults.first().toStdString();
         }
     }
+}
+
+// The layers keep the order that putting each new clip in place one by one
+// gives: by start, and at an equal start before the last of its group when
+// the layer findLayerAt answers there starts with it and the new clip is at
+// least as high, else at the group's end. Checked after every clip added,
+// with findLayerAt of the list before it as the guide; z that is not a
+// number and clips without length included.
+TEST(MediaTrackPlayList, LayersKeepTheOrderOfPlacingClipsOneByOne)
+{
+    constexpr int kSets = 12;
+    constexpr int kClips = 150;
+    std::mt19937 random(41);
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int set = 0; set < kSets; ++set) {
+        SCOPED_TRACE(set);
+        TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+        QList<quint64> expected;
+        for (int i = 0; i < kClips; ++i) {
+            const double time = 0.5 * pick(0, 12);
+            const double z = pick(0, 30) == 0 ? std::nan("") : double(pick(-2, 2));
+            int index = -1;
+            ZuMediaClip* top = track->findLayerAt(time, &index);
+            int at = index + 1;
+            if (!top || index < 0)
+                at = 0;
+            else if (top->time() == time && z >= top->z())
+                at = index;
+            auto* clip = new ZuMediaClip(ZuMediaFile::kVideo);
+            clip->setTimes(time, 0.5 * pick(0, 6), 0.0);
+            clip->setZ(z);
+            clip->mediaIds().mediaID = quint64(i + 1);
+            track->addClip(clip);
+            expected.insert(at, quint64(i + 1));
+            QList<quint64> layers;
+            for (ZuMediaClip* layer : track->layerList())
+                layers << layer->mediaIds().mediaID;
+            ASSERT_EQ(layers, expected) << "after clip " << i + 1;
+        }
+    }
+}
+
+// A large random set built in one rebuild: the same checks over its length.
+TEST(MediaTrackPlayList, ALargeSetPlaysItsTopClipEverywhere)
+{
+    constexpr int kClips = 20000;
+    constexpr double kGrid = 0.5;
+    std::mt19937 random(4141);
+    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
+    for (int i = 0; i < kClips; ++i) {
+        auto* clip = new ZuMediaClip(ZuMediaFile::kVideo);
+        clip->setTimes(kGrid * pick(0, kClips / 4), kGrid * pick(1, 40), kGrid * pick(0, 4));
+        clip->setZ(pick(-3, 3));
+        clip->mediaIds().mediaID = quint64(i + 1);
+        track->addChild(clip);
+    }
+    track->rebuildPlayList();
+    ASSERT_EQ(track->layerList().size(), kClips);
+    const QStringList faults = playListFaults(track.get(), -kGrid, kGrid * (kClips / 4 + 45), 1.75);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST(MediaTrackPlayList, LayersStartingTogetherPutHigherZFirst)

@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace orvanta::test;
@@ -375,6 +377,52 @@ TEST_F(AudioFileTest, LongReadsAndShortReadsAcrossBlockBordersAgree)
         ASSERT_TRUE(file.readFrames(cursors.data(), at, n, nullptr));
     }
     EXPECT_EQ(pieces, whole);
+}
+
+// Seeks, continuing reads served from the read-ahead window and reads
+// across its refills, in both formats and byte orders.
+TEST_F(AudioFileTest, RandomReadsEqualTheSequentialRead)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int bits;
+    };
+    const Case cases[] = {{"r16.wav", 2, 16}, {"r24.aif", 3, 24}, {"r8.wav", 1, 8}, {"r32.aif", 2, 32}};
+    constexpr int kFrames = 40009;
+    constexpr int kReads = 3000;
+    // Small reads, as a display or a scrubbing player asks, and a few large ones.
+    const qint64 kSizes[] = {1, 7, 384, 1000, 4096, 9000};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(writeFile(c.name, c.channels, c.bits, testSignal(c.channels, kFrames)), nullptr);
+        AudioFilePtr file(ZuAudioFile::create(path(c.name), nullptr));
+        ASSERT_TRUE(file->load());
+        const auto whole = readAll(*file);
+        std::mt19937 random(uint32_t(c.bits * 31 + c.channels));
+        std::vector<std::vector<float>> piece(size_t(c.channels));
+        qint64 at = 0;
+        for (int r = 0; r < kReads; ++r) {
+            const qint64 n = kSizes[random() % std::size(kSizes)];
+            // Half the reads continue the last one; the rest seek anywhere,
+            // past the end included.
+            if (random() % 2)
+                at = qint64(random() % uint32_t(kFrames + 100));
+            for (auto& channel : piece)
+                channel.assign(size_t(n), -9.0f);
+            auto cursors = pointers(piece);
+            ASSERT_TRUE(file->readFrames(cursors.data(), at, n, nullptr));
+            for (int ch = 0; ch < c.channels; ++ch) {
+                for (qint64 i = 0; i < n; ++i) {
+                    const qint64 frame = at + i;
+                    const float expected = frame < kFrames ? whole[size_t(ch)][size_t(frame)] : 0.0f;
+                    ASSERT_EQ(piece[size_t(ch)][size_t(i)], expected) << "read " << r << " frame " << frame;
+                }
+            }
+            at = (at + n) % (kFrames + 50);
+        }
+    }
 }
 
 TEST_F(AudioFileTest, ReadProgressEndsAtOneOrStopsAtACancel)

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 using namespace orvanta::test;
@@ -326,6 +327,97 @@ TEST(DrawPeakWaveformTest, ColumnsReachTheirExtentsInTheirShades)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QColor(out.pixel(c.x, c.y)).name(), c.color.name()) << c.name;
+}
+
+// Pictures are drawn straight into their pixels; a painter that clips (to
+// the whole picture, so nothing is cut) draws through its lines instead.
+// Both must leave the same pixels.
+TEST(DrawPeakWaveformTest, DirectPixelsEqualThePaintersLines)
+{
+    struct Case
+    {
+        const char* name;
+        QImage::Format format;
+        int width;
+        int height;
+        int channels;
+        int columns;
+        double x;
+        QColor color;
+    };
+    const Case cases[] = {
+        {"section picture", QImage::Format_RGB16, 300, 128, 2, 300, 0.0, kWave},
+        {"32-bit, many thin lanes", QImage::Format_RGB32, 200, 40, 9, 200, 0.0, kWave},
+        {"ARGB, one lane, odd height", QImage::Format_ARGB32_Premultiplied, 150, 77, 1, 150, 0.0, Qt::darkRed},
+        {"columns past both edges", QImage::Format_RGB16, 120, 64, 2, 200, -30.0, kWave},
+        {"lanes taller than the picture", QImage::Format_RGB32, 80, 3, 4, 80, 5.0, Qt::darkGreen},
+        {"light colour", QImage::Format_RGB16, 90, 100, 3, 90, 0.0, QColor(250, 240, 10)},
+    };
+    std::mt19937 random(41);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QByteArray> columns;
+        std::vector<char*> peaks;
+        for (int k = 0; k < c.channels; ++k) {
+            QByteArray column(c.columns * 2, Qt::Uninitialized);
+            // Extremes, small values around one pixel and anything between.
+            for (char& byte : column) {
+                const unsigned pick = random() % 8;
+                byte = char(pick == 0 ? 255 : pick == 1 ? 0 : pick == 2 ? random() % 8 : random() % 256);
+            }
+            columns.push_back(column);
+        }
+        for (QByteArray& column : columns)
+            peaks.push_back(column.data());
+        QImage direct(c.width, c.height, c.format);
+        direct.fill(kPaper);
+        QImage lines = direct.copy();
+        {
+            QPainter painter(&direct);
+            drawPeakWaveform(&painter, c.color, 0.0f, c.height, peaks.data(), c.channels, c.columns, c.x);
+        }
+        {
+            QPainter painter(&lines);
+            painter.setClipRect(lines.rect());
+            drawPeakWaveform(&painter, c.color, 0.0f, c.height, peaks.data(), c.channels, c.columns, c.x);
+        }
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(direct.pixel(x, y), lines.pixel(x, y)) << "pixel " << x << ", " << y;
+    }
+}
+
+// A section's background is drawn as one column copied along the rows; a
+// painter that clips draws the gradient itself. Both leave the same pixels.
+TEST(AudioImageSectionBackground, RowsCopiedFromOneColumnEqualThePaintedGradient)
+{
+    struct Case
+    {
+        QImage::Format format;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{QImage::Format_RGB16, 300, 128}, {QImage::Format_RGB16, 40, 1},
+                          {QImage::Format_RGB32, 90, 301}, {QImage::Format_ARGB32_Premultiplied, 17, 64}};
+    ZuAudioImageSection section(nullptr, nullptr, 2, 0.0, 1.0, 100.0, 64.0, kWave);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        QImage rows(c.width, c.height, c.format);
+        rows.fill(Qt::black);
+        QImage painted = rows.copy();
+        {
+            QPainter painter(&rows);
+            section.paintBackground(&painter, rows.rect());
+        }
+        {
+            QPainter painter(&painted);
+            painter.setClipRect(painted.rect());
+            section.paintBackground(&painter, painted.rect());
+        }
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(rows.pixel(x, y), painted.pixel(x, y)) << "pixel " << x << ", " << y;
+    }
 }
 
 TEST_F(MediaImageTest, DestroyingAnImageStopsItsRenders)
