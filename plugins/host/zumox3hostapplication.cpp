@@ -1,0 +1,108 @@
+#include "plugins/host/zumox3hostapplication.h"
+
+#include "plugins/host/ihostapplication.h"
+#include "plugins/host/zumox3hostattributelist.h"
+#include "plugins/host/zumox3hostmessage.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const QString kHostName = QStringLiteral("Orvanta");
+
+ZuMox3HostApplication* s_instance = nullptr;
+
+} // namespace
+
+// The interface part: answers the name and makes messages and lists.
+class ZuMox3HostApplication::Interface final : public Tarvik::Mox::IHostApplication
+{
+public:
+    explicit Interface(const QString& name) : m_name(name) {}
+
+    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override
+    {
+        if (!obj)
+            return Tarvik::kInvalidArgument;
+        if (iid == Tarvik::FUnknown::iid || iid == Tarvik::Mox::IHostApplication::iid) {
+            addRef();
+            *obj = static_cast<Tarvik::Mox::IHostApplication*>(this);
+            return Tarvik::kResultOk;
+        }
+        *obj = nullptr;
+        return Tarvik::kResultFalse;
+    }
+    std::int32_t addRef() override { return m_refCount.fetch_add(1) + 1; }
+    std::int32_t release() override
+    {
+        const std::int32_t count = m_refCount.fetch_sub(1) - 1;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+    Tarvik::tresult name(char16_t* buffer) override
+    {
+        if (!buffer)
+            return Tarvik::kInvalidArgument;
+        const int length = std::min<int>(m_name.size(), kNameSize - 1);
+        for (int i = 0; i < length; ++i)
+            buffer[i] = m_name.at(i).unicode();
+        buffer[length] = 0;
+        return Tarvik::kResultOk;
+    }
+
+    Tarvik::tresult createInstance(const Tarvik::TUID& classId, const Tarvik::TUID& interfaceId,
+                                   void** obj) override
+    {
+        if (!obj)
+            return Tarvik::kResultFalse;
+        if (classId == Tarvik::Mox::IMessage::iid && interfaceId == Tarvik::Mox::IMessage::iid) {
+            *obj = static_cast<Tarvik::Mox::IMessage*>(new ZuMox3HostMessage);
+            return Tarvik::kResultOk;
+        }
+        if (classId == Tarvik::Mox::IAttributeList::iid && interfaceId == Tarvik::Mox::IAttributeList::iid) {
+            *obj = static_cast<Tarvik::Mox::IAttributeList*>(new ZuMox3HostAttributeList);
+            return Tarvik::kResultOk;
+        }
+        *obj = nullptr;
+        return Tarvik::kResultFalse;
+    }
+
+private:
+    ~Interface() = default;
+
+    std::atomic<std::int32_t> m_refCount{1};
+    // Copied once: plug-in threads may ask while the GUI thread works.
+    const QString m_name;
+};
+
+ZuMox3HostApplication::ZuMox3HostApplication(ZuObject* owner)
+    : ZuObject(QStringLiteral("ZuMox3HostApplication"), owner),
+      m_interface(new Interface(kHostName))
+{
+    s_instance = this;
+}
+
+ZuMox3HostApplication::~ZuMox3HostApplication()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+    m_interface->release();
+}
+
+ZuMox3HostApplication* ZuMox3HostApplication::instance()
+{
+    return s_instance;
+}
+
+QString ZuMox3HostApplication::hostName() const
+{
+    return kHostName;
+}
+
+Tarvik::Mox::IHostApplication* ZuMox3HostApplication::hostApplication() const
+{
+    return m_interface;
+}
