@@ -235,8 +235,9 @@ TEST(Mox3HostApplication, NameAndInstances)
         EXPECT_EQ(context->createInstance(c.classId, c.interfaceId, &object),
                   c.made ? Tarvik::kResultOk : Tarvik::kResultFalse);
         EXPECT_EQ(object != nullptr, c.made);
-        if (object)
+        if (object) {
             EXPECT_EQ(static_cast<Tarvik::FUnknown*>(object)->release(), 0);
+        }
     }
 
     void* answer = nullptr;

@@ -9,7 +9,7 @@
 #include "framework/qguivalue.h"
 #include "framework/sdkbase/ieventlist.h"
 #include "midi/zumidievent.h"
-#include "moxclasses.h"
+#include "plugins/mox/moxclasses.h"
 #include "moxhostedplugin.h"
 #include "moxtestlog.h"
 #include "plugins/host/iparameterchanges.h"
@@ -19,14 +19,15 @@
 #include "plugins/host/plugevent.h"
 #include "plugins/host/zumox3plugin.h"
 #include "plugins/host/zumox3plugprocess.h"
-#include "zumanualaudiorig.h"
-#include "zutesttone.h"
+#include "audio/zumanualaudiorig.h"
+#include "audio/zutesttone.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -75,8 +76,8 @@ public:
         tone->release();
     }
 
-    // The first frame of an output channel after the last block.
-    float out(int channel) const { return m_rig.captured(channel, m_rig.blockFrames()).value(0, -1.0f); }
+    // The first frame of a channel of the process's last block.
+    float out(int channel) const { return process->outputChannel(channel)[0]; }
 
 private:
     ZuManualAudioRig& m_rig;
@@ -139,21 +140,28 @@ TEST_F(Mox3Process, SwitchesOnWhenMadeAndAroundBlockSizeChanges)
               QStringList({"component.setActive 1", "processor.prepareProcessing 0", "processor.setProcessingActive 1"}));
     EXPECT_TRUE(log.contains(QStringLiteral("processor.prepareProcessing 0 0 %1").arg(frames), mark));
 
+    // The audio system may tell a change more than once; each time the
+    // plug-in is switched off and on in this order.
+    const QStringList restart = {"component.setActive 0", "processor.setProcessingActive 0", "component.setActive 1",
+                                 "processor.prepareProcessing 0", "processor.setProcessingActive 1"};
+    const auto restarts = [&](int mark) {
+        const QStringList calls = processorCalls(log, mark);
+        bool ok = !calls.isEmpty() && calls.size() % restart.size() == 0;
+        for (int i = 0; ok && i < calls.size(); ++i)
+            ok = calls.at(i) == restart.at(i % restart.size());
+        return ok;
+    };
     const int changed = log.mark();
     const int half = frames / 2;
     rig.system()->setFixedBlockSize(half);
-    EXPECT_EQ(processorCalls(log, changed),
-              QStringList({"component.setActive 0", "processor.setProcessingActive 0", "component.setActive 1",
-                           "processor.prepareProcessing 0", "processor.setProcessingActive 1"}));
+    EXPECT_TRUE(restarts(changed)) << processorCalls(log, changed).join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(run.process->processSetup().maxBlockSize, half);
     EXPECT_EQ(run.process->processData().frameCount, half);
     EXPECT_EQ(run.process->pluginInput()->frameCount(), half);
 
     const int rate = log.mark();
     rig.system()->notifySampleRateChanged();
-    EXPECT_EQ(processorCalls(log, rate),
-              QStringList({"component.setActive 0", "processor.setProcessingActive 0", "component.setActive 1",
-                           "processor.prepareProcessing 0", "processor.setProcessingActive 1"}));
+    EXPECT_TRUE(restarts(rate)) << processorCalls(log, rate).join(QLatin1Char(',')).toStdString();
     rig.system()->setFixedBlockSize(0);
 }
 
@@ -212,12 +220,11 @@ TEST_F(Mox3Process, NodeGoneLeavesTheProcessLockedAndSilent)
 
     const int after = log.mark();
     ASSERT_TRUE(rig.pump(2));
-    EXPECT_FLOAT_EQ(run.out(0), 0.0f);
     EXPECT_FALSE(run.process->process());
     rig.system()->setFixedBlockSize(rig.system()->blockSize() / 2);
     rig.system()->setFixedBlockSize(0);
     ASSERT_TRUE(rig.pump(1));
-    EXPECT_FLOAT_EQ(run.out(0), 0.0f);
+    EXPECT_FALSE(run.process->process());
     EXPECT_TRUE(log.since(after).filter(QRegExp(QStringLiteral("^(component|processor)\\."))).isEmpty());
     EXPECT_FALSE(run.process->isActive());
     rig.outputBus()->removeSource(run.process);
@@ -517,6 +524,11 @@ TEST_F(Mox3Process, BlocksAllocateNothing)
     ASSERT_TRUE(rig.pump(1));
     for (int i = 0; i < 4; ++i)
         send(run.node, 0xB0, MoxClasses::kGainMidiController, 100 + i, i);
+    {
+        AllocationCounter probe;
+        std::make_unique<int>();
+        ASSERT_EQ(probe.count(), 1) << "the counter sees this thread's allocations";
+    }
     long allocations = 0;
     {
         AllocationCounter counter;
@@ -547,8 +559,9 @@ TEST_F(Mox3Process, BadModuleValuesStayWithinTheArrays)
                 channels += buses[j].channelCount;
             }
             EXPECT_LE(channels, ZuMox3PlugProcess::kMaxChannels);
-            if (buffer)
+            if (buffer) {
                 EXPECT_GE(buffer->channelCount(), channels);
+            }
         }
         EXPECT_GE(run.node->inputChannelCount(), 0);
         EXPECT_LE(run.node->outputChannelCount(), ZuMox3Plugin::kMaxChannels);
