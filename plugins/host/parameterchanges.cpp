@@ -15,32 +15,6 @@ ParameterChanges::~ParameterChanges()
     setMaxParameters(0);
 }
 
-tresult ParameterChanges::queryInterface(const TUID& iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (iid == FUnknown::iid || iid == IParameterChanges::iid) {
-        addRef();
-        *obj = static_cast<IParameterChanges*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-std::int32_t ParameterChanges::addRef()
-{
-    return m_refCount.fetch_add(1) + 1;
-}
-
-std::int32_t ParameterChanges::release()
-{
-    const std::int32_t count = m_refCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 std::int32_t ParameterChanges::queueCount()
 {
     return m_usedCount;

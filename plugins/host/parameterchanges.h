@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plugins/host/iparameterchanges.h"
+#include "plugins/host/zumoxunknown.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -14,16 +14,11 @@ class ParameterValueQueue;
 // The parameter changes of a block: one queue per changed parameter. Queues
 // beyond the used count stay for reuse, so a block that changes no more
 // parameters than there are queues allocates nothing.
-class ParameterChanges final : public IParameterChanges
+class ParameterChanges final : public ZuMoxUnknown<IParameterChanges>
 {
 public:
     // One reference; room for queues parameters.
     explicit ParameterChanges(std::int32_t queues);
-
-    // FUnknown: the last release deletes the list and drops its queues.
-    tresult queryInterface(const TUID& iid, void** obj) override;
-    std::int32_t addRef() override;
-    std::int32_t release() override;
 
     // IParameterChanges.
     std::int32_t queueCount() override;
@@ -40,7 +35,6 @@ public:
 private:
     ~ParameterChanges();
 
-    std::atomic<std::int32_t> m_refCount{1};
     std::vector<ParameterValueQueue*> m_queues;
     std::int32_t m_usedCount = 0;
 };

@@ -9,32 +9,6 @@ ParameterValueQueue::ParameterValueQueue(ParamID id)
     m_points.reserve(kReservedPoints);
 }
 
-tresult ParameterValueQueue::queryInterface(const TUID& iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (iid == FUnknown::iid || iid == IParamValueQueue::iid) {
-        addRef();
-        *obj = static_cast<IParamValueQueue*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-std::int32_t ParameterValueQueue::addRef()
-{
-    return m_refCount.fetch_add(1) + 1;
-}
-
-std::int32_t ParameterValueQueue::release()
-{
-    const std::int32_t count = m_refCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 ParamID ParameterValueQueue::parameterId()
 {
     return m_id;

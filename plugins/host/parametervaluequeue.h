@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plugins/host/iparamvaluequeue.h"
+#include "plugins/host/zumoxunknown.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -11,18 +11,13 @@ namespace Mox {
 
 // The points of one parameter within a block, ordered by sample offset.
 // Filled on one thread, read on another after a hand-over under a lock.
-class ParameterValueQueue final : public IParamValueQueue
+class ParameterValueQueue final : public ZuMoxUnknown<IParamValueQueue>
 {
 public:
     static constexpr int kReservedPoints = 5;
 
     // One reference; room for kReservedPoints points.
     explicit ParameterValueQueue(ParamID id);
-
-    // FUnknown: the last release deletes the queue.
-    tresult queryInterface(const TUID& iid, void** obj) override;
-    std::int32_t addRef() override;
-    std::int32_t release() override;
 
     // IParamValueQueue. addPoint replaces the value of a point at the same
     // offset, inserts before the first later one, or appends; allocates only
@@ -44,7 +39,6 @@ private:
 
     ~ParameterValueQueue() = default;
 
-    std::atomic<std::int32_t> m_refCount{1};
     ParamID m_id = kNoParamId;
     std::vector<Point> m_points;
 };

@@ -3,9 +3,9 @@
 #include "plugins/host/ihostapplication.h"
 #include "plugins/host/zumox3hostattributelist.h"
 #include "plugins/host/zumox3hostmessage.h"
+#include "plugins/host/zumoxunknown.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -16,31 +16,11 @@ ZuMox3HostApplication* s_instance = nullptr;
 } // namespace
 
 // The interface part: answers the name and makes messages and lists.
-class ZuMox3HostApplication::Interface final : public Tarvik::Mox::IHostApplication
+class ZuMox3HostApplication::Interface final
+    : public ZuMoxUnknown<Tarvik::Mox::IHostApplication, Tarvik::kResultFalse>
 {
 public:
     explicit Interface(const QString& name) : m_name(name) {}
-
-    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override
-    {
-        if (!obj)
-            return Tarvik::kInvalidArgument;
-        if (iid == Tarvik::FUnknown::iid || iid == Tarvik::Mox::IHostApplication::iid) {
-            addRef();
-            *obj = static_cast<Tarvik::Mox::IHostApplication*>(this);
-            return Tarvik::kResultOk;
-        }
-        *obj = nullptr;
-        return Tarvik::kResultFalse;
-    }
-    std::int32_t addRef() override { return m_refCount.fetch_add(1) + 1; }
-    std::int32_t release() override
-    {
-        const std::int32_t count = m_refCount.fetch_sub(1) - 1;
-        if (count == 0)
-            delete this;
-        return count;
-    }
 
     Tarvik::tresult name(char16_t* buffer) override
     {
@@ -71,9 +51,8 @@ public:
     }
 
 private:
-    ~Interface() = default;
+    ~Interface() override = default;
 
-    std::atomic<std::int32_t> m_refCount{1};
     // Copied once: plug-in threads may ask while the GUI thread works.
     const QString m_name;
 };

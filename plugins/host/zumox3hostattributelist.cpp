@@ -5,32 +5,6 @@
 
 ZuMox3HostAttributeList::ZuMox3HostAttributeList() = default;
 
-Tarvik::tresult ZuMox3HostAttributeList::queryInterface(const Tarvik::TUID& iid, void** obj)
-{
-    if (!obj)
-        return Tarvik::kInvalidArgument;
-    if (iid == Tarvik::FUnknown::iid || iid == Tarvik::Mox::IAttributeList::iid) {
-        addRef();
-        *obj = static_cast<Tarvik::Mox::IAttributeList*>(this);
-        return Tarvik::kResultOk;
-    }
-    *obj = nullptr;
-    return Tarvik::kNoInterface;
-}
-
-std::int32_t ZuMox3HostAttributeList::addRef()
-{
-    return m_refCount.fetch_add(1) + 1;
-}
-
-std::int32_t ZuMox3HostAttributeList::release()
-{
-    const std::int32_t count = m_refCount.fetch_sub(1) - 1;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 Tarvik::tresult ZuMox3HostAttributeList::store(Tarvik::AttrID id, Attribute attribute)
 {
     if (!id)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plugins/host/iattributelist.h"
+#include "plugins/host/zumoxunknown.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,7 +10,7 @@
 
 // The typed attributes of a message made for a plug-in. Ids, texts and
 // data come from the plug-in: a null one is refused. One thread at a time.
-class ZuMox3HostAttributeList final : public Tarvik::Mox::IAttributeList
+class ZuMox3HostAttributeList final : public ZuMoxUnknown<Tarvik::Mox::IAttributeList>
 {
 public:
     // Value types of a record.
@@ -18,11 +18,6 @@ public:
 
     // One reference, the creator's.
     ZuMox3HostAttributeList();
-
-    // FUnknown: the last release deletes the list.
-    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override;
-    std::int32_t addRef() override;
-    std::int32_t release() override;
 
     // IAttributeList. A set replaces the id's record; a get of a missing id
     // answers kResultFalse. Texts are stored without their terminator and
@@ -53,6 +48,5 @@ private:
     Tarvik::tresult store(Tarvik::AttrID id, Attribute attribute);
     const Attribute* find(Tarvik::AttrID id) const;
 
-    std::atomic<std::int32_t> m_refCount{1};
     std::map<std::string, Attribute> m_attributes;
 };

@@ -1,25 +1,19 @@
 #pragma once
 
 #include "plugins/host/iconnectionpoint.h"
+#include "plugins/host/zumoxunknown.h"
 
 #include <QObject>
 
-#include <atomic>
-
 // Stands between a plug-in's component and its controller: it wraps one
 // side's connection point and hands that side's messages to the other.
-class ZuMox3PluginProxy final : public QObject, public Tarvik::Mox::IConnectionPoint
+class ZuMox3PluginProxy final : public QObject, public ZuMoxUnknown<Tarvik::Mox::IConnectionPoint>
 {
     Q_OBJECT
 
 public:
     // The wrapped point is borrowed. One reference, the creator's.
     explicit ZuMox3PluginProxy(Tarvik::Mox::IConnectionPoint* source);
-
-    // FUnknown: the last release deletes the proxy.
-    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override;
-    std::int32_t addRef() override;
-    std::int32_t release() override;
 
     // IConnectionPoint: connect makes other the destination and connects the
     // source to the proxy; notify forwards at once on the caller's thread.
@@ -30,7 +24,6 @@ public:
 private:
     ~ZuMox3PluginProxy() override = default;
 
-    std::atomic<std::int32_t> m_refCount{1};
     Tarvik::Mox::IConnectionPoint* m_source = nullptr;
     std::atomic<Tarvik::Mox::IConnectionPoint*> m_destination{nullptr};
 };

@@ -247,14 +247,19 @@ void ZuMox3PlugProcess::detachNode()
     setMediaDevice(nullptr);
 }
 
+bool ZuMox3PlugProcess::needsRestart()
+{
+    if (!m_node.load()) {
+        holdLocked();
+        return false;
+    }
+    return m_active;
+}
+
 void ZuMox3PlugProcess::blockSizeChanged()
 {
     ZuPluginProcess::blockSizeChanged();
-    if (!m_node.load()) {
-        holdLocked();
-        return;
-    }
-    if (!m_active)
+    if (!needsRestart())
         return;
     deactivate();
     ZuAudioSys* sys = audioSys();
@@ -266,11 +271,7 @@ void ZuMox3PlugProcess::blockSizeChanged()
 void ZuMox3PlugProcess::sampleRateChanged()
 {
     ZuPluginProcess::sampleRateChanged();
-    if (!m_node.load()) {
-        holdLocked();
-        return;
-    }
-    if (!m_active)
+    if (!needsRestart())
         return;
     deactivate();
     activate();

@@ -76,8 +76,11 @@ private:
     void takeAudioSettings();
     void activate();
     void deactivate();
-    // The node is gone: the process stays locked.
+    // Takes the process lock unless this process already holds it.
     void holdLocked();
+    // Whether a settings change is to switch an active plug-in off and on;
+    // a process whose node is gone stays locked instead.
+    bool needsRestart();
     // Audio thread.
     void moveQueuedInput();
     void fillContext(const ZuTransportTimeRecord& record);

@@ -27,7 +27,6 @@
 #include <QElapsedTimer>
 
 #include <atomic>
-#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -526,7 +525,8 @@ TEST_F(Mox3Process, BlocksAllocateNothing)
         send(run.node, 0xB0, MoxClasses::kGainMidiController, 100 + i, i);
     {
         AllocationCounter probe;
-        std::make_unique<int>();
+        int* volatile kept = new int(1);
+        delete kept;
         ASSERT_EQ(probe.count(), 1) << "the counter sees this thread's allocations";
     }
     long allocations = 0;
