@@ -13,7 +13,7 @@
 #include "framework/zusettingsstore.h"
 #include "media/zumediaproject.h"
 #include "midi/zumidisys.h"
-#include "plugins/zumox3hostapplication.h"
+#include "plugins/host/zumox3hostapplication.h"
 #include "plugins/zumox3pluginlist.h"
 #include "plugins/zumox3plugins.h"
 

@@ -27,7 +27,7 @@ int busTypeForPins(int pins)
 
 } // namespace
 
-ZuAudioBus::ZuAudioBus(ZuMediaDevice* device, ZuAudioDevice* audioDevice, ZuBusNode* node, ZuObject* owner)
+ZuAudioBus::ZuAudioBus(ZuMediaDevice* device, ZuAudioProcess* audioDevice, ZuBusNode* node, ZuObject* owner)
     : ZuAudioProcess(QLatin1String(kBusClassName), device, owner), m_audioDevice(audioDevice)
 {
     ZuAudioProcess::setName(QLatin1String(kBusClassName));
@@ -87,7 +87,7 @@ int ZuAudioBus::direction() const
     return m_direction;
 }
 
-ZuAudioDevice* ZuAudioBus::audioDevice() const
+ZuAudioProcess* ZuAudioBus::audioDevice() const
 {
     return m_audioDevice;
 }

@@ -4,7 +4,6 @@
 
 #include <QList>
 
-class ZuAudioDevice;
 class ZuBusNode;
 class ZuPinNode;
 
@@ -16,7 +15,9 @@ class ZuAudioBus : public ZuAudioProcess
     Q_OBJECT
 
 public:
-    ZuAudioBus(ZuMediaDevice* device, ZuAudioDevice* audioDevice, ZuBusNode* node, ZuObject* owner = nullptr);
+    // The audio device is the process whose pin channels an input bus
+    // reads: a driver's device, or a hosted plug-in's process.
+    ZuAudioBus(ZuMediaDevice* device, ZuAudioProcess* audioDevice, ZuBusNode* node, ZuObject* owner = nullptr);
 
     // Audio thread.
     bool process() override;
@@ -26,10 +27,10 @@ public:
     // The pins as the node had them at construction.
     const QList<ZuPinNode*>& pins() const;
     int direction() const;
-    ZuAudioDevice* audioDevice() const;
+    ZuAudioProcess* audioDevice() const;
 
 private:
     QList<ZuPinNode*> m_pins;
-    ZuAudioDevice* m_audioDevice = nullptr;
+    ZuAudioProcess* m_audioDevice = nullptr;
     int m_direction = 0;
 };

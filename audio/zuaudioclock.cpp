@@ -81,6 +81,11 @@ qint64 ZuAudioClock::samplePositionOf(const State& state)
     return qint64(base + (streamPosition() - double(state.anchor)));
 }
 
+double ZuAudioClock::timeValue()
+{
+    return m_stream ? m_stream->systemTime() * kNanosecond : 0.0;
+}
+
 double ZuAudioClock::sampleRate()
 {
     return m_stream ? m_stream->sampleRate() : 0.0;

@@ -22,6 +22,8 @@ public:
     double time(double streamSeconds = -1) override;
     qint64 clockSamplePosition() override;
     double sampleRate() override;
+    // The driver device's system time. Any thread.
+    double timeValue() override;
 
     void syncSamples(qint64 position) override;
     void syncTime(double seconds) override;

@@ -22,6 +22,11 @@ qint64 ZuClock::clockSamplePosition()
     return 0;
 }
 
+double ZuClock::timeValue()
+{
+    return 0.0;
+}
+
 double ZuClock::sampleRate()
 {
     return kDefaultSampleRate;

@@ -18,6 +18,8 @@ public:
     virtual double time(double streamSeconds = -1);
     virtual qint64 clockSamplePosition();
     virtual double sampleRate();
+    // The time stamp of the current block, in seconds; 0 here.
+    virtual double timeValue();
 
     // Resynchronisation to a position the clock is told.
     virtual void syncSamples(qint64 position);

@@ -30,6 +30,8 @@ public:
     // The stored event at index, or null outside the list.
     Event* eventAt(std::int32_t index);
     std::int32_t capacity() const { return m_capacity; }
+    // No events; the room stays.
+    void clear() { m_count = 0; }
 
 private:
     std::atomic<std::int32_t> m_refCount{1};

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class QRect;
 class QWidget;
 class ZuAudioPluginView;
@@ -70,7 +72,7 @@ public:
     // Any thread.
     virtual void sendMidiEvent(ZuMidiEvent* event) = 0;
 
-    // While not 0 the plug-in's processing is not called.
+    // While not 0 the plug-in's processing is not called. Any thread.
     virtual void setSuspended(int suspended);
     virtual int suspended() const;
 
@@ -87,5 +89,6 @@ private:
     QString m_title;
     ZuPluginVersion m_version;
     ZuPluginLoader* m_loader = nullptr;
-    int m_suspended = 0;
+    // Read by the audio thread.
+    std::atomic<int> m_suspended{0};
 };

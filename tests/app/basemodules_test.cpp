@@ -14,7 +14,7 @@
 #include "framework/zuapplicationbase.h"
 #include "framework/zueventrecorder.h"
 #include "midi/zumidisys.h"
-#include "plugins/zumox3hostapplication.h"
+#include "plugins/host/zumox3hostapplication.h"
 #include "plugins/zumox3pluginlist.h"
 #include "plugins/zumox3plugins.h"
 

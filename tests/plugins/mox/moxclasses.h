@@ -21,6 +21,8 @@ constexpr const char* kGainVersion = "2.1";
 constexpr const char* kInstrumentName = "Mox Instrument";
 constexpr const char* kInstrumentSubCategories = "Fx|Instrument|Synth";
 constexpr const char* kInstrumentVersion = "";
+constexpr const char* kPlainSubCategories = "Fx|instrument|Synth";
+constexpr const char* kPlainVersion = "beta";
 
 // The gain: its parameter, driven by MIDI controller 7 on bus 0 (any
 // channel), and its value until a change arrives.

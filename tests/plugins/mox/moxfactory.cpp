@@ -32,6 +32,30 @@ const char* className()
     return moxIsInstrument() ? MoxClasses::kInstrumentName : MoxClasses::kGainName;
 }
 
+bool plainTexts()
+{
+    return moxVariant() == MoxVariant::PlainTexts;
+}
+
+const char* vendor()
+{
+    return plainTexts() ? "" : MoxClasses::kVendor;
+}
+
+const char* subCategories()
+{
+    if (plainTexts())
+        return MoxClasses::kPlainSubCategories;
+    return moxIsInstrument() ? MoxClasses::kInstrumentSubCategories : MoxClasses::kGainSubCategories;
+}
+
+const char* version()
+{
+    if (plainTexts())
+        return MoxClasses::kPlainVersion;
+    return moxIsInstrument() ? MoxClasses::kInstrumentVersion : MoxClasses::kGainVersion;
+}
+
 // The fields both revisions of the class record share.
 template <typename Info>
 void fillClassInfo(Info* info)
@@ -83,7 +107,7 @@ Tarvik::tresult MoxFactory::Part::factoryInfo(Tarvik::PlugFactoryInfo* info)
     moxLog("factory.factoryInfo");
     if (!info)
         return Tarvik::kInvalidArgument;
-    moxFillText(info->vendor, sizeof info->vendor, MoxClasses::kVendor);
+    moxFillText(info->vendor, sizeof info->vendor, vendor());
     return Tarvik::kResultOk;
 }
 
@@ -130,11 +154,9 @@ Tarvik::tresult MoxFactory::Part::classInfo2(std::int32_t index, Tarvik::PlugCla
     if (!info || index != 0 || moxVariant() == MoxVariant::NoClass)
         return Tarvik::kInvalidArgument;
     fillClassInfo(info);
-    moxFillText(info->subCategories, sizeof info->subCategories,
-                moxIsInstrument() ? MoxClasses::kInstrumentSubCategories : MoxClasses::kGainSubCategories);
-    moxFillText(info->vendor, sizeof info->vendor, MoxClasses::kVendor);
-    moxFillText(info->version, sizeof info->version,
-                moxIsInstrument() ? MoxClasses::kInstrumentVersion : MoxClasses::kGainVersion);
+    moxFillText(info->subCategories, sizeof info->subCategories, subCategories());
+    moxFillText(info->vendor, sizeof info->vendor, vendor());
+    moxFillText(info->version, sizeof info->version, version());
     moxFillText(info->sdkVersion, sizeof info->sdkVersion, "");
     return Tarvik::kResultOk;
 }

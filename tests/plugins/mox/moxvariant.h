@@ -23,6 +23,7 @@ enum class MoxVariant
     HugeBuses,       // bus and channel counts far beyond any buffer
     Unterminated,    // no text ends inside its array
     ChangingBusInfo, // every busInfo call tells another channel count
+    PlainTexts,      // no vendor, lower-case "instrument", an unreadable version
 };
 
 // The variant of this module.
