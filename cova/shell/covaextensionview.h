@@ -2,12 +2,20 @@
 
 #include "cova/shell/covabaseplugview.h"
 
-// The main window inside a host: the editor the host frames at a fixed size.
+// Name of the editor view the host asks the process object for, and that
+// the plug-in's menu client offers.
+constexpr char kEditorCovaViewName[] = "EditorCovaView";
+
+// The main window inside a host: shows the process object that owns it
+// (the host-side plug-in instance keeps both), without a workspace.
 class CovaExtensionView : public CovaBasePlugView
 {
     Q_OBJECT
 
 public:
-    explicit CovaExtensionView(ZuObject* owner);
+    // The owner is the process object's object part; with a null owner no
+    // page is built.
+    CovaExtensionView(ZuObject* owner, bool collaborationLayout);
+    // Deletes the pages; the process object stays.
     ~CovaExtensionView() override;
 };

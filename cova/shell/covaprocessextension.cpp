@@ -4,10 +4,6 @@
 
 #include <new>
 
-namespace {
-const QString kEditorViewName = QStringLiteral("EditorCovaView");
-}
-
 CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
     : CovaBaseProcess(QStringLiteral("CovaProcessExtension"), owner)
 {
@@ -15,8 +11,8 @@ CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
 
 ZuPluginUserInterface* CovaProcessExtension::createViewByName(const QString& viewName)
 {
-    if (viewName == kEditorViewName)
-        return new CovaExtensionView(static_cast<ZuObject*>(this));
+    if (viewName == QLatin1String(kEditorCovaViewName))
+        return new CovaExtensionView(static_cast<ZuObject*>(this), true);
     return createView();
 }
 
