@@ -237,6 +237,8 @@ void CovaBasePlugView::buildCollaborationLayout()
     if (m_workspaceFlag) {
         auto* workspace =
             new CovaWorkspaceTabView(m_tabContainer, mediaClient, m_workspace, kPageWidth, kPageHeight, true);
+        // A widget class paints its style-sheet box only when asked to.
+        workspace->setAttribute(Qt::WA_StyledBackground);
         workspace->setStyleSheet(kWorkspaceStyle);
         paintPage(workspace);
         workspace->hide();

@@ -132,7 +132,8 @@ void CovaWorkspaceTabView::projectChanged(ZuMediaProject* project)
     m_shownProject = project;
     removeView(m_projectView);
     if (m_area) {
-        setStyleSheet(kTransparentHandles);
+        // On the area, so the page keeps the frame's style sheet.
+        m_area->setStyleSheet(kTransparentHandles);
         m_projectView = new ZuMediaProjectView(project, m_area, nullptr);
         m_projectView->setStyleSheet(kTransparent);
         m_projectView->setFixedSize(m_area->width(), projectViewHeight());
