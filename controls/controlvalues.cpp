@@ -64,6 +64,11 @@ bool isLeftDrag(const QMouseEvent* event)
     return event && (event->buttons() & Qt::LeftButton);
 }
 
+QPoint roundedPosition(const QMouseEvent* event)
+{
+    return QPoint(int(std::lround(event->localPos().x())), int(std::lround(event->localPos().y())));
+}
+
 bool toggleOnLeftPress(const QMouseEvent* event, QGuiControl* control)
 {
     if (!event || !control || event->buttons() != Qt::LeftButton)

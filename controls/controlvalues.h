@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 class QGuiControl;
@@ -30,6 +31,9 @@ bool startPressGesture(QMouseEvent* event, QGuiValue* value, double resetValue);
 bool endPressGesture(QMouseEvent* event, QGuiValue* value);
 // Their moves: only a drag with the left button held sets the value.
 bool isLeftDrag(const QMouseEvent* event);
+// The event's point in the widget, each coordinate rounded to the nearest
+// whole pixel (halves away from zero).
+QPoint roundedPosition(const QMouseEvent* event);
 
 // The switch press of the two-state buttons: a press of exactly the left
 // button sets the control to 1 when it is below kSwitchOnThreshold, else to

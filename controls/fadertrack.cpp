@@ -1,9 +1,10 @@
 #include "controls/fadertrack.h"
 
+#include "controls/controlvalues.h"
+
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <cmath>
 
 QPoint handlePlaceOnTrack(const QSize& track, const QSize& handle, double position, bool horizontal)
 {
@@ -18,16 +19,15 @@ bool trackPositionAt(const QMouseEvent* event, const QSize& track, const QSize& 
 {
     if (!event || !position)
         return false;
-    const int x = int(std::lround(event->localPos().x()));
-    const int y = int(std::lround(event->localPos().y()));
+    const QPoint point = roundedPosition(event);
     int range = 0;
     int p = 0;
     if (horizontal) {
         range = track.width() - handle.width();
-        p = std::min(range, std::max(0, x - handle.width() / 2));
+        p = std::min(range, std::max(0, point.x() - handle.width() / 2));
     } else {
         range = track.height() - handle.height();
-        p = std::min(range, std::max(0, track.height() - handle.height() / 2 - y));
+        p = std::min(range, std::max(0, track.height() - handle.height() / 2 - point.y()));
     }
     if (range <= 0)
         return false;

@@ -90,9 +90,9 @@ void QColorMeter::mouseMoveEvent(QMouseEvent* event)
     // An empty meter has no level to give.
     if (!bound || !isLeftDrag(event) || w <= 0 || h <= 0)
         return;
-    const int x = int(std::lround(event->localPos().x()));
-    const int y = int(std::lround(event->localPos().y()));
-    const double v = m_horizontal ? double(std::clamp(x, 0, w)) / w : double(std::clamp(h - y, 0, h)) / h;
+    const QPoint point = roundedPosition(event);
+    const double v =
+        m_horizontal ? double(std::clamp(point.x(), 0, w)) / w : double(std::clamp(h - point.y(), 0, h)) / h;
     bound->setValue(clampToUnit(v));
 }
 

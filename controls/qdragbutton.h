@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QPointer>
 
-
 // Drag source and drop target of a slot's XML content ("x-slot"): dragging
 // out of the button sets the owner's value to 1 and carries the value's
 // outgoing document; a drop from another drag button stores the document

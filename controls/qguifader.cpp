@@ -50,8 +50,7 @@ QGuiFader::QGuiFader(QWidget* parent, const QString& backgroundFile, const QStri
     if ((m_rect.right() < m_rect.left() || m_rect.bottom() < m_rect.top()) && !m_background.isNull())
         m_rect.setSize(logicalSize(m_background));
     setFixedSize(m_rect.width(), m_rect.height());
-    m_horizontal = m_rect.width() > m_rect.height();
-    m_unscaledRect = m_rect;
+    m_unscaledSize = m_rect.size();
 }
 
 QSize QGuiFader::handleSize() const
@@ -62,7 +61,7 @@ QSize QGuiFader::handleSize() const
 QPoint QGuiFader::handlePosition(double value) const
 {
     const double position = m_expScale ? squaredCurve(value) : clampToUnit(value);
-    return handlePlaceOnTrack(m_rect.size(), handleSize(), position, m_horizontal) + m_handleOffset;
+    return handlePlaceOnTrack(m_rect.size(), handleSize(), position, isHorizontal()) + m_handleOffset;
 }
 
 void QGuiFader::updateControl(double)
@@ -76,11 +75,8 @@ void QGuiFader::scaleControl(double widthScaler, double heightScaler)
         m_background = scaledPixmap(m_unscaledBackground, m_backgroundFile, widthScaler, heightScaler);
     if (!m_unscaledHandle.isNull())
         m_handle = scaledPixmap(m_unscaledHandle, m_handleFile, widthScaler, heightScaler);
-    if (widthScaler == 1.0 && heightScaler == 1.0)
-        m_rect = m_unscaledRect;
-    m_rect.setSize(QSize(int(m_unscaledRect.width() * widthScaler), int(m_unscaledRect.height() * heightScaler)));
+    m_rect.setSize(QSize(int(m_unscaledSize.width() * widthScaler), int(m_unscaledSize.height() * heightScaler)));
     setFixedSize(m_rect.size());
-    m_horizontal = m_rect.width() > m_rect.height();
 }
 
 void QGuiFader::paintEvent(QPaintEvent*)
@@ -116,7 +112,7 @@ void QGuiFader::mouseMoveEvent(QMouseEvent* event)
     double v = 0.0;
     event->accept();
     // A track no longer than its handle has no position: the value stays.
-    if (!trackPositionAt(event, m_rect.size(), handleSize(), m_horizontal, &v))
+    if (!trackPositionAt(event, m_rect.size(), handleSize(), isHorizontal(), &v))
         return;
     if (m_expScale)
         v = inverseSquaredCurve(v);

@@ -27,7 +27,8 @@ public:
 
     void setExpScale(bool on) { m_expScale = on; }
     bool expScale() const { return m_expScale; }
-    bool isHorizontal() const { return m_horizontal; }
+    // Wider than high.
+    bool isHorizontal() const { return m_rect.width() > m_rect.height(); }
     bool isDragging() const { return m_dragging; }
     QRect track() const { return m_rect; }
 
@@ -54,11 +55,10 @@ private:
     QPixmap m_handle;
     QPixmap m_unscaledHandle;
     QRect m_rect;
-    QRect m_unscaledRect;
+    QSize m_unscaledSize;
     QPoint m_handleOffset;
     QString m_backgroundFile;
     QString m_handleFile;
-    bool m_horizontal = false;
     bool m_expScale = false;
     bool m_dragging = false;
 };

@@ -92,7 +92,7 @@ void QGuiKnob::followValue(double value)
 {
     if (std::isnan(value))
         return;
-    const int position = int(std::lround(std::clamp(value, 0.0, 1.0) * kDialMaximum));
+    const int position = int(std::lround(clampToUnit(value) * kDialMaximum));
     if (position == QDial::value())
         return;
     const QSignalBlocker silent(this);

@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -33,11 +32,9 @@ QGuiVuMeter::QGuiVuMeter(QWidget* parent, const QString& backgroundFile, const Q
 
 double QGuiVuMeter::level() const
 {
-    double x = value();
-    if (m_gainCurve) {
-        const double rest = 1.0 - std::clamp(x, 0.0, kGainRange) / kGainRange;
-        x = 1.0 - rest * rest;
-    }
+    const double x = value();
+    if (m_gainCurve)
+        return squaredCurve(std::clamp(x, 0.0, kGainRange) / kGainRange);
     return clampToUnit(x);
 }
 

@@ -108,19 +108,18 @@ void ZuFaderMeter::mouseMoveEvent(QMouseEvent* event)
     event->accept();
     if (!m_faderValue || m_handle.isNull() || !isLeftDrag(event))
         return;
-    const int x = int(std::lround(event->localPos().x()));
-    const int y = int(std::lround(event->localPos().y()));
+    const QPoint point = roundedPosition(event);
     int half = 0;
     int top = 0;
     int p = 0;
     if (isVertical()) {
         half = m_handleRect.height() / 2;
         top = m_meterRect.height() - half;
-        p = std::max(0, top - y);
+        p = std::max(0, top - point.y());
     } else {
         half = m_handleRect.width() / 2;
         top = m_meterRect.width() - half;
-        p = std::max(0, x - half);
+        p = std::max(0, point.x() - half);
     }
     const int range = top - half;
     // A track no longer than its handle has no position: the value stays.

@@ -240,6 +240,15 @@ qint64 codedFrame(const QByteArray& data, qint64 frame)
     return n;
 }
 
+// The files below the folder that are not among those of before.
+QStringList filesAddedBelow(const QString& folder, const QStringList& before)
+{
+    QStringList added = filesBelow(folder);
+    for (const QString& old : before)
+        added.removeAll(old);
+    return added;
+}
+
 // The menu's action of that text, submenus included, or null.
 QAction* findAction(QMenu* menu, const QString& text)
 {
@@ -354,6 +363,8 @@ protected:
 
     int blockFrames() const { return system->blockSize(); }
     QStringList takes() const { return filesBelow(m_sandbox.path()); }
+    // The takes that are not among those of before.
+    QStringList takesSince(const QStringList& before) const { return filesAddedBelow(m_sandbox.path(), before); }
     QStringList undoPoints() const { return m_project.project->undoPoints; }
 
     QTemporaryDir m_sandbox;
@@ -471,9 +482,7 @@ TEST_F(TrackChannelTest, EveryTakeWithFramesKeepsThemAllAndAnEmptyOneLeavesNothi
         runBlocks(c.blocks - (c.drainsBetween ? c.drainsBetween * (c.blocks / c.drainsBetween) : 0));
         stopTake();
         const qint64 frames = qint64(c.blocks) * blockFrames();
-        QStringList added = takes();
-        for (const QString& old : before)
-            added.removeAll(old);
+        const QStringList added = takesSince(before);
         if (frames == 0) {
             EXPECT_TRUE(added.isEmpty());
             EXPECT_EQ(track->clips().size(), clips);
@@ -572,9 +581,7 @@ TEST_F(TrackChannelTest, TrackNamesFromADocumentStayInsideTheMediaFolder)
         startTake();
         runBlocks(1);
         stopTake();
-        QStringList files = takes();
-        for (const QString& old : seen)
-            files.removeAll(old);
+        const QStringList files = takesSince(seen);
         ASSERT_EQ(files.size(), 1);
         seen << files;
         EXPECT_EQ(QFileInfo(files.first()).canonicalPath(), QFileInfo(m_folder).canonicalFilePath());
@@ -862,9 +869,7 @@ TEST_F(TrackChannelTest, StopDuringDrainsWritesEveryRecordedFrameExactlyOnce)
         ASSERT_FALSE(channel->isRecording());
         const qint64 lost = channel->overrunFrames();
 
-        QStringList added = takes();
-        for (const QString& old : before)
-            added.removeAll(old);
+        const QStringList added = takesSince(before);
         ASSERT_EQ(added.size(), 1);
         const Wave wave = readWave(added.first());
         ASSERT_TRUE(wave.ok);
@@ -903,9 +908,7 @@ TEST_F(TrackChannelTest, TakesStayInsideTheProjectWhateverTheOwnersName)
         startTake();
         runBlocks(2);
         stopTake();
-        QStringList added = takes();
-        for (const QString& old : before)
-            added.removeAll(old);
+        const QStringList added = takesSince(before);
         ASSERT_EQ(added.size(), 1);
         const QString place = QFileInfo(added.first()).absolutePath();
         EXPECT_TRUE(place == audio || QFileInfo(place).absolutePath() == audio) << place.toStdString();
@@ -1173,9 +1176,7 @@ TEST_F(ManualDriverRecordingTest, RecordsTheDriverInputWithTheLatenciesTakenOff)
         }));
         transport->stop();
 
-        QStringList files = filesBelow(m_dir.filePath(QStringLiteral("media")));
-        for (const QString& old : before)
-            files.removeAll(old);
+        const QStringList files = filesAddedBelow(m_dir.filePath(QStringLiteral("media")), before);
         ASSERT_EQ(files.size(), 1);
         before << files;
         const Wave wave = readWave(files.first());

@@ -1,5 +1,6 @@
 #include "controls/controltestkit.h"
 
+#include "controls/qguilabel.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -105,6 +107,16 @@ void sendLeave(QWidget* widget)
 {
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(widget, &event);
+}
+
+void typeInto(QGuiLabel& label, const QString& text)
+{
+    label.startEditing();
+    auto* edit = label.findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->isVisibleTo(&label));
+    edit->setText(text);
+    emit edit->editingFinished();
 }
 
 QImage grabImage(QWidget* widget)

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+class QGuiLabel;
 class QWidget;
 
 // Test kit of the skinned controls: synthetic images (one flat colour per
@@ -37,6 +38,9 @@ void clickAt(QWidget* widget, const QPoint& pos, Qt::KeyboardModifiers modifiers
 // The mouse enters or leaves the widget.
 void sendEnter(QWidget* widget);
 void sendLeave(QWidget* widget);
+
+// Finishes the label's in-place edit with the text, as Return would.
+void typeInto(QGuiLabel& label, const QString& text);
 
 // The widget as it paints itself now, in device-independent pixels.
 QImage grabImage(QWidget* widget);

@@ -75,17 +75,6 @@ public:
     QStringList changed;
 };
 
-// Finishes the label's in-place edit with the text, as Return would.
-void typeInto(QGuiLabel& label, const QString& text)
-{
-    label.startEditing();
-    auto* edit = label.findChild<QLineEdit*>();
-    ASSERT_TRUE(edit);
-    ASSERT_TRUE(edit->isVisibleTo(&label));
-    edit->setText(text);
-    emit edit->editingFinished();
-}
-
 } // namespace
 
 TEST(LabelFit, LongTextIsCutInTheMiddle)

@@ -33,15 +33,6 @@ public:
     QString editedText(QGuiValue*, const QString& text) override { return text; }
 };
 
-void typeInto(QGuiLabel& label, const QString& text)
-{
-    label.startEditing();
-    auto* edit = label.findChild<QLineEdit*>();
-    ASSERT_TRUE(edit);
-    edit->setText(text);
-    emit edit->editingFinished();
-}
-
 } // namespace
 
 TEST(ValueLabel, ShowsTheValue)

@@ -19,8 +19,7 @@ public:
     // Waits the milliseconds, or answers false at once when the service stops.
     using Pause = std::function<bool(qint64)>;
 
-    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause,
-                         std::function<qint64()> clockMs = {});
+    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause);
 
     // What a registration accepts as a name and as an e-mail address.
     static bool isValidName(const QString& name);
