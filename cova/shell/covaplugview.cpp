@@ -20,14 +20,9 @@ namespace {
 constexpr int kProcessOutputPort = 0;
 constexpr int kRecordMediaType = 1;
 
-const QString kProgramFiles = QStringLiteral("Program Files");
-const QString kStyle = QStringLiteral("Style");
-const QString kImage = QStringLiteral("Image");
 const QString kSkin = QStringLiteral("Skin");
 const QString kAudioFiles = QStringLiteral("AudioFiles");
 const QString kAudioRecord = QStringLiteral("AudioRecord");
-const QString kStyleFile = QStringLiteral("stylesheet.txt");
-const QString kImageFolder = QStringLiteral(":/images");
 const QString kImportPathKey = QStringLiteral("path/importAudioFilePath");
 const QString kDefaultImportPath = QStringLiteral("projects/audio");
 
@@ -77,14 +72,9 @@ CovaPlugView::~CovaPlugView()
     }
 }
 
+// "Program Files", "Style" and "Image" as the base window resolves them.
 QString CovaPlugView::pathFor(const QString& name, const QString& text)
 {
-    if (name == kProgramFiles)
-        return ZuApplication::pathFor(name, text);
-    if (name == kStyle)
-        return imagePath(kStyleFile);
-    if (name == kImage)
-        return kImageFolder;
     if (name == kSkin)
         return imagePath(QStringLiteral("loxskin%1.xml").arg(skinNumber() + 1));
     if (name == kAudioFiles)
@@ -94,5 +84,5 @@ QString CovaPlugView::pathFor(const QString& name, const QString& text)
         ZuMediaProject* project = processObject() && handler ? handler->currentProject() : nullptr;
         return project ? project->mediaFilePath(kRecordMediaType, QString()) : QString();
     }
-    return QString();
+    return ZuGenericPlugView::pathFor(name, text);
 }

@@ -53,13 +53,7 @@ const QString kAlice = QLatin1String(CloudSession::kAlice);
 
 int logouts()
 {
-    int count = 0;
-    const QVector<CloudRequestLog::Entry> entries = CloudSession::instance()->service().log().entries();
-    for (const CloudRequestLog::Entry& entry : entries) {
-        if (entry.request == QLatin1String("logout") && entry.outcome == QLatin1String("success"))
-            ++count;
-    }
-    return count;
+    return CloudSession::instance()->successes(QStringLiteral("logout"));
 }
 
 QStringList tabTexts(CovaBasePlugView* view)
