@@ -2,10 +2,6 @@
 
 #include "cova/shell/covabaseplugview.h"
 
-// Name of the editor view the host asks the process object for, and that
-// the plug-in's menu client offers.
-constexpr char kEditorCovaViewName[] = "EditorCovaView";
-
 // The main window inside a host: shows the process object that owns it
 // (the host-side plug-in instance keeps both), without a workspace.
 class CovaExtensionView : public CovaBasePlugView

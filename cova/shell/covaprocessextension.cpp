@@ -1,5 +1,6 @@
 #include "cova/shell/covaprocessextension.h"
 
+#include "cova/shell/covaextensionmenuclient.h"
 #include "cova/shell/covaextensionview.h"
 
 #include <new>
