@@ -15,6 +15,8 @@ public:
 
     // Position is the reported fraction times the total.
     ZuProgressEvent(ZuProgressHandler* handler, qint64 position, const QString& text);
+    // A position out of a total of the reporter's own.
+    ZuProgressEvent(ZuProgressHandler* handler, qint64 position, qint64 total, const QString& text);
 
     QString text() const { return m_text; }
     qint64 total() const { return m_total; }

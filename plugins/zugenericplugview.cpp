@@ -186,6 +186,8 @@ bool ZuGenericPlugView::isEditorActive() const
 
 void ZuGenericPlugView::applicationSettingChanged() {}
 
+void ZuGenericPlugView::appStateChanged(Qt::ApplicationState) {}
+
 void ZuGenericPlugView::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);

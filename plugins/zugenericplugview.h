@@ -67,6 +67,8 @@ public:
 
 public slots:
     void aboutCloseRequest();
+    // The application became active or inactive; nothing follows it yet.
+    virtual void appStateChanged(Qt::ApplicationState state);
 
 protected:
     void showEvent(QShowEvent* event) override;

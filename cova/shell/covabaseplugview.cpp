@@ -1,32 +1,394 @@
 #include "cova/shell/covabaseplugview.h"
 
-#include <QCoreApplication>
-#include <QLabel>
-#include <QStatusBar>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include "cloud/zumediaprojectclient.h"
+#include "controls/qguiimage.h"
+#include "controls/qguionoffbutton.h"
+#include "controls/zugradientframe.h"
+#include "cova/shell/covaloginview.h"
+#include "cova/shell/covapasswordview.h"
+#include "cova/shell/covabaseprocess.h"
+#include "cova/shell/covaguihelpers.h"
+#include "cova/shell/covaprofileview.h"
+#include "cova/shell/covaworkspace.h"
+#include "cova/shell/covaworkspacetabview.h"
+#include "cova/social/covafriendstabview.h"
+#include "cova/social/covaprojecttabview.h"
+#include "framework/imagepath.h"
+#include "framework/zuapplicationbase.h"
+#include "framework/zuprogressevent.h"
+#include "framework/zuutilities.h"
+#include "views/zuguibuttonmovie.h"
 
-CovaBasePlugView::CovaBasePlugView(ZuObject* owner)
-    : ZuGenericPlugView(owner)
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+const QString kVersionText = QStringLiteral("1.0.0");
+const QString kBackgroundImage = QStringLiteral("bg.png");
+const QString kLogoutImage = QStringLiteral("onoffbuttonsmall.png");
+const QString kTabImage = QStringLiteral("onoffbuttontab.png");
+const QString kExtensionTabImage = QStringLiteral("onoffbuttontabextension.png");
+const QString kCancelImage = QStringLiteral("cancelbutton.png");
+const QString kTransparent = QStringLiteral("background-color: transparent;");
+const QString kWorkspaceStyle =
+    QStringLiteral("background-color: rgb(37, 40, 45); border: 1px solid rgb(107, 114, 122); border-radius: 6px;");
+const QString kStatusPanelStyle =
+    QStringLiteral("background-color: rgb(0, 0, 0); border: 1px solid rgb(0, 0, 0); border-radius: 4px;");
+const QString kProgressStyle = QStringLiteral(
+    "QProgressBar:horizontal {background: rgba(80, 80, 80, 100);padding: 0px;text-align: center;"
+    "border: 1px solid rgb(0,0,0);border-radius: 2px}QProgressBar::chunk:horizontal {background: "
+    "rgb(124, 156, 192); border: 1px solid rgb(139, 172, 208); border-radius: 2px;}QProgressBar {color: "
+    "rgb(220, 220, 220);}");
+const QString kStatusTextStyle = QStringLiteral("color:rgb(210, 210, 210)");
+const QString kAboutStyle = QStringLiteral("color:rgb(220,220,220);");
+const QColor kPageColor(37, 40, 45);
+const QColor kGradientTop(90, 90, 90);
+const QColor kGradientMiddle(50, 50, 50);
+const QColor kGradientBottom(5, 6, 10);
+constexpr double kGradientMiddleStop = 0.8;
+
+constexpr QSize kContentSize(1024, 730);
+constexpr QPoint kLogoutPosition(946, 13);
+constexpr QPoint kTabStripPosition(16, 13);
+constexpr QSize kTabStripSize(926, 28);
+constexpr int kTabGap = 1;
+constexpr QPoint kStatusPanelPosition(270, 681);
+constexpr QSize kStatusPanelSize(484, 35);
+constexpr QPoint kProgressPosition(1, 22);
+constexpr QSize kProgressSize(446, 12);
+constexpr int kProgressFontPixels = 10;
+constexpr QPoint kStatusTextPosition(36, 0);
+constexpr QSize kStatusTextSize(446, 20);
+constexpr QPoint kLogoPosition(884, 680);
+constexpr QSize kLogoSize(120, 36);
+constexpr int kAboutPointSize = 16;
+
+void paintPage(QWidget* page)
 {
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::All, QPalette::Window, kPageColor);
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+}
+
+// Position over total, held to 0..1; 0 without a total.
+double progressFraction(qint64 position, qint64 total)
+{
+    if (position <= 0 || total <= 0)
+        return 0.0;
+    return std::min(1.0, double(position) / double(total));
+}
+
+} // namespace
+
+CovaBasePlugView::CovaBasePlugView(ZuObject* owner, bool workspace)
+    : ZuGenericPlugView(owner)
+    , m_workspaceFlag(workspace)
+{
+    if (m_workspaceFlag)
+        m_workspace = new CovaWorkspace(static_cast<ZuApplication*>(this));
+}
+
+CovaBasePlugView::~CovaBasePlugView()
+{
+    m_closing = true;
+    if (ZuMediaProjectClient* mediaClient = client())
+        mediaClient->setProgressHandler(nullptr);
+    releaseWorkspace();
+}
+
+void CovaBasePlugView::setProcessObject(CovaBaseProcess* process)
+{
+    m_process = process;
+}
+
+CovaBaseProcess* CovaBasePlugView::processObject() const
+{
+    return qobject_cast<CovaBaseProcess*>(m_process.data());
+}
+
+QList<QWidget*> CovaBasePlugView::pages() const
+{
+    QList<QWidget*> pages;
+    for (const QPointer<QWidget>& page : m_pages) {
+        if (page)
+            pages.append(page);
+    }
+    return pages;
+}
+
+CovaLoginView* CovaBasePlugView::loginView() const
+{
+    return m_loginView;
+}
+
+ZuGuiMovie* CovaBasePlugView::tabStrip() const
+{
+    return m_tabStrip;
+}
+
+QLabel* CovaBasePlugView::statusTextLabel() const
+{
+    return m_statusText;
+}
+
+QProgressBar* CovaBasePlugView::progressBar() const
+{
+    return m_progressBar;
+}
+
+QGuiOnOffButton* CovaBasePlugView::cancelButton() const
+{
+    return m_cancelButton;
+}
+
+QGuiOnOffButton* CovaBasePlugView::logoutButton() const
+{
+    return m_logoutButton;
+}
+
+void CovaBasePlugView::setMainGradientColors()
+{
+    ZuGradientFrame::setGradientColors(kGradientTop, kGradientMiddle, kGradientBottom, kGradientMiddleStop);
+}
+
+ZuMediaProjectClient* CovaBasePlugView::client() const
+{
+    CovaBaseProcess* process = processObject();
+    return process ? process->client() : nullptr;
+}
+
+void CovaBasePlugView::releaseWorkspace()
+{
+    if (!m_workspace)
+        return;
+    m_workspace->release();
+    m_workspace = nullptr;
 }
 
 void CovaBasePlugView::createUserInterface()
 {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(central);
-    layout->addWidget(m_tabs);
-    setCentralWidget(central);
-    statusBar();
+    QApplication::setFont(normalFont());
+    if (!processObject())
+        return;
+    if (m_collaborationLayout)
+        buildCollaborationLayout();
+}
+
+void CovaBasePlugView::buildCollaborationLayout()
+{
+    CovaBaseProcess* process = processObject();
+    ZuMediaProjectClient* mediaClient = process->client();
+    if (!mediaClient || !process->messageCenter())
+        return;
+    if (qApp)
+        qApp->setStyleSheet(scrollBarStyleSheet());
+
+    const bool loggedIn = mediaClient->isLoggedIn();
+    connect(mediaClient, SIGNAL(loginChanged()), this, SLOT(loginChanged()));
+
+    auto* background = new QGuiImage(this, imagePath(kBackgroundImage));
+    background->move(0, 0);
+
+    m_loginView = new CovaLoginView(background, mediaClient);
+    m_loginView->setVisible(!loggedIn);
+
+    m_tabContainer = new QWidget(background);
+    m_tabContainer->setFixedSize(kContentSize);
+    m_tabContainer->setStyleSheet(kTransparent);
+    m_tabContainer->setVisible(loggedIn);
+
+    QStringList texts{tr("Profile"), tr("Projects"), tr("Friends")};
+    if (m_workspaceFlag)
+        texts.append(tr("Workspace"));
+
+    m_logoutButton = new QGuiOnOffButton(m_tabContainer, imagePath(kLogoutImage), true, true);
+    m_logoutButton->setText(tr("Logout"));
+    m_logoutButton->setTextFont(largeBoldFont());
+    m_logoutButton->move(kLogoutPosition);
+    connect(m_logoutButton, SIGNAL(buttonReleased()), this, SLOT(logoutClicked()));
+
+    const bool inHost = ZuApplicationBase::applicationMode() == ZuApplicationBase::kModeInHost;
+    m_tabStrip = new ZuGuiButtonMovie(imagePath(inHost ? kExtensionTabImage : kTabImage), texts, nullptr,
+                                      m_tabContainer);
+    m_tabStrip->setButtonSpacing(kTabGap);
+    m_tabStrip->setButtonFont(largeBoldFont());
+    m_tabStrip->move(kTabStripPosition);
+    m_tabStrip->setFixedSize(kTabStripSize);
+    m_tabStrip->setColors(Qt::black, Qt::black, Qt::transparent, Qt::transparent, 0);
+    connect(m_tabStrip, SIGNAL(indexChanged(int)), this, SLOT(tabIndexChanged(int)));
+
+    auto* profile = new CovaProfileView(m_tabContainer, mediaClient, kPageWidth, kPageHeight);
+    paintPage(profile);
+    auto* projects = new CovaProjectTabView(m_tabContainer, mediaClient, process, process->messageCenter(),
+                                            m_collaborationLayout);
+    projects->setFixedSize(kPageWidth, kPageHeight);
+    projects->hide();
+    auto* friends = new CovaFriendsTabView(m_tabContainer, mediaClient, process->messageCenter());
+    paintPage(friends);
+    friends->setFixedSize(kPageWidth, kPageHeight);
+    friends->hide();
+    m_pages = {profile, projects, friends};
+    if (m_workspaceFlag) {
+        auto* workspace =
+            new CovaWorkspaceTabView(m_tabContainer, mediaClient, m_workspace, kPageWidth, kPageHeight, true);
+        // A widget class paints its style-sheet box only when asked to.
+        workspace->setAttribute(Qt::WA_StyledBackground);
+        workspace->setStyleSheet(kWorkspaceStyle);
+        paintPage(workspace);
+        workspace->hide();
+        m_pages.append(workspace);
+    }
+    for (QWidget* page : pages())
+        page->move(kPageX, kPageY);
+
+    buildStatusPanel(background);
+    connect(mediaClient, SIGNAL(newUserMessage(QString, int)), this, SLOT(newUserMessage(QString, int)),
+            Qt::QueuedConnection);
+
+    auto* logo = new QGuiImage(this, Qt::transparent, kLogoSize.width(), kLogoSize.height());
+    logo->move(kLogoPosition);
+    connect(logo, SIGNAL(clicked()), this, SLOT(logoButtonPressed()));
+
+    m_tabStrip->setCurrentIndex(kProjectsTab);
+}
+
+void CovaBasePlugView::buildStatusPanel(QWidget* background)
+{
+    auto* panel = new QWidget(background);
+    panel->setStyleSheet(kStatusPanelStyle);
+    panel->setFixedSize(kStatusPanelSize);
+    panel->move(kStatusPanelPosition);
+
+    m_progressBar = new QProgressBar(panel);
+    QFont font = QApplication::font();
+    font.setPixelSize(kProgressFontPixels);
+    m_progressBar->setFont(font);
+    m_progressBar->setStyleSheet(kProgressStyle);
+    m_progressBar->setFixedSize(kProgressSize);
+    m_progressBar->move(kProgressPosition);
+    m_progressBar->setRange(0, kProgressRange);
+
+    // The client's and other users' texts land here: never rich text.
+    m_statusText = new QLabel(panel);
+    m_statusText->setTextFormat(Qt::PlainText);
+    m_statusText->setFont(QApplication::font());
+    m_statusText->setAlignment(Qt::AlignCenter);
+    m_statusText->setFixedSize(kStatusTextSize);
+    m_statusText->move(kStatusTextPosition);
+    m_statusText->setStyleSheet(kStatusTextStyle);
+
+    m_cancelButton = new QGuiOnOffButton(panel, imagePath(kCancelImage), true, true);
+    m_cancelButton->move(panel->width() - m_cancelButton->width(), 0);
+    connect(m_cancelButton, SIGNAL(buttonPressed()), this, SLOT(cancelButtonPressed()));
 }
 
 void CovaBasePlugView::decorateAboutView(QWidget* aboutView)
 {
-    auto* version = new QLabel(QCoreApplication::applicationName() + QLatin1Char(' ') +
-                                   QCoreApplication::applicationVersion(),
-                               aboutView);
-    version->setTextFormat(Qt::PlainText);
-    version->adjustSize();
+    if (!aboutView)
+        return;
+    auto* version = new QLabel(kVersionText, aboutView);
+    version->setGeometry(aboutView->rect());
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setPointSize(kAboutPointSize);
+    version->setFont(font);
+    version->setStyleSheet(kAboutStyle);
+    version->setAlignment(Qt::AlignCenter);
+}
+
+bool CovaBasePlugView::handleProgressEvent(ZuProgressEvent* event)
+{
+    if (m_closing || !client() || !event) {
+        delete event;
+        return true;
+    }
+    const double fraction = progressFraction(event->position(), event->total());
+    if (m_progressBar) {
+        m_progressBar->setValue(int(fraction * kProgressRange));
+        if (fraction == 0.0)
+            m_progressBar->reset();
+    }
+    if (m_statusText)
+        m_statusText->setText(event->text());
+    return ZuGenericPlugView::handleProgressEvent(event);
+}
+
+void CovaBasePlugView::setStatusText(const QString& text)
+{
+    ZuGenericPlugView::setStatusText(text);
+    if (m_statusText)
+        m_statusText->setText(text);
+}
+
+void CovaBasePlugView::loginChanged()
+{
+    if (m_closing)
+        return;
+    ZuMediaProjectClient* mediaClient = client();
+    const bool loggedIn = mediaClient && mediaClient->isLoggedIn();
+    if (m_tabContainer && m_loginView) {
+        m_tabContainer->setVisible(loggedIn);
+        m_loginView->setVisible(!loggedIn);
+    }
+    if (m_tabStrip)
+        m_tabStrip->setCurrentIndex(kProjectsTab);
+}
+
+void CovaBasePlugView::logoutClicked()
+{
+    if (ZuMediaProjectClient* mediaClient = client())
+        mediaClient->logout();
+}
+
+void CovaBasePlugView::logoButtonPressed()
+{
+    showAboutView();
+}
+
+void CovaBasePlugView::newUserMessage(const QString& message, int messageType)
+{
+    if (messageType != 0 || m_networkBoxOpen) {
+        if (messageType == 0 && message == m_lastNetworkMessage)
+            return;
+        setDisplayText(message);
+        return;
+    }
+    m_lastNetworkMessage = message;
+    m_networkBoxOpen = true;
+    // The box runs its own loop, in which the window may go.
+    const QPointer<CovaBasePlugView> self(this);
+    showWarningMessage(this, tr("Network Message"), message, QMessageBox::Ok, QMessageBox::NoButton);
+    if (!self)
+        return;
+    m_networkBoxOpen = false;
+    m_lastNetworkMessage.clear();
+}
+
+void CovaBasePlugView::setDisplayText(const QString& text)
+{
+    if (m_statusText)
+        m_statusText->setText(text);
+}
+
+void CovaBasePlugView::tabIndexChanged(int index)
+{
+    const QList<QWidget*> shown = pages();
+    if (index < 0 || index >= shown.size())
+        return;
+    for (QWidget* page : shown)
+        page->hide();
+    shown.at(index)->show();
+}
+
+void CovaBasePlugView::cancelButtonPressed()
+{
+    ZuMediaProjectClient* mediaClient = client();
+    if (mediaClient && mediaClient->isLoggedIn())
+        mediaClient->stopSync();
 }

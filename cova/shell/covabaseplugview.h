@@ -2,24 +2,107 @@
 
 #include "plugins/zugenericplugview.h"
 
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class CovaBaseProcess;
+class CovaLoginView;
+class QGuiOnOffButton;
 class QLabel;
-class QTabWidget;
+class QProgressBar;
+class ZuGuiMovie;
+class CovaWorkspace;
+class ZuMediaProjectClient;
 
 // The collaboration main window's frame, common to the stand-alone and the
-// in-host view: a tab area over a status line.
+// in-host view: the log-in page while logged out; the tab strip with the
+// pages and the log-out button while logged in; the status panel with the
+// progress bar, the status line and the cancel button; the logo.
 class CovaBasePlugView : public ZuGenericPlugView
 {
     Q_OBJECT
 
 public:
-    explicit CovaBasePlugView(ZuObject* owner);
+    // Page geometry inside the 1024 x 730 content.
+    static constexpr int kPageX = 28;
+    static constexpr int kPageY = 59;
+    static constexpr int kPageWidth = 968;
+    static constexpr int kPageHeight = 616;
+    // Tab of the page shown after every log-in change.
+    static constexpr int kProjectsTab = 1;
+    static constexpr int kProgressRange = 1000;
 
-    QTabWidget* tabs() const { return m_tabs; }
+    // With the workspace flag the frame makes the workspace node and
+    // shows a "Workspace" tab.
+    CovaBasePlugView(ZuObject* owner, bool workspace);
+    ~CovaBasePlugView() override;
+
+    // The process object the pages show (may be null); set before building.
+    void setProcessObject(CovaBaseProcess* process);
+    CovaBaseProcess* processObject() const;
+    // True: the collaboration layout; false: the full-tab one, which is
+    // not built yet.
+    void setCollaborationLayout(bool collaboration) { m_collaborationLayout = collaboration; }
+    bool isCollaborationLayout() const { return m_collaborationLayout; }
+    // While set, log-in changes and progress are not shown.
+    void setClosing(bool closing) { m_closing = closing; }
+    bool isClosing() const { return m_closing; }
+
+    CovaWorkspace* workspace() const { return m_workspace; }
+    // The frame's widgets, null before the build and once deleted.
+    CovaLoginView* loginView() const;
+    QWidget* tabContainer() const { return m_tabContainer; }
+    ZuGuiMovie* tabStrip() const;
+    // The tab pages in tab order; deleted ones are left out.
+    QList<QWidget*> pages() const;
+    QLabel* statusTextLabel() const;
+    QProgressBar* progressBar() const;
+    QGuiOnOffButton* cancelButton() const;
+    QGuiOnOffButton* logoutButton() const;
 
     // ZuGenericPlugView
     void createUserInterface() override;
     void decorateAboutView(QWidget* aboutView) override;
+    // ZuApplication: the bar and the status line follow the report.
+    bool handleProgressEvent(ZuProgressEvent* event) override;
+    void setStatusText(const QString& text) override;
+
+public slots:
+    void loginChanged();
+    void logoutClicked();
+    void logoButtonPressed();
+    // Type 0 opens one "Network Message" box at a time; any other type, and
+    // a different network message while the box is open, go to the status line.
+    void newUserMessage(const QString& message, int messageType);
+    void setDisplayText(const QString& text);
+    void tabIndexChanged(int index);
+    void cancelButtonPressed();
+
+protected:
+    // Releases the workspace node when there is one.
+    void releaseWorkspace();
+    // The toolkit's shared gradient of both main views.
+    static void setMainGradientColors();
 
 private:
-    QTabWidget* m_tabs = nullptr;
+    ZuMediaProjectClient* client() const;
+    void buildCollaborationLayout();
+    void buildStatusPanel(QWidget* background);
+
+    QString m_lastNetworkMessage;
+    QList<QPointer<QWidget>> m_pages;
+    QPointer<QObject> m_process;
+    QPointer<QLabel> m_statusText;
+    QPointer<QProgressBar> m_progressBar;
+    CovaWorkspace* m_workspace = nullptr;
+    QPointer<QGuiOnOffButton> m_cancelButton;
+    QPointer<QGuiOnOffButton> m_logoutButton;
+    QPointer<CovaLoginView> m_loginView;
+    QPointer<QWidget> m_tabContainer;
+    QPointer<ZuGuiMovie> m_tabStrip;
+    bool m_collaborationLayout = false;
+    bool m_workspaceFlag = false;
+    bool m_closing = false;
+    bool m_networkBoxOpen = false;
 };

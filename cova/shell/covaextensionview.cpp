@@ -1,9 +1,19 @@
 #include "cova/shell/covaextensionview.h"
 
-CovaExtensionView::CovaExtensionView(ZuObject* owner)
-    : CovaBasePlugView(owner)
+#include "cova/shell/covabaseprocess.h"
+
+namespace {
+
+
+} // namespace
+
+CovaExtensionView::CovaExtensionView(ZuObject* owner, bool collaborationLayout)
+    : CovaBasePlugView(owner, false)
 {
-    setResizable(false, kInitialWidth, kInitialHeight);
+    setMainGradientColors();
+    setProcessObject(dynamic_cast<CovaBaseProcess*>(owner));
+    setResizable(true, kInitialWidth, kInitialHeight);
+    setCollaborationLayout(collaborationLayout);
     buildView();
 }
 

@@ -2,12 +2,27 @@
 
 #include "cova/shell/covabaseplugview.h"
 
-// The stand-alone main window; the user may make it larger.
+#include <QPointer>
+
+class ZuAudioChannel;
+
+// The stand-alone main window: makes and owns the stand-alone process
+// object, feeds it into the mixer's "Stereo Out", and resolves the
+// program's named folders. The user may make it larger.
 class CovaPlugView : public CovaBasePlugView
 {
     Q_OBJECT
 
 public:
-    explicit CovaPlugView(ZuObject* owner);
+    CovaPlugView(ZuObject* owner, bool collaborationLayout);
+    // Deletes the pages, releases the workspace node, takes the process
+    // object out of "Stereo Out" and releases it, in this order.
     ~CovaPlugView() override;
+
+    // ZuApplication: "Program Files", "Style", "Image", "Skin",
+    // "AudioFiles" and "AudioRecord"; empty for any other name.
+    QString pathFor(const QString& name, const QString& text = QString()) override;
+
+private:
+    QPointer<ZuAudioChannel> m_output;
 };

@@ -13,7 +13,7 @@ CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
 ZuPluginUserInterface* CovaProcessExtension::createViewByName(const QString& viewName)
 {
     if (viewName == QLatin1String(kEditorCovaViewName))
-        return new CovaExtensionView(static_cast<ZuObject*>(this));
+        return new CovaExtensionView(static_cast<ZuObject*>(this), true);
     return createView();
 }
 

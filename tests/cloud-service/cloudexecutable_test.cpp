@@ -107,3 +107,65 @@ TEST(CloudExecutable, RefusesAnAddressAServiceListensOn)
     CloudTestClient client(running.service().serviceAddress());
     EXPECT_TRUE(client.call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
 }
+
+// Accounts from the command line: the password comes on standard input;
+// names and passwords the client would change are refused; an existing name
+// gets the new password. The service then logs them in.
+TEST(CloudExecutable, AddsAccountsFromStandardInput)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state"));
+    struct Case
+    {
+        const char* name;
+        const char* email;
+        const char* input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"demo", "", "FirstPass\n", 0},
+        {"demo", "", "SecondPass\r\n", 0},
+        {"carol", "carol@example.org", "Carol-pw", 0},
+        {"Dave", "", "fine-pw\n", 1},
+        {"da", "", "fine-pw\n", 1},
+        {"dave smith", "", "fine-pw\n", 1},
+        {"dave", "", "bad$pw\n", 1},
+        {"dave", "", "\n", 1},
+        {"dave", "", "", 1},
+        {"dave", "no-address", "fine-pw\n", 1},
+        {"erin", "carol@example.org", "fine-pw\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.input);
+        QStringList arguments{QStringLiteral("--state-dir"), state, QStringLiteral("--add-user"),
+                              QLatin1String(c.name)};
+        if (*c.email)
+            arguments << QStringLiteral("--email") << QLatin1String(c.email);
+        QProcess process;
+        process.start(QStringLiteral(ORVANTA_CLOUD_SERVICE_PROGRAM), arguments);
+        ASSERT_TRUE(process.waitForStarted(kStartMs));
+        process.write(c.input);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(kStartMs));
+        EXPECT_EQ(process.exitCode(), c.exitCode) << process.readAllStandardError().toStdString();
+    }
+
+    QProcess service;
+    service.start(QStringLiteral(ORVANTA_CLOUD_SERVICE_PROGRAM),
+                  {QStringLiteral("--listen"), QStringLiteral("127.0.0.2:0"), QStringLiteral("--state-dir"), state,
+                   QStringLiteral("--quiet")});
+    ASSERT_TRUE(service.waitForStarted(kStartMs));
+    QByteArray out;
+    while (!out.contains('\n') && service.waitForReadyRead(kStartMs))
+        out += service.readAllStandardOutput();
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("listening on (https://\\S+/) ")).match(QString::fromUtf8(out));
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    CloudTestClient client(m.captured(1));
+    EXPECT_GT(client.login(QStringLiteral("demo"), QStringLiteral("SecondPass")), 0);
+    EXPECT_LE(client.login(QStringLiteral("demo"), QStringLiteral("FirstPass")), 0);
+    EXPECT_GT(client.login(QStringLiteral("carol"), QStringLiteral("Carol-pw")), 0);
+    EXPECT_LE(client.login(QStringLiteral("dave"), QStringLiteral("fine-pw")), 0);
+    service.terminate();
+    ASSERT_TRUE(service.waitForFinished(kStartMs));
+}

@@ -4,11 +4,19 @@
 // after ORVANTA_HOOK_QUIT_MS milliseconds, or once the file named by
 // ORVANTA_HOOK_QUIT_FILE exists, with the exit code ORVANTA_HOOK_EXIT_CODE
 // (0 when unset).
+//
+// With ORVANTA_HOOK_LOGIN_USER and ORVANTA_HOOK_LOGIN_PASSWORD the hooks log
+// in on the main window's log-in page (typing both, pressing "Log In"),
+// report the tab texts ("tabs: A|B|..."), save the window to the file named
+// by ORVANTA_HOOK_SNAPSHOT when set, and quit.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -48,6 +56,64 @@ void quit()
     QCoreApplication::exit(qEnvironmentVariableIntValue("ORVANTA_HOOK_EXIT_CODE"));
 }
 
+void clickAtCentre(QWidget* widget)
+{
+    const QPoint centre = widget->rect().center();
+    const QPoint global = widget->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The visible buttons of the window's tab strip, in order.
+QStringList tabTexts(QWidget* window)
+{
+    QStringList texts;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        QWidget* strip = button->parentWidget();
+        if (button->isVisible() && strip && QLatin1String(strip->metaObject()->className()) == "ZuGuiButtonMovie")
+            texts.append(button->text());
+    }
+    return texts;
+}
+
+void logIn(QWidget* window)
+{
+    const QString user = qEnvironmentVariable("ORVANTA_HOOK_LOGIN_USER");
+    if (user.isEmpty())
+        return;
+    QLineEdit* name = nullptr;
+    QLineEdit* password = nullptr;
+    for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+        if (!field->isVisible())
+            continue;
+        if (field->echoMode() == QLineEdit::Password)
+            password = password ? password : field;
+        else
+            name = name ? name : field;
+    }
+    QAbstractButton* logInButton = nullptr;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text() == QLatin1String("Log In"))
+            logInButton = button;
+    }
+    if (!name || !password || !logInButton) {
+        say(QStringLiteral("login: no log-in page"));
+        quit();
+        return;
+    }
+    name->setText(user);
+    password->setText(qEnvironmentVariable("ORVANTA_HOOK_LOGIN_PASSWORD"));
+    // The client logs in while the press is handled.
+    clickAtCentre(logInButton);
+    say(QStringLiteral("tabs: %1").arg(tabTexts(window).join(QLatin1Char('|'))));
+    const QString snapshot = qEnvironmentVariable("ORVANTA_HOOK_SNAPSHOT");
+    if (!snapshot.isEmpty())
+        say(QStringLiteral("snapshot: %1").arg(window->grab().save(snapshot) ? snapshot : QStringLiteral("failed")));
+    quit();
+}
+
 void poll()
 {
     const QString quitFile = qEnvironmentVariable("ORVANTA_HOOK_QUIT_FILE");
@@ -70,6 +136,11 @@ void poll()
                     .arg(widget->windowTitle())
                     .arg(widget->width())
                     .arg(widget->height()));
+            QPointer<QWidget> window(widget);
+            QTimer::singleShot(0, widget, [window] {
+                if (window)
+                    logIn(window);
+            });
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "support/cloudsession.h"
 
+#include "cloudrequestlog.h"
+
 #include "cloud/zucloudservicekey.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
@@ -88,6 +90,17 @@ QString CloudSession::aliceMeta()
     text.replace(QLatin1Char('>'), QLatin1Char('}'));
     text.replace(QLatin1Char('&'), QLatin1Char('@'));
     return text;
+}
+
+int CloudSession::successes(const QString& tag)
+{
+    int count = 0;
+    const QVector<CloudRequestLog::Entry> entries = service().log().entries();
+    for (const CloudRequestLog::Entry& entry : entries) {
+        if (entry.request == tag && entry.outcome == QLatin1String("success"))
+            ++count;
+    }
+    return count;
 }
 
 std::unique_ptr<ZuMediaProjectClient> CloudSession::makeClient()

@@ -36,6 +36,8 @@ public:
     // Ids of the seeded users and project.
     qint64 userId(const QString& name) const;
     qint64 projectId() const { return m_projectId; }
+    // Requests of the tag the service answered with success so far.
+    int successes(const QString& tag);
     // A seeded user's password.
     static QString password(const QString& name);
     // alice's profile text as the service stores it.

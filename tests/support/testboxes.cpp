@@ -12,6 +12,7 @@ struct State
     QMutex mutex;
     std::deque<ZuBoxAnswer> answers;
     std::deque<ZuBoxRequest::Kind> kinds;
+    std::deque<std::function<void()>> actions;
     QList<ZuBoxRequest> shown;
 };
 
@@ -21,18 +22,20 @@ State& state()
     return s;
 }
 
-void enqueue(ZuBoxRequest::Kind kind, const ZuBoxAnswer& answer)
+void enqueue(ZuBoxRequest::Kind kind, const ZuBoxAnswer& answer, const std::function<void()>& whileOpen = {})
 {
     State& s = state();
     QMutexLocker lock(&s.mutex);
     s.answers.push_back(answer);
     s.kinds.push_back(kind);
+    s.actions.push_back(whileOpen);
 }
 
 ZuBoxAnswer respond(const ZuBoxRequest& request)
 {
     State& s = state();
     QMutexLocker lock(&s.mutex);
+    // The action may show boxes of its own, so it runs unlocked.
     s.shown.append(request);
     if (s.answers.empty() || s.kinds.front() != request.kind) {
         const char* kind = request.kind == ZuBoxRequest::TextInput ? "input dialog"
@@ -45,8 +48,13 @@ ZuBoxAnswer respond(const ZuBoxRequest& request)
         return {};
     }
     ZuBoxAnswer answer = s.answers.front();
+    const std::function<void()> whileOpen = s.actions.front();
     s.answers.pop_front();
     s.kinds.pop_front();
+    s.actions.pop_front();
+    lock.unlock();
+    if (whileOpen)
+        whileOpen();
     return answer;
 }
 
@@ -67,6 +75,7 @@ class BoxListener : public ::testing::EmptyTestEventListener
         QMutexLocker lock(&s.mutex);
         s.answers.clear();
         s.kinds.clear();
+        s.actions.clear();
         s.shown.clear();
     }
 };
@@ -81,9 +90,14 @@ void installBoxResponder()
 
 void answerNextBox(int button)
 {
+    answerNextBox(button, {});
+}
+
+void answerNextBox(int button, const std::function<void()>& whileOpen)
+{
     ZuBoxAnswer a;
     a.button = button;
-    enqueue(ZuBoxRequest::MessageBox, a);
+    enqueue(ZuBoxRequest::MessageBox, a, whileOpen);
 }
 
 void answerNextBoxWithButton(const QString& name)

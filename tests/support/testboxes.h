@@ -3,6 +3,8 @@
 #include "framework/zuboxresponder.h"
 #include <QList>
 
+#include <functional>
+
 // Test side of the box responder: a test queues the answer of each box it
 // expects; a box without a queued answer fails the test with its title and
 // text and is answered with no button. Answers left over at the end of a
@@ -13,6 +15,8 @@ void installBoxResponder();
 
 // The next message box is answered with this standard button.
 void answerNextBox(int button);
+// The same, running the action first while the box is open.
+void answerNextBox(int button, const std::function<void()>& whileOpen);
 // The next message box is answered with its button of that text.
 void answerNextBoxWithButton(const QString& name);
 // The next input dialog is answered with this text (accepted or cancelled).

@@ -224,6 +224,21 @@ CloudOutcome CloudAccountHandlers::textPair(const CloudRequest& request)
     return CloudOutcome::success();
 }
 
+bool CloudAccountHandlers::isValidName(const QString& name)
+{
+    return validName(name);
+}
+
+bool CloudAccountHandlers::isValidEmail(const QString& email)
+{
+    return validEmail(email);
+}
+
+QString CloudAccountHandlers::newAccountKind()
+{
+    return QString::fromLatin1(kAccount);
+}
+
 CloudOutcome CloudAccountHandlers::registerUser(const CloudRequest& request)
 {
     const auto refuse = [](const char* text) { return CloudOutcome::failure(QString::fromLatin1(text)).withSession(0); };

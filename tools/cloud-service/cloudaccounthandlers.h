@@ -21,6 +21,12 @@ public:
 
     CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause);
 
+    // What a registration accepts as a name and as an e-mail address.
+    static bool isValidName(const QString& name);
+    static bool isValidEmail(const QString& email);
+    // The account kind of a new registration.
+    static QString newAccountKind();
+
     // The guard against guessed passwords.
     CloudLoginThrottle& loginThrottle();
 

@@ -196,7 +196,7 @@ class CloudService::Private
 public:
     explicit Private(const CloudServiceConfig& config)
         : m_config(config)
-        , m_store(storeOptions(config))
+        , m_store(config.storeOptions())
         , m_accounts(m_store, config.storageNames, [this](qint64 ms) { return pause(int(ms)); })
         , m_files(
               m_store,
@@ -217,19 +217,6 @@ public:
     // Under m_grantMutex: drops the expired grants and, when the session
     // holds its most, its oldest.
     void makeRoomForGrant(qint64 sessionId);
-
-    static CloudStore::Options storeOptions(const CloudServiceConfig& config)
-    {
-        CloudStore::Options options;
-        options.stateDir = config.stateDir;
-        options.hashIterations = config.hashIterations;
-        options.sessionIdleSeconds = config.sessionIdleSeconds;
-        options.storageLimit = config.storageLimit;
-        options.upstreamLimit = config.upstreamLimit;
-        options.downstreamLimit = config.downstreamLimit;
-        options.clock = config.clock;
-        return options;
-    }
 
     bool start(QString* error);
     void stop();
@@ -898,6 +885,19 @@ int CloudService::grantCount() const
 {
     std::lock_guard<std::mutex> lock(m_private->m_grantMutex);
     return m_private->m_grants.size();
+}
+
+CloudStore::Options CloudServiceConfig::storeOptions() const
+{
+    CloudStore::Options options;
+    options.stateDir = stateDir;
+    options.hashIterations = hashIterations;
+    options.sessionIdleSeconds = sessionIdleSeconds;
+    options.storageLimit = storageLimit;
+    options.upstreamLimit = upstreamLimit;
+    options.downstreamLimit = downstreamLimit;
+    options.clock = clock;
+    return options;
 }
 
 CloudStore& CloudService::store()

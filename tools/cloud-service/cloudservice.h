@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloudsecrets.h"
+#include "cloudstore.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,8 @@ struct CloudServiceConfig
 
     // The build's certificates and the source tree's request table.
     static QString defaultCertificateDir();
+    // The store's part of the configuration.
+    CloudStore::Options storeOptions() const;
     static QString defaultRequestTable();
 };
 

@@ -317,6 +317,18 @@ CloudStore::Status CloudStore::addUser(const CloudUser& user, const QString& dig
     return Status::Ok;
 }
 
+bool CloudStore::setPassword(qint64 id, const QString& digest)
+{
+    const QByteArray salt = CloudSecrets::randomBytes(CloudSecrets::kSaltBytes);
+    const QByteArray hash = CloudSecrets::hash(digest.toUtf8(), salt, m_options.hashIterations);
+    if (salt.isEmpty() || hash.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement update(m_db, "UPDATE users SET salt = ?, hash = ?, iterations = ? WHERE id = ?");
+    update.bindBlob(1, salt).bindBlob(2, hash).bind(3, qint64(m_options.hashIterations)).bind(4, id);
+    return update.run() && sqlite3_changes(m_db) == 1;
+}
+
 bool CloudStore::checkLogin(const QString& name, const QString& digest, CloudUser* user)
 {
     qint64 id = 0;

@@ -112,6 +112,8 @@ public:
     // Accounts. The digest is the client's password digest; only a salted
     // slow hash of it is kept.
     Status addUser(const CloudUser& user, const QString& digest, qint64* id);
+    // Gives the account a new password digest (hashed as addUser does).
+    bool setPassword(qint64 id, const QString& digest);
     // The account when name and digest match.
     bool checkLogin(const QString& name, const QString& digest, CloudUser* user);
     bool user(qint64 id, CloudUser* user);

@@ -1,10 +1,12 @@
 // orvanta-cloud-service: the local cloud service as a program. Prints where
 // it listens, logs each request (redacted) to standard error and stops on
-// SIGINT or SIGTERM.
+// SIGINT or SIGTERM. With --add-user it adds an account instead and exits.
+#include "cloudaccounttool.h"
 #include "cloudrequestlog.h"
 #include "cloudservice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +16,9 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvanta-cloud-service --state-dir DIR [--listen HOST:PORT] [--storage HOST]\n"
-    "                             [--certs DIR] [--requests FILE] [--quiet]\n";
+    "                             [--certs DIR] [--requests FILE] [--quiet]\n"
+    "       orvanta-cloud-service --state-dir DIR --add-user NAME [--email ADDRESS]\n"
+    "                             (the password is read from standard input)\n";
 constexpr char kDefaultListen[] = "127.0.0.2:48443";
 
 bool splitHostPort(const QString& text, QString* host, int* port)
@@ -42,6 +46,8 @@ int main(int argc, char** argv)
     config.blackHoleHost.clear();
     QString listen = QString::fromLatin1(kDefaultListen);
     bool quiet = false;
+    QString addUser;
+    QString email;
     for (int i = 1; i < argc; ++i) {
         const QString option = QString::fromLocal8Bit(argv[i]);
         if (option == QLatin1String("--quiet")) {
@@ -61,14 +67,29 @@ int main(int argc, char** argv)
             config.certificateDir = value;
         else if (option == QLatin1String("--requests"))
             config.requestTable = value;
+        else if (option == QLatin1String("--add-user"))
+            addUser = value;
+        else if (option == QLatin1String("--email"))
+            email = value;
         else
             return usage();
     }
     if (config.stateDir.isEmpty() || !splitHostPort(listen, &config.host, &config.port))
         return usage();
+    if (!email.isEmpty() && addUser.isEmpty())
+        return usage();
     if (!QDir().mkpath(config.stateDir)) {
         std::fprintf(stderr, "orvanta-cloud-service: cannot create %s\n", qPrintable(config.stateDir));
         return 1;
+    }
+
+    if (!addUser.isEmpty()) {
+        QFile input;
+        input.open(stdin, QIODevice::ReadOnly);
+        QString message;
+        const int status = CloudAccountTool::addUser(config, addUser, email, &input, &message);
+        std::fprintf(status == 0 ? stdout : stderr, "orvanta-cloud-service: %s\n", qPrintable(message));
+        return status;
     }
 
     // Every thread the service starts inherits the blocked signals, so only

@@ -47,16 +47,9 @@ public:
     }
 };
 
-// Successful log-outs the service saw.
 int logouts()
 {
-    int count = 0;
-    const QVector<CloudRequestLog::Entry> entries = CloudSession::instance()->service().log().entries();
-    for (const CloudRequestLog::Entry& entry : entries) {
-        if (entry.request == QLatin1String("logout") && entry.outcome == QLatin1String("success"))
-            ++count;
-    }
-    return count;
+    return CloudSession::instance()->successes(QStringLiteral("logout"));
 }
 
 class ProcessObjectTest : public ::testing::Test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "framework/zuobject.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CovaWorkspace;
+class IGuiPanelItemHandler;
+class QGuiValue;
+class ZuGuiPanel;
+class ZuMediaMixerView;
+class ZuMediaProject;
+class ZuMediaProjectClient;
+class ZuMediaProjectView;
+
+// The "Workspace" tab: transport, synchronisation and view panels along
+// the top, below them the editor of the open project and, while the
+// workspace's "Mixer" is on, the mixer in the lower half.
+class CovaWorkspaceTabView : public QWidget, public ZuObject
+{
+    Q_OBJECT
+
+public:
+    // Without the shared project handler or a workspace the page stays
+    // empty and follows nothing.
+    CovaWorkspaceTabView(QWidget* parent, ZuMediaProjectClient* client, CovaWorkspace* workspace, int width,
+                         int height, bool newSkin);
+
+    // Each null when there is none.
+    ZuMediaProject* shownProject() const;
+    ZuMediaProjectView* projectView() const;
+    ZuMediaMixerView* mixerView() const;
+    QWidget* area() const { return m_area; }
+    bool isMixerShown() const { return m_mixerShown; }
+
+public slots:
+    void projectChanged(ZuMediaProject* project);
+    void projectAboutToBeDeleted(ZuMediaProject* project);
+    void valueChanged(QGuiValue* value);
+
+private:
+    ZuGuiPanel* buildPanel(QWidget* parent, IGuiPanelItemHandler* handler, const QString& name);
+    void buildNewSkinLayout();
+    void buildClassicLayout();
+    void removeViews();
+    int projectViewHeight() const;
+
+    QPointer<ZuMediaProject> m_shownProject;
+    QPointer<ZuMediaProjectView> m_projectView;
+    QPointer<ZuMediaMixerView> m_mixerView;
+    ZuMediaProjectClient* m_client = nullptr;
+    CovaWorkspace* m_workspace = nullptr;
+    QWidget* m_area = nullptr;
+    bool m_mixerShown = false;
+    bool m_newSkin = false;
+};

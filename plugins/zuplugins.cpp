@@ -1,0 +1,13 @@
+#include "plugins/zuplugins.h"
+
+ZuPlugins::ZuPlugins()
+    : QObject(nullptr)
+{
+}
+
+ZuPlugins::ScanCount ZuPlugins::scanFolders(ZuProgressHandler*)
+{
+    emit pluginsAdded();
+    emit changed();
+    return ScanCount();
+}

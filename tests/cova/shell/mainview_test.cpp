@@ -1,0 +1,352 @@
+// The main windows against the local cloud service: the log-in switch,
+// the tabs of each application mode, user messages, progress, the named
+// folders of the stand-alone window and what its teardown leaves behind.
+#include "audio/zutestaudiosys.h"
+#include "support/cloudsession.h"
+#include "support/memorycredentialstore.h"
+#include "support/testboxes.h"
+
+#include "audio/zuaudiochannel.h"
+#include "audio/zuaudiomixer.h"
+#include "audio/zuaudioport.h"
+#include "audio/zutransport.h"
+#include "cloud/zumediaprojectclient.h"
+#include "cloudrequestlog.h"
+#include "cloudservice.h"
+#include "controls/qguionoffbutton.h"
+#include "cova/shell/covacredentials.h"
+#include "cova/shell/covaextensionview.h"
+#include "cova/shell/covaloginview.h"
+#include "cova/shell/covapasswordview.h"
+#include "cova/shell/covaplugview.h"
+#include "cova/shell/covaprocessextension.h"
+#include "cova/shell/covaworkspace.h"
+#include "cova/shell/createmainview.h"
+#include "framework/zuapplicationbase.h"
+#include "framework/zuprogressevent.h"
+#include "framework/zusettingsstore.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "platform/zuregistry.h"
+#include "views/zuguibuttonmovie.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+using namespace orvanta::test;
+
+namespace {
+
+const QString kAlice = QLatin1String(CloudSession::kAlice);
+
+int logouts()
+{
+    return CloudSession::instance()->successes(QStringLiteral("logout"));
+}
+
+QStringList tabTexts(CovaBasePlugView* view)
+{
+    QStringList texts;
+    if (auto* strip = qobject_cast<ZuGuiButtonMovie*>(view->tabStrip())) {
+        for (QGuiOnOffButton* button : strip->buttons())
+            texts.append(button->text());
+    }
+    return texts;
+}
+
+int shownPage(CovaBasePlugView* view)
+{
+    const QList<QWidget*> pages = view->pages();
+    int shown = -1;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (!pages.at(i)->isHidden()) {
+            if (shown >= 0)
+                return -2; // more than one
+            shown = i;
+        }
+    }
+    return shown;
+}
+
+class MainViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CloudSession* session = CloudSession::instance();
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(session->writeServiceKey());
+    }
+
+    void SetUp() override
+    {
+        ZuSettingsStore::open()->clear();
+        ZuCredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
+        m_transport = new ZuTransport;
+        m_audio = new ZuTestAudioSys;
+        m_audio->loadBlankSettings();
+        m_mixer = new ZuAudioMixer(nullptr);
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeStandAlone);
+        m_mixer->release();
+        m_audio->release();
+        m_transport->release();
+        ZuCredentialStore::setInstance(nullptr);
+    }
+
+    CovaPlugView* makePlugView()
+    {
+        m_view.reset(new CovaPlugView(nullptr, true));
+        return static_cast<CovaPlugView*>(m_view.get());
+    }
+
+    ZuMediaProjectClient* client() const
+    {
+        CovaBaseProcess* process = m_view ? m_view->processObject() : nullptr;
+        return process ? process->client() : nullptr;
+    }
+
+    ZuTransport* m_transport = nullptr;
+    ZuTestAudioSys* m_audio = nullptr;
+    ZuAudioMixer* m_mixer = nullptr;
+    std::unique_ptr<CovaBasePlugView> m_view;
+};
+
+TEST_F(MainViewTest, LogInSwitchesBetweenTheLogInPageAndTheTabs)
+{
+    CovaPlugView* view = makePlugView();
+    ASSERT_NE(client(), nullptr);
+    ASSERT_NE(view->loginView(), nullptr);
+    ASSERT_NE(view->tabContainer(), nullptr);
+    EXPECT_FALSE(view->loginView()->isHidden());
+    EXPECT_TRUE(view->tabContainer()->isHidden());
+
+    ASSERT_TRUE(logIn(client(), kAlice));
+    EXPECT_TRUE(view->loginView()->isHidden());
+    EXPECT_FALSE(view->tabContainer()->isHidden());
+    EXPECT_EQ(view->tabStrip()->currentIndex(), CovaBasePlugView::kProjectsTab);
+    EXPECT_EQ(shownPage(view), CovaBasePlugView::kProjectsTab);
+    EXPECT_EQ(tabTexts(view).value(1), QStringLiteral("Projects"));
+
+    // Another tab, then a second log-in change brings "Projects" back.
+    view->tabStrip()->setCurrentIndex(3);
+    EXPECT_EQ(shownPage(view), 3);
+    view->tabStrip()->setCurrentIndex(9);
+    EXPECT_EQ(shownPage(view), 3);
+
+    view->show();
+    QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
+    EXPECT_FALSE(client()->isLoggedIn());
+    EXPECT_FALSE(view->loginView()->isHidden());
+    EXPECT_TRUE(view->tabContainer()->isHidden());
+
+    // While closing nothing follows the client.
+    view->setClosing(true);
+    ASSERT_TRUE(logIn(client(), kAlice));
+    EXPECT_FALSE(view->loginView()->isHidden());
+    EXPECT_TRUE(view->tabContainer()->isHidden());
+    client()->logout();
+}
+
+TEST_F(MainViewTest, TabsOfEachMode)
+{
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool withOwner;
+        QStringList texts;
+        int tabWidth; // of the strip's image, 0 for no strip
+    };
+    const QStringList four{QStringLiteral("Profile"), QStringLiteral("Projects"), QStringLiteral("Friends"),
+                           QStringLiteral("Workspace")};
+    const QStringList three = four.mid(0, 3);
+    const Case cases[] = {
+        {"stand-alone", ZuApplicationBase::kModeStandAlone, false, four, 230},
+        {"in a host", ZuApplicationBase::kModeInHost, true, three, 308},
+        {"in a host without owner", ZuApplicationBase::kModeInHost, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuApplicationBase::setApplicationMode(c.mode);
+        CovaProcessExtension* process = nullptr;
+        if (c.withOwner) {
+            process = createProcessExtension(nullptr);
+            ASSERT_NE(process, nullptr);
+            process->mediaProjectClient();
+            process->createMessageCenter();
+        }
+        m_view.reset(static_cast<CovaBasePlugView*>(createMainView(process)));
+        ASSERT_NE(m_view, nullptr);
+        EXPECT_EQ(qobject_cast<CovaPlugView*>(m_view.get()) != nullptr, c.mode == 0);
+        EXPECT_EQ(m_view->workspace() != nullptr, c.mode == 0);
+        EXPECT_EQ(tabTexts(m_view.get()), c.texts);
+        EXPECT_EQ(m_view->pages().size(), c.texts.size());
+        if (c.tabWidth > 0)
+            EXPECT_EQ(qobject_cast<ZuGuiButtonMovie*>(m_view->tabStrip())->buttons().first()->width(), c.tabWidth);
+        else
+            EXPECT_EQ(m_view->loginView(), nullptr);
+        EXPECT_EQ(m_view->minimumSize(), QSize(1024, 730));
+        m_view.reset();
+        if (process)
+            process->release();
+    }
+}
+
+// One box at a time: the same text while it is open is dropped, another
+// goes to the status line, and the same text shows again once it closed.
+TEST_F(MainViewTest, NetworkMessagesAndTheStatusLine)
+{
+    CovaPlugView* view = makePlugView();
+    QLabel* status = view->statusTextLabel();
+    ASSERT_NE(status, nullptr);
+    const QString first = QStringLiteral("The service is <b>down</b>.");
+    const QString second = QStringLiteral("Still down.");
+    QStringList seenWhileOpen;
+    answerNextBox(QMessageBox::Ok, [&] {
+        view->newUserMessage(first, 0);
+        seenWhileOpen.append(status->text());
+        view->newUserMessage(second, 0);
+        seenWhileOpen.append(status->text());
+        view->newUserMessage(QStringLiteral("Uploading"), 1);
+        seenWhileOpen.append(status->text());
+    });
+    view->newUserMessage(first, 0);
+    EXPECT_EQ(seenWhileOpen, (QStringList{QString(), second, QStringLiteral("Uploading")}));
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_EQ(shownBoxes().at(0).title, QStringLiteral("Network Message"));
+    EXPECT_EQ(shownBoxes().at(0).text, first);
+    EXPECT_EQ(shownBoxes().at(0).icon, int(QMessageBox::Warning));
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+
+    answerNextBox(QMessageBox::Ok);
+    view->newUserMessage(first, 0);
+    EXPECT_EQ(shownBoxes().size(), 2);
+
+    // From the client: queued to the GUI thread, type 1 to the status line.
+    emit client()->newUserMessage(QStringLiteral("Logged in successfully."), 1);
+    EXPECT_EQ(status->text(), QStringLiteral("Uploading"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status->text(), QStringLiteral("Logged in successfully."));
+}
+
+TEST_F(MainViewTest, ProgressHeldToTheBar)
+{
+    CovaPlugView* view = makePlugView();
+    QProgressBar* bar = view->progressBar();
+    ASSERT_NE(bar, nullptr);
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    struct Case
+    {
+        const char* what;
+        qint64 position;
+        qint64 total;
+        int value; // -1: reset
+    };
+    const Case cases[] = {
+        {"half", 500, 1000, 500},
+        {"start resets", 0, 1000, -1},
+        {"a third", 1, 3, 333},
+        {"no total", 5, 0, -1},
+        {"past the total", 1500, 1000, 1000},
+        {"largest position", kMax, 1, 1000},
+        {"negative total", 5, -10, -1},
+        {"negative position", -5, 10, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = QLatin1String(c.what);
+        view->handleProgressEvent(new ZuProgressEvent(view, c.position, c.total, text));
+        EXPECT_EQ(bar->value(), c.value);
+        EXPECT_EQ(view->statusTextLabel()->text(), text);
+    }
+    view->handleProgressEvent(new ZuProgressEvent(view, 500, 1000, QString()));
+    view->setClosing(true);
+    EXPECT_TRUE(view->handleProgressEvent(new ZuProgressEvent(view, 900, 1000, QStringLiteral("late"))));
+    EXPECT_EQ(bar->value(), 500);
+    EXPECT_TRUE(view->statusTextLabel()->text().isEmpty());
+}
+
+TEST_F(MainViewTest, NamedFolders)
+{
+    // The registry stand-in names the Program Files folder.
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tarvik");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile registry(folder + QStringLiteral("/registry.ini"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly | QIODevice::Append));
+    registry.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
+                   "ProgramFilesDir=D:\\Programs\\Audio\n");
+    registry.close();
+    ZuRegistry::reloadSystem();
+
+    CovaPlugView* view = makePlugView();
+    struct Case
+    {
+        const char* name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Program Files", QStringLiteral("D:/Programs/Audio")},
+        {"Style", QStringLiteral(":/images/stylesheet.txt")},
+        {"Image", QStringLiteral(":/images")},
+        {"Skin", QStringLiteral(":/images/loxskin1.xml")},
+        {"AudioFiles", QStringLiteral("projects/audio")},
+        {"AudioRecord", QString()},
+        {"skin", QString()},
+        {"Other", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view->pathFor(QLatin1String(c.name)), c.expected) << c.name;
+
+    ZuSettingsStore::open()->setValue(QStringLiteral("path/importAudioFilePath"), QStringLiteral("/srv/audio"));
+    EXPECT_EQ(view->pathFor(QStringLiteral("AudioFiles")), QStringLiteral("/srv/audio"));
+
+    auto* project = new ZuMediaProject;
+    project->setProjectFolder(QDir::temp().filePath(QStringLiteral("song")));
+    ZuMediaProjectHandler::instance()->setProject(project);
+    EXPECT_EQ(view->pathFor(QStringLiteral("AudioRecord")), project->mediaFilePath(1, QString()));
+    EXPECT_FALSE(view->pathFor(QStringLiteral("AudioRecord")).isEmpty());
+}
+
+// The pages go first, then the process object logs out; "Stereo Out" keeps
+// no source of the process object that is gone.
+TEST_F(MainViewTest, TeardownLoggedIn)
+{
+    CovaPlugView* view = makePlugView();
+    ZuAudioChannel* output = m_mixer->defaultOutputChannel();
+    ASSERT_NE(output, nullptr);
+    ZuAudioProcess* process = view->processObject();
+    EXPECT_TRUE(output->ports().at(0)->sources().contains(process));
+    ASSERT_TRUE(logIn(client(), kAlice));
+
+    QPointer<QWidget> page = view->pages().value(1);
+    ASSERT_NE(page, nullptr);
+    bool pagesGoneAtLogOut = false;
+    QObject::connect(client(), &ZuMediaProjectClient::aboutToLogOut, client(),
+                     [&] { pagesGoneAtLogOut = page.isNull(); });
+    const int before = logouts();
+    m_view.reset();
+    EXPECT_TRUE(pagesGoneAtLogOut);
+    EXPECT_EQ(logouts(), before + 1);
+    EXPECT_TRUE(output->ports().at(0)->sources().isEmpty());
+    EXPECT_EQ(ZuMediaProjectHandler::instance(), nullptr);
+}
+
+} // namespace
