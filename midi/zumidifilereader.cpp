@@ -17,6 +17,7 @@ constexpr quint32 kMaxFormat = 2;
 // of format 2 are songs of their own that carry the tempo on.
 constexpr quint32 kLastSharedTempoFormat = 1;
 constexpr quint32 kTimeCodeDivision = 0x8000;
+constexpr qint64 kTypicalEventBytes = 3;
 constexpr double kMicrosPerSecond = 1000000.0;
 constexpr double kStartTempo = 120.0;
 constexpr unsigned char kStatusByteBit = smf::kMoreBit;
@@ -161,22 +162,28 @@ int systemDataBytes(unsigned char status)
     }
 }
 
-// The events of the tracks, each run already in time order, merged pairwise;
-// at equal times the earlier track's events come first.
+// The events of the tracks, each run already in time order, merged pairwise
+// into a second array and back; at equal times the earlier track's events
+// come first.
 void mergeRuns(std::vector<ZuMidiEvent*>& events, std::vector<size_t> bounds)
 {
+    std::vector<ZuMidiEvent*> merged(events.size());
     while (bounds.size() > 2) {
         std::vector<size_t> next;
         size_t j = 0;
         for (; j + 2 < bounds.size(); j += 2) {
-            std::inplace_merge(events.begin() + qint64(bounds[j]), events.begin() + qint64(bounds[j + 1]),
-                               events.begin() + qint64(bounds[j + 2]), smf::earlier);
+            std::merge(events.begin() + qint64(bounds[j]), events.begin() + qint64(bounds[j + 1]),
+                       events.begin() + qint64(bounds[j + 1]), events.begin() + qint64(bounds[j + 2]),
+                       merged.begin() + qint64(bounds[j]), smf::earlier);
             next.push_back(bounds[j]);
         }
-        if (j + 1 < bounds.size())
+        if (j + 1 < bounds.size()) {
+            std::copy(events.begin() + qint64(bounds[j]), events.end(), merged.begin() + qint64(bounds[j]));
             next.push_back(bounds[j]);
+        }
         next.push_back(bounds.back());
         bounds.swap(next);
+        events.swap(merged);
     }
 }
 
@@ -244,6 +251,8 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
         tracks.emplace_back();
         TrackTicks& track = tracks.back();
         track.startSecondsPerQuarter = secondsPerQuarter;
+        // Most channel events take three bytes or more.
+        track.events.reserve(size_t(std::min<qint64>(qint32(chunkLength), data.size())) / kTypicalEventBytes);
         quint64 tick = 0;
         unsigned char running = 0;
         while (cursor.position() < trackEnd) {

@@ -1,10 +1,10 @@
 #include "midi/zumidifilewriter.h"
 
+#include "framework/zuutilities.h"
 #include "midi/midifileformat.h"
 #include "midi/zumidievent.h"
 
 #include <QDataStream>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -123,14 +123,5 @@ QByteArray ZuMidiFileWriter::fileBytes() const
 bool ZuMidiFileWriter::write()
 {
     const QByteArray bytes = fileBytes();
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(fileName());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !bytes.isEmpty() && writeFileAtomically(fileName(), bytes);
 }

@@ -29,6 +29,7 @@ public:
     // as it was, when it cannot be written or a delta would need more than
     // four bytes.
     bool write();
+    using ZuFile::write;
 
 private:
     // The file's bytes; empty when a delta is too long.
