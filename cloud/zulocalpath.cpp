@@ -1,7 +1,6 @@
 #include "cloud/zulocalpath.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "framework/zuutilities.h"
 
 namespace {
 
@@ -30,24 +29,7 @@ bool ZuLocalPath::isSafeComponent(const QString& name)
 
 QString ZuLocalPath::canonical(const QString& path)
 {
-    if (path.isEmpty())
-        return QString();
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QStringList missing;
-    // Walk up to the deepest part that exists and resolve its links.
-    while (!QFileInfo::exists(existing)) {
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return existing;
-        missing.prepend(existing.mid(slash + 1));
-        existing.truncate(slash);
-    }
-    QString resolved = QFileInfo(existing).canonicalFilePath();
-    if (resolved.isEmpty())
-        return QString();
-    for (const QString& part : qAsConst(missing))
-        resolved += QLatin1Char('/') + part;
-    return resolved;
+    return canonicalPath(path);
 }
 
 bool ZuLocalPath::liesBelow(const QString& root, const QString& path)

@@ -89,35 +89,41 @@ QDomElement ZuNetFiles::indexRequest(int code, const QString& path)
 
 void ZuNetFiles::download(const QString& remote, const QString& local, INetFileInformer* informer)
 {
-    if (!m_transferer) {
+    ZuNetfileTransfer* const transferer = m_transferer;
+    if (!transferer) {
         if (informer)
             informer->fileTransferred(remote, local, false, tr("File transfer error: No cloud service!"));
         return;
     }
-    m_transferer.load()->get(remote, local, informer, m_client->progressHandler());
+    transferer->get(remote, local, informer, m_client->progressHandler());
 }
 
 void ZuNetFiles::upload(const QString& remote, const QString& local, INetFileInformer* informer)
 {
-    if (!m_transferer) {
+    ZuNetfileTransfer* const transferer = m_transferer;
+    if (!transferer) {
         if (informer)
             informer->fileTransferred(remote, local, true, tr("File transfer error: No cloud service!"));
         return;
     }
-    m_transferer.load()->put(remote, local, informer, m_client->progressHandler());
+    transferer->put(remote, local, informer, m_client->progressHandler());
+}
+
+QDomElement ZuNetFiles::contentRequest(const QString& path)
+{
+    const QDomElement result = indexRequest(kFilesRequestFileContent, path);
+    m_client->setExpectedDownloadSize(0);
+    return result;
 }
 
 QByteArray ZuNetFiles::downloadContent(const QString& path)
 {
-    const QDomElement result = indexRequest(kFilesRequestFileContent, path);
-    m_client->setExpectedDownloadSize(0);
-    return contentOf(result);
+    return contentOf(contentRequest(path));
 }
 
 ZuNetFiles::ContentRead ZuNetFiles::readContent(const QString& path, QByteArray* bytes)
 {
-    const QDomElement result = indexRequest(kFilesRequestFileContent, path);
-    m_client->setExpectedDownloadSize(0);
+    const QDomElement result = contentRequest(path);
     if (hasSuccess(result)) {
         *bytes = contentOf(result);
         return ContentRead::Read;
@@ -178,8 +184,9 @@ bool ZuNetFiles::multipartUpload(const QByteArray& content, int code, const QStr
 
 bool ZuNetFiles::deleteFile(const QString& path)
 {
+    ZuNetfileTransfer* const transferer = m_transferer;
     if (m_transfererHandlesFiles)
-        return m_transferer && m_transferer.load()->deleteFile(path);
+        return transferer && transferer->deleteFile(path);
     if (hasSuccess(indexRequest(kFilesRequestDeleteFile, path)))
         return true;
     m_client->reportMessage(tr("Network error: File %1 could not be deleted.").arg(QFileInfo(path).fileName()), 0);
@@ -188,36 +195,41 @@ bool ZuNetFiles::deleteFile(const QString& path)
 
 QDateTime ZuNetFiles::fileTime(const QString& path)
 {
-    if (m_transfererHandlesFiles && m_transferer)
-        return m_transferer.load()->fileTime(path);
+    ZuNetfileTransfer* const transferer = m_transferer;
+    if (m_transfererHandlesFiles && transferer)
+        return transferer->fileTime(path);
     return QDateTime();
 }
 
 qint64 ZuNetFiles::fileSize(const QString& path, bool forceService)
 {
+    ZuNetfileTransfer* const transferer = m_transferer;
     if (m_transfererHandlesFiles && !forceService)
-        return m_transferer ? m_transferer.load()->fileSize(path) : 0;
+        return transferer ? transferer->fileSize(path) : 0;
     return firstSuccessNumber(indexRequest(kFilesRequestFileSize, path));
 }
 
 QStringList ZuNetFiles::listFiles(const QString& folder)
 {
+    ZuNetfileTransfer* const transferer = m_transferer;
     if (m_transfererHandlesFiles)
-        return m_transferer ? m_transferer.load()->listFiles(folder) : QStringList();
+        return transferer ? transferer->listFiles(folder) : QStringList();
     return fileNames(indexRequest(kFilesRequestListFiles, folder));
 }
 
 bool ZuNetFiles::fileExists(const QString& path)
 {
+    ZuNetfileTransfer* const transferer = m_transferer;
     if (m_transfererHandlesFiles)
-        return m_transferer && m_transferer.load()->fileExists(path);
+        return transferer && transferer->fileExists(path);
     return firstSuccessSaysTrue(indexRequest(kFilesRequestFileExists, path));
 }
 
 bool ZuNetFiles::removeFolder(const QString& path)
 {
+    ZuNetfileTransfer* const transferer = m_transferer;
     if (m_transfererHandlesFiles)
-        return m_transferer && m_transferer.load()->removeFolder(path);
+        return transferer && transferer->removeFolder(path);
     if (path.isEmpty())
         return false;
     if (hasSuccess(indexRequest(kFilesRequestRemoveFolder, path)))
@@ -228,35 +240,38 @@ bool ZuNetFiles::removeFolder(const QString& path)
 
 QStringList ZuNetFiles::listFolders(const QString& folder)
 {
+    ZuNetfileTransfer* const transferer = m_transferer;
     if (m_transfererHandlesFiles)
-        return m_transferer ? m_transferer.load()->listFolders(folder) : QStringList();
+        return transferer ? transferer->listFolders(folder) : QStringList();
     return fileNames(indexRequest(kFilesRequestListFolders, folder));
 }
 
 bool ZuNetFiles::testPath(const QString& path)
 {
+    ZuNetfileTransfer* const transferer = m_transferer;
     if (m_transfererHandlesFiles)
-        return m_transferer && m_transferer.load()->testPath(path);
+        return transferer && transferer->testPath(path);
     return firstSuccessSaysTrue(indexRequest(kFilesRequestTestPath, path));
 }
 
 qint64 ZuNetFiles::folderSize(const QString& folder, bool forceService)
 {
+    ZuNetfileTransfer* const transferer = m_transferer;
     if (m_transfererHandlesFiles && !forceService)
-        return m_transferer ? m_transferer.load()->folderSize(folder) : 0;
+        return transferer ? transferer->folderSize(folder) : 0;
     return firstSuccessNumber(indexRequest(kFilesRequestFolderSize, folder));
 }
 
 void ZuNetFiles::cancelTransfers()
 {
-    if (m_transferer)
-        m_transferer.load()->cancelAll();
+    if (ZuNetfileTransfer* const transferer = m_transferer)
+        transferer->cancelAll();
 }
 
 void ZuNetFiles::stopTransfers()
 {
-    if (m_transferer)
-        m_transferer.load()->stopAll();
+    if (ZuNetfileTransfer* const transferer = m_transferer)
+        transferer->stopAll();
 }
 
 bool ZuNetFiles::setTransferer(ZuNetfileTransfer* transferer)

@@ -63,9 +63,12 @@ public:
 private:
     // Sends an index request with the path, without error reporting.
     QDomElement indexRequest(int code, const QString& path);
+    // The file-content request; the expected download size is reset after it.
+    QDomElement contentRequest(const QString& path);
 
     ZuMediaProjectClient* m_client = nullptr;
-    // Set at log-in on the GUI thread, read by the synchronisation's thread.
+    // Set at log-in on the GUI thread, read by the synchronisation's thread:
+    // each call reads it once and uses what it read.
     std::atomic<ZuNetfileTransfer*> m_transferer{nullptr};
     std::atomic<bool> m_transfererHandlesFiles{false};
 };

@@ -81,11 +81,11 @@ void appendMessageChild(QDomDocument& document, QDomElement& parent, const char*
 // and sender, or, without an id, the same in every field.
 bool sameMessage(const ZuNetMessage* a, const ZuNetMessage* b)
 {
-    if (a->m_id != 0 && b->m_id != 0)
-        return a->m_id == b->m_id && a->m_type == b->m_type && a->m_senderId == b->m_senderId;
-    return a->m_id == b->m_id && a->m_type == b->m_type && a->m_senderId == b->m_senderId
-        && a->m_receiverId == b->m_receiverId && a->m_projectId == b->m_projectId && a->m_replyId == b->m_replyId
-        && a->m_date == b->m_date && a->m_text == b->m_text;
+    if (a->m_id != b->m_id || a->m_type != b->m_type || a->m_senderId != b->m_senderId)
+        return false;
+    return a->m_id != 0
+        || (a->m_receiverId == b->m_receiverId && a->m_projectId == b->m_projectId && a->m_replyId == b->m_replyId
+            && a->m_date == b->m_date && a->m_text == b->m_text);
 }
 
 // Adds the others' messages the list lacks (deleting the rest) and keeps the
@@ -149,6 +149,16 @@ ZuNetMessages::Box& ZuNetMessages::box(bool received)
     return received ? m_received : m_sent;
 }
 
+QString ZuNetMessages::localFile(bool received) const
+{
+    return received ? m_client->localInboxFile() : m_client->localOutboxFile();
+}
+
+QString ZuNetMessages::remoteFile(bool received) const
+{
+    return received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
+}
+
 void ZuNetMessages::clear()
 {
     for (Box* list : {&m_received, &m_sent}) {
@@ -174,8 +184,8 @@ void ZuNetMessages::load(bool received, bool retryRemote)
     Box& list = box(received);
     if (!m_client->isLoggedIn())
         return;
-    const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
-    const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
+    const QString local = localFile(received);
+    const QString remote = remoteFile(received);
     if (local.isEmpty())
         return;
     if (!list.localRead) {
@@ -271,7 +281,7 @@ void ZuNetMessages::save(bool received)
 
 bool ZuNetMessages::writeLocal(bool received, const QString& text)
 {
-    const QString local = received ? m_client->localInboxFile() : m_client->localOutboxFile();
+    const QString local = localFile(received);
     if (local.isEmpty())
         return false;
     if (writeCacheText(local, text))
@@ -282,7 +292,7 @@ bool ZuNetMessages::writeLocal(bool received, const QString& text)
 
 void ZuNetMessages::queueUpload(bool received, const QString& text)
 {
-    const QString remote = received ? m_client->remoteInboxFile() : m_client->remoteOutboxFile();
+    const QString remote = remoteFile(received);
     if (remote.isEmpty())
         return;
     {

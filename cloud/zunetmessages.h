@@ -89,6 +89,9 @@ private:
     };
 
     Box& box(bool received);
+    // The list's cache file here and its copy on the service.
+    QString localFile(bool received) const;
+    QString remoteFile(bool received) const;
     // Reads the local cache once and the service's copy until a read
     // succeeds (again only when retryRemote), merging both into the list.
     void load(bool received, bool retryRemote);

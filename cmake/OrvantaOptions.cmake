@@ -62,6 +62,22 @@ function(orvanta_unity target)
   endif()
 endfunction()
 
+# A test or replay program runs moc only when one of its sources includes
+# its own .moc; every other one skips the autogen step (a compiler run and
+# a compile of its own per program). After adding such an include to an
+# existing file, run cmake again.
+function(orvanta_automoc_when_included target)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(path ${src} ABSOLUTE)
+    get_filename_component(stem ${src} NAME_WE)
+    file(STRINGS ${path} moc_include REGEX "^#include \"${stem}\\.moc\"" LIMIT_COUNT 1)
+    if(moc_include)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # A build of the module (liborvanta.so): exactly the exports of the version
 # script. clang links no sanitizer runtime into a shared library, so undefined
 # symbols are checked in plain builds only.

@@ -25,7 +25,6 @@ bool ZuGpiQColorMeter::readTemplate(const QDomElement&)
 
 QWidget* ZuGpiQColorMeter::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler, const QDomElement& element)
 {
-    readTemplate(element);
     auto* meter = new QColorMeter(panel, QColor(element.attribute(kPassiveColor)),
                                   QColor(element.attribute(kActiveColor)),
                                   QColor(element.attribute(panelattr::backgroundColor)),

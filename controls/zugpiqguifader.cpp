@@ -28,9 +28,7 @@ bool ZuGpiQGuiFader::readTemplate(const QDomElement& element)
 
 QWidget* ZuGpiQGuiFader::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler, const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    readItemFields(m_fields, element);
     QGuiValue* value = itemValue(handler, element, panelattr::value);
     // Without a size of its own the track takes the background's.
     const QRect track = m_fields.width >= 1 && m_fields.height >= 1
@@ -45,7 +43,6 @@ QWidget* ZuGpiQGuiFader::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* h
     applyToolTip(fader, element);
     if (m_fields.expScale)
         fader->setExpScale(true);
-    fader->show();
     return fader;
 }
 

@@ -37,7 +37,6 @@ bool ZuGpiQGuiFaderMeter::readTemplate(const QDomElement&)
 QWidget* ZuGpiQGuiFaderMeter::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler,
                                            const QDomElement& element)
 {
-    readTemplate(element);
     QGuiValue* ownValue = nullptr;
     QGuiValue* faderValue = itemValue(handler, element, panelattr::value);
     if (!faderValue) {

@@ -18,9 +18,7 @@ bool ZuGpiQGuiImage::readTemplate(const QDomElement& element)
 
 QWidget* ZuGpiQGuiImage::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler*, const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    readItemFields(m_fields, element);
     // Not resolved: an empty name gives the bundle's folder, which loads nothing.
     auto* image = new QGuiImage(panel, imagePath(m_fields.fileName));
     image->move(itemPosition(element));

@@ -25,9 +25,7 @@ bool ZuGpiQGuiKnob::readTemplate(const QDomElement& element)
 
 QWidget* ZuGpiQGuiKnob::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler, const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    readItemFields(m_fields, element);
     QGuiValue* value = itemValue(handler, element, panelattr::value);
     auto* knob = new QGuiKnob(panel, value, resolvedImage(m_fields.fileName), m_fields.numMaps, m_fields.useAlpha);
     knob->update();

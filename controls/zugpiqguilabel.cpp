@@ -90,9 +90,7 @@ bool ZuGpiQGuiLabel::readTemplate(const QDomElement& element)
 
 QWidget* ZuGpiQGuiLabel::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler, const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    readItemFields(m_fields, element);
     QGuiValue* value = itemValue(handler, element, panelattr::value);
     QGuiLabel* label = createLabel(panel, element, value);
 
@@ -144,7 +142,6 @@ QWidget* ZuGpiQGuiLabel::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* h
         label->setLabelPointSize(m_fields.fontSize);
     }
     applyToolTip(label, element);
-    applyWord(element, kValueChangeOnTextChanged, [label](bool on) { label->setValueChangeOnTextChanged(on); });
     if (m_fields.stripDeviceName) {
         label->setStripDeviceName(true);
         label->update();

@@ -40,9 +40,7 @@ bool ZuGpiQGuiMovie::readTemplate(const QDomElement& element)
 
 QWidget* ZuGpiQGuiMovie::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler, const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    readItemFields(m_fields, element);
     QGuiValue* value = itemValue(handler, element, panelattr::value);
     auto* movie = new QGuiMovie(panel, imagePath(m_fields.fileName), m_fields.numMaps, m_fields.horizontal,
                                 m_fields.mouseOpposite);

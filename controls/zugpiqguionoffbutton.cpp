@@ -1,6 +1,5 @@
 #include "controls/zugpiqguionoffbutton.h"
 
-#include "controls/panelitemattributes.h"
 #include "controls/qguionoffbutton.h"
 #include "controls/zuguipanel.h"
 #include "framework/qguivalue.h"
@@ -13,24 +12,14 @@ constexpr bool kVerticalFrames = true;
 } // namespace
 
 ZuGpiQGuiOnOffButton::ZuGpiQGuiOnOffButton()
-    : ZuGuiPanelItem(QStringLiteral("QGuiOnOffButton"))
+    : ZuGpiImageButton(QStringLiteral("QGuiOnOffButton"))
 {
-}
-
-bool ZuGpiQGuiOnOffButton::readTemplate(const QDomElement& element)
-{
-    readText(element, panelattr::fileName, m_fields.fileName);
-    readTrueFlag(element, panelattr::pushStyle, m_fields.pushStyle);
-    readTrueFlag(element, panelattr::mouseDisabled, m_fields.mouseDisabled);
-    return true;
 }
 
 QWidget* ZuGpiQGuiOnOffButton::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler,
                                             const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    const Fields& fields = itemFields(element);
     const QPoint position = itemPosition(element);
     QGuiValue* value = itemValue(handler, element, panelattr::value);
 
@@ -39,11 +28,11 @@ QWidget* ZuGpiQGuiOnOffButton::createWidget(ZuGuiPanel* panel, IGuiPanelItemHand
         !element.attribute(panelattr::width).isEmpty() && !element.attribute(panelattr::height).isEmpty();
     if (textButton) {
         button = new QGuiOnOffButton(panel, value, intAttribute(element, panelattr::width),
-                                     intAttribute(element, panelattr::height), m_fields.pushStyle);
+                                     intAttribute(element, panelattr::height), fields.pushStyle);
         button->move(position);
         button->show();
     } else {
-        button = new QGuiOnOffButton(panel, resolvedImage(m_fields.fileName), m_fields.pushStyle, kVerticalFrames);
+        button = new QGuiOnOffButton(panel, resolvedImage(fields.fileName), fields.pushStyle, kVerticalFrames);
         button->move(position);
         button->show();
         if (value)
@@ -51,11 +40,7 @@ QWidget* ZuGpiQGuiOnOffButton::createWidget(ZuGuiPanel* panel, IGuiPanelItemHand
     }
     if (element.attribute(kUseValueText) == panelattr::trueWord && value)
         button->setText(value->visualName());
-    const QString opacity = element.attribute(panelattr::disabledOpacity);
-    if (!opacity.isEmpty())
-        button->setDisabledOpacity(opacity.toFloat());
-    button->setLocked(m_fields.mouseDisabled);
-    applyToolTip(button, element);
+    finishLockableButton(button, element);
     return button;
 }
 

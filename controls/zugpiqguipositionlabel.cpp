@@ -17,22 +17,16 @@ ZuGpiQGuiPositionLabel::ZuGpiQGuiPositionLabel(ZuObject* owner)
 {
 }
 
-QWidget* ZuGpiQGuiPositionLabel::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler,
-                                              const QDomElement& element)
-{
-    m_bpmStyle = element.attribute(kBpmStyle) == panelattr::trueWord;
-    return ZuGpiQGuiLabel::createWidget(panel, handler, element);
-}
-
 ZuGuiPanelItem* ZuGpiQGuiPositionLabel::clone()
 {
     return new ZuGpiQGuiPositionLabel;
 }
 
-QGuiLabel* ZuGpiQGuiPositionLabel::createLabel(QWidget* panel, const QDomElement&, QGuiValue*)
+QGuiLabel* ZuGpiQGuiPositionLabel::createLabel(QWidget* panel, const QDomElement& element, QGuiValue*)
 {
     auto* label = new QGuiValuePositionLabel(panel, kSampleFlag, nullptr);
-    label->setBpmStyle(m_bpmStyle);
+    // Read per item, never kept by a template.
+    label->setBpmStyle(element.attribute(kBpmStyle) == panelattr::trueWord);
     // The position is the transport's, whatever value the item names.
     if (ZuTransport* transport = ZuTransport::instance())
         label->setModel(transport->valueByName(kPositionValue, panelattr::valueIndex));

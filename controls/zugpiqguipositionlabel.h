@@ -9,11 +9,6 @@ class ZuGpiQGuiPositionLabel : public ZuGpiQGuiLabel
 public:
     explicit ZuGpiQGuiPositionLabel(ZuObject* owner = nullptr);
 
-    QWidget* createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler, const QDomElement& element) override;
     ZuGuiPanelItem* clone() override;
     QGuiLabel* createLabel(QWidget* panel, const QDomElement& element, QGuiValue* value) override;
-
-private:
-    // Set per item from "bpmStyle".
-    bool m_bpmStyle = false;
 };

@@ -23,7 +23,6 @@ bool ZuGpiQGuiVuMeter::readTemplate(const QDomElement&)
 
 QWidget* ZuGpiQGuiVuMeter::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler, const QDomElement& element)
 {
-    readTemplate(element);
     QGuiValue* value = itemValue(handler, element, panelattr::value);
     auto* meter = new QGuiVuMeter(panel, resolvedImage(element.attribute(kBack)),
                                   resolvedImage(element.attribute(kVu)));

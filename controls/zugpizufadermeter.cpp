@@ -48,9 +48,7 @@ bool ZuGpiZuFaderMeter::readTemplate(const QDomElement& element)
 QWidget* ZuGpiZuFaderMeter::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler,
                                          const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    readItemFields(m_fields, element);
     QGuiValue* faderValue = itemValue(handler, element, kFaderValue);
     QGuiValue* meterValue = itemValue(handler, element, kMeterValue);
     // Without a size of its own the handle takes its image's.

@@ -31,9 +31,7 @@ bool ZuGpiZuGuiColorButton::readTemplate(const QDomElement& element)
 QWidget* ZuGpiZuGuiColorButton::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler,
                                              const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    readItemFields(m_fields, element);
     QGuiValue* value = itemValue(handler, element, panelattr::value);
     auto* button = new ZuGuiColorButton(panel, value, m_fields.pushStyle);
     button->move(itemPosition(element));

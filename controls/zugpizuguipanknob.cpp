@@ -39,9 +39,7 @@ bool ZuGpiZuGuiPanKnob::readTemplate(const QDomElement& element)
 QWidget* ZuGpiZuGuiPanKnob::createWidget(ZuGuiPanel* panel, IGuiPanelItemHandler* handler,
                                          const QDomElement& element)
 {
-    if (isBareType())
-        m_fields = Fields();
-    readTemplate(element);
+    readItemFields(m_fields, element);
     QGuiValue* value = itemValue(handler, element, panelattr::value);
     auto* knob = new ZuGuiPanKnob(panel, value, knobImage(m_fields.fileName), m_fields.numMaps, kKeepAlpha);
     knob->setValueLabel(kValueLabel);

@@ -154,7 +154,7 @@ void ZuGuiPanel::createItems(const QDomElement& object)
         for (ZuGuiPanelItem* itemType : types) {
             if (ZuGuiPanelItem* maker = itemType->findItem(type)) {
                 if (QWidget* widget = maker->createWidget(this, m_handler, item))
-                    m_items.push_back(std::make_unique<ItemRecord>(ItemRecord{widget, widget->geometry()}));
+                    m_items.push_back(ItemRecord{widget, widget->geometry()});
                 return;
             }
         }
@@ -181,26 +181,17 @@ void ZuGuiPanel::releaseSkinCache()
 QList<QWidget*> ZuGuiPanel::itemWidgets() const
 {
     QList<QWidget*> widgets;
-    for (const auto& record : m_items)
-        widgets.append(record->widget.data());
+    for (const ItemRecord& record : m_items)
+        widgets.append(record.widget.data());
     return widgets;
 }
 
 QList<QRect> ZuGuiPanel::itemGeometries() const
 {
     QList<QRect> geometries;
-    for (const auto& record : m_items)
-        geometries.append(record->geometry);
+    for (const ItemRecord& record : m_items)
+        geometries.append(record.geometry);
     return geometries;
-}
-
-QRect ZuGuiPanel::recordedGeometry(const QWidget* widget) const
-{
-    for (const auto& record : m_items) {
-        if (record->widget == widget)
-            return record->geometry;
-    }
-    return QRect(0, 0, -1, -1);
 }
 
 void ZuGuiPanel::resizeEvent(QResizeEvent* event)
@@ -220,12 +211,11 @@ void ZuGuiPanel::scaleControls()
     if (heightFactor < factor)
         factor = heightFactor;
 
-    for (QObject* child : children()) {
-        if (!child->isWidgetType())
-            continue;
-        auto* widget = static_cast<QWidget*>(child);
-        const QRect recorded = recordedGeometry(widget);
-        if (!recorded.isValid())
+    // The recorded widgets still on the panel, from their recorded geometry.
+    for (const ItemRecord& record : m_items) {
+        QWidget* widget = record.widget.data();
+        const QRect& recorded = record.geometry;
+        if (!widget || widget->parent() != this || !recorded.isValid())
             continue;
         bool scaled = false;
         if (widget->metaObject()->indexOfMethod(kScaleControlSignature.constData()) >= 0) {

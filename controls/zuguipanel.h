@@ -10,7 +10,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
 #include <vector>
 
 class IGuiPanelItemHandler;
@@ -67,7 +66,7 @@ public:
     QList<QWidget*> itemWidgets() const;
     QList<QRect> itemGeometries() const;
 
-protected slots:
+protected:
     // Fixes the panel to its new size, then scales the controls.
     void resizeEvent(QResizeEvent* event) override;
 
@@ -79,10 +78,9 @@ private:
     };
 
     void createItems(const QDomElement& object);
-    QRect recordedGeometry(const QWidget* widget) const;
 
     QSize m_designSize{-1, -1};
-    std::vector<std::unique_ptr<ItemRecord>> m_items;
+    std::vector<ItemRecord> m_items;
     double m_scale = 1.0;
     IGuiPanelItemHandler* m_handler = nullptr;
     bool m_scaleContents = false;

@@ -61,6 +61,10 @@ protected:
 
     // Whether this is the bare type, whose fields every item starts afresh.
     bool isBareType() const { return m_name.isEmpty(); }
+    // The fields for one item: a bare type starts them from the defaults,
+    // then the element's template attributes go over them.
+    template <typename Fields>
+    void readItemFields(Fields& fields, const QDomElement& element, const Fields& defaults = Fields());
 
     // Template attribute readers; a missing attribute leaves the field.
     // Integers: text that is no number reads as 0.
@@ -90,3 +94,11 @@ private:
     QString m_typeName;
     QList<ZuGuiPanelItem*> m_templates;
 };
+
+template <typename Fields>
+void ZuGuiPanelItem::readItemFields(Fields& fields, const QDomElement& element, const Fields& defaults)
+{
+    if (isBareType())
+        fields = defaults;
+    readTemplate(element);
+}

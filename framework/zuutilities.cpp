@@ -396,20 +396,34 @@ QString cleanPathPart(const QString& name)
     return onlyDots ? kUntitled : part;
 }
 
+QString canonicalPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    // Walk up to the deepest part that exists and resolve its links.
+    while (!QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return existing;
+        missing.prepend(existing.mid(slash + 1));
+        existing.truncate(slash);
+    }
+    QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved.isEmpty())
+        return QString();
+    for (const QString& part : qAsConst(missing))
+        resolved += QLatin1Char('/') + part;
+    return resolved;
+}
+
 bool liesWithinFolder(const QString& path, const QString& folder)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
     if (root.isEmpty() || path.isEmpty())
         return false;
-    // The nearest part of the path that exists, resolved.
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!QFileInfo::exists(existing)) {
-        const QString parent = QFileInfo(existing).absolutePath();
-        if (parent == existing)
-            return false;
-        existing = parent;
-    }
-    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    const QString resolved = canonicalPath(path);
     return resolved == root || resolved.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 

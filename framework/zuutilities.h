@@ -72,8 +72,11 @@ QString cleanFileName(const QString& path);
 // "-", the file-name rules apply, and a name of dots alone becomes
 // "untitled", so it never names a folder above. Empty stays empty.
 QString cleanPathPart(const QString& name);
-// Whether the path lies in the folder (or is the folder), links resolved;
-// for a path not made yet its nearest existing folder counts.
+// The absolute, cleaned path with the symbolic links of its existing part
+// resolved; the part that does not exist yet is appended as it is.
+QString canonicalPath(const QString& path);
+// Whether the path lies in the folder (or is the folder), links resolved
+// (canonicalPath).
 bool liesWithinFolder(const QString& path, const QString& folder);
 
 // Screen.

@@ -10,4 +10,10 @@ public:
     // Also creates the host-factory service, which lives as long as this root.
     explicit ZuMox3HostAccess(ZuObject* owner);
     ~ZuMox3HostAccess() override;
+
+    // Without a mirror of the host's project there is no project to give.
+    IZuHostProject* activeProject() override;
+    ZuHostMediaProjectAdapter* createMediaProjectAdapter() override;
+    ZuHostProjectAdapter* createProjectAdapter() override;
+    bool openProject(const QString& path, const QString& name) override;
 };

@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QDomElement>
-#include <QHash>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMutexLocker>
@@ -676,7 +675,6 @@ void ZuMediaTrack::rebuildPlayList()
 
     qDeleteAll(m_layers);
     m_layers.clear();
-    QHash<ZuMediaClip*, ZuMediaFile*> files;
     for (ZuMediaClip* clip : clips()) {
         ZuMediaFile* file = nullptr;
         {
@@ -690,7 +688,6 @@ void ZuMediaTrack::rebuildPlayList()
         }
         ZuMediaClip* copy = clip->clone();
         copy->lendMediaFile(file);
-        files.insert(copy, file);
         insertLayer(copy);
     }
 
@@ -698,7 +695,8 @@ void ZuMediaTrack::rebuildPlayList()
     QList<ZuMediaClip*> pieces;
     for (const PlaySpan& span : playSpans(m_layers)) {
         ZuMediaClip* piece = span.layer->clone();
-        piece->lendMediaFile(files.value(span.layer));
+        // The layer answers the file it was lent.
+        piece->lendMediaFile(span.layer->mediaFileObject());
         // Trimmed where another clip covers it, the start moved into the
         // media by as much as the piece starts later.
         piece->setTimes(span.start, spanDuration(span.start, span.end),

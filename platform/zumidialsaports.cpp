@@ -44,6 +44,17 @@ int connectedOwnPort(snd_seq_t* seq, const QString& name, int client, int port, 
     return own;
 }
 
+// The name of peer id of a list; kBadId outside it.
+template <typename Peers>
+int peerName(const Peers& peers, int id, QString* name)
+{
+    if (id < 0 || id >= peers.size())
+        return ZuMidiPorts::kBadId;
+    if (name)
+        *name = peers[id].name;
+    return ZuMidiPorts::kOk;
+}
+
 } // namespace
 
 struct ZuMidiAlsaPorts::State
@@ -167,11 +178,7 @@ int ZuMidiAlsaPorts::inputCount()
 
 int ZuMidiAlsaPorts::inputName(int id, QString* name)
 {
-    if (id < 0 || id >= m_state->inputs.size())
-        return kBadId;
-    if (name)
-        *name = m_state->inputs[id].name;
-    return kOk;
+    return peerName(m_state->inputs, id, name);
 }
 
 int ZuMidiAlsaPorts::outputCount()
@@ -181,11 +188,7 @@ int ZuMidiAlsaPorts::outputCount()
 
 int ZuMidiAlsaPorts::outputName(int id, QString* name)
 {
-    if (id < 0 || id >= m_state->outputs.size())
-        return kBadId;
-    if (name)
-        *name = m_state->outputs[id].name;
-    return kOk;
+    return peerName(m_state->outputs, id, name);
 }
 
 bool ZuMidiAlsaPorts::connectInput(int id, Handle input)

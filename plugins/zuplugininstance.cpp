@@ -12,7 +12,8 @@ namespace {
 
 const QString kDefaultLanguage = QStringLiteral("en");
 constexpr float kDefaultSampleRate = 44100.0f;
-constexpr int kDefaultChannels = 2;
+// What the host is told; no setter changes these.
+constexpr int kHostChannels = 2;
 constexpr int kEditorWidth = 1024;
 constexpr int kEditorHeight = 730;
 // A transport value at or above this is on.
@@ -37,10 +38,6 @@ ZuPluginInstance::ZuPluginInstance(const QString& className, ZuObject* owner)
     , ZuPluginBaseInstance(owner)
     , m_language(kDefaultLanguage)
     , m_sampleRate(kDefaultSampleRate)
-    , m_inputChannels(kDefaultChannels)
-    , m_outputChannels(kDefaultChannels)
-    , m_editorWidth(kEditorWidth)
-    , m_editorHeight(kEditorHeight)
 {
     ZuPluginInstanceCount::add();
 }
@@ -82,7 +79,7 @@ void ZuPluginInstance::reservedHook3() {}
 
 bool ZuPluginInstance::readOnlyFlag()
 {
-    return m_readOnlyFlag;
+    return false;
 }
 
 float ZuPluginInstance::sampleRate()
@@ -137,7 +134,7 @@ void ZuPluginInstance::setEmbedded(bool embedded)
 
 QSize ZuPluginInstance::editorSize()
 {
-    return QSize(m_editorWidth, m_editorHeight);
+    return QSize(kEditorWidth, kEditorHeight);
 }
 
 bool ZuPluginInstance::hostProjectEnabled()
@@ -293,12 +290,12 @@ quintptr ZuPluginInstance::hostHandle()
 
 int ZuPluginInstance::inputChannelCount()
 {
-    return m_inputChannels;
+    return kHostChannels;
 }
 
 int ZuPluginInstance::outputChannelCount()
 {
-    return m_outputChannels;
+    return kHostChannels;
 }
 
 double ZuPluginInstance::samplePosition()

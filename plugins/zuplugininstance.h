@@ -40,8 +40,11 @@ public:
     virtual void reservedHook2();
     virtual void reservedHook3();
     virtual bool readOnlyFlag();
-    // 5: the host's rate, stored for the host side. The rate the process
-    // renders at stays ZuAudioProcess::sampleRate() const.
+    // 5: the rate the host side stores here (setSampleRate), apart from the
+    // rate the process renders at. The name is overloaded on const: called
+    // on a non-const instance it answers this one; the render rate is
+    // ZuAudioProcess::sampleRate() const, asked through a const pointer or
+    // by its qualified name.
     using ZuAudioProcess::sampleRate;
     virtual float sampleRate();
     // 6-13
@@ -104,8 +107,11 @@ public:
     // Progress: nothing is shown; answers the cancel request.
     bool handleProgressEvent(ZuProgressEvent* event) override;
 
-    // IZuPlugHostInfo. The channel counts are the instance's own; the rest
-    // goes to the host side when one is set. Any thread.
+    // IZuPlugHostInfo. The channel counts are the fixed two the host is
+    // told, never forwarded; the width of the process's output stays
+    // ZuAudioProcess::outputChannelCount() const (the same const overload
+    // as sampleRate). The rest goes to the host side when one is set. Any
+    // thread.
     void reservedNotification1() override;
     quintptr hostHandle() override;
     int inputChannelCount() override;
@@ -143,10 +149,6 @@ private:
     IZuPlugHostInfo* m_hostInfo = nullptr;
     IZuPlugHostAction* m_hostAction = nullptr;
     int m_notifiedValue = 0;
-    int m_inputChannels;
-    int m_outputChannels;
-    int m_editorWidth;
-    int m_editorHeight;
     bool m_storedFlag = true;
     bool m_accessorFlag = false;
     bool m_active = false;
@@ -154,5 +156,4 @@ private:
     bool m_hostProjectEnabled = true;
     bool m_firstSwitch = false;
     bool m_secondSwitch = false;
-    bool m_readOnlyFlag = false;
 };

@@ -29,6 +29,16 @@ QByteArray swapDigitPairs(QByteArray text)
     return text;
 }
 
+bool savedIn(const QSettings& settings)
+{
+    return settings.value(QLatin1String(kCredentialsSavedKey)).toString() == QLatin1String(kCredentialsTrue);
+}
+
+QString userNameIn(const QSettings& settings)
+{
+    return settings.value(QLatin1String(kCredentialsUserNameKey)).toString();
+}
+
 void writeCredentialSetting(const char* key, const QString& value)
 {
     const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
@@ -45,8 +55,7 @@ CovaCredentials::CovaCredentials(ZuMediaProjectClient* client)
 
 bool CovaCredentials::isSaved()
 {
-    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-    return settings->value(QLatin1String(kCredentialsSavedKey)).toString() == QLatin1String(kCredentialsTrue);
+    return savedIn(*ZuSettingsStore::open());
 }
 
 void CovaCredentials::setSaved(bool saved)
@@ -56,8 +65,7 @@ void CovaCredentials::setSaved(bool saved)
 
 QString CovaCredentials::userName()
 {
-    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-    return settings->value(QLatin1String(kCredentialsUserNameKey)).toString();
+    return userNameIn(*ZuSettingsStore::open());
 }
 
 QString CovaCredentials::password()
@@ -102,10 +110,9 @@ void CovaCredentials::moveSettingsPassword()
     if (!settings->contains(QLatin1String(kCredentialsOldPasswordKey)))
         return;
     const QString stored = settings->value(QLatin1String(kCredentialsOldPasswordKey)).toString();
-    const QString name = settings->value(QLatin1String(kCredentialsUserNameKey)).toString();
-    const bool saved = settings->value(QLatin1String(kCredentialsSavedKey)).toString() == QLatin1String(kCredentialsTrue);
+    const QString name = userNameIn(*settings);
     const QString password = decodeStoredPassword(stored);
-    if (saved && !name.isEmpty() && !password.isEmpty())
+    if (savedIn(*settings) && !name.isEmpty() && !password.isEmpty())
         ZuCredentialStore::instance()->writePassword(keyOf(name), password);
     settings->remove(QLatin1String(kCredentialsOldPasswordKey));
     ZuSettingsStore::save(*settings);

@@ -6,8 +6,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOption>
 
 namespace {
 
@@ -36,12 +34,8 @@ CovaDialogView::CovaDialogView(QWidget* parent, ZuMediaProjectClient* client, co
     m_innerFrame->setStyleSheet(kDialogFrameStyle);
     m_innerFrame->setFixedSize(kFrameWidth, kFrameHeight);
 
-    m_title = new QLabel(title, m_innerFrame);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(kDialogTitleStyle);
-    m_title->setFixedSize(m_innerFrame->width() - 2 * kDialogTitleInset, kDialogTitleHeight);
-    m_title->setFont(normalFont());
+    m_title = createLabel(m_innerFrame, title, normalFont(), m_innerFrame->width() - 2 * kDialogTitleInset,
+                          kDialogTitleHeight, kDialogTitleStyle, Qt::AlignCenter);
     m_title->move(kDialogTitleInset, kDialogTitleTop);
 
     m_actionButton = new QGuiOnOffButton(m_innerFrame, imagePath(QStringLiteral("onoffbutton.png")), true, true);
@@ -72,8 +66,5 @@ void CovaDialogView::mousePressEvent(QMouseEvent* event)
 
 void CovaDialogView::paintEvent(QPaintEvent*)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
 }

@@ -7,6 +7,9 @@
 #include "framework/imagepath.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QValidator>
 
 namespace {
@@ -131,18 +134,23 @@ CovaMessageDialogView* createMessageDialog(QWidget* parent, const QString& title
 
 QString scrollBarStyleSheet()
 {
-    return QStringLiteral("QScrollBar::vertical {background:transparent; border: 1px solid transparent; width:12px;")
-        + QStringLiteral("border-image: url(") + QLatin1Char('"') + imagePath(QStringLiteral("sliderbackground.png"))
-        + QLatin1Char('"') + QStringLiteral(") 10 0 10 0 stretch stretch;")
-        + QStringLiteral("margin: 5px 0px 5px 0px;") + QStringLiteral("}")
-        + QStringLiteral("QScrollBar::handle:vertical {")
-        + QStringLiteral("background: rgba(150, 150, 150, 170); border-radius: 4px; border: 3px solid transparent;")
-        + QStringLiteral("}") + QStringLiteral("QScrollBar::add-line:vertical {")
-        + QStringLiteral("background: transparent;") + QStringLiteral("}")
-        + QStringLiteral("QScrollBar::sub-line:vertical {") + QStringLiteral("background: transparent;")
-        + QStringLiteral("}")
-        + QStringLiteral("QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {")
-        + QStringLiteral("background: none;") + QStringLiteral("}");
+    return QStringLiteral("QScrollBar::vertical {background:transparent; border: 1px solid transparent; width:12px;"
+                          "border-image: url(\"")
+        + imagePath(QStringLiteral("sliderbackground.png"))
+        + QStringLiteral("\") 10 0 10 0 stretch stretch;margin: 5px 0px 5px 0px;}"
+                         "QScrollBar::handle:vertical {"
+                         "background: rgba(150, 150, 150, 170); border-radius: 4px; border: 3px solid transparent;}"
+                         "QScrollBar::add-line:vertical {background: transparent;}"
+                         "QScrollBar::sub-line:vertical {background: transparent;}"
+                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {background: none;}");
+}
+
+void paintStyledBackground(QWidget* widget)
+{
+    QStyleOption option;
+    option.initFrom(widget);
+    QPainter painter(widget);
+    widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
 }
 
 int onlineStateCode(const ZuMediaProjectBuddy* buddy)

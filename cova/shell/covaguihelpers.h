@@ -46,6 +46,9 @@ CovaMessageDialogView* createMessageDialog(QWidget* parent, const QString& title
 
 // The application's vertical scroll-bar style sheet.
 QString scrollBarStyleSheet();
+// Draws the widget's style-sheet background; for a paint event of a plain
+// QWidget subclass, which draws none of its own.
+void paintStyledBackground(QWidget* widget);
 
 // Icon index of a buddy's presence: 0 none (or no record), 1 or 2 when one
 // side counts (2 when the record's flag is set), 3 when both do.

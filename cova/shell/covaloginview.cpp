@@ -12,8 +12,6 @@
 #include "framework/imagepath.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QStyleOption>
 
 namespace {
 
@@ -110,7 +108,6 @@ void CovaLoginView::forgetPasswordClicked()
 {
     delete m_passwordView.data();
     m_passwordView = new CovaPasswordView(parentWidget(), m_client);
-    m_passwordView->setFixedSize(CovaPageLook::kPageWidth, CovaPageLook::kPageHeight);
     connect(m_passwordView, &CovaPasswordView::cancelWasClicked, this, &CovaLoginView::passwordCancelWasClicked);
     connect(m_passwordView, &CovaPasswordView::sendPasswordWasClicked, this, &CovaLoginView::sendPasswordWasClicked);
     m_passwordView->show();
@@ -169,10 +166,7 @@ void CovaLoginView::chechboxClicked()
 
 void CovaLoginView::paintEvent(QPaintEvent*)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
 }
 
 void CovaLoginView::saveCredentials()
@@ -192,7 +186,6 @@ void CovaLoginView::readCredentials()
     m_userName->setText(name);
     if (!name.isEmpty() && m_client)
         m_client->setUserName(name);
-    m_password->clear();
     m_password->setText(credentials.password());
 }
 

@@ -1,5 +1,7 @@
 #include "cova/shell/covapagelook.h"
 
+#include "cova/shell/covaguihelpers.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -31,12 +33,7 @@ QFont CovaPageLook::titleFont()
 
 QLabel* CovaPageLook::addTitle(QWidget* page, const QString& text, int top)
 {
-    auto* title = new QLabel(text, page);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(titleFont());
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(kTitleStyle);
-    title->setFixedSize(kPageWidth, kPageTitleHeight);
+    QLabel* title = createLabel(page, text, titleFont(), kPageWidth, kPageTitleHeight, kTitleStyle, Qt::AlignCenter);
     title->move(0, top);
     return title;
 }

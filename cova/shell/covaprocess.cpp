@@ -117,12 +117,12 @@ void CovaProcess::valueChanged(QGuiValue* value)
             eraseSelectedClips();
         break;
     case kUndo:
-        if (triggered && currentOpenProject())
-            currentOpenProject()->undo();
+        if (ZuMediaProject* project = triggered ? currentOpenProject() : nullptr)
+            project->undo();
         break;
     case kRedo:
-        if (triggered && currentOpenProject())
-            currentOpenProject()->redo();
+        if (ZuMediaProject* project = triggered ? currentOpenProject() : nullptr)
+            project->redo();
         break;
     case kSave:
         if (triggered)
@@ -157,24 +157,22 @@ void CovaProcess::chooseAudioDriver(QGuiValue* value)
 
 void CovaProcess::eraseSelectedClips()
 {
-    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    ZuMediaProject* project = handler ? handler->currentProject() : nullptr;
+    ZuMediaProject* project = currentOpenProject();
     ZuMediaTrack* root = project ? project->rootNode() : nullptr;
     if (!root)
         return;
     const QList<ZuMediaClip*> selected = root->allSelectedClips();
     for (ZuMediaClip* clip : selected)
-        handler->eraseClip(clip, true);
+        ZuMediaProjectHandler::instance()->eraseClip(clip, true);
 }
 
 // A project that could not be written stays modified, and the user hears of it.
 void CovaProcess::saveCurrentProject()
 {
-    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    ZuMediaProject* project = handler ? handler->currentProject() : nullptr;
+    ZuMediaProject* project = currentOpenProject();
     if (!project)
         return;
-    if (project->save(QLatin1String(kDocumentType), handler))
+    if (project->save(QLatin1String(kDocumentType), ZuMediaProjectHandler::instance()))
         return;
     showWarningMessage(nullptr, tr("Failed"), tr("The project could not be saved.\nMake sure its file is writable."),
                        QMessageBox::Ok);

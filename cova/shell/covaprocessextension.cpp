@@ -1,12 +1,9 @@
 #include "cova/shell/covaprocessextension.h"
 
+#include "cova/shell/covaextensionmenuclient.h"
 #include "cova/shell/covaextensionview.h"
 
 #include <new>
-
-namespace {
-const QString kEditorViewName = QStringLiteral("EditorCovaView");
-}
 
 CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
     : CovaBaseProcess(QStringLiteral("CovaProcessExtension"), owner)
@@ -15,7 +12,7 @@ CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
 
 ZuPluginUserInterface* CovaProcessExtension::createViewByName(const QString& viewName)
 {
-    if (viewName == kEditorViewName)
+    if (viewName == QLatin1String(kEditorCovaViewName))
         return new CovaExtensionView(static_cast<ZuObject*>(this));
     return createView();
 }

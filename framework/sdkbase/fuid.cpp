@@ -10,11 +10,6 @@ FUID::FUID(const std::uint8_t* bytes)
     }
 }
 
-FUID::FUID(const TUID& id)
-    : m_low(id.low()), m_high(id.high())
-{
-}
-
 bool FUID::isValid() const
 {
     return m_low != 0 || m_high != 0;

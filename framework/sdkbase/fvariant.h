@@ -3,6 +3,8 @@
 #include "framework/sdkbase/funknown.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace Tarvik {
 
@@ -52,5 +54,114 @@ private:
     std::uint16_t m_type = kEmpty;
     std::uint64_t m_value = 0;
 };
+
+
+// Bit copies between a value and the variant's 64-bit store.
+namespace FVariantDetail {
+
+template <class T>
+inline std::uint64_t bitsOf(T value)
+{
+    static_assert(sizeof(T) <= sizeof(std::uint64_t), "a value fits 64 bits");
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof value);
+    return bits;
+}
+
+template <class T>
+inline T valueOf(std::uint64_t bits)
+{
+    T value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+inline std::uint16_t kindOf(std::uint16_t type)
+{
+    return type & static_cast<std::uint16_t>(~FVariant::kOwner);
+}
+
+} // namespace FVariantDetail
+
+inline void FVariant::setInt(std::int64_t value)
+{
+    set(kInteger, static_cast<std::uint64_t>(value));
+}
+
+inline void FVariant::setFloat(double value)
+{
+    set(kFloat, FVariantDetail::bitsOf(value));
+}
+
+inline void FVariant::setString8(const char* text)
+{
+    set(kString8, FVariantDetail::bitsOf(text));
+}
+
+inline void FVariant::setString16(const char16_t* text)
+{
+    set(kString16, FVariantDetail::bitsOf(text));
+}
+
+inline void FVariant::setObject(FUnknown* object)
+{
+    set(kObject, FVariantDetail::bitsOf(object));
+}
+
+inline void FVariant::setOwned(std::uint16_t type, std::uint64_t value)
+{
+    set(static_cast<std::uint16_t>(type | kOwner), value);
+}
+
+inline void FVariant::empty()
+{
+    if (isOwner() && m_value) {
+        switch (FVariantDetail::kindOf(m_type)) {
+        case kString8:
+        case kString16:
+            std::free(FVariantDetail::valueOf<void*>(m_value));
+            break;
+        case kObject:
+            FVariantDetail::valueOf<FUnknown*>(m_value)->release();
+            break;
+        default:
+            break;
+        }
+    }
+    m_type = kEmpty;
+    m_value = 0;
+}
+
+inline std::int64_t FVariant::intValue() const
+{
+    return FVariantDetail::kindOf(m_type) == kInteger ? static_cast<std::int64_t>(m_value) : 0;
+}
+
+inline double FVariant::floatValue() const
+{
+    return FVariantDetail::kindOf(m_type) == kFloat ? FVariantDetail::valueOf<double>(m_value) : 0.0;
+}
+
+inline const char* FVariant::string8() const
+{
+    return FVariantDetail::kindOf(m_type) == kString8 ? FVariantDetail::valueOf<const char*>(m_value) : nullptr;
+}
+
+inline const char16_t* FVariant::string16() const
+{
+    return FVariantDetail::kindOf(m_type) == kString16 ? FVariantDetail::valueOf<const char16_t*>(m_value) : nullptr;
+}
+
+inline FUnknown* FVariant::object() const
+{
+    return FVariantDetail::kindOf(m_type) == kObject ? FVariantDetail::valueOf<FUnknown*>(m_value) : nullptr;
+}
+
+inline void FVariant::set(std::uint16_t type, std::uint64_t value)
+{
+    empty();
+    m_type = type;
+    m_value = value;
+}
 
 } // namespace Tarvik

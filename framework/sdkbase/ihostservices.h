@@ -11,6 +11,11 @@ class IHostServices : public FUnknown
 public:
     static constexpr TUID iid = Iid::IHostServices;
 
+    // 4: a service of the host, or a new object, by interface id: stores it
+    // in *obj with one reference for the caller and answers kResultOk, or
+    // stores null and answers a failure.
+    virtual tresult getService(const TUID& iid, void** obj) = 0;
+
 protected:
     ~IHostServices() = default;
 };

@@ -241,6 +241,15 @@ qint64 codedFrame(const QByteArray& data, qint64 frame)
     return n;
 }
 
+// The files below the folder that are not among those of before.
+QStringList filesAddedBelow(const QString& folder, const QStringList& before)
+{
+    QStringList added = filesBelow(folder);
+    for (const QString& old : before)
+        added.removeAll(old);
+    return added;
+}
+
 // A project with one audio track whose channel is realised into the mixer,
 // and a media folder for its takes. The owner makes the engine around it.
 struct RecordingProject
@@ -341,6 +350,8 @@ protected:
 
     int blockFrames() const { return system->blockSize(); }
     QStringList takes() const { return filesBelow(m_sandbox.path()); }
+    // The takes that are not among those of before.
+    QStringList takesSince(const QStringList& before) const { return filesAddedBelow(m_sandbox.path(), before); }
     QStringList undoPoints() const { return m_project.project->undoPoints; }
 
     QTemporaryDir m_sandbox;
@@ -458,9 +469,7 @@ TEST_F(TrackChannelTest, EveryTakeWithFramesKeepsThemAllAndAnEmptyOneLeavesNothi
         runBlocks(c.blocks - (c.drainsBetween ? c.drainsBetween * (c.blocks / c.drainsBetween) : 0));
         stopTake();
         const qint64 frames = qint64(c.blocks) * blockFrames();
-        QStringList added = takes();
-        for (const QString& old : before)
-            added.removeAll(old);
+        const QStringList added = takesSince(before);
         if (frames == 0) {
             EXPECT_TRUE(added.isEmpty());
             EXPECT_EQ(track->clips().size(), clips);
@@ -559,9 +568,7 @@ TEST_F(TrackChannelTest, TrackNamesFromADocumentStayInsideTheMediaFolder)
         startTake();
         runBlocks(1);
         stopTake();
-        QStringList files = takes();
-        for (const QString& old : seen)
-            files.removeAll(old);
+        const QStringList files = takesSince(seen);
         ASSERT_EQ(files.size(), 1);
         seen << files;
         EXPECT_EQ(QFileInfo(files.first()).canonicalPath(), QFileInfo(m_folder).canonicalFilePath());
@@ -849,9 +856,7 @@ TEST_F(TrackChannelTest, StopDuringDrainsWritesEveryRecordedFrameExactlyOnce)
         ASSERT_FALSE(channel->isRecording());
         const qint64 lost = channel->overrunFrames();
 
-        QStringList added = takes();
-        for (const QString& old : before)
-            added.removeAll(old);
+        const QStringList added = takesSince(before);
         ASSERT_EQ(added.size(), 1);
         const Wave wave = readWave(added.first());
         ASSERT_TRUE(wave.ok);
@@ -890,9 +895,7 @@ TEST_F(TrackChannelTest, TakesStayInsideTheProjectWhateverTheOwnersName)
         startTake();
         runBlocks(2);
         stopTake();
-        QStringList added = takes();
-        for (const QString& old : before)
-            added.removeAll(old);
+        const QStringList added = takesSince(before);
         ASSERT_EQ(added.size(), 1);
         const QString place = QFileInfo(added.first()).absolutePath();
         EXPECT_TRUE(place == audio || QFileInfo(place).absolutePath() == audio) << place.toStdString();
@@ -1160,9 +1163,7 @@ TEST_F(ManualDriverRecordingTest, RecordsTheDriverInputWithTheLatenciesTakenOff)
         }));
         transport->stop();
 
-        QStringList files = filesBelow(m_dir.filePath(QStringLiteral("media")));
-        for (const QString& old : before)
-            files.removeAll(old);
+        const QStringList files = filesAddedBelow(m_dir.filePath(QStringLiteral("media")), before);
         ASSERT_EQ(files.size(), 1);
         before << files;
         const Wave wave = readWave(files.first());

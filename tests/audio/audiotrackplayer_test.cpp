@@ -615,6 +615,32 @@ TEST_F(TrackPlayerProjectTest, EditsDuringPlaybackKeepOneFileObject)
         EXPECT_EQ(object->thread(), QThread::currentThread());
 }
 
+// A project closed while something else keeps it: its channel stays in the
+// mixer, whose own idle passes go on reading the pieces while the controller
+// empties the media pool. The pieces read the clip's file object, opened on
+// the GUI thread; the mixer thread never makes or registers one of its own.
+TEST_F(TrackPlayerProjectTest, ClosingAKeptProjectEmptiesThePoolWhileTheMixerReadsItsPieces)
+{
+    constexpr int kRounds = 12;
+    // Inside the clips, so that every refill reads a piece.
+    const double starts[] = {0.3, 1.1, 0.6, 1.3};
+    ZuMediaClip* clip = track->clips().first();
+    ZuMediaFile* file = clip->mediaFileObject();
+    ASSERT_NE(file, nullptr);
+    for (int round = 0; round < kRounds; ++round) {
+        const double at = starts[round % 4];
+        // The mixer thread refills from the new position while the pool empties.
+        transport->locate(at, true);
+        project->retain();
+        handler->closeProject();
+        ASSERT_TRUE(orvanta::test::spinUntil([&] { return player->writePosition() > framesOf(at); }));
+        handler->setProject(project);
+        clip->setFadeIn(round % 2 ? 0.01 : 0.02);
+    }
+    EXPECT_EQ(clip->mediaFileObject(), file);
+    EXPECT_EQ(file->thread(), QThread::currentThread());
+}
+
 // The stand-alone audio system's own clock: the audio thread reads it for
 // every block (the player through the transport, and the test) while the
 // GUI thread starts, stops, locates and resyncs it and the mixer thread

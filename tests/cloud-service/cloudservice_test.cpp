@@ -525,8 +525,8 @@ TEST_F(CloudServiceTest, PathsNameIdsOneWayOnly)
     }
     // Through requests too: nothing is stored under a second name.
     const qint64 session = m_client->login(QStringLiteral("ann"), QStringLiteral("ann-pw"));
-    const CloudTestReply put = m_client->postMultipart(
-        tag(kPutFile), CloudTestClient::payload(kPutFile, {QStringLiteral("u0%1_ann/x.wav").arg(s.ann)}), session, "abc");
+    const CloudTestReply put
+        = m_client->callMultipart(kPutFile, {QStringLiteral("u0%1_ann/x.wav").arg(s.ann)}, session, "abc");
     EXPECT_TRUE(put.errorText(tag(kPutFile)).startsWith(QLatin1String("541"))) << put.body.toStdString();
     EXPECT_TRUE(store.pathsBelow(QStringLiteral("u0%1_ann").arg(s.ann)).isEmpty());
 }
@@ -547,7 +547,7 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
     const QString annMedia = s.songFolder + QStringLiteral("/audio/ann/a.wav");
     const QString bobMedia = s.songFolder + QStringLiteral("/audio/bob/b.wav");
     const auto put = [&](qint64 session, const QString& path) {
-        return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {path}), session, "take");
+        return m_client->callMultipart(kPutFile, {path}, session, "take");
     };
     const auto act = [&](qint64 session, Act what, const QString& path) {
         switch (what) {
@@ -638,22 +638,15 @@ TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
         QStringList bobHears;
     } cases[] = {
         {"member stores the document",
-         [&] {
-             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {s.document}), s.bobSession,
-                                            "doc").isSuccess(tag(kPutFile));
-         },
+         [&] { return m_client->callMultipart(kPutFile, {s.document}, s.bobSession, "doc").isSuccess(tag(kPutFile)); },
          {fromBob}, {}},
         {"owner stores the document",
-         [&] {
-             return m_client->postMultipart(tag(kPutFile), CloudTestClient::payload(kPutFile, {s.document}), s.annSession,
-                                            "doc").isSuccess(tag(kPutFile));
-         },
+         [&] { return m_client->callMultipart(kPutFile, {s.document}, s.annSession, "doc").isSuccess(tag(kPutFile)); },
          {}, {fromAnn}},
         {"member synchronises the document",
          [&] {
-             return m_client->postMultipart(tag(kSyncProject),
-                                            CloudTestClient::payload(kSyncProject, {s.document, QString::number(s.song)}),
-                                            s.bobSession, "doc").isSuccess(tag(kSyncProject));
+             return m_client->callMultipart(kSyncProject, {s.document, QString::number(s.song)}, s.bobSession, "doc")
+                 .isSuccess(tag(kSyncProject));
          },
          {fromBob}, {}},
         {"member tells of new media",
@@ -661,9 +654,8 @@ TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
          {fromBob}, {}},
         {"member stores media without telling",
          [&] {
-             return m_client->postMultipart(tag(kPutFile),
-                                            CloudTestClient::payload(kPutFile, {s.songFolder + QStringLiteral("/audio/bob/b.wav")}),
-                                            s.bobSession, "take").isSuccess(tag(kPutFile));
+             const QString media = s.songFolder + QStringLiteral("/audio/bob/b.wav");
+             return m_client->callMultipart(kPutFile, {media}, s.bobSession, "take").isSuccess(tag(kPutFile));
          },
          {}, {}},
         {"a stranger's notice is refused",

@@ -91,6 +91,12 @@ CloudTestReply CloudTestClient::postMultipart(const QString& tag, const QString&
     return wait(reply);
 }
 
+CloudTestReply CloudTestClient::callMultipart(int code, const QStringList& values, qint64 session,
+                                              const QByteArray& content)
+{
+    return postMultipart(tag(code), payload(code, values), session, content);
+}
+
 CloudTestReply CloudTestClient::get(const QString& url)
 {
     return wait(m_manager.get(request(url)));

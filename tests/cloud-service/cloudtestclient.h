@@ -37,6 +37,8 @@ public:
     // A multipart post: the "cova" part (the envelope template filled with
     // session, tag and payload) and the "covafile" part with the content.
     CloudTestReply postMultipart(const QString& tag, const QString& payload, qint64 session, const QByteArray& content);
+    // The multipart post of a request of the table by code.
+    CloudTestReply callMultipart(int code, const QStringList& values, qint64 session, const QByteArray& content);
     CloudTestReply get(const QString& url);
     CloudTestReply put(const QString& url, const QByteArray& bytes);
 

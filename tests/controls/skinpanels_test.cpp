@@ -106,7 +106,7 @@ struct Expected {
     const char* value; // "" for none
 };
 
-// 9.123's track header and 9.124's mixer strip: skin positions, sizes
+// An audio channel's track header and its mixer strip: skin positions, sizes
 // from the bundle's images and the templates.
 const Expected kAudioChannel[] = {
     {"QGuiOnOffButton", QRect(0, 0, 248, 40), "Select"},

@@ -4,12 +4,12 @@
 #include "platform/zumidiloopbackports.h"
 #include "platform/zumidiports.h"
 #include "platform/zuregistry.h"
+#include "support/testenv.h"
 #include "support/testwait.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <atomic>
@@ -261,7 +261,7 @@ class UserRegistry
 {
 public:
     explicit UserRegistry(const QByteArray& text)
-        : m_path(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik/registry.ini")
+        : m_path(orvanta::test::userRegistryFile())
     {
         QFile file(m_path);
         if (file.open(QIODevice::ReadOnly))

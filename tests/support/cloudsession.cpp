@@ -6,12 +6,10 @@
 #include "cloudstore.h"
 #include "cloudtestservice.h"
 #include "platform/zuregistry.h"
+#include "support/testenv.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QDomDocument>
-#include <QFile>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -102,19 +100,12 @@ std::unique_ptr<ZuMediaProjectClient> CloudSession::makeClient()
 
 bool CloudSession::writeServiceKey()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Tarvik");
-    if (!QDir().mkpath(folder))
-        return false;
-    QFile file(folder + QStringLiteral("/registry.ini"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
     const QString key = QStringLiteral("[%1]\nPrimary=%2\nFallback=%3\nPort=%4\n")
                             .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), service().serviceAddress(),
                                  service().refusedAddress())
                             .arg(service().port());
-    file.write(key.toUtf8());
-    file.close();
+    if (!appendToUserRegistry(key.toUtf8()))
+        return false;
     ZuRegistry::reloadSystem();
     const ZuCloudServiceKey& read = ZuCloudServiceKey::instance();
     EXPECT_EQ(read.port(), service().port()) << "the service key was read before the session named its service";

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -25,15 +28,10 @@ void setFolder(const char* variable, const QString& path)
 }
 
 // The user's registry file picks the loopback MIDI ports.
-void useLoopbackMidi(const QString& configHome)
+void useLoopbackMidi()
 {
-    const QString folder = configHome + "/Tarvik";
-    QDir().mkpath(folder);
-    QFile file(folder + "/registry.ini");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(QByteArray("\n[HKEY_LOCAL_MACHINE\\") + ZuMidiPorts::kSettingsKey + "]\n" + ZuMidiPorts::kBackendValue
-               + "=" + ZuMidiPorts::kLoopbackBackend + "\n");
+    appendToUserRegistry(QByteArray("\n[HKEY_LOCAL_MACHINE\\") + ZuMidiPorts::kSettingsKey + "]\n"
+                         + ZuMidiPorts::kBackendValue + "=" + ZuMidiPorts::kLoopbackBackend + "\n");
 }
 
 } // namespace
@@ -51,7 +49,7 @@ void isolateEnvironment()
     setFolder("TMPDIR", home + "/tmp");
     setenv("XDG_CONFIG_DIRS", QFile::encodeName(home + "/etc-xdg").constData(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    useLoopbackMidi(home + "/.config");
+    useLoopbackMidi();
     // No desktop keyring or other session service of the real user: the
     // bus address names a socket that does not exist.
     setenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + home + "/no-session-bus").constData(), 1);
@@ -72,6 +70,19 @@ QString sourceDir()
 {
     const QByteArray env = qgetenv("ORVANTA_SOURCE_DIR");
     return env.isEmpty() ? QStringLiteral(ORVANTA_TEST_SOURCE_DIR) : QString::fromLocal8Bit(env);
+}
+
+QString userRegistryFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik/registry.ini";
+}
+
+bool appendToUserRegistry(const QByteArray& text)
+{
+    const QString path = userRegistryFile();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(text) == text.size();
 }
 
 QStringList filesBelow(const QString& folder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,12 @@ QString testHome();
 // falling back to the compiled-in paths).
 QString buildDir();
 QString sourceDir();
+
+// The user's registry file of this process (below XDG_CONFIG_HOME), and
+// adding text at its end; false when it could not be written. Readers see
+// the text after ZuRegistry::reloadSystem().
+QString userRegistryFile();
+bool appendToUserRegistry(const QByteArray& text);
 
 // Every file below a folder, hidden ones included, sorted.
 QStringList filesBelow(const QString& folder);

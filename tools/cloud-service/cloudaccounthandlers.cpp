@@ -86,12 +86,10 @@ QString flag(bool on)
 
 } // namespace
 
-CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause,
-                                           std::function<qint64()> clockMs)
+CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause)
     : m_store(store)
     , m_storageNames(storageNames)
     , m_pause(std::move(pause))
-    , m_throttle(std::move(clockMs))
 {
 }
 

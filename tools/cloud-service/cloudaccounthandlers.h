@@ -19,8 +19,7 @@ public:
     // Waits the milliseconds, or answers false at once when the service stops.
     using Pause = std::function<bool(qint64)>;
 
-    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause,
-                         std::function<qint64()> clockMs = {});
+    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause);
 
     // The guard against guessed passwords.
     CloudLoginThrottle& loginThrottle();

@@ -16,8 +16,6 @@ using namespace CloudRequestCodes;
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
 
-constexpr int kProjectFolderPart = 2;
-
 QString folderPrefix(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -68,7 +66,7 @@ CloudOutcome CloudFileHandlers::downloadAddress(const CloudRequest& request, con
     qint64 size = 0;
     if (!m_store.file(path, &blob, &size))
         return CloudOutcome::failure(CloudErrors::kNotFound);
-    const QString address = m_grant(request.sessionId, request.userId, owner, path, false, size);
+    const QString address = m_grant(request.userId, owner, path, false, size, request.sessionId);
     if (address.isEmpty())
         return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
@@ -82,7 +80,7 @@ CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || size > quota.remainStorage)
         return CloudOutcome::failure(CloudErrors::kDenied);
-    const QString address = m_grant(request.sessionId, request.userId, owner, path, true, size);
+    const QString address = m_grant(request.userId, owner, path, true, size, request.sessionId);
     if (address.isEmpty())
         return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("url", QString::fromLatin1(address.toUtf8().toHex())));
@@ -216,9 +214,7 @@ void CloudFileHandlers::tellIfProjectDocument(const CloudRequest& request, const
     qint64 projectId = 0;
     QString name;
     CloudProject project;
-    if (CloudPath::split(path, &parts) && CloudPath::isProjectDocument(parts)
-        && CloudPath::projectFolder(parts.at(kProjectFolderPart), &projectId, &name)
-        && m_store.project(projectId, &project) && project.name == name
-        && parts.first() == CloudPath::userFolderName(project.ownerId, project.ownerName))
+    if (CloudPath::documentProject(path, &parts, &projectId, &name) && m_store.project(projectId, &project)
+        && project.name == name && parts.first() == CloudPath::userFolderName(project.ownerId, project.ownerName))
         m_store.tellProjectChanged(projectId, request.userId);
 }

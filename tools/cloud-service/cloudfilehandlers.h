@@ -13,9 +13,9 @@ class CloudStore;
 class CloudFileHandlers
 {
 public:
-    // Hands out a one-use storage address (session, user, owner, path,
-    // upload, size).
-    using Grant = std::function<QString(qint64, qint64, qint64, const QString&, bool, qint64)>;
+    // Hands out a one-use storage address (user, owner, path, upload, size,
+    // session).
+    using Grant = std::function<QString(qint64, qint64, const QString&, bool, qint64, qint64)>;
 
     CloudFileHandlers(CloudStore& store, Grant grant, qint64 maxFileBytes, qint64 maxContentBytes);
 

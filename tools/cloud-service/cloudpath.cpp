@@ -87,6 +87,12 @@ bool CloudPath::isProjectDocument(const QStringList& parts)
         && parts.last().startsWith(parts.at(kProjectFolderPart) + kSuffixSeparator);
 }
 
+bool CloudPath::documentProject(const QString& path, QStringList* parts, qint64* projectId, QString* projectName)
+{
+    return split(path, parts) && isProjectDocument(*parts)
+        && projectFolder(parts->at(kProjectFolderPart), projectId, projectName);
+}
+
 bool CloudPath::isMemberMedia(const QStringList& parts, const QString& memberName)
 {
     return parts.size() >= kMemberMediaParts && inProjectFolder(parts) && !memberName.isEmpty()

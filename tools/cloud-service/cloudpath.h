@@ -25,6 +25,9 @@ public:
     // Whether the parts name a project's document: "<user folder>/projects/
     // p<id>_<name>/p<id>_<name>.<suffix>".
     static bool isProjectDocument(const QStringList& parts);
+    // Splits the path and, when it names a project's document, gives the
+    // project's id and name from its folder.
+    static bool documentProject(const QString& path, QStringList* parts, qint64* projectId, QString* projectName);
     // Whether the parts lie in the member's own media sub-folder of a
     // project folder: "<project folder>/<media folder>/<member>/...".
     static bool isMemberMedia(const QStringList& parts, const QString& memberName);

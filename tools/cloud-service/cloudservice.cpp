@@ -200,8 +200,8 @@ public:
         , m_accounts(m_store, config.storageNames, [this](qint64 ms) { return pause(int(ms)); })
         , m_files(
               m_store,
-              [this](qint64 sessionId, qint64 userId, qint64 ownerId, const QString& path, bool upload,
-                     qint64 size) { return grantStorage(userId, ownerId, path, upload, size, sessionId); },
+              [this](qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
+                     qint64 sessionId) { return grantStorage(userId, ownerId, path, upload, size, sessionId); },
               kMaxStorageBytes, config.maxBodyBytes)
         , m_social(m_store)
     {
@@ -425,22 +425,22 @@ void CloudService::Private::handleRequest(const httplib::Request& request, httpl
         ? readMultipart(reader, cap, &envelopeText, &content, &entry.parts, &problem)
         : readForm(request, reader, cap, &envelopeText, &problem);
     entry.contentBytes = content.size();
+    const auto logRefusedBody = [&](int status, const QString& outcome) {
+        entry.request = QStringLiteral("?");
+        entry.httpStatus = status;
+        entry.outcome = outcome;
+        m_log.add(entry);
+    };
     if (cap.exceeded()) {
         // What the client still sends is not read; the connection ends.
         response.status = kStatusTooLarge;
         response.set_header("Connection", "close");
-        entry.request = QStringLiteral("?");
-        entry.httpStatus = kStatusTooLarge;
-        entry.outcome = QStringLiteral("body refused: above %1 bytes").arg(m_config.maxBodyBytes);
-        m_log.add(entry);
+        logRefusedBody(kStatusTooLarge, QStringLiteral("body refused: above %1 bytes").arg(m_config.maxBodyBytes));
         return;
     }
     if (!read && problem.isEmpty()) {
         // Too large, or the connection broke: the library has set the status.
-        entry.request = QStringLiteral("?");
-        entry.httpStatus = response.status > 0 ? response.status : kStatusTooLarge;
-        entry.outcome = QStringLiteral("body refused");
-        m_log.add(entry);
+        logRefusedBody(response.status > 0 ? response.status : kStatusTooLarge, QStringLiteral("body refused"));
         return;
     }
 

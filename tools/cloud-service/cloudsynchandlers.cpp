@@ -11,8 +11,6 @@ namespace {
 
 using namespace CloudRequestCodes;
 
-constexpr int kProjectFolderPart = 2;
-
 qint64 projectIdOf(const QString& text)
 {
     bool ok = false;
@@ -26,8 +24,7 @@ bool isProjectFile(const QString& path, qint64 projectId)
     QStringList parts;
     qint64 folderProject = 0;
     QString name;
-    return CloudPath::split(path, &parts) && CloudPath::isProjectDocument(parts)
-        && CloudPath::projectFolder(parts.at(kProjectFolderPart), &folderProject, &name) && folderProject == projectId;
+    return CloudPath::documentProject(path, &parts, &folderProject, &name) && folderProject == projectId;
 }
 
 CloudOutcome syncProject(CloudStore& store, const CloudHandler& put, const CloudRequest& request)

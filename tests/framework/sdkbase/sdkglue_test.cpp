@@ -68,6 +68,11 @@ public:
     }
     std::int32_t addRef() override { return FObject::addRef(); }
     std::int32_t release() override { return FObject::release(); }
+    tresult getService(const TUID&, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
 
 private:
     bool m_offersServices;

@@ -4,6 +4,7 @@
 #include "framework/sdkbase/flock.h"
 #include "framework/sdkbase/fobject.h"
 #include "framework/sdkbase/fuid.h"
+#include "framework/sdkbase/fuids.h"
 #include "framework/sdkbase/interfaceids.h"
 #include "framework/sdkbase/iupdatehandler.h"
 #include "framework/sdkbase/iupdatemanager.h"
@@ -97,13 +98,89 @@ TEST(InterfaceIds, TheWordsMakerAndTheGuidMakerAgree)
 
 TEST(InterfaceIds, EveryIdOfTheTableIsItsOwn)
 {
-    const TUID table[] = {Iid::FUnknown, Iid::IDependent, Iid::IUpdateHandler, Iid::IUpdateManager,
-                          Iid::IPluginBase, Iid::IPlugView, Iid::IPlugFrame, Iid::IHostServices,
-                          Iid::IHostAttributeList, Iid::Mox::IHostApplication, Iid::Mox::IMessage,
-                          Iid::Mox::IAttributeList, Iid::Mox::IConnectionPoint, Iid::Mox::IEventList,
-                          Iid::Mox::IParameterChanges, Iid::Mox::IParamValueQueue, Iid::Mox::IPlugComponent,
-                          Iid::Mox::IPlugEditController, Iid::Mox::IPlugProcessor, Iid::Mox::IPlugMidiMapping,
-                          Iid::IPlugFactory, Iid::IPlugFactory2, Iid::IPlugFactory3};
+    const TUID table[] = {
+        Iid::FUnknown,
+        Iid::IDependent,
+        Iid::IUpdateHandler,
+        Iid::IUpdateManager,
+        Iid::IPluginBase,
+        Iid::IPlugView,
+        Iid::IPlugFrame,
+        Iid::IActionHandler,
+        Iid::IDeviceDependent,
+        Iid::IProjectEditHook,
+        Iid::IProjectNotification,
+        Iid::IProjectStorageNotification,
+        Iid::IPlugController,
+        Iid::IViewBuilder,
+        Iid::IAudioStream,
+        Iid::IAudioStreamAccessor,
+        Iid::IZuDevice,
+        Iid::IZuHostAudioEvent,
+        Iid::IZuMox3HostTrack,
+        Iid::IZuMox3HostTransportDevice,
+        Iid::Video::IVideoCallback,
+        Iid::IHostServices,
+        Iid::IHostAttributeList,
+        Iid::IHostApplicationInfo,
+        Iid::IHostLocale,
+        Iid::IHostWindowService,
+        Iid::IHostProjectManager,
+        Iid::IHostDeviceManager,
+        Iid::IHostTransportState,
+        Iid::IHostTransport,
+        Iid::IHostCommands,
+        Iid::IHostTermination,
+        Iid::IHostObjectTree,
+        Iid::IHostPath,
+        Iid::IHostProjectLoader,
+        Iid::IHostAudioStreamService,
+        Iid::IHostProject,
+        Iid::IHostObject,
+        Iid::IHostAudioTrackSetup,
+        Iid::IHostTrackSwitch,
+        Iid::IHostTrack,
+        Iid::IHostFolder,
+        Iid::IHostChoiceList,
+        Iid::IHostChannel,
+        Iid::IHostValue,
+        Iid::IHostLink,
+        Iid::IHostInstrument,
+        Iid::IHostSpeakerArrangement,
+        Iid::IHostBusArrangement,
+        Iid::IHostMixerChannel,
+        Iid::IHostControlRoomChannel,
+        Iid::IHostTalkback,
+        Iid::IHostAudioEvent,
+        Iid::IHostEventObject,
+        Iid::IHostNewMidiPart,
+        Iid::IHostPartNaming,
+        Iid::IHostNewNote,
+        Iid::IHostNote,
+        Iid::IHostMediaPool,
+        Iid::IHostAudioFileImporter,
+        Iid::IHostMediaPoolClip,
+        Iid::IHostProjectEdit,
+        Iid::IHostVideo,
+        Iid::IHostVideoCallbackRegistration,
+        Iid::Mox::IHostApplication,
+        Iid::Mox::IMessage,
+        Iid::Mox::IAttributeList,
+        Iid::Mox::IConnectionPoint,
+        Iid::Mox::IEventList,
+        Iid::Mox::IParameterChanges,
+        Iid::Mox::IParamValueQueue,
+        Iid::Mox::IPlugComponent,
+        Iid::Mox::IPlugEditController,
+        Iid::Mox::IPlugProcessor,
+        Iid::Mox::IFurtherComponent,
+        Iid::Mox::IBusSetup,
+        Iid::Mox::IBusActivation,
+        Iid::Mox::IPlugMidiMapping,
+        Iid::IPlugFactory,
+        Iid::IPlugFactory2,
+        Iid::IPlugFactory3,
+    };
     const int count = static_cast<int>(sizeof table / sizeof table[0]);
     for (int i = 0; i < count; ++i) {
         for (int j = i + 1; j < count; ++j) {
@@ -141,6 +218,13 @@ TEST(Fuid, Validity)
     EXPECT_EQ(bytesOf(last.toTUID()).back(), 1);
     EXPECT_EQ(FUID(IDependent::iid), FUID(IDependent::iid));
     EXPECT_NE(FUID(IDependent::iid), last);
+}
+
+TEST(Fuid, IdObjectsHoldTheTableIds)
+{
+    EXPECT_EQ(Fuid::IProjectNotification.toTUID(), Iid::IProjectNotification);
+    EXPECT_EQ(Fuid::IZuMox3HostTransportDevice.toTUID(), Iid::IZuMox3HostTransportDevice);
+    EXPECT_TRUE(Fuid::IActionHandler.isValid());
 }
 
 TEST(FObjectTest, QueryInterfaceAnswers)

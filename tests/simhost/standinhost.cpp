@@ -2,9 +2,11 @@
 // host's plug-in shell does and drives the plug-in interface from a list of
 // steps given on the command line, running a GLib main loop as the host's
 // message loop. Reports what a host can see on stdout, one line per step.
+// Its host objects are the simulated host's.
 #include "entry/izuplugininterface.h"
 #include "framework/sdkbase/funknown.h"
 #include "platform/zunativemessage.h"
+#include "simhost/simhost.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -45,6 +47,8 @@ const char kUsage[] =
     "  delete    deletes the plug-in interface\n"
     "  run:<ms>  runs the loop; prints how many pump ticks delivered Qt events\n"
     "  cursor    whether Qt's native filters swallow a cursor message\n"
+    "  log       the calls across the boundary since the last log step (log: ...)\n"
+    "  live      how many simulated host objects are alive beyond the host's own (live=N)\n"
     "Prints \"done\" at the end.\n";
 
 // Counts deliveries of its own posted event and posts the next one, so
@@ -139,6 +143,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    SimHost::SimHost simHost;
+    int logMark = 0;
     QList<Tarvik::FUnknown*> instances;
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     int result = 0;
@@ -176,6 +182,13 @@ int main(int argc, char** argv)
                 dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"),
                                               &message, &result);
             say("cursor-filtered=%d", filtered ? 1 : 0);
+        } else if (std::strcmp(step, "log") == 0) {
+            for (const QString& line : simHost.log().since(logMark))
+                std::printf("log: %s\n", line.toLocal8Bit().constData());
+            logMark = simHost.log().mark();
+            std::fflush(stdout);
+        } else if (std::strcmp(step, "live") == 0) {
+            say("live=%d", simHost.liveBeyondOwn());
         } else {
             std::fprintf(stderr, "standin-host: unknown step %s\n\n%s", step, kUsage);
             result = kExitUsage;

@@ -1,0 +1,34 @@
+// The stand-in host's own steps: the log of calls across the boundary and
+// the count of live simulated objects, beside the module's steps.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace {
+
+constexpr int kHostMs = 60000;
+
+TEST(SimHostRunner, LogAndLiveStepsReportTheSimulatedHost)
+{
+    QProcess host;
+    host.start(ORVANTA_STANDIN_HOST, {QStringLiteral("--library=" ORVANTA_MODULE), "live", "init", "create",
+                                      "log", "release", "exit", "live", "log"});
+    ASSERT_TRUE(host.waitForFinished(kHostMs));
+    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromLocal8Bit(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // The module is not yet handed the host context, so nothing crosses.
+    EXPECT_EQ(lines, (QStringList{"live=0", "qapp=1", "live=0", "done"}));
+}
+
+TEST(SimHostRunner, UsageNamesTheNewSteps)
+{
+    QProcess host;
+    host.start(ORVANTA_STANDIN_HOST, {"--help"});
+    ASSERT_TRUE(host.waitForFinished(kHostMs));
+    const QString usage = QString::fromLocal8Bit(host.readAllStandardOutput());
+    EXPECT_TRUE(usage.contains("  log  ")) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("  live  ")) << usage.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "simhost/simhost.h"
+
+#include "framework/sdkbase/ihostservices.h"
+#include "host/hostapi/ihostapplicationinfo.h"
+#include "host/hostapi/ihostprojectloader.h"
+#include "simhost/simattributelist.h"
+#include "simhost/simnode.h"
+#include "simhost/simobject.h"
+#include "simhost/simpath.h"
+#include "simhost/simproject.h"
+#include "simhost/simprojectmanager.h"
+#include "simhost/simupdatehandler.h"
+
+#include <QVector>
+
+#include <algorithm>
+
+namespace SimHost {
+
+class SimHost::Context : public SimObject,
+                         public Tarvik::IHostServices,
+                         public Tarvik::IHostApplicationInfo,
+                         public Tarvik::IHostProjectLoader
+{
+public:
+    struct Service
+    {
+        QString name;
+        Tarvik::TUID iid;
+        Tarvik::FUnknown* object;
+        std::function<Tarvik::FUnknown*()> make;
+        bool disabled;
+    };
+
+    explicit Context(SimLog* log) : SimObject(log, QStringLiteral("context"))
+    {
+        answer(Tarvik::IHostServices::iid, static_cast<Tarvik::IHostServices*>(this));
+        answer(Tarvik::IHostApplicationInfo::iid, static_cast<Tarvik::IHostApplicationInfo*>(this));
+        answer(Tarvik::IHostProjectLoader::iid, static_cast<Tarvik::IHostProjectLoader*>(this));
+    }
+
+    Tarvik::tresult openProject(Tarvik::IHostPath* path, Tarvik::IHostPath* workingPath) override
+    {
+        const QString file = SimPath::pathOf(path);
+        logCall(QStringLiteral("IHostProjectLoader"), QStringLiteral("openProject"),
+                QStringLiteral("%1 %2").arg(file, workingPath ? SimPath::pathOf(workingPath) : QStringLiteral("null")));
+        if (file.isEmpty())
+            return Tarvik::kInvalidArgument;
+        return manager && manager->openFile(file) ? Tarvik::kResultOk : Tarvik::kResultFalse;
+    }
+
+    Tarvik::tresult reserved4() override { return notImplemented(QStringLiteral("reserved4")); }
+    Tarvik::tresult reserved5() override { return notImplemented(QStringLiteral("reserved5")); }
+    Tarvik::tresult reserved6() override { return notImplemented(QStringLiteral("reserved6")); }
+
+    Tarvik::tresult getName(char16_t* name, std::int32_t capacity) override
+    {
+        logCall(QStringLiteral("IHostApplicationInfo"), QStringLiteral("getName"), QString::number(capacity));
+        return writeText(applicationName, name, capacity);
+    }
+
+    Tarvik::tresult notImplemented(const QString& operation)
+    {
+        logCall(QStringLiteral("IHostApplicationInfo"), operation);
+        return Tarvik::kNotImplemented;
+    }
+
+    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override { return query(iid, obj); }
+    std::int32_t addRef() override { return ref(); }
+    std::int32_t release() override { return unref(); }
+
+    Tarvik::tresult getService(const Tarvik::TUID& iid, void** obj) override
+    {
+        Service* service = find(iid);
+        QString arguments = SimObject::idName(iid);
+        if (service && service->disabled)
+            arguments += QStringLiteral(" disabled");
+        logCall(QStringLiteral("IHostServices"), QStringLiteral("getService"), arguments);
+        if (!obj)
+            return Tarvik::kInvalidArgument;
+        *obj = nullptr;
+        if (!service || service->disabled)
+            return Tarvik::kNoInterface;
+        if (service->object)
+            return service->object->queryInterface(iid, obj);
+        Tarvik::FUnknown* made = service->make ? service->make() : nullptr;
+        if (!made)
+            return Tarvik::kResultFalse;
+        const Tarvik::tresult result = made->queryInterface(iid, obj);
+        made->release();
+        return result;
+    }
+
+    Service* find(const Tarvik::TUID& iid)
+    {
+        for (Service& s : services) {
+            if (s.iid == iid)
+                return &s;
+        }
+        return nullptr;
+    }
+
+    void add(Service service)
+    {
+        if (Service* old = find(service.iid)) {
+            if (old->object)
+                old->object->release();
+            *old = std::move(service);
+            return;
+        }
+        services.append(std::move(service));
+    }
+
+    QVector<Service> services;
+    QString applicationName = QStringLiteral("SimHost");
+    // The project manager service (held as a service).
+    SimProjectManager* manager = nullptr;
+
+private:
+    ~Context() override
+    {
+        for (const Service& s : services) {
+            if (s.object)
+                s.object->release();
+        }
+    }
+};
+
+SimHost::SimHost()
+    : m_context(new Context(&m_log)),
+      m_updateHandler(new SimUpdateHandler(&m_log))
+{
+    SimObject::nameId(Tarvik::IUpdateHandler::iid, QStringLiteral("IUpdateHandler"));
+    SimObject::nameId(Tarvik::IHostAttributeList::iid, QStringLiteral("IHostAttributeList"));
+    SimObject::nameId(Tarvik::IHostServices::iid, QStringLiteral("IHostServices"));
+    SimObject::nameId(Tarvik::FUnknown::iid, QStringLiteral("FUnknown"));
+    SimObject::nameId(Tarvik::IHostApplicationInfo::iid, QStringLiteral("IHostApplicationInfo"));
+    SimObject::nameId(Tarvik::IHostProjectLoader::iid, QStringLiteral("IHostProjectLoader"));
+    SimObject::nameId(Tarvik::IHostObject::iid, QStringLiteral("IHostObject"));
+    // The context keeps the services; these pointers live as long as it.
+    addService(QStringLiteral("IUpdateHandler"), Tarvik::IUpdateHandler::iid, m_updateHandler);
+    m_updateHandler->release();
+    m_projectManager = new SimProjectManager(&m_log);
+    addService(QStringLiteral("IHostProjectManager"), Tarvik::IHostProjectManager::iid, m_projectManager);
+    m_projectManager->release();
+    m_context->manager = m_projectManager;
+    SimLog* log = &m_log;
+    addFactory(QStringLiteral("IHostAttributeList"), Tarvik::IHostAttributeList::iid,
+               [log] { return static_cast<Tarvik::IHostAttributeList*>(new SimAttributeList(log)); });
+    addFactory(QStringLiteral("IHostPath"), Tarvik::IHostPath::iid,
+               [log] { return static_cast<Tarvik::IHostPath*>(new SimPath(log)); });
+}
+
+SimHost::~SimHost()
+{
+    for (SimNode* node : m_edited)
+        node->release();
+    m_context->release();
+}
+
+Tarvik::FUnknown* SimHost::context() const
+{
+    return static_cast<Tarvik::IHostServices*>(m_context);
+}
+
+void SimHost::addService(const QString& name, const Tarvik::TUID& iid, Tarvik::FUnknown* service)
+{
+    SimObject::nameId(iid, name);
+    if (service)
+        service->addRef();
+    m_context->add({name, iid, service, {}, false});
+}
+
+void SimHost::addFactory(const QString& name, const Tarvik::TUID& iid, std::function<Tarvik::FUnknown*()> make)
+{
+    SimObject::nameId(iid, name);
+    m_context->add({name, iid, nullptr, std::move(make), false});
+}
+
+void SimHost::disable(const Tarvik::TUID& iid)
+{
+    if (Context::Service* service = m_context->find(iid))
+        service->disabled = true;
+    else
+        m_context->add({SimObject::idName(iid), iid, nullptr, {}, true});
+}
+
+void SimHost::setApplicationName(const QString& name)
+{
+    m_context->applicationName = name;
+}
+
+void SimHost::edit(SimNode* node, std::int32_t code, std::int32_t message)
+{
+    if (!node)
+        return;
+    node->setChangeCode(node->changeCode() | code);
+    if (!m_edited.contains(node)) {
+        node->addRef();
+        m_edited.append(node);
+    }
+    m_updateHandler->post(node->unknown(), message);
+}
+
+int SimHost::flush()
+{
+    const int delivered = m_updateHandler->flush();
+    for (SimNode* node : m_edited) {
+        node->setChangeCode(0);
+        node->release();
+    }
+    m_edited.clear();
+    return delivered;
+}
+
+QStringList SimHost::checkClean() const
+{
+    QStringList problems;
+    if (m_context->referenceCount() != 1)
+        problems << QStringLiteral("context held %1 times").arg(m_context->referenceCount() - 1);
+    if (m_updateHandler->dependentCount() != 0)
+        problems << QStringLiteral("%1 dependents registered").arg(m_updateHandler->dependentCount());
+    if (m_updateHandler->queuedCount() != 0)
+        problems << QStringLiteral("%1 messages queued").arg(m_updateHandler->queuedCount());
+    if (m_projectManager->notificationCount() != 0)
+        problems << QStringLiteral("%1 project notifications registered").arg(m_projectManager->notificationCount());
+    if (m_projectManager->storageRegistrations() != 0)
+        problems << QStringLiteral("%1 storage notifications registered").arg(m_projectManager->storageRegistrations());
+    if (!m_projectManager->projects().isEmpty())
+        problems << QStringLiteral("%1 projects open").arg(m_projectManager->projects().size());
+    const int live = liveBeyondOwn();
+    if (live != 0)
+        problems << QStringLiteral("%1 objects live").arg(live);
+    return problems;
+}
+
+int SimHost::liveBeyondOwn() const
+{
+    int own = 1;
+    for (const Context::Service& s : m_context->services) {
+        if (s.object)
+            ++own;
+    }
+    return SimObject::liveCount() - own;
+}
+
+} // namespace SimHost

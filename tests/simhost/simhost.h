@@ -1,0 +1,74 @@
+#pragma once
+
+#include "framework/sdkbase/funknown.h"
+#include "simhost/simlog.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace SimHost {
+
+class SimNode;
+class SimProjectManager;
+class SimUpdateHandler;
+
+// The simulated host: the context handed to the module, whose getService
+// answers from a table of services and per-id factories, the host's update
+// handler and the log of every call across the boundary.
+class SimHost
+{
+public:
+    SimHost();
+    // Releases what the host holds; what the module still holds stays.
+    ~SimHost();
+
+    SimHost(const SimHost&) = delete;
+    SimHost& operator=(const SimHost&) = delete;
+
+    // The context for the module's initialise (no reference added).
+    Tarvik::FUnknown* context() const;
+    SimLog& log() { return m_log; }
+    SimUpdateHandler* updateHandler() const { return m_updateHandler; }
+    // The project manager service, also behind the context's loader.
+    SimProjectManager* projectManager() const { return m_projectManager; }
+
+    // A service handed out by id (the host keeps one reference).
+    void addService(const QString& name, const Tarvik::TUID& iid, Tarvik::FUnknown* service);
+    // A new object by id for each request (the caller gets the only reference).
+    void addFactory(const QString& name, const Tarvik::TUID& iid, std::function<Tarvik::FUnknown*()> make);
+    // The service or factory of the id fails from now on.
+    void disable(const Tarvik::TUID& iid);
+
+    // The name the context's application info gives ("SimHost" at first).
+    void setApplicationName(const QString& name);
+
+    // The test's edit of a host object: adds the code to its pending change
+    // code and queues the message for its dependents.
+    void edit(SimNode* node, std::int32_t code, std::int32_t message = kEditMessage);
+    // Delivers what is queued, then clears the pending codes of the edited
+    // objects; answers how many messages went out.
+    int flush();
+    // What is still live or registered beyond the host's own objects; empty
+    // when clean.
+    QStringList checkClean() const;
+    // Simulated objects alive beyond the context and its service objects.
+    int liveBeyondOwn() const;
+
+    static constexpr std::int32_t kEditMessage = 1;
+
+private:
+    class Context;
+
+    SimLog m_log;
+    Context* m_context = nullptr;
+    SimUpdateHandler* m_updateHandler = nullptr;
+    SimProjectManager* m_projectManager = nullptr;
+    // Edited objects, held until the flush clears their codes.
+    QVector<SimNode*> m_edited;
+};
+
+} // namespace SimHost

@@ -1,0 +1,176 @@
+#include "simhost/simnode.h"
+
+#include "host/hostapi/ihostchildenumerator.h"
+#include "simhost/simattributelist.h"
+
+namespace SimHost {
+
+namespace {
+
+const QString kMainInterface = QStringLiteral("IHostObject");
+
+// Walks a node's children as they were when it was made; holds the node.
+class ChildEnumerator : public SimObject, public Tarvik::IHostChildEnumerator
+{
+public:
+    ChildEnumerator(SimLog* log, SimNode* node)
+        : SimObject(log, node->objectName() + QStringLiteral(" children")), m_node(node)
+    {
+        answer(Tarvik::FUnknown::iid, static_cast<Tarvik::IHostChildEnumerator*>(this));
+        m_node->addRef();
+    }
+
+    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override { return query(iid, obj); }
+    std::int32_t addRef() override { return ref(); }
+    std::int32_t release() override { return unref(); }
+
+    Tarvik::tresult atEnd() override
+    {
+        logCall(QStringLiteral("IHostChildEnumerator"), QStringLiteral("atEnd"));
+        return m_next < m_node->childCount() ? Tarvik::kResultFalse : Tarvik::kResultOk;
+    }
+
+    Tarvik::tresult next(Tarvik::FUnknown** child) override
+    {
+        logCall(QStringLiteral("IHostChildEnumerator"), QStringLiteral("next"));
+        if (!child)
+            return Tarvik::kInvalidArgument;
+        SimNode* node = m_node->childAt(m_next);
+        *child = node ? node->unknown() : nullptr;
+        if (!node)
+            return Tarvik::kResultFalse;
+        ++m_next;
+        return Tarvik::kResultOk;
+    }
+
+private:
+    ~ChildEnumerator() override { m_node->release(); }
+
+    SimNode* m_node;
+    int m_next = 0;
+};
+
+} // namespace
+
+SimNode::SimNode(SimLog* log, const QByteArray& type, const QString& title)
+    : SimObject(log, title), m_type(type), m_title(title), m_attributes(new SimAttributeList(log))
+{
+    answer(Tarvik::IHostObject::iid, static_cast<Tarvik::IHostObject*>(this));
+}
+
+SimNode::~SimNode()
+{
+    for (SimNode* member : m_members)
+        member->release();
+    for (SimNode* child : m_children)
+        child->release();
+    m_attributes->release();
+}
+
+Tarvik::tresult SimNode::isType(Tarvik::FIDString type)
+{
+    logCall(kMainInterface, QStringLiteral("isType"), QString::fromUtf8(type ? type : ""));
+    return type && m_type == type ? Tarvik::kResultOk : Tarvik::kResultFalse;
+}
+
+std::int32_t SimNode::pendingChange()
+{
+    logCall(kMainInterface, QStringLiteral("pendingChange"));
+    return m_changeCode;
+}
+
+Tarvik::tresult SimNode::setAttribute(Tarvik::AttrID key, const Tarvik::FVariant& value, std::int32_t flag)
+{
+    logCall(kMainInterface, QStringLiteral("setAttribute"),
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(key ? key : "")).arg(flag));
+    return m_attributes->store(key, value);
+}
+
+Tarvik::tresult SimNode::getAttribute(Tarvik::AttrID key, Tarvik::FVariant& value)
+{
+    logCall(kMainInterface, QStringLiteral("getAttribute"), QString::fromUtf8(key ? key : ""));
+    return m_attributes->load(key, value);
+}
+
+const char16_t* SimNode::name()
+{
+    logCall(kMainInterface, QStringLiteral("name"));
+    return reinterpret_cast<const char16_t*>(m_title.utf16());
+}
+
+Tarvik::tresult SimNode::setName(Tarvik::FUnknown* context, const char16_t* name, std::int32_t flag)
+{
+    const QString title = name ? QString::fromUtf16(name) : QString();
+    logCall(kMainInterface, QStringLiteral("setName"),
+            QStringLiteral("%1 %2 %3").arg(context ? QStringLiteral("context") : QStringLiteral("null"), title).arg(flag));
+    if (!name)
+        return Tarvik::kInvalidArgument;
+    m_title = title;
+    return Tarvik::kResultOk;
+}
+
+Tarvik::IHostChildEnumerator* SimNode::children()
+{
+    logCall(kMainInterface, QStringLiteral("children"));
+    return new ChildEnumerator(log(), this);
+}
+
+void SimNode::addMember(const QByteArray& name, SimNode* member)
+{
+    SimNode*& slot = m_members[name];
+    if (slot)
+        slot->release();
+    slot = member;
+}
+
+SimNode* SimNode::member(const QByteArray& name)
+{
+    SimNode* found = m_members.value(name);
+    if (found)
+        found->addRef();
+    return found;
+}
+
+SimNode* SimNode::addChild(SimNode* child)
+{
+    m_children.append(child);
+    return child;
+}
+
+SimNode* SimNode::childAt(int index) const
+{
+    return index >= 0 && index < m_children.size() ? m_children.at(index) : nullptr;
+}
+
+bool SimNode::parameter(const QByteArray& name, double& value) const
+{
+    const auto found = m_parameters.constFind(name);
+    if (found == m_parameters.constEnd())
+        return false;
+    value = found.value();
+    return true;
+}
+
+void SimNode::setChoices(const QStringList& choices)
+{
+    m_choices = choices;
+    m_choice = choices.isEmpty() ? -1 : 0;
+}
+
+bool SimNode::setChoice(int index)
+{
+    if (index < 0 || index >= m_choices.size())
+        return false;
+    m_choice = index;
+    return true;
+}
+
+void SimNode::setAttributes(SimAttributeList* attributes)
+{
+    if (!attributes)
+        return;
+    m_attributes->release();
+    m_attributes = attributes;
+}
+
+} // namespace SimHost

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "host/hostapi/ihostobject.h"
+#include "simhost/simobject.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace SimHost {
+
+class SimAttributeList;
+
+// A host object of the simulated project: type, title, integer value, text,
+// members by name, ordered children, named parameters and a choice list,
+// with attributes and a pending change code behind its main interface.
+class SimNode : public SimObject, public Tarvik::IHostObject
+{
+public:
+    SimNode(SimLog* log, const QByteArray& type, const QString& title);
+
+    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override { return query(iid, obj); }
+    std::int32_t addRef() override { return ref(); }
+    std::int32_t release() override { return unref(); }
+
+    // IHostObject; the name is the title.
+    Tarvik::tresult isType(Tarvik::FIDString type) override;
+    std::int32_t pendingChange() override;
+    Tarvik::tresult setAttribute(Tarvik::AttrID key, const Tarvik::FVariant& value, std::int32_t flag) override;
+    Tarvik::tresult getAttribute(Tarvik::AttrID key, Tarvik::FVariant& value) override;
+    const char16_t* name() override;
+    Tarvik::tresult setName(Tarvik::FUnknown* context, const char16_t* name, std::int32_t flag) override;
+    Tarvik::IHostChildEnumerator* children() override;
+
+    // The node as the module sees it first (its FUnknown identity).
+    Tarvik::FUnknown* unknown() { return static_cast<Tarvik::IHostObject*>(this); }
+
+    QByteArray type() const { return m_type; }
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    std::int64_t value() const { return m_value; }
+    void setValue(std::int64_t value) { m_value = value; }
+    QString text() const { return m_text; }
+    void setText(const QString& text) { m_text = text; }
+
+    // Members: the node holds one reference to each; a lookup hands the
+    // holder one of its own.
+    void addMember(const QByteArray& name, SimNode* member); // takes the caller's reference
+    SimNode* member(const QByteArray& name);
+    // Children: owned by the node, handed out without a reference.
+    SimNode* addChild(SimNode* child); // takes the caller's reference
+    int childCount() const { return m_children.size(); }
+    SimNode* childAt(int index) const;
+
+    void setParameter(const QByteArray& name, double value) { m_parameters.insert(name, value); }
+    // False when the node has no parameter of that name.
+    bool parameter(const QByteArray& name, double& value) const;
+
+    void setChoices(const QStringList& choices);
+    QStringList choices() const { return m_choices; }
+    int choice() const { return m_choice; }
+    // False and nothing changed for an index outside the list.
+    bool setChoice(int index);
+
+    // The change code behind pendingChange(); an edit adds bits, a flush
+    // clears them.
+    std::int32_t changeCode() const { return m_changeCode; }
+    void setChangeCode(std::int32_t code) { m_changeCode = code; }
+
+    SimAttributeList* attributes() const { return m_attributes; }
+    // Replaces the attributes (takes the caller's reference).
+    void setAttributes(SimAttributeList* attributes);
+
+protected:
+    ~SimNode() override;
+
+private:
+    QByteArray m_type;
+    QString m_title;
+    std::int64_t m_value = 0;
+    QString m_text;
+    QMap<QByteArray, SimNode*> m_members;
+    QVector<SimNode*> m_children;
+    QMap<QByteArray, double> m_parameters;
+    QStringList m_choices;
+    int m_choice = -1;
+    std::int32_t m_changeCode = 0;
+    SimAttributeList* m_attributes = nullptr;
+};
+
+} // namespace SimHost

@@ -1,0 +1,57 @@
+#include "simhost/simproject.h"
+
+namespace SimHost {
+
+namespace {
+
+const QString kDocument = QStringLiteral("IHostProjectDocument");
+
+} // namespace
+
+SimProject::SimProject(SimLog* log, const QString& name, const QString& path)
+    : SimNode(log, QByteArrayLiteral("project"), name), m_path(path)
+{
+}
+
+Tarvik::tresult SimProject::reserved(int slot)
+{
+    logCall(kDocument, QStringLiteral("reserved%1").arg(slot));
+    return Tarvik::kNotImplemented;
+}
+
+float SimProject::sampleRate()
+{
+    logCall(kDocument, QStringLiteral("sampleRate"));
+    return m_sampleRate;
+}
+
+Tarvik::IHostTempoMap* SimProject::tempoMap()
+{
+    logCall(kDocument, QStringLiteral("tempoMap"));
+    return nullptr;
+}
+
+Tarvik::IHostSignatureMap* SimProject::signatureMap()
+{
+    logCall(kDocument, QStringLiteral("signatureMap"));
+    return nullptr;
+}
+
+Tarvik::tresult SimProject::addStorageNotification(Tarvik::IProjectStorageNotification* notification)
+{
+    logCall(kDocument, QStringLiteral("addStorageNotification"));
+    if (!notification)
+        return Tarvik::kInvalidArgument;
+    if (m_storage.contains(notification))
+        return Tarvik::kResultFalse;
+    m_storage.append(notification);
+    return Tarvik::kResultOk;
+}
+
+Tarvik::tresult SimProject::removeStorageNotification(Tarvik::IProjectStorageNotification* notification)
+{
+    logCall(kDocument, QStringLiteral("removeStorageNotification"));
+    return m_storage.removeOne(notification) ? Tarvik::kResultOk : Tarvik::kResultFalse;
+}
+
+} // namespace SimHost
