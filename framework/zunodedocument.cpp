@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QVector>
 #include <QtDebug>
 
@@ -359,15 +358,8 @@ bool ZuNode::saveToFile(const QString& path, const QString& documentType)
         return false;
     if (!ensureDirectory(QFileInfo(path).absolutePath()))
         return false;
-    // Written beside the old file and swapped in: a failed save keeps it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A failed save keeps the old file.
+    return writeFileAtomically(path, text);
 }
 
 // --- ZuNode: reading -------------------------------------------------------

@@ -48,6 +48,9 @@ QColor getColor(const QColor& initial, QWidget* parent, const QString& title);
 QString applicationDirPath();
 // Creates the folder with all missing parents; false for an empty path or on failure.
 bool ensureDirectory(const QString& path);
+// Replaces the file with the bytes, written beside it and swapped in: a
+// failed write keeps the old file. The folder must exist.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 // The writable application data folder with "_64" appended, created when missing.
 QString appDataPath64();
 // Reads a whole regular file of at most maxBytes (and at most 1 GiB); false

@@ -1290,6 +1290,12 @@ void ZuMediaTrack::renameTrack(const QString& name)
         project->addUndoPoint(QStringLiteral("Track Name Changed"));
 }
 
+void ZuMediaTrack::takeChannelName(const QString& name)
+{
+    if (nodeName() != name)
+        setName(name);
+}
+
 void ZuMediaTrack::selectTrack(bool selected)
 {
     setSelected(selected);

@@ -3,6 +3,7 @@
 #include "audio/izuaudiotrack.h"
 #include "framework/zunode.h"
 #include "media/zumediaid.h"
+#include "midi/izumiditrack.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -28,9 +29,10 @@ class ZuTimelineView;
 // One track of a media project: its clips, its sub-tracks and, for playing
 // kinds, the engine's channel node as children. Keeps a play list of
 // non-overlapping pieces cut from copies of its clips for the players,
-// which read the track through the engine's audio track interface.
+// which read the track through the engine's audio and MIDI track
+// interfaces.
 // GUI thread, except playClipAt, releasePiece and takePlayPiece.
-class ZuMediaTrack : public ZuNode, public IZuAudioTrack
+class ZuMediaTrack : public ZuNode, public IZuAudioTrack, public IZuMidiTrack
 {
     Q_OBJECT
 
@@ -201,7 +203,7 @@ public:
     // playClipAt. Any thread.
     IZuPlayPiece* takePlayPiece(double seconds) override;
 
-    // IZuAudioTrack
+    // IZuAudioTrack and IZuMidiTrack
     QColor trackColor() const override;
     // Colours the track and its clips; one undo point.
     void setTrackColor(const QColor& color) override;
@@ -216,6 +218,8 @@ public:
     // in the open project. What lies before 0 is skipped through the
     // clip's offset; a take wholly before 0 makes no clip.
     void addRecordedTake(const QString& path, double startSeconds, double durationSeconds) override;
+    // IZuMidiTrack: the node takes the name.
+    void takeChannelName(const QString& name) override;
 
 signals:
     void trackChanged(ZuMediaTrack* track);

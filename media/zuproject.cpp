@@ -5,7 +5,6 @@
 #include "media/zucryptor.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -55,15 +54,7 @@ bool ZuProject::writeFile(const QByteArray& bytes, ZuCryptor* cryptor)
         return false;
     if (!ensureDirectory(QFileInfo(m_filePath).absolutePath()))
         return false;
-    const QByteArray data = cryptor ? cryptor->encode(bytes) : bytes;
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(m_filePath, cryptor ? cryptor->encode(bytes) : bytes);
 }
 
 QByteArray ZuProject::readFile(const QString& path, ZuCryptor* cryptor)

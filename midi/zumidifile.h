@@ -1,14 +1,14 @@
 #pragma once
 
 #include "audio/files/zumediafile.h"
+#include "midi/zumidifilereader.h"
 
-#include <QByteArray>
 #include <QList>
 
 class ZuMidiEvent;
 
-// A Standard MIDI File (formats 0 to 2, PPQ division) read as a list of
-// channel events with times in seconds. Reads nothing until load.
+// A Standard MIDI File as a media file: its reader parses it on load and
+// holds the events until the file is closed or destroyed.
 class ZuMidiFile : public ZuMediaFile
 {
     Q_OBJECT
@@ -17,27 +17,24 @@ public:
     explicit ZuMidiFile(const QString& path, ZuObject* owner = nullptr);
     ~ZuMidiFile() override;
 
-    // Reads and parses the file once; later calls answer the first result.
+    // Reads the file unless it is loaded; a failed load is tried again by
+    // the next call.
     bool load() override;
-    // Whether the last load parsed the file.
+    // Whether the reader ever accepted a header.
     bool isValid() override;
-    // Seconds up to the last track end.
+    // Seconds up to the last End of Track; 0 until loaded.
     double length() const override;
+    // Also clears the reader: the file is unloaded.
+    void close() override;
 
-    // Parses the bytes of a file, replacing the events; false (and no
-    // events) for data that is no Standard MIDI File.
-    bool parse(const QByteArray& data);
-    // The channel events in time order, owned by the file.
-    QList<ZuMidiEvent*> events() const { return m_events; }
-
-    // Larger files are refused without reading them.
-    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+    // The reader's events while loaded, else none. They stay the reader's:
+    // callers copy what they keep, and use none after close, another load or
+    // the file's end.
+    QList<ZuMidiEvent*> events();
+    virtual bool headerValid() const;
 
 private:
-    void clearEvents();
-
-    QList<ZuMidiEvent*> m_events;
+    ZuMidiFileReader m_reader;
     double m_length = 0.0;
     bool m_loaded = false;
-    bool m_valid = false;
 };

@@ -18,6 +18,11 @@ IZuPlayList* ZuMidiTrackPlayer::track() const
     return m_trackObject ? m_track : nullptr;
 }
 
+void ZuMidiTrackPlayer::positionChanged(double seconds)
+{
+    m_position = seconds;
+}
+
 void ZuMidiTrackPlayer::trackListChanged(IZuPlayList*)
 {
     if (IZuPlayList* track = this->track())

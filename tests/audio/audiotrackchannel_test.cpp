@@ -28,6 +28,7 @@
 #include "platform/zuregistry.h"
 #include "support/testaudiotrack.h"
 #include "support/testenv.h"
+#include "support/testmenus.h"
 #include "support/testnodes.h"
 #include "support/testwait.h"
 #include "zutestaudio.h"
@@ -247,20 +248,6 @@ QStringList filesAddedBelow(const QString& folder, const QStringList& before)
     for (const QString& old : before)
         added.removeAll(old);
     return added;
-}
-
-// The menu's action of that text, submenus included, or null.
-QAction* findAction(QMenu* menu, const QString& text)
-{
-    for (QAction* action : menu->actions()) {
-        if (QMenu* sub = action->menu()) {
-            if (QAction* found = findAction(sub, text))
-                return found;
-        } else if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 // A project with one audio track whose channel is realised into the mixer,

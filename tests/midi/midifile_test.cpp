@@ -1,39 +1,46 @@
-// Standard MIDI Files: events with times through the tempo map, and files
-// that are refused whole.
+// Standard MIDI Files read: events with times through the tempo map, the
+// meta data kept, files refused whole, and the media file that loads them.
+#include "midi/midifilebytes.h"
 #include "midi/zumidievent.h"
 #include "midi/zumidifile.h"
+#include "midi/zumidifilereader.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <vector>
 
+using namespace orvanta::test;
+
 namespace {
-
-QByteArray header(int format, int tracks, int division = 480)
-{
-    QByteArray h = QByteArray::fromHex("4d54686400000006");
-    for (int value : {format, tracks, division})
-        h += char(value >> 8), h += char(value & 0xFF);
-    return h;
-}
-
-QByteArray track(const QByteArray& hexEvents)
-{
-    const QByteArray body = QByteArray::fromHex(hexEvents);
-    QByteArray t = "MTrk";
-    for (int shift = 24; shift >= 0; shift -= 8)
-        t += char((body.size() >> shift) & 0xFF);
-    return t + body;
-}
 
 struct Event
 {
-    int status, data1;
+    int status, data1, data2;
     double time;
 };
 
-TEST(MidiFileTest, ReadsEventsInTimeOrder)
+void expectEvents(const QList<ZuMidiEvent*>& events, const std::vector<Event>& expected)
+{
+    ASSERT_EQ(events.size(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const ZuMidiEvent* e = events.at(int(i));
+        EXPECT_EQ(e->statusByte(), expected[i].status) << i;
+        EXPECT_EQ(e->data1(), expected[i].data1) << i;
+        EXPECT_EQ(e->data2(), expected[i].data2) << i;
+        EXPECT_NEAR(e->time(), expected[i].time, 1e-9) << i;
+        EXPECT_TRUE(e->isMarked()) << i;
+    }
+}
+
+QByteArray sysEx200()
+{
+    // A length of two bytes, from 128 on.
+    return "00f08148" + QByteArray(199 * 2, '1') + "f7";
+}
+
+TEST(MidiFileReaderTest, ReadsEventsInTimeOrder)
 {
     struct Case
     {
@@ -42,86 +49,223 @@ TEST(MidiFileTest, ReadsEventsInTimeOrder)
         std::vector<Event> events;
         double length;
     };
+    // 480 ticks per quarter at 120 bpm: 960 ticks a second.
     const Case cases[] = {
-        // 480 ticks per quarter at 120 bpm: 960 ticks a second.
-        {"format 0 with running status", header(0, 1) + track("00903c64 83603e64 00ff2f00"),
-         {{0x90, 60, 0.0}, {0x90, 62, 0.5}}, 0.5},
-        {"tempo change halves the pace", header(0, 1) + track("00ff51030f4240 00903c64 8360803c00 00ff2f00"),
-         {{0x90, 60, 0.0}, {0x80, 60, 1.0}}, 1.0},
-        {"format 1 tracks merged", header(1, 2) + track("8360903c64 00ff2f00") + track("00c005 8f00ff2f00"),
-         {{0xC0, 5, 0.0}, {0x90, 60, 0.5}}, 2.0},
-        {"sysex and meta skipped", header(0, 1) + track("00f0034312f7 00ff0103616263 00b00740 00ff2f00"),
-         {{0xB0, 7, 0.0}}, 0.0},
-        {"unknown chunk skipped", header(0, 1) + QByteArray::fromHex("58787878 00000002 0000") + track("00903c64"),
-         {{0x90, 60, 0.0}}, 0.0},
+        {"running status keeps file order", smfHeader(0, 1) + smfTrack("00903c64 003e64 00ff2f00"),
+         {{0x90, 60, 100, 0.0}, {0x90, 62, 100, 0.0}}, 0.0},
+        {"running status after a delta", smfHeader(0, 1) + smfTrack("00903c64 83603e64 00ff2f00"),
+         {{0x90, 60, 100, 0.0}, {0x90, 62, 100, 0.5}}, 0.5},
+        {"a repeated note: off before on", smfHeader(0, 1) + smfTrack("00903c64 8360803c00 00903c64 00ff2f00"),
+         {{0x90, 60, 100, 0.0}, {0x80, 60, 0, 0.5}, {0x90, 60, 100, 0.5}}, 0.5},
+        {"program change and pressures", smfHeader(0, 1) + smfTrack("00c505 00d040 00a03c50 00903c64"),
+         {{0xC5, 5, 0, 0.0}, {0xD0, 0x40, 0, 0.0}, {0xA0, 60, 0x50, 0.0}, {0x90, 60, 100, 0.0}}, 0.0},
+        {"tempo from the start", smfHeader(0, 1) + smfTrack("00ff51030f4240 00903c64 8360803c00 00ff2f00"),
+         {{0x90, 60, 100, 0.0}, {0x80, 60, 0, 1.0}}, 1.0},
+        {"tempo change mid-track", smfHeader(0, 1) + smfTrack("00903c64 8360ff51030f4240 8360803c00 00ff2f00"),
+         {{0x90, 60, 100, 0.0}, {0x80, 60, 0, 1.5}}, 1.5},
+        {"tempo of track 1 times track 2",
+         smfHeader(1, 2) + smfTrack("00ff51030f4240 00ff2f00") + smfTrack("00903c64 8360803c00 00ff2f00"),
+         {{0x90, 60, 100, 0.0}, {0x80, 60, 0, 1.0}}, 1.0},
+        {"later tracks follow the tempo map by tick",
+         smfHeader(1, 2) + smfTrack("8360ff51030f4240 00ff2f00") + smfTrack("8740903c64 00ff2f00"),
+         {{0x90, 60, 100, 1.5}}, 1.5},
+        {"format 2 carries the tempo on",
+         smfHeader(2, 2) + smfTrack("00ff51030f4240 00903c64 00ff2f00") + smfTrack("8360903e64 00ff2f00"),
+         {{0x90, 60, 100, 0.0}, {0x90, 62, 100, 1.0}}, 1.0},
+        {"equal times keep track order",
+         smfHeader(1, 2) + smfTrack("8360903c64 00ff2f00") + smfTrack("8360903e64 00ff2f00"),
+         {{0x90, 60, 100, 0.5}, {0x90, 62, 100, 0.5}}, 0.5},
+        {"tracks merged by time", smfHeader(1, 2) + smfTrack("8360903c64 00ff2f00") + smfTrack("00c005 8f00ff2f00"),
+         {{0xC0, 5, 0, 0.0}, {0x90, 60, 100, 0.5}}, 2.0},
+        {"a tempo of 0 is ignored", smfHeader(0, 1) + smfTrack("00ff5103000000 00903c64 8360803c00"),
+         {{0x90, 60, 100, 0.0}, {0x80, 60, 0, 0.5}}, 0.0},
+        {"sysex skipped whole", smfHeader(0, 1) + smfTrack("00f0057e7f0901f7 00903c64"), {{0x90, 60, 100, 0.0}},
+         0.0},
+        {"long sysex skipped by its length", smfHeader(0, 1) + smfTrack(sysEx200() + "00903c64"),
+         {{0x90, 60, 100, 0.0}}, 0.0},
+        {"escape and system common skipped", smfHeader(0, 1) + smfTrack("00f702f8fa 00f21020 00f305 00f6 00903c64"),
+         {{0x90, 60, 100, 0.0}}, 0.0},
+        {"meta skipped by length", smfHeader(0, 1) + smfTrack("00ff0103616263 00b00740 00ff2f00"),
+         {{0xB0, 7, 0x40, 0.0}}, 0.0},
+        {"End of Track at 2.5 s", smfHeader(0, 1) + smfTrack("00903c64 9260ff2f00"), {{0x90, 60, 100, 0.0}}, 2.5},
+        {"bytes before the header", QByteArray("RIFF....") + smfHeader(0, 1) + smfTrack("00903c64"),
+         {{0x90, 60, 100, 0.0}}, 0.0},
+        {"other chunks between tracks",
+         smfHeader(0, 1) + QByteArray::fromHex("58787878 00000002 0000") + smfTrack("00903c64"),
+         {{0x90, 60, 100, 0.0}}, 0.0},
+        {"fewer tracks than counted", smfHeader(1, 3) + smfTrack("00903c64 00ff2f00"), {{0x90, 60, 100, 0.0}}, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ZuMidiFile file(QStringLiteral("/none.mid"));
-        ASSERT_TRUE(file.parse(c.bytes));
-        ASSERT_EQ(file.events().size(), int(c.events.size()));
-        for (size_t i = 0; i < c.events.size(); ++i) {
-            const ZuMidiEvent* e = file.events().at(int(i));
-            EXPECT_EQ(e->statusByte(), c.events[i].status) << i;
-            EXPECT_EQ(e->data1(), c.events[i].data1) << i;
-            EXPECT_DOUBLE_EQ(e->time(), c.events[i].time) << i;
-        }
-        EXPECT_DOUBLE_EQ(file.length(), c.length);
+        ZuMidiFileReader reader;
+        ASSERT_TRUE(reader.readData(c.bytes));
+        EXPECT_TRUE(reader.headerValid());
+        expectEvents(reader.events(), c.events);
+        EXPECT_DOUBLE_EQ(reader.length(), c.length);
     }
 }
 
-TEST(MidiFileTest, RefusesDataThatIsNoMidiFile)
+TEST(MidiFileReaderTest, KeepsTheLastTempoAndTimeSignature)
+{
+    struct Case
+    {
+        const char* name;
+        const char* track;
+        double tempo;
+        int numerator, denominator, clocks, thirtySeconds;
+    };
+    const Case cases[] = {
+        {"defaults", "00903c64", 120.0, 4, 4, 24, 8},
+        {"6/8", "00ff580406031808 00903c64", 120.0, 6, 3, 24, 8},
+        {"longer time signature", "00ff5806030212080000 00903c64", 120.0, 3, 2, 18, 8},
+        {"short time signature skipped", "00ff58020608 00903c64", 120.0, 4, 4, 24, 8},
+        {"the last of two tempos", "00ff51030f4240 00ff51030b71b0 00903c64", 80.0, 4, 4, 24, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuMidiFileReader reader;
+        ASSERT_TRUE(reader.readData(smfHeader(0, 1) + smfTrack(c.track)));
+        EXPECT_DOUBLE_EQ(reader.tempo(), c.tempo);
+        EXPECT_EQ(reader.numerator(), c.numerator);
+        EXPECT_EQ(reader.denominator(), c.denominator);
+        EXPECT_EQ(reader.clocksPerClick(), c.clocks);
+        EXPECT_EQ(reader.thirtySecondsPerQuarter(), c.thirtySeconds);
+        ASSERT_EQ(reader.events().size(), 1);
+    }
+}
+
+TEST(MidiFileReaderTest, RefusesMalformedFilesWhole)
 {
     struct Case
     {
         const char* name;
         QByteArray bytes;
+        bool headerValid;
     };
     const Case cases[] = {
-        {"empty", QByteArray()},
-        {"wrong magic", "XThd" + header(0, 1).mid(4)},
-        {"short header", QByteArray::fromHex("4d54686400000004 00000001")},
-        {"format 3", header(3, 1) + track("00ff2f00")},
-        {"time-code division", header(0, 1, 0xE728) + track("00ff2f00")},
-        {"zero division", header(0, 1, 0) + track("00ff2f00")},
-        {"track missing", header(1, 2) + track("00ff2f00")},
-        {"track longer than file", header(0, 1) + QByteArray::fromHex("4d54726b000000ff 00903c64")},
-        {"data byte without status", header(0, 1) + track("003c64")},
-        {"event cut short", header(0, 1) + track("00903c")},
-        {"endless delta", header(0, 1) + track("ffffffff7f")},
-        {"meta longer than track", header(0, 1) + track("00ff0110 61")},
-        {"system common status", header(0, 1) + track("00f2 0000")},
+        {"empty", QByteArray(), false},
+        {"no header", "XThd" + smfHeader(0, 1).mid(4) + smfTrack("00903c64"), false},
+        {"header length 4", QByteArray::fromHex("4d54686400000004 00000001") + smfTrack("00903c64"), false},
+        {"header length 8", QByteArray::fromHex("4d54686400000008 0000000101e00000") + smfTrack("00903c64"), false},
+        {"header cut short", QByteArray::fromHex("4d54686400000006 0000"), false},
+        {"format 3", smfHeader(3, 1) + smfTrack("00903c64"), false},
+        {"format 0 with two tracks", smfHeader(0, 2) + smfTrack("00903c64") + smfTrack("00903c64"), false},
+        {"no tracks", smfHeader(1, 0) + smfTrack("00903c64"), false},
+        {"time-code division", smfHeader(0, 1, 0xE728) + smfTrack("00903c64"), false},
+        {"division 0", smfHeader(0, 1, 0) + smfTrack("00903c64"), false},
+        {"no track chunk", smfHeader(0, 1), true},
+        {"meta events only", smfHeader(0, 1) + smfTrack("00ff51030f4240 9260ff2f00"), true},
+        {"cut mid-event", smfHeader(0, 1) + smfTrack("00903c64 00903c"), true},
+        {"track longer than the file", smfHeader(0, 1) + QByteArray::fromHex("4d54726b000000ff 00903c64"), true},
+        {"data byte without status", smfHeader(0, 1) + smfTrack("003c64"), true},
+        {"status as first data byte", smfHeader(0, 1) + smfTrack("0090903c"), true},
+        {"delta of five bytes", smfHeader(0, 1) + smfTrack("00903c64 8080808000 803c00"), true},
+        {"tempo of two bytes", smfHeader(0, 1) + smfTrack("00903c64 00ff51020f42"), true},
+        {"meta longer than the file", smfHeader(0, 1) + smfTrack("00903c64 00ff0110 61"), true},
+        {"sysex longer than the file", smfHeader(0, 1) + smfTrack("00903c64 00f00a 7e7f"), true},
+        {"a later track cut", smfHeader(1, 2) + smfTrack("00903c64 00ff2f00") + smfTrack("00903e"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ZuMidiFile file(QStringLiteral("/none.mid"));
-        EXPECT_FALSE(file.parse(c.bytes));
-        EXPECT_TRUE(file.events().isEmpty());
+        ZuMidiFileReader reader;
+        EXPECT_FALSE(reader.readData(c.bytes));
+        EXPECT_TRUE(reader.events().isEmpty());
+        EXPECT_EQ(reader.headerValid(), c.headerValid);
     }
+
+    // A file of meta events keeps what they said.
+    ZuMidiFileReader reader;
+    EXPECT_FALSE(reader.readData(smfHeader(0, 1) + smfTrack("00ff51030f4240 9260ff2f00")));
+    EXPECT_DOUBLE_EQ(reader.tempo(), 60.0);
+    EXPECT_DOUBLE_EQ(reader.length(), 5.0);
 }
 
-TEST(MidiFileTest, LoadsOnceAndClosesTheFile)
+TEST(MidiFileReaderTest, EachReadStartsItsLengthAndEventsAfresh)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("a.mid");
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(header(0, 1) + track("00903c64 00ff2f00"));
-    out.close();
+    ZuMidiFileReader reader;
+    ASSERT_TRUE(reader.readData(smfHeader(0, 1) + smfTrack("00903c64 9260ff2f00")));
+    EXPECT_DOUBLE_EQ(reader.length(), 2.5);
+    ASSERT_TRUE(reader.readData(smfHeader(0, 1) + smfTrack("00903e64")));
+    EXPECT_DOUBLE_EQ(reader.length(), 0.0);
+    expectEvents(reader.events(), {{0x90, 62, 100, 0.0}});
+}
 
+TEST(MidiFileReaderTest, InsertedEventsGoAfterThoseOfTheirTime)
+{
+    ZuMidiFileReader reader;
+    for (const Event& e : std::vector<Event>{{0x90, 1, 1, 1.0}, {0x90, 2, 1, 0.0}, {0x80, 1, 0, 1.0}, {0x90, 3, 1, 0.5}})
+        reader.insertEvent(new ZuMidiEvent(e.status, e.data1, e.data2, e.time, 0));
+    const std::vector<int> keys{2, 3, 1, 1};
+    const std::vector<int> statuses{0x90, 0x90, 0x90, 0x80};
+    ASSERT_EQ(reader.events().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(reader.events().at(i)->data1(), keys[size_t(i)]) << i;
+        EXPECT_EQ(reader.events().at(i)->statusByte(), statuses[size_t(i)]) << i;
+    }
+    reader.clear();
+    EXPECT_TRUE(reader.events().isEmpty());
+}
+
+class MidiFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(MidiFileTest, LoadsOnceUntilClosed)
+{
+    const QString path = writeFile("a.mid", smfHeader(0, 1) + smfTrack("00903c64 9260ff2f00"));
     ZuMidiFile file(path);
     EXPECT_FALSE(file.isValid());
-    EXPECT_TRUE(file.load());
+    EXPECT_TRUE(file.events().isEmpty());
+    EXPECT_DOUBLE_EQ(file.length(), 0.0);
+    ASSERT_TRUE(file.load());
     EXPECT_TRUE(file.isValid());
+    EXPECT_TRUE(file.headerValid());
     EXPECT_FALSE(file.isOpen());
-    ASSERT_TRUE(QFile::remove(path));
-    EXPECT_TRUE(file.load()); // the first result stands
+    EXPECT_DOUBLE_EQ(file.length(), 2.5);
+    expectEvents(file.events(), {{0x90, 60, 100, 0.0}});
+
+    // Loaded, it answers without reading again.
+    writeFile("a.mid", smfHeader(0, 1) + smfTrack("00903e64 00903f64"));
+    ASSERT_TRUE(file.load());
     EXPECT_EQ(file.events().size(), 1);
 
-    ZuMidiFile missing(dir.filePath("none.mid"));
-    EXPECT_FALSE(missing.load());
-    EXPECT_FALSE(missing.isValid());
+    // Closing unloads: the next load reads the file as it is now.
+    file.close();
+    EXPECT_TRUE(file.events().isEmpty());
+    EXPECT_DOUBLE_EQ(file.length(), 0.0);
+    ASSERT_TRUE(file.load());
+    EXPECT_EQ(file.events().size(), 2);
+}
+
+TEST_F(MidiFileTest, AFailedLoadIsTriedAgain)
+{
+    const QString path = m_dir.filePath("later.mid");
+    ZuMidiFile file(path);
+    EXPECT_FALSE(file.load());
+    EXPECT_FALSE(file.isValid());
+
+    writeFile("later.mid", smfHeader(0, 1) + smfTrack("00ff2f00"));
+    EXPECT_FALSE(file.load());
+    EXPECT_TRUE(file.isValid()); // a header, but no channel events
+    EXPECT_TRUE(file.events().isEmpty());
+
+    writeFile("later.mid", smfHeader(0, 1) + smfTrack("00903c64 8360ff2f00"));
+    EXPECT_TRUE(file.load());
+    EXPECT_EQ(file.events().size(), 1);
+    EXPECT_DOUBLE_EQ(file.length(), 0.5);
 }
 
 } // namespace

@@ -26,3 +26,16 @@ TEST(MidiTrackPlayer, FollowsTheListsNameWhileItsOwnerLives)
     ZuMidiTrackPlayer bare(nullptr);
     EXPECT_EQ(bare.track(), nullptr);
 }
+
+TEST(MidiTrackPlayer, KeepsTheTransportPositionAndPlaysNothing)
+{
+    ZuMidiTrackPlayer player(nullptr);
+    EXPECT_EQ(player.lookAhead(), 0.5);
+    EXPECT_EQ(player.position(), 0.0);
+    IZuTransportTask* task = &player;
+    task->positionChanged(12.5);
+    EXPECT_EQ(player.position(), 12.5);
+    EXPECT_TRUE(task->canStart(true));
+    EXPECT_FALSE(player.process());
+    EXPECT_EQ(player.ZuObject::name(), "ZuMidiProcess");
+}
