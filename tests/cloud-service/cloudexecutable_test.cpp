@@ -4,6 +4,8 @@
 #include "cloudtestclient.h"
 #include "cloudtestservice.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -168,4 +170,30 @@ TEST(CloudExecutable, AddsAccountsFromStandardInput)
     EXPECT_LE(client.login(QStringLiteral("dave"), QStringLiteral("fine-pw")), 0);
     service.terminate();
     ASSERT_TRUE(service.waitForFinished(kStartMs));
+}
+
+// An account added while the service runs: the service logs it in, and the
+// command leaves the blob of an upload the service is still writing alone.
+TEST(CloudExecutable, AddsAnAccountWhileTheServiceRuns)
+{
+    CloudTestService running;
+    ASSERT_TRUE(running.start());
+    const QString upload = QDir(running.stateDir()).filePath(QStringLiteral("blobs/0123456789abcdef.part"));
+    QFile file(upload);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("first half"), 10);
+    ASSERT_TRUE(file.flush());
+
+    QProcess add;
+    add.start(QStringLiteral(ORVANTA_CLOUD_SERVICE_PROGRAM),
+              {QStringLiteral("--state-dir"), running.stateDir(), QStringLiteral("--add-user"), QStringLiteral("zoe")});
+    ASSERT_TRUE(add.waitForStarted(kStartMs));
+    add.write("zoe-pw\n");
+    add.closeWriteChannel();
+    ASSERT_TRUE(add.waitForFinished(kStartMs));
+    EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(QFile::exists(upload));
+    CloudTestClient client(running.service().serviceAddress());
+    EXPECT_GT(client.login(QStringLiteral("zoe"), QStringLiteral("zoe-pw")), 0);
 }

@@ -285,6 +285,7 @@ bool CloudService::Private::start(QString* error)
         return true;
     if (!m_table.load(m_config.requestTable, error) || !m_store.open(error))
         return false;
+    m_store.removeUnusedBlobs();
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         m_stopping = false;
