@@ -124,16 +124,21 @@ TEST(CloudExecutable, AddsAccountsFromStandardInput)
         const char* input;
         int exitCode;
     };
+    const std::string longest(40, 'p');
+    const std::string tooLong = longest + 'p';
     const Case cases[] = {
         {"demo", "", "FirstPass\n", 0},
         {"demo", "", "SecondPass\r\n", 0},
         {"carol", "carol@example.org", "Carol-pw", 0},
+        {"frank", "", longest.c_str(), 0},
         {"Dave", "", "fine-pw\n", 1},
+        {"", "", "fine-pw\n", 1},
         {"da", "", "fine-pw\n", 1},
         {"dave smith", "", "fine-pw\n", 1},
         {"dave", "", "bad$pw\n", 1},
         {"dave", "", "\n", 1},
         {"dave", "", "", 1},
+        {"dave", "", tooLong.c_str(), 1},
         {"dave", "no-address", "fine-pw\n", 1},
         {"erin", "carol@example.org", "fine-pw\n", 1},
     };
@@ -167,6 +172,7 @@ TEST(CloudExecutable, AddsAccountsFromStandardInput)
     EXPECT_GT(client.login(QStringLiteral("demo"), QStringLiteral("SecondPass")), 0);
     EXPECT_LE(client.login(QStringLiteral("demo"), QStringLiteral("FirstPass")), 0);
     EXPECT_GT(client.login(QStringLiteral("carol"), QStringLiteral("Carol-pw")), 0);
+    EXPECT_GT(client.login(QStringLiteral("frank"), QString::fromStdString(longest)), 0);
     EXPECT_LE(client.login(QStringLiteral("dave"), QStringLiteral("fine-pw")), 0);
     service.terminate();
     ASSERT_TRUE(service.waitForFinished(kStartMs));
