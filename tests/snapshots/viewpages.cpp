@@ -59,6 +59,24 @@ void dressPage(QWidget* page)
                             .arg(kPageColor.blue()));
 }
 
+// A frameless view over the whole page.
+template <typename View>
+View* pageView(QWidget* page)
+{
+    auto* view = new View(page);
+    view->setGeometry(page->rect());
+    view->setFrameShape(QFrame::NoFrame);
+    return view;
+}
+
+// The item painter with the collaboration lists' selection colour.
+void paintItems(QAbstractItemView* view, IZuItemDelegateClient* client)
+{
+    auto* delegate = new ZuItemDelegate(view, client);
+    delegate->setSelectionColor(ZuPalette::selectionSlate);
+    view->setItemDelegate(delegate);
+}
+
 // A one-column list as the collaboration lists build it; the long row
 // keeps a right margin free for its marks.
 class KitTablePage : public QWidget, public IZuTableModelClient, public IZuItemDelegateClient
@@ -67,9 +85,7 @@ public:
     KitTablePage()
     {
         dressPage(this);
-        m_view = new ZuGuiTableView(this);
-        m_view->setGeometry(rect());
-        m_view->setFrameShape(QFrame::NoFrame);
+        m_view = pageView<ZuGuiTableView>(this);
         m_view->setShowGrid(false);
         m_view->horizontalHeader()->hide();
         m_view->horizontalHeader()->setStretchLastSection(true);
@@ -78,9 +94,7 @@ public:
         m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
         m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_model = new ZuTableModel(this, this, 1);
-        auto* delegate = new ZuItemDelegate(m_view, this);
-        delegate->setSelectionColor(ZuPalette::selectionSlate);
-        m_view->setItemDelegate(delegate);
+        paintItems(m_view, this);
         m_view->setModel(m_model);
         const char* names[] = {"alice", "bob", "carol",
                                "a name far too long for its row, shortened in the middle to fit", "dave"};
@@ -111,15 +125,11 @@ public:
     KitTreePage()
     {
         dressPage(this);
-        m_view = new QTreeView(this);
-        m_view->setGeometry(rect());
-        m_view->setFrameShape(QFrame::NoFrame);
+        m_view = pageView<QTreeView>(this);
         m_view->header()->hide();
         m_view->setIndentation(20);
         m_model = new ZuTreeModel(this, this, 1);
-        auto* delegate = new ZuItemDelegate(m_view, this);
-        delegate->setSelectionColor(ZuPalette::selectionSlate);
-        m_view->setItemDelegate(delegate);
+        paintItems(m_view, this);
         const char* tree[][4] = {{"Projects", "Alpha", "Beta", "Gamma"}, {"Friends", "carol", "dave", nullptr}};
         for (const auto& branch : tree) {
             ZuTreeModelItem* top = makeItem(branch[0]);
@@ -157,9 +167,7 @@ public:
     KitHeaderPage()
     {
         dressPage(this);
-        m_view = new ZuGuiTableView(this);
-        m_view->setGeometry(rect());
-        m_view->setFrameShape(QFrame::NoFrame);
+        m_view = pageView<ZuGuiTableView>(this);
         m_view->verticalHeader()->hide();
         m_model = new ZuTableModel(this, this, kHeaderSections);
         const char* titles[] = {"Name", "Owner", "Size"};

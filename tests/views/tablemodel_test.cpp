@@ -1,5 +1,7 @@
 // The table model kit: ragged and empty tables, the roles and header data,
 // the selected row, and how clearing releases items inside one reset.
+#include "views/modelsignals.h"
+
 #include "views/izutablemodelclient.h"
 #include "views/zutableitem.h"
 #include "views/zutablemodel.h"
@@ -14,12 +16,7 @@ namespace {
 
 constexpr int kUserRole = 257;
 
-// Lets QSignalSpy take layoutChanged.
-[[maybe_unused]] const bool kLayoutTypes = [] {
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
-    return true;
-}();
+[[maybe_unused]] const bool kLayoutTypes = orvanta::test::registerLayoutSignalTypes();
 
 // Answers every role it is asked with a text naming the role.
 class RecordingClient : public IZuTableModelClient

@@ -1,5 +1,7 @@
 // The tree model: default columns, structure and roles, removing and
 // sorting rows under a view, and releasing the tree.
+#include "views/modelsignals.h"
+
 #include "views/izutreemodelclient.h"
 #include "views/zutreemodel.h"
 #include "views/zutreemodelitem.h"
@@ -18,12 +20,7 @@ namespace {
 
 constexpr int kUserRole = 257;
 
-// Lets QSignalSpy take layoutChanged.
-[[maybe_unused]] const bool kLayoutTypes = [] {
-    qRegisterMetaType<QList<QPersistentModelIndex>>();
-    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
-    return true;
-}();
+[[maybe_unused]] const bool kLayoutTypes = orvanta::test::registerLayoutSignalTypes();
 
 // Writes its own text for column 1 only, answers the size hint and user
 // roles with what it was asked, and sorts the top-level rows by text.
