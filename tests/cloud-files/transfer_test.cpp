@@ -245,6 +245,9 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
     notFound.httpStatus = 404;
     CloudFault cut;
     cut.cutAfterBytes = kFileBytes / 3;
+    // More than the size query said, and more than the network layer buffers.
+    CloudFault oversized;
+    oversized.body = pattern(24 * 1024 * 1024, 2);
     struct Case
     {
         const char* name;
@@ -255,6 +258,7 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
     const Case cases[] = {
         {"not found", "GET", notFound, {}},
         {"cut", "GET", cut, {}},
+        {"longer than its size", "GET", oversized, {}},
         {"plain http address", "downloadurl", {}, hexAddress(QStringLiteral("http://127.0.0.5/s/00"))},
         {"empty address", "downloadurl", {}, QStringLiteral("<url>zz</url>")},
     };
