@@ -10,7 +10,7 @@
 #include "plugins/zupluginviewwindows.h"
 #include "support/testenv.h"
 #include "support/testwait.h"
-#include "support/testxserver.h"
+#include "support/xserverenvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@
 
 using orvanta::test::spinUntil;
 using orvanta::test::TestXServer;
+using orvanta::test::XServerEnvironment;
 
 // The X server must run before the application is made.
 extern "C" bool orvantaTestWithoutApplication()
@@ -38,30 +39,8 @@ extern "C" bool orvantaTestWithoutApplication()
 
 namespace {
 
-TestXServer* s_server = nullptr;
-QApplication* s_application = nullptr;
-
-class XServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        s_server = new TestXServer;
-        ASSERT_TRUE(s_server->start()) << s_server->error().toStdString();
-        s_server->useForQt();
-        static int argc = 1;
-        static char name[] = "plugins_pluginviewwindows_test";
-        static char* argv[] = {name, nullptr};
-        s_application = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete s_application;
-        delete s_server;
-    }
-};
-
-const ::testing::Environment* const kXServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
+const ::testing::Environment* const kXServer =
+    ::testing::AddGlobalTestEnvironment(new orvanta::test::XServerEnvironment("plugins_pluginviewwindows_test"));
 
 constexpr int kViewWidth = 1024;
 constexpr int kViewHeight = 730;
@@ -166,8 +145,8 @@ int references(ZuObject* object)
 
 TEST(PluginViewWindows, EmbedsTheMainViewAtTheHostsCorner)
 {
-    ASSERT_NE(s_application, nullptr);
-    TestXServer& server = *s_server;
+    ASSERT_NE(XServerEnvironment::application(), nullptr);
+    TestXServer& server = *XServerEnvironment::server();
     const unsigned long host = server.createForeignWindow(kHostGeometry, kHostFill);
     ASSERT_NE(host, 0UL);
     auto* instance = new FakeInstance(&makeEditView);
@@ -252,7 +231,7 @@ TEST(PluginViewWindows, EmbedsTheMainViewAtTheHostsCorner)
 
 TEST(PluginViewWindows, WithoutAWidgetNothingIsReparented)
 {
-    TestXServer& server = *s_server;
+    TestXServer& server = *XServerEnvironment::server();
     const unsigned long host = server.createForeignWindow(kHostGeometry, kHostFill);
     struct Case
     {
@@ -286,7 +265,7 @@ TEST(PluginViewWindows, WithoutAWidgetNothingIsReparented)
 
 TEST(PluginViewWindows, KeysReachTheViewAndWhatItLeavesReachesTheHost)
 {
-    TestXServer& server = *s_server;
+    TestXServer& server = *XServerEnvironment::server();
     const unsigned long host = server.createForeignWindow(kHostGeometry, kHostFill);
     auto* instance = new FakeInstance(&makeEditView);
     auto windows = std::make_unique<ZuPluginViewWindows>(nullptr, instance, kViewWidth, kViewHeight,
