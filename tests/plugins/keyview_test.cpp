@@ -29,9 +29,12 @@ public:
     bool sendKeyEvent(QKeyEvent* event) override
     {
         keys.push_back({event->type(), event->key(), event->modifiers(), event->text()});
-        if (onKey)
-            onKey();
-        return accepts;
+        // onKey may delete the view: read nothing of it afterwards.
+        const bool accepted = accepts;
+        const std::function<void()> action = onKey;
+        if (action)
+            action();
+        return accepted;
     }
     bool isHostKey(QKeyEvent* event) override { return hostKeys && isCloseShortcut(event); }
 
