@@ -107,7 +107,6 @@ void ZuAudioProcess::detachFromGraph()
     qDeleteAll(owned);
     if (!m_ports.isEmpty())
         m_ports.first()->setRenderer(nullptr);
-    refreshSourcePlan();
     qDeleteAll(m_ports);
     m_ports.clear();
     delete m_output;
@@ -506,27 +505,21 @@ QList<ZuAudioPort*> ZuAudioProcess::ports() const
 
 void ZuAudioProcess::refreshSourcePlan()
 {
-    // Made before the swap, freed after it: the render never waits for,
-    // allocates or frees a plan.
-    const QList<ZuAudioProcess*> sources =
-        m_ports.isEmpty() || m_detached ? QList<ZuAudioProcess*>() : m_ports.first()->sources();
+    // Under this process's lock, which holds the render off: the old plan
+    // is freed here, never by the render.
+    const QList<ZuAudioProcess*> sources = m_ports.isEmpty() ? QList<ZuAudioProcess*>() : m_ports.first()->sources();
     const int count = sources.size();
     std::unique_ptr<ZuAudioProcess*[]> block;
     if (count > kInlinePlanSources) {
         block.reset(new ZuAudioProcess*[size_t(count)]);
         std::copy(sources.cbegin(), sources.cend(), block.get());
-    }
-    lock();
-    if (block) {
-        m_planBlock.swap(block);
-        m_plan = m_planBlock.get();
+        m_plan = block.get();
     } else {
         std::copy(sources.cbegin(), sources.cend(), m_planInline);
         m_plan = m_planInline;
-        m_planBlock.swap(block);
     }
+    m_planBlock.swap(block);
     m_planCount = count;
-    unlock();
 }
 
 void ZuAudioProcess::addSource(ZuAudioProcess* source, bool adoptBusType, int port)

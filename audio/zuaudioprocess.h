@@ -99,9 +99,8 @@ public:
 
     virtual QList<ZuAudioPort*> ports() const;
     virtual void rebuildInsertChain();
-    // Not the audio thread: remakes the array of port-0 sources the render
-    // walks, swapped in while the render is held off. Port 0 calls it after
-    // each edit.
+    // Not the audio thread, under the process lock: remakes the array of
+    // port-0 sources the render walks. Port 0 calls it after each edit.
     void refreshSourcePlan();
 
     // IZuAudioSource (GUI thread)
