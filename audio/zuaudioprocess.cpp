@@ -161,23 +161,26 @@ bool ZuAudioProcess::mixSources()
     if (!m_output)
         return false;
     const ZuAudioBuffer* input = renderInput();
-    if (input && input != m_output && chainReplacesOutput()) {
-        // The chain's result overwrites the output, so the block is not
-        // copied there first: the first insert reads it where it lies.
-        m_inPlaceInput = input;
-        const bool has = runInsertChain(true);
-        m_inPlaceInput = nullptr;
-        return has;
-    }
-    const bool chainRuns = m_chainEnd && !m_inChain && m_insertsActive.load();
-    if (!chainRuns && input && input != m_output && input->standsInFor(*m_output)) {
-        // Nothing runs after this copy: it is the last one.
-        takeBlock(input);
-        m_hasOutput = true;
-        return true;
-    }
-    if (input && input != m_output)
+    if (input && input != m_output) {
+        if (chainRuns()) {
+            const ZuAudioBuffer* result = m_chainEnd->output();
+            if (result && result->busType() == m_output->busType()) {
+                // The chain's result overwrites the output, so the block is
+                // not copied there first: the first insert reads it where
+                // it lies.
+                m_inPlaceInput = input;
+                const bool has = runInsertChain(true);
+                m_inPlaceInput = nullptr;
+                return has;
+            }
+        } else if (input->standsInFor(*m_output)) {
+            // Nothing runs after this copy: it is the last one.
+            takeBlock(input);
+            m_hasOutput = true;
+            return true;
+        }
         m_output->copyFrom(input);
+    }
     return runInsertChain(input != nullptr);
 }
 
@@ -188,12 +191,9 @@ void ZuAudioProcess::takeBlock(const ZuAudioBuffer* block)
 }
 
 // Audio thread.
-bool ZuAudioProcess::chainReplacesOutput() const
+bool ZuAudioProcess::chainRuns() const
 {
-    if (!m_chainEnd || m_inChain || !m_insertsActive.load())
-        return false;
-    const ZuAudioBuffer* result = m_chainEnd->output();
-    return result && result->busType() == m_output->busType();
+    return m_chainEnd && !m_inChain && m_insertsActive.load();
 }
 
 // Audio thread.

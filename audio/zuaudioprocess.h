@@ -173,9 +173,8 @@ private:
     void construct(ZuMediaDevice* device);
     // Audio thread: this cycle's block for the processes that read it.
     const ZuAudioBuffer* block() const { return m_inPlaceInput ? m_inPlaceInput : m_output; }
-    // Audio thread: whether the insert chain will run and write every
-    // sample of the output.
-    bool chainReplacesOutput() const;
+    // Audio thread: whether the insert chain runs behind this render.
+    bool chainRuns() const;
     // Returns whether the source is gone (deleted now or before).
     bool removeSourceFromPort(ZuAudioProcess* source, int port, bool mayDelete);
 
