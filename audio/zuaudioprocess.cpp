@@ -160,9 +160,17 @@ bool ZuAudioProcess::mixSources()
 {
     if (!m_output)
         return false;
+    const bool chain = chainRuns();
+    if (chain) {
+        // The inserts arrive while the sources render.
+        for (const ZuAudioProcess* insert : m_inserts) {
+            if (insert)
+                prefetchRender(insert);
+        }
+    }
     const ZuAudioBuffer* input = renderInput();
     if (input && input != m_output) {
-        if (chainRuns()) {
+        if (chain) {
             const ZuAudioBuffer* result = m_chainEnd->output();
             if (result && result->busType() == m_output->busType()) {
                 // The chain's result overwrites the output, so the block is
@@ -191,6 +199,15 @@ void ZuAudioProcess::takeBlock(const ZuAudioBuffer* block)
 }
 
 // Audio thread.
+void ZuAudioProcess::prefetchRender(const ZuAudioProcess* process)
+{
+    // Addresses only, nothing read: the lines arrive while other work runs.
+    __builtin_prefetch(process);
+    __builtin_prefetch(&process->m_lockState);
+    __builtin_prefetch(&process->m_planCount);
+}
+
+// Audio thread.
 bool ZuAudioProcess::chainRuns() const
 {
     return m_chainEnd && !m_inChain && m_insertsActive.load();
@@ -208,6 +225,9 @@ const ZuAudioBuffer* ZuAudioProcess::renderInput()
     const int count = m_planCount;
     for (int i = 0; i < count; ++i) {
         ZuAudioProcess* source = sources[i];
+        // The next source arrives while this one renders.
+        if (i + 1 < count)
+            prefetchRender(sources[i + 1]);
         if (!source->process())
             continue;
         if (!has) {

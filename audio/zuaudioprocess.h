@@ -175,6 +175,10 @@ private:
     const ZuAudioBuffer* block() const { return m_inPlaceInput ? m_inPlaceInput : m_output; }
     // Audio thread: whether the insert chain runs behind this render.
     bool chainRuns() const;
+    // Audio thread: asks the cache for the lines a render of the process
+    // reads first (its vtable pointer and the render's members), which the
+    // block's samples have pushed out since the last block.
+    static void prefetchRender(const ZuAudioProcess* process);
     // Returns whether the source is gone (deleted now or before).
     bool removeSourceFromPort(ZuAudioProcess* source, int port, bool mayDelete);
 
