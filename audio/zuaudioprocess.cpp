@@ -107,7 +107,6 @@ void ZuAudioProcess::detachFromGraph()
     qDeleteAll(owned);
     if (!m_ports.isEmpty())
         m_ports.first()->setRenderer(nullptr);
-    refreshSourcePlan();
     qDeleteAll(m_ports);
     m_ports.clear();
     delete m_output;
@@ -161,24 +160,35 @@ bool ZuAudioProcess::mixSources()
 {
     if (!m_output)
         return false;
+    const bool chain = chainRuns();
+    if (chain) {
+        // The inserts arrive while the sources render.
+        for (const ZuAudioProcess* insert : m_inserts) {
+            if (insert)
+                prefetchRender(insert);
+        }
+    }
     const ZuAudioBuffer* input = renderInput();
-    if (input && input != m_output && chainReplacesOutput()) {
-        // The chain's result overwrites the output, so the block is not
-        // copied there first: the first insert reads it where it lies.
-        m_inPlaceInput = input;
-        const bool has = runInsertChain(true);
-        m_inPlaceInput = nullptr;
-        return has;
-    }
-    const bool chainRuns = m_chainEnd && !m_inChain && m_insertsActive.load();
-    if (!chainRuns && input && input != m_output && input->standsInFor(*m_output)) {
-        // Nothing runs after this copy: it is the last one.
-        takeBlock(input);
-        m_hasOutput = true;
-        return true;
-    }
-    if (input && input != m_output)
+    if (input && input != m_output) {
+        if (chain) {
+            const ZuAudioBuffer* result = m_chainEnd->output();
+            if (result && result->busType() == m_output->busType()) {
+                // The chain's result overwrites the output, so the block is
+                // not copied there first: the first insert reads it where
+                // it lies.
+                m_inPlaceInput = input;
+                const bool has = runInsertChain(true);
+                m_inPlaceInput = nullptr;
+                return has;
+            }
+        } else if (input->standsInFor(*m_output)) {
+            // Nothing runs after this copy: it is the last one.
+            takeBlock(input);
+            m_hasOutput = true;
+            return true;
+        }
         m_output->copyFrom(input);
+    }
     return runInsertChain(input != nullptr);
 }
 
@@ -189,12 +199,18 @@ void ZuAudioProcess::takeBlock(const ZuAudioBuffer* block)
 }
 
 // Audio thread.
-bool ZuAudioProcess::chainReplacesOutput() const
+void ZuAudioProcess::prefetchRender(const ZuAudioProcess* process)
 {
-    if (!m_chainEnd || m_inChain || !m_insertsActive.load())
-        return false;
-    const ZuAudioBuffer* result = m_chainEnd->output();
-    return result && result->busType() == m_output->busType();
+    // Addresses only, nothing read: the lines arrive while other work runs.
+    __builtin_prefetch(process);
+    __builtin_prefetch(&process->m_lockState);
+    __builtin_prefetch(&process->m_planCount);
+}
+
+// Audio thread.
+bool ZuAudioProcess::chainRuns() const
+{
+    return m_chainEnd && !m_inChain && m_insertsActive.load();
 }
 
 // Audio thread.
@@ -209,6 +225,9 @@ const ZuAudioBuffer* ZuAudioProcess::renderInput()
     const int count = m_planCount;
     for (int i = 0; i < count; ++i) {
         ZuAudioProcess* source = sources[i];
+        // The next source arrives while this one renders.
+        if (i + 1 < count)
+            prefetchRender(sources[i + 1]);
         if (!source->process())
             continue;
         if (!has) {
@@ -506,27 +525,21 @@ QList<ZuAudioPort*> ZuAudioProcess::ports() const
 
 void ZuAudioProcess::refreshSourcePlan()
 {
-    // Made before the swap, freed after it: the render never waits for,
-    // allocates or frees a plan.
-    const QList<ZuAudioProcess*> sources =
-        m_ports.isEmpty() || m_detached ? QList<ZuAudioProcess*>() : m_ports.first()->sources();
+    // Under this process's lock, which holds the render off: the old plan
+    // is freed here, never by the render.
+    const QList<ZuAudioProcess*> sources = m_ports.isEmpty() ? QList<ZuAudioProcess*>() : m_ports.first()->sources();
     const int count = sources.size();
     std::unique_ptr<ZuAudioProcess*[]> block;
     if (count > kInlinePlanSources) {
         block.reset(new ZuAudioProcess*[size_t(count)]);
         std::copy(sources.cbegin(), sources.cend(), block.get());
-    }
-    lock();
-    if (block) {
-        m_planBlock.swap(block);
-        m_plan = m_planBlock.get();
+        m_plan = block.get();
     } else {
         std::copy(sources.cbegin(), sources.cend(), m_planInline);
         m_plan = m_planInline;
-        m_planBlock.swap(block);
     }
+    m_planBlock.swap(block);
     m_planCount = count;
-    unlock();
 }
 
 void ZuAudioProcess::addSource(ZuAudioProcess* source, bool adoptBusType, int port)

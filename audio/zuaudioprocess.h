@@ -99,9 +99,8 @@ public:
 
     virtual QList<ZuAudioPort*> ports() const;
     virtual void rebuildInsertChain();
-    // Not the audio thread: remakes the array of port-0 sources the render
-    // walks, swapped in while the render is held off. Port 0 calls it after
-    // each edit.
+    // Not the audio thread, under the process lock: remakes the array of
+    // port-0 sources the render walks. Port 0 calls it after each edit.
     void refreshSourcePlan();
 
     // IZuAudioSource (GUI thread)
@@ -174,9 +173,12 @@ private:
     void construct(ZuMediaDevice* device);
     // Audio thread: this cycle's block for the processes that read it.
     const ZuAudioBuffer* block() const { return m_inPlaceInput ? m_inPlaceInput : m_output; }
-    // Audio thread: whether the insert chain will run and write every
-    // sample of the output.
-    bool chainReplacesOutput() const;
+    // Audio thread: whether the insert chain runs behind this render.
+    bool chainRuns() const;
+    // Audio thread: asks the cache for the lines a render of the process
+    // reads first (its vtable pointer and the render's members), which the
+    // block's samples have pushed out since the last block.
+    static void prefetchRender(const ZuAudioProcess* process);
     // Returns whether the source is gone (deleted now or before).
     bool removeSourceFromPort(ZuAudioProcess* source, int port, bool mayDelete);
 
