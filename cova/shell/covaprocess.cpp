@@ -82,8 +82,11 @@ CovaProcess::~CovaProcess()
 // Audio thread.
 bool CovaProcess::process()
 {
-    if (!needsProcessing() || !ZuTransport::instance())
+    if (!needsProcessing())
         return hasOutput();
+    // The render began above and ends here, transport or not.
+    if (!ZuTransport::instance())
+        return finishProcessing(false);
     return finishProcessing(mixSources());
 }
 

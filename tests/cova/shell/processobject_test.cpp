@@ -6,6 +6,7 @@
 #include "support/testboxes.h"
 
 #include "audio/files/zumediafile.h"
+#include "audio/zuaudiorenderscope.h"
 #include "audio/zumetronome.h"
 #include "audio/zutransport.h"
 #include "cloud/zumediaprojectclient.h"
@@ -74,7 +75,8 @@ protected:
     {
         ZuMenuFactory::setRunner({});
         m_audio->release();
-        m_transport->release();
+        if (m_transport)
+            m_transport->release();
     }
 
     // A project of the shared handler with three selected clips on one
@@ -208,6 +210,21 @@ TEST_F(ProcessObjectTest, StandAloneTeardownLogsOutAndRemovesTheMetronome)
     EXPECT_EQ(metronome, nullptr);
     EXPECT_EQ(m_audio->suspendDepth(), depth + 2) << "the object and its base suspend";
     EXPECT_EQ(ZuMediaProjectHandler::instance(), nullptr);
+}
+
+// A cycle without a transport plays nothing and still ends its render, or
+// every later graph edit would wait for it.
+TEST_F(ProcessObjectTest, ACycleWithoutTransportEndsItsRender)
+{
+    m_transport->release();
+    m_transport = nullptr;
+    ASSERT_EQ(ZuTransport::instance(), nullptr);
+    auto* process = new CovaProcess(nullptr);
+    EXPECT_FALSE(process->process());
+    EXPECT_FALSE(ZuAudioRenderScope::isRendering());
+    process->lock();
+    process->unlock();
+    process->release();
 }
 
 TEST_F(ProcessObjectTest, ExtensionIsAProcessObjectToo)
