@@ -117,6 +117,8 @@ protected:
         return rack->valueById(ZuAudioInserts::kInsertValueId + slot);
     }
 
+    // Outlives the catalogue's processes when a test makes it.
+    std::unique_ptr<ZuTestAudioSys> m_system;
     FakeCatalogue m_catalogue;
 };
 
@@ -271,7 +273,7 @@ TEST_F(AudioInsertsTest, ClosingAnEditorTurnsItsSwitchOff)
 
 TEST_F(AudioInsertsTest, UnloadingTakesTheProcessFromItsOwnSlot)
 {
-    ZuTestAudioSys system;
+    m_system = std::make_unique<ZuTestAudioSys>();
     auto channel = std::make_unique<ZuAudioChannel>(ZuAudioChannel::kTypePlain, nullptr);
     channel->setDeletesInserts(false);
     ZuAudioInserts* rack = channel->insertRack();
