@@ -110,6 +110,16 @@ bool liesInside(const QString& canonicalPath, const QString& canonicalFolder)
     return !canonicalFolder.isEmpty() && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
 }
 
+// Pre-order walk below a track: each track, then its own sub-tracks.
+void collectTracksOfType(const ZuMediaTrack* parent, int mask, QList<ZuMediaTrack*>& found)
+{
+    for (ZuMediaTrack* track : parent->subTracks(ZuMediaTrack::kAllTypes)) {
+        if (track->mediaTrackType() & mask)
+            found.append(track);
+        collectTracksOfType(track, mask, found);
+    }
+}
+
 } // namespace
 
 ZuMediaProject::ZuMediaProject(ZuObject* ownerObject)
@@ -330,6 +340,14 @@ QList<ZuMediaTrack*> ZuMediaProject::tracks(int mask) const
 QList<ZuMediaTrack*> ZuMediaProject::allTracks(int mask) const
 {
     return m_rootTrack ? m_rootTrack->allSubTracks(mask) : QList<ZuMediaTrack*>();
+}
+
+QList<ZuMediaTrack*> ZuMediaProject::tracksOfType(int mask) const
+{
+    QList<ZuMediaTrack*> found;
+    if (m_rootTrack)
+        collectTracksOfType(m_rootTrack, mask, found);
+    return found;
 }
 
 QList<ZuMediaTrack*> ZuMediaProject::selectedTracks(int mask) const

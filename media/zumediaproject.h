@@ -79,6 +79,9 @@ public:
     ZuMediaTrack* rootNode() override;
     virtual QList<ZuMediaTrack*> tracks(int mask) const;
     virtual QList<ZuMediaTrack*> allTracks(int mask) const;
+    // Tracks at any depth whose type bit is in the mask, in tree order
+    // (each track before its sub-tracks).
+    virtual QList<ZuMediaTrack*> tracksOfType(int mask) const;
     virtual QList<ZuMediaTrack*> selectedTracks(int mask) const;
     virtual QList<ZuMediaTrack*> allSelectedTracks(int mask) const;
     // In a cloud project inside the current user's folder; null without one.

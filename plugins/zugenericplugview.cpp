@@ -156,32 +156,39 @@ QString ZuGenericPlugView::pathFor(const QString& name, const QString& text)
     return QString();
 }
 
-QWidget* ZuGenericPlugView::editorWidget()
+QWidget* ZuGenericPlugView::widget()
 {
     return this;
 }
 
-void ZuGenericPlugView::reparentEditor(QWidget* parent)
+void ZuGenericPlugView::setParentWidget(QWidget* parent)
 {
     setParent(parent);
 }
 
-void ZuGenericPlugView::setEditorSize(const QSize& size)
+void ZuGenericPlugView::updateView() {}
+
+void ZuGenericPlugView::resizeView(int width, int height)
 {
     if (m_resizable)
-        resize(size);
+        resize(width, height);
     else
-        setFixedSize(size);
+        setFixedSize(width, height);
 }
 
-void ZuGenericPlugView::moveEditor(const QPoint& position)
+void ZuGenericPlugView::moveView(int x, int y)
 {
-    move(position);
+    move(x, y);
 }
 
-bool ZuGenericPlugView::isEditorActive() const
+bool ZuGenericPlugView::isViewActive()
 {
     return isActiveWindow();
+}
+
+QWidget* ZuGenericPlugView::viewWidget()
+{
+    return this;
 }
 
 void ZuGenericPlugView::applicationSettingChanged() {}

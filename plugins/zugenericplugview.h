@@ -55,12 +55,16 @@ public:
     // ZuApplication: also "Style", "Image" and "Skin".
     QString pathFor(const QString& name, const QString& text = QString()) override;
 
-    // ZuPluginUserInterface
-    QWidget* editorWidget() override;
-    void reparentEditor(QWidget* parent) override;
-    void setEditorSize(const QSize& size) override;
-    void moveEditor(const QPoint& position) override;
-    bool isEditorActive() const override;
+    // ZuPluginUserInterface: the window itself; deleting it deletes the
+    // window.
+    QWidget* widget() override;
+    void setParentWidget(QWidget* parent) override;
+    void updateView() override;
+    // A fixed size unless resizable.
+    void resizeView(int width, int height) override;
+    void moveView(int x, int y) override;
+    bool isViewActive() override;
+    QWidget* viewWidget() override;
 
     // IZuApplicationListener
     void applicationSettingChanged() override;

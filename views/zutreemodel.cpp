@@ -100,6 +100,34 @@ void ZuTreeModel::removeItem(ZuTreeModelItem* item, bool notify)
     endResetModel();
 }
 
+void ZuTreeModel::removeChildItem(ZuTreeModelItem* parent, ZuTreeModelItem* child)
+{
+    if (!parent || !child)
+        return;
+    if (parent == m_root) {
+        removeItem(child, true);
+        return;
+    }
+    const QList<ZuTreeModelItem*> children = parent->children();
+    const int occurrences = children.count(child);
+    const int parentRow = parent->row();
+    // A parent outside the tree has no index to announce rows under.
+    if (signalsHeld() || occurrences == 0 || parentRow < 0 || !parent->parentItem()) {
+        parent->removeChild(child);
+        return;
+    }
+    if (occurrences == 1) {
+        const int row = children.indexOf(child);
+        beginRemoveRows(indexOf(parent, parentRow, 0), row, row);
+        parent->removeChild(child);
+        endRemoveRows();
+        return;
+    }
+    beginResetModel();
+    parent->removeChild(child);
+    endResetModel();
+}
+
 QList<ZuTreeModelItem*> ZuTreeModel::items() const
 {
     return m_root ? m_root->children() : QList<ZuTreeModelItem*>();

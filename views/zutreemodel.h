@@ -32,6 +32,9 @@ public:
     void addItem(ZuTreeModelItem* item);
     // Takes the item out without releasing it; with notify as a row removal.
     void removeItem(ZuTreeModelItem* item, bool notify);
+    // Takes a child row out of its parent as a row removal, without
+    // releasing it; the top level goes through removeItem.
+    void removeChildItem(ZuTreeModelItem* parent, ZuTreeModelItem* child);
     QList<ZuTreeModelItem*> items() const;
     ZuTreeModelItem* findItem(const QString& name, qint64 id) const;
     int itemRow(ZuTreeModelItem* item) const;

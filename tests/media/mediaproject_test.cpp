@@ -548,6 +548,31 @@ TEST_F(MediaProjectTest, NextTrackStaysWithinItsOwner)
     EXPECT_EQ(project->nextTrack(nullptr), nullptr);
 }
 
+TEST_F(MediaProjectTest, TracksOfTypeWalksTheTreeInOrder)
+{
+    // Unlike allTracks, a folder comes before its own tracks.
+    ProjectPtr project(new ZuMediaProject);
+    ZuMediaTrack* root = project->rootNode();
+    ZuMediaTrack* folder = addOwnedTrack(root, ZuMediaTrack::kFolder, "", "F");
+    addOwnedTrack(folder, ZuMediaTrack::kAudio, "", "A");
+    ZuMediaTrack* inner = addOwnedTrack(folder, ZuMediaTrack::kFolder, "", "G");
+    addOwnedTrack(inner, ZuMediaTrack::kMidi, "", "N");
+    addOwnedTrack(folder, ZuMediaTrack::kAudio, "", "B");
+    addOwnedTrack(root, ZuMediaTrack::kMidi, "", "M");
+    const struct
+    {
+        int mask;
+        QStringList names;
+    } cases[] = {
+        {ZuMediaTrack::kAllTypes, {"F", "A", "G", "N", "B", "M"}},
+        {ZuMediaTrack::kAudio, {"A", "B"}},
+        {ZuMediaTrack::kMidi | ZuMediaTrack::kFolder, {"F", "G", "N", "M"}},
+        {ZuMediaTrack::kInstrument, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(project->tracksOfType(c.mask)), c.names) << c.mask;
+}
+
 TEST_F(MediaProjectTest, SetOwnerMakesTheOwnersFolderAndClaimsTracks)
 {
     ProjectPtr project(new ZuMediaProject);

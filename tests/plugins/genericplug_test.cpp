@@ -145,7 +145,7 @@ TEST_F(GenericPlugTest, CreatesTheMainViewThroughTheStartUpsFactory)
     EXPECT_EQ(view, static_cast<ZuPluginUserInterface*>(g_madeView));
     EXPECT_EQ(g_askedOwner, static_cast<ZuObject*>(plug)) << "the node owns its view";
     EXPECT_EQ(g_madeView->setups, 1) << "initialised once";
-    EXPECT_EQ(view->editorWidget(), g_madeView);
+    EXPECT_EQ(view->widget(), g_madeView);
     EXPECT_EQ(references(plug), 2) << "the view holds the node";
     delete g_madeView;
     EXPECT_EQ(references(plug), 1);

@@ -108,7 +108,7 @@ TEST(ZuGenericPlugView, StartsAsOrvantaAtFixedInitialSize)
     EXPECT_EQ(optionMenuBackgroundColor(), QColor("#f0f0f0"));
     EXPECT_EQ(optionMenuSelectionColor(), QColor("#204080"));
     EXPECT_EQ(optionMenuArrowImage(), ":/images/menuarrow.png");
-    EXPECT_EQ(view.editorWidget(), &view);
+    EXPECT_EQ(view.widget(), &view);
 }
 
 TEST(ZuGenericPlugView, ResizablePolicies)
@@ -130,7 +130,7 @@ TEST(ZuGenericPlugView, ResizablePolicies)
         EXPECT_EQ(view.minimumSize(), c.minimum);
         EXPECT_EQ(view.maximumSize(), c.maximum);
         EXPECT_EQ(view.size(), QSize(1024, 730)) << "the policy never resizes the window";
-        view.setEditorSize(QSize(1200, 800));
+        view.resizeView(1200, 800);
         EXPECT_EQ(view.size(), QSize(1200, 800));
         EXPECT_EQ(view.maximumSize() == QSize(1200, 800), !c.resizable)
             << "a fixed window stays fixed at its new size";

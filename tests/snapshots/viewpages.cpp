@@ -1,6 +1,6 @@
 // The view kit's pages: a list table, a tree and a column header, each
 // built from the kit's models, item painter and header as the collaboration
-// views use them.
+// views use them; and the project tree with an open project.
 #include "snapshots/snapshotpage.h"
 
 #include "framework/imagepath.h"
@@ -18,6 +18,12 @@
 #include "views/zutreerootmodelitem.h"
 
 #include "controls/zuguitableview.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojectproperties.h"
+#include "media/zumediatrack.h"
+#include "support/testnodes.h"
+#include "views/zumediaprojecttreeitem.h"
+#include "views/zumediaprojecttreeview.h"
 
 #include <QHeaderView>
 #include <QTreeView>
@@ -198,6 +204,107 @@ private:
     ZuTableModel* m_model = nullptr;
 };
 
+
+// The project tree as the project browser dresses it: alice's private and
+// shared projects and bob's, the private one open with an audio and a MIDI
+// track after an undo point.
+const QColor kTreeFill(37, 40, 45);
+const QColor kPrivateStart(13, 219, 216);
+const QColor kPrivateEnd(13, 189, 186);
+const QColor kSharedStart(230, 119, 242);
+const QColor kSharedEnd(230, 89, 212);
+const QColor kFriendsStart(207, 142, 44);
+const QColor kFriendsEnd(207, 112, 14);
+constexpr int kTreeWidth = 725;
+constexpr int kTreeHeight = 540;
+constexpr int kTreeHeaderHeight = 30;
+constexpr int kProjectRowHeight = 40;
+constexpr int kTrackRowHeight = 26;
+// Project rows: "Band" (shared), "Jam" (bob's, in the cloud), "Song"
+// (private, open, with two tracks).
+constexpr int kBandTop = kTreeHeaderHeight;
+constexpr int kJamTop = kBandTop + kProjectRowHeight;
+constexpr int kSongTop = kJamTop + kProjectRowHeight;
+constexpr int kRowsEnd = kSongTop + kProjectRowHeight + 2 * kTrackRowHeight;
+// The 24-pixel project images one and a half widths left of the name
+// cell's end (x 229), centred; the 16-pixel state frames at the State
+// column's right end (x 549).
+constexpr int kProjectImageLeft = 230 - 36;
+constexpr int kUploadLeft = 549 - 2 * 16 - 3;
+constexpr int kStateTop = kProjectRowHeight / 2 - 8;
+
+class ProjectTreePage : public QWidget
+{
+public:
+    ProjectTreePage()
+    {
+        setFixedSize(kTreeWidth, kTreeHeight);
+        auto* header = new ZuGuiHeaderView(Qt::Horizontal, this);
+        header->setTextColor(QColor(177, 177, 177));
+        header->setLineColor(ZuPalette::lineGrey);
+        header->setStretchLastSection(true);
+        header->setFixedHeight(kTreeHeaderHeight);
+        m_tree = new ZuMediaProjectTreeView(this, header);
+        m_tree->setStyleSheet(QStringLiteral("ZuMediaProjectTreeView {background-color: rgb(37, 40, 45); "
+                                             "selection-background-color: transparent; border: none;}"));
+        m_tree->setFrameShape(QFrame::NoFrame);
+        m_tree->setProjectRowHeight(kProjectRowHeight);
+        m_tree->setTrackRowHeight(kTrackRowHeight);
+        m_tree->setSelectionColor(ZuPalette::selectionSlate);
+        m_tree->setTextColor(QColor(240, 240, 240));
+        m_tree->setBackgroundColor(ZuPalette::lineGrey);
+        m_tree->setLineColor(ZuPalette::lineGrey);
+        m_tree->setBranchPixmaps(imagePath(QStringLiteral("branchclosed.png")),
+                                 imagePath(QStringLiteral("branchopen.png")));
+        m_tree->setMessagePixmap(imagePath(QStringLiteral("messagereceivedsmall.png")));
+        m_tree->setCloudPixmap(imagePath(QStringLiteral("cloudicon.png")));
+        m_tree->setLocalPixmap(imagePath(QStringLiteral("houseicon.png")));
+        m_tree->setCloudDownPixmap(imagePath(QStringLiteral("clouddown.png")));
+        m_tree->setCloudUpPixmap(imagePath(QStringLiteral("cloudup.png")));
+        m_tree->setCheckBoxPixmap(imagePath(QStringLiteral("checkbox.png")));
+        m_tree->setGeometry(rect());
+        if (QHeaderView* own = m_tree->header())
+            own->setStyleSheet(QStringLiteral("QHeaderView { background: transparent;border: 0px solid transparent; "
+                                              "border-radius: 0px;}"));
+
+        addRow("Band", 2, "alice", false, kSharedStart, kSharedEnd)->setShared(true);
+        addRow("Jam", 3, "bob", true, kFriendsStart, kFriendsEnd);
+        addRow("Song", 1, "alice", false, kPrivateStart, kPrivateEnd);
+        m_song.reset(new ZuMediaProject);
+        m_song->setName(QStringLiteral("Song"));
+        m_song->setOwner(QStringLiteral("alice"));
+        m_song->setCurrentUserName(QStringLiteral("alice"));
+        m_song->setProjectId(1);
+        ZuMediaTrack* drums = m_song->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 11);
+        drums->setName(QStringLiteral("Drums"));
+        drums->setColor(QColor(200, 80, 60));
+        ZuMediaTrack* keys = m_song->rootNode()->createSubTrack(ZuMediaTrack::kMidi, nullptr, 12);
+        keys->setName(QStringLiteral("Keys"));
+        keys->setColor(QColor(60, 140, 200));
+        m_tree->setMediaProject(m_song.get());
+        m_song->addUndoPoint(QStringLiteral("Edit"));
+    }
+
+    ~ProjectTreePage() override
+    {
+        delete m_tree;
+    }
+
+private:
+    ZuMediaProjectTreeItem* addRow(const char* name, qint64 id, const char* owner, bool cloud,
+                                   const QColor& start, const QColor& end)
+    {
+        ZuMediaProjectProperties record(id, QLatin1String(owner), QString(), 0, QLatin1String(name), QString());
+        ZuMediaProjectTreeItem* row = m_tree->addProjectItem(&record, !cloud);
+        row->setHighlightColors(start, end);
+        row->setSizeText(QStringLiteral("1.20 MB"));
+        return row;
+    }
+
+    ZuMediaProjectTreeView* m_tree = nullptr;
+    NodePtr<ZuMediaProject> m_song;
+};
+
 template <typename Page>
 SnapshotScene sceneOf()
 {
@@ -252,6 +359,27 @@ const SnapshotRegistrar registrar({
                     QPoint(6, kSortButtonHeight + 8)),
          imageProbe("sort button: lower frame", QPoint(kButtonLeft + 8, kButtonTop + 5), "sortbuttons.png",
                     QPoint(8, kSortButtonHeight + 5)),
+     }},
+    {"project-tree",
+     sceneOf<ProjectTreePage>,
+     {
+         colorProbe("private bar: start", QPoint(3, kSongTop + 2), kPrivateStart),
+         colorProbe("private bar: end", QPoint(3, kSongTop + kProjectRowHeight - 3), kPrivateEnd),
+         colorProbe("shared bar: start", QPoint(3, kBandTop + 2), kSharedStart),
+         colorProbe("friends' bar: end", QPoint(3, kJamTop + kProjectRowHeight - 3), kFriendsEnd),
+         colorProbe("selection from x 0", QPoint(0, kSongTop + 1), ZuPalette::selectionSlate),
+         colorProbe("selection in the state column", QPoint(400, kSongTop + 3), ZuPalette::selectionSlate),
+         imageProbe("house image", QPoint(kProjectImageLeft + 12, kSongTop + 8 + 12), "houseicon.png", QPoint(12, 12)),
+         imageProbe("cloud image", QPoint(kProjectImageLeft + 12, kJamTop + 8 + 7), "cloudicon.png", QPoint(12, 7)),
+         imageProbe("upload image: lower frame", QPoint(kUploadLeft + 8, kSongTop + kStateTop + 8), "cloudup.png",
+                    QPoint(8, 16 + 8)),
+         imageProbe("upload image: upper frame", QPoint(kUploadLeft + 8, kBandTop + kStateTop + 8), "cloudup.png",
+                    QPoint(8, 8)),
+         colorProbe("separator after the name", QPoint(229, kRowsEnd + 20), ZuPalette::lineGrey),
+         colorProbe("separator after the owner", QPoint(359, kRowsEnd + 20), ZuPalette::lineGrey),
+         colorProbe("separator after the state", QPoint(549, kRowsEnd + 20), ZuPalette::lineGrey),
+         colorProbe("fill below the rows", QPoint(300, kRowsEnd + 40), kTreeFill),
+         colorProbe("no separator after the size", QPoint(kTreeWidth - 2, kRowsEnd + 20), kTreeFill),
      }},
 });
 

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace orvanta::test {
 
@@ -23,6 +25,11 @@ constexpr int kStartTimeoutMs = 30000;
 // The descriptor Xvfb writes its display number to.
 constexpr int kDisplayFd = 3;
 constexpr int kDepth = 24;
+// The window-manager hints' fields: flags, functions, decorations; the
+// flag that says decorations are given.
+constexpr int kMotifHintsFields = 5;
+constexpr long kMotifDecorationsFlag = 2;
+constexpr int kMotifDecorations = 2;
 
 // A channel's value from a pixel under the visual's mask.
 int channelOf(unsigned long pixel, unsigned long mask)
@@ -184,6 +191,78 @@ bool TestXServer::isViewable(unsigned long window)
     Display* display = connection();
     XWindowAttributes attributes;
     return display && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool TestXServer::isFrameless(unsigned long window)
+{
+    Display* display = connection();
+    if (!display)
+        return false;
+    const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool frameless = false;
+    if (XGetWindowProperty(display, window, hints, 0, kMotifHintsFields, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data)
+            == Success
+        && data && format == 32 && count >= kMotifDecorations + 1) {
+        const long* fields = reinterpret_cast<const long*>(data);
+        frameless = (fields[0] & kMotifDecorationsFlag) && fields[kMotifDecorations] == 0;
+    }
+    if (data)
+        XFree(data);
+    return frameless;
+}
+
+void TestXServer::focus(unsigned long window)
+{
+    if (Display* display = connection()) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+}
+
+bool TestXServer::typeKey(unsigned long keysym, const QList<unsigned long>& modifiers)
+{
+    Display* display = connection();
+    if (!display)
+        return false;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+        return false;
+    QList<KeyCode> held;
+    for (unsigned long modifier : modifiers)
+        held.append(XKeysymToKeycode(display, modifier));
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    if (!code || held.contains(0))
+        return false;
+    for (KeyCode modifier : held)
+        XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (int i = held.size() - 1; i >= 0; --i)
+        XTestFakeKeyEvent(display, held.at(i), False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+QList<unsigned long> TestXServer::takeKeyPresses(unsigned long window)
+{
+    QList<unsigned long> keys;
+    Display* display = connection();
+    if (!display)
+        return keys;
+    XSync(display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, window, KeyPress, &event))
+        keys.append(XLookupKeysym(&event.xkey, 0));
+    return keys;
 }
 
 QImage TestXServer::grab(unsigned long window)

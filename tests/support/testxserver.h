@@ -50,6 +50,16 @@ public:
     // Relative to the parent.
     QRect geometry(unsigned long window);
     bool isViewable(unsigned long window);
+    // Whether the window asks a window manager for no frame.
+    bool isFrameless(unsigned long window);
+    // Gives a window the keyboard, as its host would.
+    void focus(unsigned long window);
+    // Types a key through the XTEST extension, holding the modifier keys
+    // (keysyms) around it; false when the server lacks the key.
+    bool typeKey(unsigned long keysym, const QList<unsigned long>& modifiers = {});
+    // The key presses sent to a window of this client so far (their
+    // keysyms), taken from the queue.
+    QList<unsigned long> takeKeyPresses(unsigned long window);
     // The window's contents as the server shows them now (its children
     // included), one RGB32 pixel per screen pixel.
     QImage grab(unsigned long window);

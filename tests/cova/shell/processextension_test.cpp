@@ -65,7 +65,7 @@ TEST_F(ProcessExtensionTest, ViewsByName)
         ASSERT_NE(process, nullptr);
         std::unique_ptr<QWidget> view;
         if (ZuPluginUserInterface* ui = process->createViewByName(QString::fromLatin1(c.name)))
-            view.reset(ui->editorWidget());
+            view.reset(ui->widget());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(qobject_cast<CovaExtensionView*>(view.get()) != nullptr, c.extensionView);
         EXPECT_EQ(qobject_cast<CovaPlugView*>(view.get()) != nullptr, !c.extensionView);

@@ -9,7 +9,7 @@
 #include "moxtestmodule.h"
 #include "support/testenv.h"
 #include "support/testwait.h"
-#include "support/testxserver.h"
+#include "support/xserverenvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ using namespace Tarvik;
 using orvanta::test::MoxTestLog;
 using orvanta::test::MoxTestModule;
 using orvanta::test::TestXServer;
+using orvanta::test::XServerEnvironment;
 
 // The X server must run before the application is made.
 extern "C" bool orvantaTestWithoutApplication()
@@ -31,30 +32,8 @@ extern "C" bool orvantaTestWithoutApplication()
 
 namespace {
 
-TestXServer* s_server = nullptr;
-QApplication* s_application = nullptr;
-
-class XServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        s_server = new TestXServer;
-        ASSERT_TRUE(s_server->start()) << s_server->error().toStdString();
-        s_server->useForQt();
-        static int argc = 1;
-        static char name[] = "plugins_host_plugineditorx11_test";
-        static char* argv[] = {name, nullptr};
-        s_application = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete s_application;
-        delete s_server;
-    }
-};
-
-const ::testing::Environment* const kXServer = ::testing::AddGlobalTestEnvironment(new XServerEnvironment);
+const ::testing::Environment* const kXServer =
+    ::testing::AddGlobalTestEnvironment(new orvanta::test::XServerEnvironment("plugins_host_plugineditorx11_test"));
 
 QRgb colorAt(const QImage& image, int x, int y)
 {
@@ -67,8 +46,8 @@ constexpr QRgb kEditorColor = MoxClasses::kEditorColor;
 
 TEST(PluginEditorX11, TheInstrumentsEditorSitsInTheWindowAndFollowsItsRequest)
 {
-    ASSERT_NE(s_application, nullptr);
-    TestXServer& server = *s_server;
+    ASSERT_NE(XServerEnvironment::application(), nullptr);
+    TestXServer& server = *XServerEnvironment::server();
     MoxTestLog log;
     MoxTestModule module(QStringLiteral("instrument"));
     ASSERT_TRUE(module.isLoaded()) << module.error().toStdString();
@@ -136,7 +115,7 @@ TEST(PluginEditorX11, TheInstrumentsEditorSitsInTheWindowAndFollowsItsRequest)
 TEST(PluginEditorX11, TheServerShowsAForeignClientsWindow)
 {
     // A window of another client, as a host's would be: our helpers see it.
-    TestXServer& server = *s_server;
+    TestXServer& server = *XServerEnvironment::server();
     const QColor fill(0x80, 0x40, 0x20);
     const unsigned long host = server.createForeignWindow(QRect(30, 40, 64, 48), fill);
     ASSERT_NE(host, 0UL);
