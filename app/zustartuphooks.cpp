@@ -2,6 +2,7 @@
 
 #include "app/zuprojecthandlerui.h"
 
+#include "audio/zuaudioinserts.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "controls/fontsubstitutions.h"
 #include "controls/zufolderlistview.h"
@@ -14,6 +15,7 @@
 #include "media/zumediatrack.h"
 #include "midi/zumiditrackchannel.h"
 #include "plugins/zugenericplug.h"
+#include "plugins/zumox3plugins.h"
 #include "views/zuaudiochannelview.h"
 #include "views/zuaudiotrackchannelview.h"
 #include "views/zumediatrackview.h"
@@ -31,6 +33,7 @@ void installStartupHooks()
         return menu->exec(position);
     });
     ZuGenericPlug::setMainViewFactory(&createMainView);
+    ZuAudioInserts::setCatalogue([]() -> IZuInsertCatalogue* { return ZuMox3Plugins::instance(); });
 
     ZuMediaTrack::ViewFactories tracks;
     tracks.audioTrackChannelView = [](ZuAudioTrackChannel* channel, QWidget* parent) -> QWidget* {

@@ -1,28 +1,86 @@
 #pragma once
 
 #include "framework/zunode.h"
+#include "framework/zuvaluecontainer.h"
 
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class IZuInsertCatalogue;
+class QGuiValue;
 class ZuAudioChannel;
+class ZuAudioInsertPlugin;
 
 // The insert rack of one channel strip, held as the channel's child node
 // "ZuAudioInserts" and saved with the media project. A record of the
-// channel's insert chain; the channel's process runs the chain itself.
-class ZuAudioInserts : public ZuNode
+// channel's insert chain: sixteen slots, each a child node that names its
+// plug-in and holds the object made from the catalogue; per slot a plug-in
+// menu, an enable switch and an editor switch. It places no process in the
+// channel's chain. GUI thread.
+class ZuAudioInserts : public ZuNode, public ZuValueContainer
 {
     Q_OBJECT
 
 public:
     static constexpr int kSlotCount = 16;
+    // Value ids of slot index 0; slot s adds s.
+    static constexpr int kInsertValueId = 5000;
+    static constexpr int kEnableValueId = 5016;
+    static constexpr int kEditValueId = 5032;
+    // Menu item 0, and the name prefixes of the two plug-in generations.
+    static const QString kNoFx;
+    static const QString kMox3Prefix;
+    static const QString kMox2Prefix;
 
+    // How the rack reaches the plug-in catalogue; handed down at start-up.
+    using CatalogueAccess = std::function<IZuInsertCatalogue*()>;
+    static void setCatalogue(CatalogueAccess access);
+    // The catalogue now, or null.
+    static IZuInsertCatalogue* catalogue();
+
+    // The 48 slot values; follows the catalogue's changes.
     explicit ZuAudioInserts(ZuAudioChannel* channel);
+    // Unloads and removes every slot's node.
+    ~ZuAudioInserts() override;
 
     // The strip the rack belongs to; set again when the channel attaches.
     virtual void setChannel(ZuAudioChannel* channel);
     virtual ZuAudioChannel* channel() const;
     virtual int slotCount() const;
-    // Loads the plug-ins named in the slots; no slot names one yet.
+
+    // The slot node with the index, or null; obtain makes one when missing.
+    Q_INVOKABLE ZuAudioInsertPlugin* findPlugin(int index) const;
+    ZuAudioInsertPlugin* obtainPlugin(int index);
+
+    // "No Fx", then "MOX3: " with the display name of every listed effect
+    // that is valid and enabled, in the catalogue's order.
+    QStringList insertMenuItems() const;
+    // Loads the plug-ins the slot nodes name and shows them in the menus;
+    // removes nodes named "No Fx".
     virtual void applyPlugins();
+    // Takes the object's process out of the channel's insert chain,
+    // wherever it sits, without deleting it.
+    void removeFromChannel(int index, QObject* plugin);
+
+    // Node.
+    bool writeProperties(QDomElement& element, QDomElement& properties) override;
+    bool readProperties(const QDomElement& element, const QDomElement& properties) override;
+
+public slots:
+    // The rack does not react to its own values.
+    void valueChanged(QGuiValue* value);
+    // The slot's editor closed: its editor switch goes to 0.
+    void editorClosed(int index);
+    // Every menu that differs from the catalogue's list takes it.
+    void updatePlugins();
 
 private:
-    ZuAudioChannel* m_channel = nullptr;
+    // The slot nodes, and removing one after it unloaded.
+    QList<ZuAudioInsertPlugin*> slotNodes() const;
+    void dropSlotNode(ZuAudioInsertPlugin* node);
+    void connectSlotNode(ZuAudioInsertPlugin* node);
+
+    QPointer<ZuAudioChannel> m_channel;
 };

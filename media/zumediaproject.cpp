@@ -5,6 +5,7 @@
 #include "audio/files/zumediapool.h"
 #include "audio/zuaudiochannel.h"
 #include "audio/zuaudioinserts.h"
+#include "audio/zuaudioinsertplugin.h"
 #include "audio/zuaudiosoloserver.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zutransport.h"
@@ -16,7 +17,6 @@
 #include "media/zumediaprojectextension.h"
 #include "media/zumediaprojectextensionpath.h"
 #include "media/zuundopoint.h"
-#include "media/zuverbatimnode.h"
 #include "midi/zuinstrumenttrackchannel.h"
 #include "midi/zumidichannel.h"
 #include "midi/zumiditrackchannel.h"
@@ -57,9 +57,6 @@ constexpr double kDefaultYZoom = 40.0;
 // Stored rates outside this range are no rate: the device's is taken.
 constexpr double kMinSampleRate = 256.0;
 constexpr double kMaxSampleRate = 5000000.0;
-
-// Classes of the factory this build does not implement yet: kept verbatim.
-const char* const kVerbatimClasses[] = {"ZuAudioInsertPlugin"};
 
 QString translated(const char* text)
 {
@@ -771,6 +768,8 @@ ZuNode* ZuMediaProject::createNode(const QString& className)
         return new ZuAudioChannel(0, nullptr);
     if (className == QLatin1String("ZuAudioInserts"))
         return new ZuAudioInserts(nullptr);
+    if (className == QLatin1String("ZuAudioInsertPlugin"))
+        return new ZuAudioInsertPlugin(nullptr);
     if (className == QLatin1String("ZuMidiTrackChannel"))
         return new ZuMidiTrackChannel;
     if (className == QLatin1String("ZuMidiChannel"))
@@ -781,9 +780,6 @@ ZuNode* ZuMediaProject::createNode(const QString& className)
         return new ZuMediaProjectExtension;
     if (className == QLatin1String("ZuMediaProjectExtensionPath"))
         return new ZuMediaProjectExtensionPath;
-    for (const char* verbatim : kVerbatimClasses)
-        if (className == QLatin1String(verbatim))
-            return new ZuVerbatimNode(className);
     return nullptr;
 }
 
@@ -795,13 +791,12 @@ QStringList ZuMediaProject::nodeClassNames()
                       QStringLiteral("ZuAudioTrackChannel"),
                       QStringLiteral("ZuAudioChannel"),
                       QStringLiteral("ZuAudioInserts"),
+                      QStringLiteral("ZuAudioInsertPlugin"),
                       QStringLiteral("ZuMidiTrackChannel"),
                       QStringLiteral("ZuMidiChannel"),
                       QStringLiteral("ZuInstrumentTrackChannel"),
                       kExtensionClass,
                       QStringLiteral("ZuMediaProjectExtensionPath")};
-    for (const char* verbatim : kVerbatimClasses)
-        names.append(QString::fromLatin1(verbatim));
     return names;
 }
 

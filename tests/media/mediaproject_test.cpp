@@ -1,12 +1,15 @@
 // Media project document: factory, attributes, the "Root" repair, file round
-// trips through the cryptor, both element tag forms, verbatim engine nodes,
+// trips through the cryptor, both element tag forms, insert racks,
 // undo points, tracks, members and extensions.
 #include "support/testboxes.h"
 #include "support/testnodes.h"
 
 #include "audio/files/zumediafile.h"
+#include "audio/zuaudioinsertplugin.h"
+#include "audio/zuaudioinserts.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiotrackchannel.h"
+#include "framework/qguivalue.h"
 #include "framework/zunodedocument.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
@@ -332,42 +335,39 @@ TEST_F(MediaProjectTest, EitherTagFormReadsInEitherMode)
     }
 }
 
-TEST_F(MediaProjectTest, EngineNodeNotBuiltYetSurvivesARoundTrip)
+TEST_F(MediaProjectTest, InsertRackSurvivesARoundTrip)
 {
     for (const bool tags : {false, true}) {
+        SCOPED_TRACE(tags);
         setClassNameTags(tags);
         ProjectPtr project(new ZuMediaProject);
-        ZuMediaTrack* track = project->createTrack(ZuMediaTrack::kMidi, nullptr, 0);
-        track->setName("Synth");
-        const QString tag = tags ? QStringLiteral("ZuAudioInsertPlugin") : QStringLiteral("ZuNode");
-        const QString innerTag = tags ? QStringLiteral("ZuMediaProjectExtension") : QStringLiteral("ZuNode");
-        // A node of a factory class this build does not have, with its own
-        // attributes, elements and a child node of a known class.
-        QString text = QString::fromUtf8(plainText(project.get()));
-        const QString foreign =
-            QStringLiteral("<%1 extra=\"x\"><properties className=\"ZuAudioInsertPlugin\" name=\"Ch\" "
-                           "nodeID=\"77\" port=\"3\" program=\"12\"><cc n=\"7\">100</cc></properties>"
-                           "<routing out=\"2\"/><%2><properties className=\"ZuMediaProjectExtension\"/></%2>"
-                           "<%3><properties className=\"NoSuchClass\"/></%3></%1>")
-                .arg(tag, innerTag, tag);
-        const QString marker = QStringLiteral("name=\"Synth\"");
-        const int at = text.indexOf(QLatin1Char('>'), text.indexOf(marker)) + 1;
-        text.insert(at, foreign);
-        ProjectPtr read(ZuMediaProject::loadFromData(text.toUtf8(), nullptr));
+        ZuMediaTrack* track = project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        ASSERT_NE(track->audioTrackChannel(), nullptr);
+        ZuAudioInserts* rack = track->audioTrackChannel()->insertRack();
+        ASSERT_NE(rack, nullptr);
+        // Named slots: no catalogue is needed to keep them.
+        rack->obtainPlugin(2)->setPluginName(QStringLiteral("MOX2: Old Reverb"));
+        rack->obtainPlugin(5)->setPluginName(QStringLiteral("MOX3: Gain"));
+        rack->valueById(ZuAudioInserts::kEnableValueId + 5)->setValue(0.0);
+        rack->valueById(ZuAudioInserts::kEditValueId + 2)->setValue(0.0);
+
+        ProjectPtr read(ZuMediaProject::loadFromData(plainText(project.get()), nullptr));
         ASSERT_NE(read, nullptr);
         ZuMediaTrack* readTrack = read->tracks(ZuMediaTrack::kAllTypes).value(0);
         ASSERT_NE(readTrack, nullptr);
-        ZuNode* kept = readTrack->findChild("ZuAudioInsertPlugin");
-        ASSERT_NE(kept, nullptr);
-        EXPECT_EQ(kept->childCount(), 1); // the unknown class is skipped
-
-        const QByteArray once = plainText(read.get());
-        for (const char* piece : {"port=\"3\"", "program=\"12\"", "<cc n=\"7\">100</cc>", "<routing out=\"2\"/>",
-                                  "extra=\"x\"", "nodeID=\"77\""})
-            EXPECT_TRUE(once.contains(piece)) << piece << " tags " << tags;
-        ProjectPtr again(ZuMediaProject::loadFromData(once, nullptr));
+        ASSERT_NE(readTrack->audioTrackChannel(), nullptr);
+        ZuAudioInserts* readRack = readTrack->audioTrackChannel()->insertRack();
+        ASSERT_NE(readRack, nullptr);
+        EXPECT_EQ(readRack->childCountByName(QStringLiteral("ZuAudioInsertPlugin")), 2);
+        ASSERT_NE(readRack->findPlugin(2), nullptr);
+        ASSERT_NE(readRack->findPlugin(5), nullptr);
+        EXPECT_EQ(readRack->findPlugin(2)->pluginName(), QStringLiteral("MOX2: Old Reverb"));
+        EXPECT_EQ(readRack->findPlugin(5)->pluginName(), QStringLiteral("MOX3: Gain"));
+        EXPECT_EQ(readRack->valueById(ZuAudioInserts::kEnableValueId + 5)->value(), 0.0);
+        EXPECT_EQ(readRack->valueById(ZuAudioInserts::kEditValueId + 2)->value(), 0.0);
+        ProjectPtr again(ZuMediaProject::loadFromData(plainText(read.get()), nullptr));
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(maskedText(again.get()), maskedText(read.get())) << tags;
+        EXPECT_EQ(maskedText(again.get()), maskedText(read.get()));
     }
 }
 

@@ -1,0 +1,389 @@
+// The Mox catalogue over temporary trees of test modules: which files a
+// walk tests and counts, what a test load records, what later walks read
+// back instead of loading, the modules that bring their host down (walked
+// by the walker program), one loader per module, and the insert rack's
+// view of the result.
+#include "plugins/host/moxtestlog.h"
+#include "plugins/host/moxtestmodule.h"
+#include "support/testwait.h"
+
+#include "audio/zuaudioinsertplugin.h"
+#include "audio/zuaudioinserts.h"
+#include "framework/izustartupreporter.h"
+#include "framework/qguivalue.h"
+#include "framework/zusettingsstore.h"
+#include "framework/zuutilities.h"
+#include "plugins/host/zumox3hostapplication.h"
+#include "plugins/host/zuplugin.h"
+#include "plugins/zumox3plugindescription.h"
+#include "plugins/zumox3pluginlist.h"
+#include "plugins/zumox3plugins.h"
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using orvanta::test::MoxTestLog;
+using orvanta::test::MoxTestModule;
+using orvanta::test::spinUntil;
+
+namespace {
+
+constexpr int kProcessWaitMs = 60000;
+
+// Collects the progress texts.
+struct Recorder : IZuStartupReporter
+{
+    void report(ZuObject*, const char* text) override { texts.append(QString::fromUtf8(text)); }
+    QStringList texts;
+};
+
+struct Count
+{
+    int passed;
+    int failed;
+    int total;
+};
+
+// The program's catalogue objects, made as at start-up and released as at
+// shut-down (which saves the document).
+struct Catalogue
+{
+    Catalogue()
+        : host(new ZuMox3HostApplication(nullptr)),
+          list(new ZuMox3PluginList(nullptr)),
+          plugins(new ZuMox3Plugins(nullptr))
+    {
+    }
+    ~Catalogue()
+    {
+        plugins->release();
+        list->release();
+        host->release();
+    }
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    Count walk(const QString& folder, IZuStartupReporter* progress = nullptr)
+    {
+        plugins->setFolders({folder});
+        const ZuPlugins::ScanCount count = plugins->scanFolders(progress);
+        return {count.passed, count.failed, count.total};
+    }
+    QStringList names() const
+    {
+        QStringList names;
+        for (ZuPluginDescription* description : plugins->descriptions())
+            names.append(description->pluginName());
+        return names;
+    }
+
+    ZuMox3HostApplication* host;
+    ZuMox3PluginList* list;
+    ZuMox3Plugins* plugins;
+};
+
+class CatalogueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(catalogueFile());
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    static QString catalogueFile() { return appDataPath64() + QStringLiteral("/Mox3Plugins.xml"); }
+
+    // A copy of a test module at the tree's relative path.
+    QString addModule(const QString& variant, const QString& relative)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(QFile::copy(MoxTestModule::path(variant), path)) << qPrintable(path);
+        return path;
+    }
+    QString addFile(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QString tree() const { return m_dir.path(); }
+
+    // The "Info" attributes of the file's entry for the path.
+    static QString entryInfo(const QString& path)
+    {
+        QFile file(catalogueFile());
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            return QStringLiteral("(no catalogue)");
+        for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            if (e.attribute(QStringLiteral("path")) == path) {
+                const QDomElement info = e.firstChildElement(QStringLiteral("Info"));
+                return QStringLiteral("valid %1 damaged %2 version %3")
+                    .arg(info.attribute(QStringLiteral("valid")), info.attribute(QStringLiteral("damaged")),
+                         info.attribute(QStringLiteral("versionnumber")));
+            }
+        }
+        return QStringLiteral("(no entry)");
+    }
+
+    MoxTestLog m_log;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(CatalogueTest, WalkTestsModuleFilesOnceEach)
+{
+    addModule(QStringLiteral("gain"), QStringLiteral("X.mox3"));
+    addModule(QStringLiteral("gain"), QStringLiteral("Y.MOX3"));          // not the suffix
+    addModule(QStringLiteral("gain"), QStringLiteral("deep/er/Z.mox3"));
+    addModule(QStringLiteral("gain"), QStringLiteral("deep/Skip.mox3"));  // excluded in other case
+    addFile(QStringLiteral("deep/notes.txt"), "text");
+    // A link back up: walked once. A link to a module: tested.
+    ASSERT_TRUE(QFile::link(tree(), m_dir.filePath(QStringLiteral("deep/er/loop"))));
+    ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("X.mox3")), m_dir.filePath(QStringLiteral("deep/alias.mox3"))));
+
+    Catalogue catalogue;
+    catalogue.plugins->setExcludedNames({QStringLiteral("skip.MOX3")});
+    Recorder recorder;
+    const Count count = catalogue.walk(tree(), &recorder);
+    EXPECT_EQ(count.passed, 3);
+    EXPECT_EQ(count.failed, 0);
+    EXPECT_EQ(count.total, 3);
+    EXPECT_EQ(recorder.texts.count(QStringLiteral("--> Passed")), 3);
+    for (const char* text : {"Scanning MOX3 Plug-In: X", "Initialising X", "Scanning MOX3 Plug-In: Z",
+                             "Scanning MOX3 Plug-In: alias"})
+        EXPECT_TRUE(recorder.texts.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(recorder.texts.join(QLatin1Char('\n')).contains(QStringLiteral("Skip")));
+    EXPECT_EQ(catalogue.names(), QStringList({"Mox Gain", "Mox Gain", "Mox Gain"}));
+    for (ZuPluginDescription* description : catalogue.plugins->descriptions())
+        EXPECT_EQ(description->groupFolder(), tree());
+}
+
+TEST_F(CatalogueTest, EmptyListsAndSingleFiles)
+{
+    const QString single = addModule(QStringLiteral("gain"), QStringLiteral("single.mox3"));
+    Catalogue catalogue;
+    QSignalSpy added(catalogue.plugins, &ZuPlugins::pluginsAdded);
+    QSignalSpy changed(catalogue.plugins, &ZuPlugins::changed);
+    ZuPlugins::ScanCount count = catalogue.plugins->scanFolders(nullptr);
+    EXPECT_EQ(count.passed + count.failed + count.total, 0);
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(catalogue.plugins->descriptions().isEmpty());
+
+    // Single files are tested, not counted; their group is the working folder.
+    catalogue.plugins->setSingleFiles({single});
+    count = catalogue.plugins->scanFolders(nullptr);
+    EXPECT_EQ(count.passed + count.failed + count.total, 0);
+    ASSERT_EQ(catalogue.plugins->descriptions().size(), 1);
+    EXPECT_EQ(catalogue.plugins->descriptions().first()->groupFolder(), QDir::currentPath());
+    EXPECT_EQ(added.count(), 2);
+}
+
+TEST_F(CatalogueTest, BrokenModulesFailAndStayOutOfTheList)
+{
+    const QString gain = addModule(QStringLiteral("gain"), QStringLiteral("gain.mox3"));
+    addModule(QStringLiteral("instrument"), QStringLiteral("instrument.mox3"));
+    const QString broken[] = {
+        addFile(QStringLiteral("garbage.mox3"), "no module at all"),
+        addModule(QStringLiteral("initdllfalse"), QStringLiteral("sub/initdllfalse.mox3")),
+        addModule(QStringLiteral("noclass"), QStringLiteral("noclass.mox3")),
+        addModule(QStringLiteral("nofactory"), QStringLiteral("nofactory.mox3")),
+    };
+    Catalogue catalogue;
+    Recorder recorder;
+    const Count count = catalogue.walk(tree(), &recorder);
+    EXPECT_EQ(count.passed, 2);
+    EXPECT_EQ(count.failed, 4);
+    EXPECT_EQ(count.total, 6);
+    EXPECT_EQ(recorder.texts.count(QStringLiteral("--> Failed")), 4);
+    EXPECT_EQ(recorder.texts.count(QStringLiteral("--> Passed")), 2);
+
+    QStringList names = catalogue.names();
+    names.sort();
+    EXPECT_EQ(names, QStringList({QStringLiteral("Mox Gain"), QStringLiteral("Mox Instrument")}));
+    for (ZuPluginDescription* description : catalogue.plugins->descriptions())
+        EXPECT_EQ(description->isInstrument(), description->pluginName() == QStringLiteral("Mox Instrument"));
+    EXPECT_EQ(entryInfo(gain), QStringLiteral("valid 1 damaged 0 version 2.1.0"));
+    for (const QString& path : broken)
+        EXPECT_EQ(entryInfo(path), QStringLiteral("valid 0 damaged 1 version 1.0.0")) << qPrintable(path);
+    EXPECT_TRUE(catalogue.plugins->livePlugins().isEmpty()); // test objects are given back
+}
+
+TEST_F(CatalogueTest, LaterWalksReadTheEntriesBackUntilAModuleChanges)
+{
+    const QString gain = addModule(QStringLiteral("gain"), QStringLiteral("gain.mox3"));
+    addModule(QStringLiteral("noclass"), QStringLiteral("noclass.mox3"));
+    {
+        Catalogue first;
+        const Count count = first.walk(tree());
+        EXPECT_EQ(count.passed, 1);
+        EXPECT_EQ(count.failed, 1);
+    }
+    {
+        // As at the next start: nothing is loaded, the counts are alike.
+        Catalogue second;
+        Recorder recorder;
+        const int mark = m_log.mark();
+        const Count count = second.walk(tree(), &recorder);
+        EXPECT_EQ(count.passed, 1);
+        EXPECT_EQ(count.failed, 1);
+        EXPECT_EQ(count.total, 2);
+        EXPECT_EQ(m_log.since(mark), QStringList());
+        EXPECT_EQ(recorder.texts.count(QStringLiteral("--> Failed")), 1);
+        EXPECT_EQ(second.names(), QStringList({QStringLiteral("Mox Gain")}));
+        EXPECT_EQ(second.plugins->countModulesToTest().failed, 0);
+    }
+    {
+        // A module replaced since (a later time): tested again.
+        QFile file(gain);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+        file.close();
+        Catalogue third;
+        third.plugins->setFolders({tree()});
+        EXPECT_EQ(third.plugins->countModulesToTest().failed, 1);
+        const int mark = m_log.mark();
+        const Count count = third.walk(tree());
+        EXPECT_EQ(count.passed, 1);
+        EXPECT_EQ(count.failed, 1);
+        EXPECT_TRUE(m_log.contains(QStringLiteral("module.InitDll"), mark));
+        EXPECT_EQ(m_log.since(mark).count(QStringLiteral("factory.createInstance")) > 0, true);
+        EXPECT_EQ(third.names(), QStringList({QStringLiteral("Mox Gain")}));
+    }
+    QFile document(catalogueFile());
+    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+    EXPECT_EQ(document.readAll().count("<Plugin "), 2); // one entry per module
+}
+
+TEST_F(CatalogueTest, AModuleThatBringsTheProgramDownIsNotLoadedAgain)
+{
+    const struct
+    {
+        const char* variant;
+        bool hangs;
+    } cases[] = {{"crashincreate", false}, {"hangincreate", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        QFile::remove(catalogueFile());
+        QTemporaryDir folder;
+        const QString module = folder.filePath(QStringLiteral("%1.mox3").arg(QLatin1String(c.variant)));
+        ASSERT_TRUE(QFile::copy(MoxTestModule::path(QLatin1String(c.variant)), module));
+
+        QProcess walker;
+        walker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const int mark = m_log.mark();
+        walker.start(QStringLiteral(ORVANTA_CATALOGUE_WALKER), {folder.path()});
+        ASSERT_TRUE(walker.waitForStarted(kProcessWaitMs));
+        ASSERT_TRUE(spinUntil([&] { return m_log.contains(QStringLiteral("factory.createInstance"), mark); },
+                              kProcessWaitMs));
+        if (c.hangs) {
+            EXPECT_EQ(walker.state(), QProcess::Running);
+            walker.kill();
+        }
+        ASSERT_TRUE(walker.waitForFinished(kProcessWaitMs));
+        EXPECT_FALSE(walker.exitStatus() == QProcess::NormalExit && walker.exitCode() == 0);
+        EXPECT_EQ(entryInfo(module), QStringLiteral("valid 0 damaged 1 version 1.0.0"));
+
+        // The next start reads the entry back and loads nothing.
+        Catalogue next;
+        Recorder recorder;
+        const int before = m_log.mark();
+        const Count count = next.walk(folder.path(), &recorder);
+        EXPECT_EQ(count.passed, 0);
+        EXPECT_EQ(count.failed, 1);
+        EXPECT_EQ(count.total, 1);
+        EXPECT_EQ(recorder.texts.count(QStringLiteral("--> Failed")), 1);
+        EXPECT_FALSE(recorder.texts.contains(QStringLiteral("--> Passed")));
+        EXPECT_EQ(m_log.since(before), QStringList());
+        EXPECT_TRUE(next.plugins->descriptions().isEmpty());
+    }
+}
+
+TEST_F(CatalogueTest, OneLoaderPerModuleWhileItsObjectsLive)
+{
+    addModule(QStringLiteral("gain"), QStringLiteral("gain.mox3"));
+    Catalogue catalogue;
+    catalogue.walk(tree());
+    ASSERT_EQ(catalogue.plugins->descriptions().size(), 1);
+    EXPECT_TRUE(catalogue.plugins->cachedModules().isEmpty());
+
+    const int mark = m_log.mark();
+    ZuPlugin* first = catalogue.plugins->createPluginByName(QStringLiteral("Mox Gain"));
+    ZuPlugin* second = catalogue.plugins->createPluginByName(QStringLiteral("Mox Gain"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(catalogue.plugins->cachedModules().size(), 1);
+    EXPECT_EQ(m_log.since(mark).count(QStringLiteral("module.InitDll")), 1);
+
+    EXPECT_TRUE(catalogue.plugins->releasePlugin(first));
+    EXPECT_FALSE(m_log.contains(QStringLiteral("module.ExitDll"), mark));
+    EXPECT_FALSE(catalogue.plugins->releasePlugin(first)); // released already
+    EXPECT_TRUE(catalogue.plugins->releasePlugin(second));
+    EXPECT_EQ(m_log.since(mark).count(QStringLiteral("module.ExitDll")), 1);
+    EXPECT_TRUE(catalogue.plugins->cachedModules().isEmpty());
+    EXPECT_FALSE(catalogue.plugins->releasePlugin(nullptr));
+
+    // By name, never by display name.
+    catalogue.plugins->descriptions().first()->setVendorPluginName(QStringLiteral("Gain"));
+    EXPECT_EQ(catalogue.plugins->descriptions().first()->displayName(), QStringLiteral("Gain"));
+    EXPECT_EQ(catalogue.plugins->createPluginByName(QStringLiteral("Gain")), nullptr);
+    EXPECT_EQ(catalogue.plugins->createPluginByName(QStringLiteral("No Such")), nullptr);
+}
+
+TEST_F(CatalogueTest, SettingsAreReadAsYesAndWrittenBack)
+{
+    {
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->setValue(QStringLiteral("plugins/editorIsAlwaysOnTop"), QStringLiteral("yes"));
+        settings->setValue(QStringLiteral("plugins/useMoxSystemFolder"), QStringLiteral("Yes"));
+        settings->remove(QStringLiteral("plugins/useMoxUserFolder"));
+        ZuSettingsStore::save(*settings);
+    }
+    {
+        Catalogue catalogue;
+        EXPECT_FALSE(catalogue.plugins->editorIsAlwaysOnTop());
+        EXPECT_TRUE(catalogue.plugins->usesMoxSystemFolder());
+        EXPECT_FALSE(catalogue.plugins->usesMoxUserFolder());
+    }
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    EXPECT_EQ(settings->value(QStringLiteral("plugins/editorIsAlwaysOnTop")).toString(), QStringLiteral("No"));
+    EXPECT_EQ(settings->value(QStringLiteral("plugins/useMoxSystemFolder")).toString(), QStringLiteral("Yes"));
+    EXPECT_EQ(settings->value(QStringLiteral("plugins/useMoxUserFolder")).toString(), QStringLiteral("No"));
+}
+
+TEST_F(CatalogueTest, RackListsTheEffectsAndLoadsThemByName)
+{
+    addModule(QStringLiteral("gain"), QStringLiteral("gain.mox3"));
+    addModule(QStringLiteral("instrument"), QStringLiteral("instrument.mox3"));
+    Catalogue catalogue;
+    ZuAudioInserts::setCatalogue([&]() -> IZuInsertCatalogue* { return catalogue.plugins; });
+    auto* rack = new ZuAudioInserts(nullptr);
+    EXPECT_EQ(rack->insertMenuItems(), QStringList({QStringLiteral("No Fx")}));
+    catalogue.walk(tree());
+    const QStringList menu({QStringLiteral("No Fx"), QStringLiteral("MOX3: Mox Gain")});
+    EXPECT_EQ(rack->valueById(ZuAudioInserts::kInsertValueId)->menuItems(), menu);
+
+    rack->obtainPlugin(0)->setPluginName(QStringLiteral("MOX3: Mox Gain"));
+    rack->applyPlugins();
+    EXPECT_EQ(rack->valueById(ZuAudioInserts::kInsertValueId)->value(), 1.0);
+    ASSERT_NE(rack->findPlugin(0)->plugin(), nullptr);
+    EXPECT_EQ(catalogue.plugins->livePlugins().size(), 1);
+    rack->findPlugin(0)->unloadPlugin();
+    EXPECT_TRUE(catalogue.plugins->livePlugins().isEmpty());
+    rack->removeChildren();
+    rack->release();
+    ZuAudioInserts::setCatalogue({});
+}
+
+} // namespace
