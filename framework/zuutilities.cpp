@@ -208,6 +208,22 @@ QString getSaveFilePath(QWidget* parent, const QString& title, const QString& fo
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }
 
+QString getOpenFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    if (ZuBoxResponder::isActive()) {
+        ZuBoxRequest request;
+        request.kind = ZuBoxRequest::OpenFile;
+        request.title = title;
+        request.text = folder;
+        request.filter = filter;
+        const ZuBoxAnswer answer = ZuBoxResponder::answer(request);
+        return answer.accepted ? answer.text : QString();
+    }
+    if (!hasWidgetApplication())
+        return QString();
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title)
 {
     if (ZuBoxResponder::isActive()) {
