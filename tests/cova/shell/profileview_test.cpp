@@ -2,6 +2,7 @@
 // the own profile editor with its audio reference, the account statistics,
 // and transfer results that arrive from another thread or after the page
 // went.
+#include "audio/zutestaudiosys.h"
 #include "audio/zutestwave.h"
 #include "support/cloudsession.h"
 #include "support/testboxes.h"
@@ -9,6 +10,10 @@
 #include "support/testwait.h"
 
 #include "audio/files/zuaudiofile.h"
+#include "audio/zuaudiochannel.h"
+#include "audio/zuaudiomixer.h"
+#include "audio/zuaudioport.h"
+#include "audio/zutransport.h"
 #include "audio/zuaudiofileplayer.h"
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zumediaprojectclient.h"
@@ -450,6 +455,26 @@ TEST_F(ProfileTest, TransferResultsReachTheViewOnlyWhileItLives)
     ASSERT_FALSE(relay.isNull());
     std::thread([held] { held.informer->fileTransferred(held.remote, held.local, false, QString()); }).join();
     EXPECT_TRUE(spinUntil([&] { return relay.isNull(); }));
+}
+
+// The player plays through "Stereo Out" and leaves it before it goes.
+TEST_F(ProfileTest, ThePlayerLeavesStereoOut)
+{
+    auto* transport = new ZuTransport;
+    auto* audio = new ZuTestAudioSys;
+    audio->loadBlankSettings();
+    auto* mixer = new ZuAudioMixer(nullptr);
+    mixer->createDefaultOutput();
+    ZuAudioChannel* output = mixer->defaultOutputChannel();
+    ASSERT_NE(output, nullptr);
+    ZuAudioFilePlayer* player = editor()->miniPlayer()->player();
+    EXPECT_TRUE(output->ports().at(0)->sources().contains(player));
+    EXPECT_TRUE(player->rewindOnStop());
+    m_editor.reset();
+    EXPECT_TRUE(output->ports().at(0)->sources().isEmpty());
+    mixer->release();
+    audio->release();
+    transport->release();
 }
 
 TEST_F(ProfileTest, DeletingTheAccountAsksFirst)
