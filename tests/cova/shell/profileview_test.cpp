@@ -46,6 +46,9 @@
 #include <limits>
 #include <memory>
 #include <sys/resource.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace orvanta::test;
@@ -60,38 +63,46 @@ constexpr int kEditorHeight = 616;
 // Short references: a low rate keeps the files small.
 constexpr double kWaveRate = 1000.0;
 
-// A client that counts queued transfers and, while holding, keeps the
-// downloads for the test to finish.
-class TransferClient : public ZuMediaProjectClient
+// Told when a transfer ends; while held it keeps the transfer thread
+// until released, so the transfers queued after it stay pending.
+class TransferMarker : public INetFileInformer
 {
 public:
-    using ZuMediaProjectClient::ZuMediaProjectClient;
-
-    struct Held
+    void fileTransferred(const QString&, const QString&, bool, const QString&) override
     {
-        QString remote;
-        QString local;
-        INetFileInformer* informer = nullptr;
-    };
-
-    void queueDownload(const QString& remote, const QString& local, INetFileInformer* informer) override
-    {
-        ++downloads;
-        if (holdDownloads)
-            held.append({remote, local, informer});
-        else
-            ZuMediaProjectClient::queueDownload(remote, local, informer);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_told = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(kDefaultWaitMs / 1000), [this] { return !m_hold; });
     }
-    void queueUpload(const QString& remote, const QString& local, INetFileInformer* informer) override
+    void hold()
     {
-        ++uploads;
-        ZuMediaProjectClient::queueUpload(remote, local, informer);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hold = true;
+        m_told = false;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hold = false;
+        m_changed.notify_all();
+    }
+    bool told()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_told;
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_told = false;
     }
 
-    int downloads = 0;
-    int uploads = 0;
-    bool holdDownloads = false;
-    QList<Held> held;
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_hold = false;
+    bool m_told = false;
 };
 
 class ProfileTest : public ::testing::Test
@@ -102,14 +113,20 @@ protected:
         m_session = CloudSession::instance();
         ASSERT_NE(m_session, nullptr);
         ASSERT_TRUE(store().setMeta(m_session->userId(kAlice), CloudSession::aliceMeta()));
-        m_client = makeClient();
+        m_client = m_session->makeClient();
         ASSERT_TRUE(logIn(m_client.get(), kAlice));
-        // No reference from an earlier test.
+        // No reference from an earlier test, here or on the service.
         QFile::remove(CovaAudioReference::localFile(m_client.get(), 0));
+        for (const QString& path : store().pathsBelow(m_client->userFolderName(0, QString()))) {
+            if (path.endsWith(QLatin1String(".wav")))
+                store().removeFile(path);
+        }
+        m_uploadsBefore = finishedUploads();
     }
 
     void TearDown() override
     {
+        m_marker.release();
         m_userView.reset();
         m_editor.reset();
         if (m_client && m_client->isLoggedIn())
@@ -117,12 +134,24 @@ protected:
         m_client.reset();
     }
 
-    std::unique_ptr<TransferClient> makeClient()
+    // A transfer of a file the service does not have, told to the marker.
+    void queueMarker()
     {
-        CloudService& service = m_session->service();
-        auto client = std::make_unique<TransferClient>(nullptr, QStringList{service.serviceAddress()}, service.port(),
-                                                       QStringLiteral("cova"));
-        return client;
+        m_marker.reset();
+        m_client->queueDownload(m_client->userFolderName(0, QString()) + QStringLiteral("/no-such-file.wav"),
+                                QDir(testHome()).filePath(QStringLiteral("marker.wav")), &m_marker);
+    }
+
+    // Uploads through storage that ended so far; the transfers run in queue
+    // order, so once the marker is told every earlier one has ended.
+    int finishedUploads()
+    {
+        queueMarker();
+        EXPECT_TRUE(spinUntil([this] { return m_marker.told(); }));
+        int count = 0;
+        for (const CloudRequestLog::Entry& entry : m_session->service().log().entries())
+            count += entry.listener == QLatin1String("storage") && entry.request == QLatin1String("PUT") ? 1 : 0;
+        return count;
     }
 
     CloudStore& store() { return m_session->service().store(); }
@@ -191,7 +220,9 @@ protected:
     }
 
     CloudSession* m_session = nullptr;
-    std::unique_ptr<TransferClient> m_client;
+    std::unique_ptr<ZuMediaProjectClient> m_client;
+    TransferMarker m_marker;
+    int m_uploadsBefore = 0;
     std::unique_ptr<CovaUserProfileView> m_userView;
     std::unique_ptr<CovaProfileUserView> m_editor;
 };
@@ -327,8 +358,8 @@ TEST_F(ProfileTest, ReferenceLengthIsLimited)
     choose(view, accepted);
     EXPECT_EQ(loadedFile(view), target);
     EXPECT_EQ(bytesOf(target), bytesOf(accepted));
-    EXPECT_EQ(m_client->uploads, 1);
-    ASSERT_TRUE(spinUntil([&] { return m_client->remoteFileExists(remote); }));
+    EXPECT_EQ(finishedUploads(), m_uploadsBefore + 1);
+    EXPECT_TRUE(m_client->remoteFileExists(remote));
 
     const QString tooLong = wave("toolong.wav", 30.1);
     choose(view, tooLong, true);
@@ -345,7 +376,7 @@ TEST_F(ProfileTest, ReferenceLengthIsLimited)
         choose(view, same);
         EXPECT_EQ(loadedFile(view), same);
         EXPECT_EQ(bytesOf(target), bytesOf(accepted));
-        EXPECT_EQ(m_client->uploads, 1);
+        EXPECT_EQ(finishedUploads(), m_uploadsBefore + 1);
     }
     QFile::remove(link);
 }
@@ -357,7 +388,7 @@ TEST_F(ProfileTest, ATooLongFirstReferenceLeavesNone)
     choose(view, wave("first.wav", 30.1), true);
     EXPECT_EQ(loadedFile(view), QString());
     EXPECT_FALSE(QFile::exists(CovaAudioReference::localFile(m_client.get(), 0)));
-    EXPECT_EQ(m_client->uploads, 0);
+    EXPECT_EQ(finishedUploads(), m_uploadsBefore);
 }
 
 TEST_F(ProfileTest, AFailedCopyKeepsTheOldReference)
@@ -383,7 +414,7 @@ TEST_F(ProfileTest, AFailedCopyKeepsTheOldReference)
 
     EXPECT_EQ(bytesOf(target), bytesOf(old));
     EXPECT_EQ(loadedFile(view), chosen);
-    EXPECT_EQ(m_client->uploads, 1);
+    EXPECT_EQ(finishedUploads(), m_uploadsBefore + 1);
     // The copy's own place is gone too.
     QStringList copies = QDir(QFileInfo(target).path()).entryList({QStringLiteral("alice.wav.*")}, QDir::Files);
     copies.removeAll(QStringLiteral("alice.wav.peak"));
@@ -400,11 +431,10 @@ TEST_F(ProfileTest, AMissingReferenceIsDownloadedOnShow)
 
     CovaProfileUserView* view = editor();
     view->show();
-    EXPECT_EQ(m_client->downloads, 1);
     ASSERT_TRUE(spinUntil([&] { return loadedFile(view) == local; }));
     EXPECT_EQ(bytesOf(local), bytesOf(seeded));
     // Loading the downloaded copy sends nothing back.
-    EXPECT_EQ(m_client->uploads, 0);
+    EXPECT_EQ(finishedUploads(), m_uploadsBefore);
 }
 
 // A user name that is no clean path component gives no reference: nothing
@@ -421,39 +451,32 @@ TEST_F(ProfileTest, AnUnsafeNameGivesNoReference)
     const QString chosen = wave("unsafe.wav", 1.0);
     choose(view, chosen);
     EXPECT_EQ(loadedFile(view), chosen);
-    EXPECT_EQ(m_client->uploads + m_client->downloads, 0);
+    EXPECT_EQ(finishedUploads(), m_uploadsBefore);
     EXPECT_TRUE(QDir(m_client->localUserFolder(QString())).entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty());
 }
 
 TEST_F(ProfileTest, TransferResultsReachTheViewOnlyWhileItLives)
 {
-    const QString remote = CovaAudioReference::remoteFile(m_client.get(), 0, QString());
-    const QString local = CovaAudioReference::localFile(m_client.get(), 0);
-    m_client->holdDownloads = true;
-
-    // While the view lives, a result from another thread loads the file.
+    // The transfer thread waits in the marker: the view's download stays pending.
+    m_marker.hold();
+    queueMarker();
     CovaProfileUserView* view = editor();
     view->show();
-    ASSERT_EQ(m_client->held.size(), 1);
-    QFile::copy(wave("held.wav", 1.0), local);
-    TransferClient::Held held = m_client->held.takeFirst();
-    std::thread([held] { held.informer->fileTransferred(held.remote, held.local, false, QString()); }).join();
-    ASSERT_TRUE(spinUntil([&] { return loadedFile(view) == local; }));
-    EXPECT_EQ(held.local, local);
-
-    // The view goes with a download pending; its result reaches nobody.
-    QFile::remove(local);
-    m_editor.reset();
-    view = editor();
-    view->show();
-    ASSERT_EQ(m_client->held.size(), 1);
     QPointer<CovaTransferRelay> relay = view->transferRelay();
     ASSERT_FALSE(relay.isNull());
     EXPECT_EQ(relay->pendingTransfers(), 1);
-    held = m_client->held.takeFirst();
+
+    // While the view lives, a result from another thread is posted to it.
+    const QString local = CovaAudioReference::localFile(m_client.get(), 0);
+    ASSERT_TRUE(QFile::copy(wave("posted.wav", 1.0), local));
+    std::thread([view, local] { view->fileTransferred(QString(), local, false, QString()); }).join();
+    ASSERT_TRUE(spinUntil([&] { return loadedFile(view) == local; }));
+
+    // The view goes with its download pending; the result reaches nobody
+    // and the relay goes after it.
     m_editor.reset();
     ASSERT_FALSE(relay.isNull());
-    std::thread([held] { held.informer->fileTransferred(held.remote, held.local, false, QString()); }).join();
+    m_marker.release();
     EXPECT_TRUE(spinUntil([&] { return relay.isNull(); }));
 }
 
