@@ -12,7 +12,7 @@
 #include "cloudservice.h"
 
 #include "benchcloud.h"
-#include "percentile.h"
+#include "benchrounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kRounds = 5;
 constexpr int kCalls = 200;
 constexpr int kWarmUpCalls = 5;
 constexpr int kLocationCode = 0;
@@ -157,17 +156,15 @@ struct Side
 {
     const char* name;
     std::function<Calls(Setup&)> round;
-    // Per round.
-    std::vector<double> p50;
-    std::vector<double> p99;
+    RoundFigures p50;
+    RoundFigures p99;
     bool failed = false;
 };
 
-void printSpread(const char* label, const std::vector<double>& values)
+void printSpread(const char* label, const RoundFigures& f)
 {
-    const Spread s = spread(values);
-    std::printf("  %-4s %9.1f %9.1f %9.1f", label, s.min * kMicroseconds, s.median * kMicroseconds,
-                s.max * kMicroseconds);
+    std::printf("  %-4s %9.1f %9.1f %9.1f", label, f.min() * kMicroseconds, f.median() * kMicroseconds,
+                f.max() * kMicroseconds);
 }
 
 } // namespace
@@ -197,7 +194,7 @@ int main(int argc, char** argv)
                             {"bare QNetworkAccessManager", bareRound, {}, {}, false}};
     if (!setup.curl.isEmpty())
         sides.push_back({"curl, one connection", curlRound, {}, {}, false});
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kBenchRounds; ++round) {
         // The side that goes first turns with each round.
         for (size_t k = 0; k < sides.size(); ++k) {
             Side& side = sides[(size_t(round) + k) % sides.size()];
@@ -208,14 +205,14 @@ int main(int argc, char** argv)
                 side.failed = true;
                 continue;
             }
-            side.p50.push_back(percentile(seconds, 0.50));
-            side.p99.push_back(percentile(seconds, 0.99));
+            side.p50.values.push_back(percentile(seconds, 0.50));
+            side.p99.values.push_back(percentile(seconds, 0.99));
         }
     }
 
     std::printf("\nRound trip of a trivial request: %d rounds of %d calls per side, the first side turning\n"
                 "(microseconds; min / median / max over the rounds)\n",
-                kRounds, kCalls);
+                kBenchRounds, kCalls);
     std::printf("%-28s  %-4s %9s %9s %9s  %-4s %9s %9s %9s\n", "", "", "min", "median", "max", "", "min", "median",
                 "max");
     for (const Side& side : sides) {
@@ -228,7 +225,7 @@ int main(int argc, char** argv)
         printSpread("p99", side.p99);
         std::printf("\n");
     }
-    const auto median = [&](size_t i) { return sides.size() > i && !sides[i].failed ? spread(sides[i].p50).median : 0.0; };
+    const auto median = [&](size_t i) { return sides.size() > i && !sides[i].failed ? sides[i].p50.median() : 0.0; };
     if (median(0) > 0 && median(1) > 0)
         std::printf("client / bare manager, median p50: %.2fx\n", median(0) / median(1));
     if (median(0) > 0 && median(2) > 0)

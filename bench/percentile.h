@@ -14,18 +14,3 @@ inline double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-// The least, middle and greatest of a set of measurements (one per round).
-struct Spread
-{
-    double min = 0.0;
-    double median = 0.0;
-    double max = 0.0;
-};
-
-inline Spread spread(std::vector<double> values)
-{
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    return {values.front(), percentile(values, 0.5), values.back()};
-}

@@ -21,7 +21,7 @@
 #include "cloudservice.h"
 
 #include "benchcloud.h"
-#include "percentile.h"
+#include "benchrounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,7 +53,6 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kSizes[] = {kMiB, 100 * kMiB, 1024 * kMiB};
-constexpr int kRounds = 5;
 constexpr double kTargetRatio = 0.8;
 constexpr int kClientTimeoutMs = 600000;
 constexpr int kChildLimitMs = 900000;
@@ -368,10 +367,9 @@ Figure curlCase(const char* direction, qint64 size)
 
 struct Case
 {
-    // Per round.
-    std::vector<double> seconds;
+    RoundFigures seconds;
     // CPU time of the whole process (transferer: log-in included).
-    std::vector<double> cpuSeconds;
+    RoundFigures cpuSeconds;
     qint64 maxGrowthKiB = 0;
     qint64 maxPeakKiB = 0;
     bool failed = false;
@@ -392,10 +390,10 @@ void runCase(const char* direction, const char* side, qint64 size)
         c.failed = true;
         return;
     }
-    c.seconds.push_back(figure.seconds);
+    c.seconds.values.push_back(figure.seconds);
     c.maxGrowthKiB = qMax(c.maxGrowthKiB, figure.growthKiB);
     c.maxPeakKiB = qMax(c.maxPeakKiB, figure.peakKiB);
-    c.cpuSeconds.push_back(figure.cpuSeconds);
+    c.cpuSeconds.values.push_back(figure.cpuSeconds);
 }
 
 QString sizeName(qint64 size)
@@ -404,14 +402,16 @@ QString sizeName(qint64 size)
                                : QStringLiteral("%1 MiB").arg(size / kMiB);
 }
 
-// MiB/s of the case's rounds: the slowest round gives the least rate.
-Spread rates(const Case& c, qint64 size)
+// MiB/s of each of the case's rounds; none for a failed case.
+RoundFigures rates(const Case& c, qint64 size)
 {
-    const Spread s = spread(c.seconds);
+    RoundFigures out;
+    if (c.failed)
+        return out;
     const double mib = double(size) / double(kMiB);
-    if (c.failed || c.seconds.empty())
-        return {};
-    return {mib / s.max, mib / s.median, mib / s.min};
+    for (const double seconds : c.seconds.values)
+        out.values.push_back(mib / seconds);
+    return out;
 }
 
 void printTable(const std::vector<qint64>& sizes, int rounds)
@@ -428,17 +428,17 @@ void printTable(const std::vector<qint64>& sizes, int rounds)
         for (const qint64 size : sizes) {
             const Case& t = g_cases[key(direction, "transferer", size)];
             const Case& c = g_cases[key(direction, "curl", size)];
-            const Spread tRate = rates(t, size);
-            const Spread cRate = rates(c, size);
+            const RoundFigures tRate = rates(t, size);
+            const RoundFigures cRate = rates(c, size);
             char ratio[32] = "-";
-            if (tRate.median > 0 && cRate.median > 0)
-                std::snprintf(ratio, sizeof ratio, "%.2fx", tRate.median / cRate.median);
+            if (tRate.median() > 0 && cRate.median() > 0)
+                std::snprintf(ratio, sizeof ratio, "%.2fx", tRate.median() / cRate.median());
             const double mib = double(size) / double(kMiB);
             std::printf("%-4s %-8s %6.0f/%7.1f/%6.0f %6.0f/%7.1f/%6.0f %8s %7.1fx %8.1f %8.1f %9.1f %6.2f/%6.2f\n",
-                        direction, qPrintable(sizeName(size)), tRate.min, tRate.median, tRate.max, cRate.min,
-                        cRate.median, cRate.max, ratio, kTargetRatio, double(t.maxGrowthKiB) / 1024.0,
+                        direction, qPrintable(sizeName(size)), tRate.min(), tRate.median(), tRate.max(), cRate.min(),
+                        cRate.median(), cRate.max(), ratio, kTargetRatio, double(t.maxGrowthKiB) / 1024.0,
                         double(t.maxPeakKiB) / 1024.0, double(c.maxPeakKiB) / 1024.0,
-                        1000.0 * spread(t.cpuSeconds).median / mib, 1000.0 * spread(c.cpuSeconds).median / mib);
+                        1000.0 * t.cpuSeconds.median() / mib, 1000.0 * c.cpuSeconds.median() / mib);
         }
     }
 }
@@ -474,7 +474,7 @@ int main(int argc, char** argv)
         sizes.push_back(mib.toLongLong() * kMiB);
     if (sizes.empty())
         sizes.assign(std::begin(kSizes), std::end(kSizes));
-    const int rounds = qMax(1, option(app.arguments(), QStringLiteral("rounds"), QString::number(kRounds)).toInt());
+    const int rounds = qMax(1, option(app.arguments(), QStringLiteral("rounds"), QString::number(kBenchRounds)).toInt());
     const QString directions = option(app.arguments(), QStringLiteral("directions"), QStringLiteral("put,get"));
 
     Setup setup;

@@ -145,7 +145,9 @@ bool ZuAwsS3::download(ZuTransferJob* job)
     const QMetaObject::Connection reading = connect(
         reply, &QNetworkReply::readyRead, reply,
         [&] {
-            while (!writeFailed && reply->bytesAvailable() >= kS3WriteBlockBytes) {
+            // After a failed write the rest is still read (and dropped), so
+            // the reply ends instead of waiting on a full buffer.
+            while (reply->bytesAvailable() >= kS3WriteBlockBytes) {
                 const qint64 got = reply->read(block.data(), kS3WriteBlockBytes);
                 if (got <= 0)
                     break;

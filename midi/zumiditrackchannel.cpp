@@ -29,7 +29,7 @@ ZuMidiTrackChannel::ZuMidiTrackChannel()
 ZuMidiTrackChannel::ZuMidiTrackChannel(const QString& className)
     : ZuMidiChannel(className)
 {
-    m_record = addValue(QStringLiteral("Record"), RecordId, 0.0, true, false);
+    addValue(QStringLiteral("Record"), RecordId, 0.0, true, false);
     m_input = addValue(QStringLiteral("Input"), InputId, 0.0, true, false);
     m_output = addValue(QStringLiteral("Output"), OutputId, 0.0, true, false);
 }

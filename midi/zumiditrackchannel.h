@@ -87,7 +87,6 @@ private:
     // Buses belong to their device, which may go first.
     QPointer<ZuMidiProcess> m_inputSource;
     QPointer<ZuMidiProcess> m_outputSource;
-    QGuiValue* m_record = nullptr;
     QGuiValue* m_input = nullptr;
     QGuiValue* m_output = nullptr;
     bool m_sourcesResolved = false;

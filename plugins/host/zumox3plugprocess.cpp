@@ -137,12 +137,14 @@ void ZuMox3PlugProcess::prepareBuses()
     Direction directions[] = {{Tarvik::Mox::kBusDirectionInput, m_pluginInput, &m_inputBuses, &m_inputBusCount},
                               {Tarvik::Mox::kBusDirectionOutput, m_pluginOutput, &m_outputBuses, &m_outputBusCount}};
     for (Direction& d : directions) {
-        const int count = node ? std::min(node->busCount(d.direction), kMaxChannels) : 0;
+        // The node cuts counts to the channel limit and below 0 to 0.
+        const int count = node ? node->busCount(d.direction) : 0;
         *d.count = count;
         *d.buses = count > 0 ? new Tarvik::Mox::PlugAudioBuffers[count] : nullptr;
         for (int j = 0; j < count; ++j) {
             // Buses beyond the channel limit get none.
-            const int channels = std::min(node->busChannelCount(d.direction, j), kMaxChannels - d.channels);
+            const int channels =
+                std::min(node->busChannelCount(d.direction, j), ZuMox3Plugin::kMaxChannels - d.channels);
             (*d.buses)[j].channelCount = channels;
             (*d.buses)[j].channelBuffers = channels > 0 ? new float*[channels] : nullptr;
             d.channels += channels;

@@ -31,9 +31,6 @@ class ZuMox3PlugProcess : public ZuPluginProcess
 public:
     static constexpr int kEventCapacity = 50;
     static constexpr int kParameterQueues = 2080;
-    // Channels handed to the plug-in, all buses together; bus counts are cut
-    // to the same number.
-    static constexpr int kMaxChannels = 64;
 
     // GUI thread. With a live node: prepares the buses and switches the
     // plug-in on. Without one the process stays orphaned.

@@ -11,6 +11,7 @@
 #include "cloudstore.h"
 #include "support/testwait.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -245,6 +246,9 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
     notFound.httpStatus = 404;
     CloudFault cut;
     cut.cutAfterBytes = kFileBytes / 3;
+    // More than the size query said, and more than the network layer buffers.
+    CloudFault oversized;
+    oversized.body = pattern(24 * 1024 * 1024, 2);
     struct Case
     {
         const char* name;
@@ -255,6 +259,7 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
     const Case cases[] = {
         {"not found", "GET", notFound, {}},
         {"cut", "GET", cut, {}},
+        {"longer than its size", "GET", oversized, {}},
         {"plain http address", "downloadurl", {}, hexAddress(QStringLiteral("http://127.0.0.5/s/00"))},
         {"empty address", "downloadurl", {}, QStringLiteral("<url>zz</url>")},
     };
@@ -372,6 +377,75 @@ TEST_F(TransferTest, AbortEndsOneTransferAndALaterOneSucceeds)
     ASSERT_TRUE(spinUntil([&] { return second.count() >= 1; }));
     EXPECT_EQ(second.calls(), QStringList{QStringLiteral("down|")});
     EXPECT_EQ(readFile(local(QStringLiteral("b.wav"))).size(), kFileBytes);
+}
+
+// An abort while the body flows (the service has moved part of it and
+// holds) ends that transfer only: the informer hears of it once, the side
+// that receives keeps its old take whole, no partial file stays beside the
+// local one, and the next transfer goes through.
+TEST_F(TransferTest, AbortWhileTheBodyFlowsEndsThatTransferOnly)
+{
+    constexpr int kBlock = 256 * 1024;
+    constexpr int kTakeBytes = 4 * kBlock;
+    // Past two download blocks, so part of the body has reached the file.
+    constexpr qint64 kStallAfterBytes = 2 * kBlock + 3;
+    // Outlasts the reply time-out: the abort, not the service, ends it. The
+    // fixture's stop ends the stall.
+    constexpr int kHeldStallMs = 2 * kNormalTimeoutMs;
+    const QByteArray old = pattern(kTakeBytes, 8);
+    const QByteArray fresh = pattern(kTakeBytes, 9);
+    struct Case
+    {
+        const char* name;
+        bool upload;
+    };
+    const Case cases[] = {{"mid-download", false}, {"mid-upload", true}};
+    CloudFaults& faults = m_service.service().faults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("%1.wav").arg(QLatin1String(c.name));
+        const QString side = c.upload ? QStringLiteral("up") : QStringLiteral("down");
+        // The receiving side holds the old take, the sending side the fresh one.
+        ASSERT_EQ(uploadBytes(name, c.upload ? old : fresh), QStringLiteral("up|"));
+        ASSERT_TRUE(writeFile(local(name), c.upload ? fresh : old));
+        const auto received = [&] {
+            if (!c.upload)
+                return readFile(local(name));
+            QString blob;
+            qint64 size = 0;
+            return m_service.service().store().file(remote(name), &blob, &size) ? readFile(blob) : QByteArray();
+        };
+        const auto transfer = [&](RecordingInformer* informer) {
+            if (c.upload)
+                m_client->queueUpload(remote(name), local(name), informer);
+            else
+                m_client->queueDownload(remote(name), local(name), informer);
+        };
+        const QStringList localFiles = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+        CloudFault stall;
+        stall.stallAfterBytes = kStallAfterBytes;
+        stall.stallMs = kHeldStallMs;
+        stall.remaining = 1;
+        faults.set(c.upload ? QStringLiteral("PUT") : QStringLiteral("GET"), stall);
+        const int stallsBefore = faults.stallsBegun();
+        RecordingInformer aborted;
+        transfer(&aborted);
+        ASSERT_TRUE(spinUntil([&] { return faults.stallsBegun() > stallsBefore; }));
+        m_storage->abort();
+        ASSERT_TRUE(spinUntil([&] { return aborted.count() >= 1; }));
+        EXPECT_EQ(aborted.calls(), QStringList{side + QStringLiteral("|Transfer aborted.")});
+        EXPECT_EQ(received(), old);
+
+        RecordingInformer later;
+        transfer(&later);
+        ASSERT_TRUE(spinUntil([&] { return later.count() >= 1; }));
+        EXPECT_EQ(later.calls(), QStringList{side + QLatin1Char('|')});
+        EXPECT_EQ(received(), fresh);
+        // The aborted job ended before the later one ran.
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), localFiles);
+        EXPECT_EQ(aborted.count(), 1);
+    }
 }
 
 // Cancelling drops the queued jobs at once (each informer told) and waits

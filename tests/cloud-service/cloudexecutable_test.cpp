@@ -4,6 +4,8 @@
 #include "cloudtestclient.h"
 #include "cloudtestservice.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -122,16 +124,21 @@ TEST(CloudExecutable, AddsAccountsFromStandardInput)
         const char* input;
         int exitCode;
     };
+    const std::string longest(40, 'p');
+    const std::string tooLong = longest + 'p';
     const Case cases[] = {
         {"demo", "", "FirstPass\n", 0},
         {"demo", "", "SecondPass\r\n", 0},
         {"carol", "carol@example.org", "Carol-pw", 0},
+        {"frank", "", longest.c_str(), 0},
         {"Dave", "", "fine-pw\n", 1},
+        {"", "", "fine-pw\n", 1},
         {"da", "", "fine-pw\n", 1},
         {"dave smith", "", "fine-pw\n", 1},
         {"dave", "", "bad$pw\n", 1},
         {"dave", "", "\n", 1},
         {"dave", "", "", 1},
+        {"dave", "", tooLong.c_str(), 1},
         {"dave", "no-address", "fine-pw\n", 1},
         {"erin", "carol@example.org", "fine-pw\n", 1},
     };
@@ -165,7 +172,34 @@ TEST(CloudExecutable, AddsAccountsFromStandardInput)
     EXPECT_GT(client.login(QStringLiteral("demo"), QStringLiteral("SecondPass")), 0);
     EXPECT_LE(client.login(QStringLiteral("demo"), QStringLiteral("FirstPass")), 0);
     EXPECT_GT(client.login(QStringLiteral("carol"), QStringLiteral("Carol-pw")), 0);
+    EXPECT_GT(client.login(QStringLiteral("frank"), QString::fromStdString(longest)), 0);
     EXPECT_LE(client.login(QStringLiteral("dave"), QStringLiteral("fine-pw")), 0);
     service.terminate();
     ASSERT_TRUE(service.waitForFinished(kStartMs));
+}
+
+// An account added while the service runs: the service logs it in, and the
+// command leaves the blob of an upload the service is still writing alone.
+TEST(CloudExecutable, AddsAnAccountWhileTheServiceRuns)
+{
+    CloudTestService running;
+    ASSERT_TRUE(running.start());
+    const QString upload = QDir(running.stateDir()).filePath(QStringLiteral("blobs/0123456789abcdef.part"));
+    QFile file(upload);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("first half"), 10);
+    ASSERT_TRUE(file.flush());
+
+    QProcess add;
+    add.start(QStringLiteral(ORVANTA_CLOUD_SERVICE_PROGRAM),
+              {QStringLiteral("--state-dir"), running.stateDir(), QStringLiteral("--add-user"), QStringLiteral("zoe")});
+    ASSERT_TRUE(add.waitForStarted(kStartMs));
+    add.write("zoe-pw\n");
+    add.closeWriteChannel();
+    ASSERT_TRUE(add.waitForFinished(kStartMs));
+    EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(QFile::exists(upload));
+    CloudTestClient client(running.service().serviceAddress());
+    EXPECT_GT(client.login(QStringLiteral("zoe"), QStringLiteral("zoe-pw")), 0);
 }

@@ -241,6 +241,9 @@ TEST_F(CloudFaultsTest, StorageFaults)
     const CloudTestReply stalled = m_client->get(url);
     EXPECT_TRUE(stalled.timedOut);
     EXPECT_LT(stalled.body.size(), content.size());
+    // The stall is counted once, for tests that act while a body holds.
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return m_service.service().faults().stallsBegun() >= 1; }));
+    EXPECT_EQ(m_service.service().faults().stallsBegun(), 1);
 }
 
 TEST_F(CloudFaultsTest, UploadsBringTheGrantedSize)

@@ -46,6 +46,25 @@ std::string describe(const QColor& color)
     return QStringLiteral("rgb(%1, %2, %3)").arg(color.red()).arg(color.green()).arg(color.blue()).toStdString();
 }
 
+// Saves the page's picture and checks its probes. A failed check ends this
+// page's checks only: the caller still takes the page down.
+void checkPage(const SnapshotPage& page, QWidget* widget, const QString& folder)
+{
+    widget->show();
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    EXPECT_EQ(image.devicePixelRatio(), 1.0);
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + QLatin1String(page.name) + QStringLiteral(".png")));
+    for (const SnapshotProbe& probe : page.probes) {
+        const QColor expected = expectedColor(probe);
+        ASSERT_TRUE(expected.isValid()) << probe.what;
+        ASSERT_TRUE(image.rect().contains(probe.at)) << probe.what;
+        const QColor seen = QColor::fromRgb(image.pixel(probe.at));
+        EXPECT_TRUE(near(seen, expected, kTolerance))
+            << probe.what << ": " << describe(seen) << " instead of " << describe(expected);
+    }
+}
+
 class Snapshots : public ::testing::Test
 {
 protected:
@@ -81,23 +100,10 @@ TEST_F(Snapshots, EveryPage)
         SCOPED_TRACE(page.name);
         EXPECT_TRUE(names.insert(page.name).second) << "registered twice";
         SnapshotScene scene = page.build();
-        if (!scene.widget) {
+        if (scene.widget)
+            checkPage(page, scene.widget, folder);
+        else
             ADD_FAILURE() << "the page was not built";
-        } else {
-            scene.widget->show();
-            QCoreApplication::processEvents();
-            const QImage image = scene.widget->grab().toImage();
-            EXPECT_EQ(image.devicePixelRatio(), 1.0);
-            EXPECT_TRUE(image.save(folder + QLatin1Char('/') + QLatin1String(page.name) + QStringLiteral(".png")));
-            for (const SnapshotProbe& probe : page.probes) {
-                const QColor expected = expectedColor(probe);
-                ASSERT_TRUE(expected.isValid()) << probe.what;
-                ASSERT_TRUE(image.rect().contains(probe.at)) << probe.what;
-                const QColor seen = QColor::fromRgb(image.pixel(probe.at));
-                EXPECT_TRUE(near(seen, expected, kTolerance))
-                    << probe.what << ": " << describe(seen) << " instead of " << describe(expected);
-            }
-        }
         // One main view, and so one process object, at a time.
         if (scene.teardown)
             scene.teardown();

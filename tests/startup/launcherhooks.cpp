@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QMessageBox>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -136,11 +135,8 @@ void poll()
                     .arg(widget->windowTitle())
                     .arg(widget->width())
                     .arg(widget->height()));
-            QPointer<QWidget> window(widget);
-            QTimer::singleShot(0, widget, [window] {
-                if (window)
-                    logIn(window);
-            });
+            // Not called once the window is gone.
+            QTimer::singleShot(0, widget, [widget] { logIn(widget); });
         }
     }
 }

@@ -4,12 +4,13 @@
 // build/snapshots/program-logged-in.png.
 #include "support/testenv.h"
 
+#include "cloud/zucloudservicekey.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,12 +18,6 @@ namespace {
 constexpr int kStartMs = 60000;
 const QString kUser = QStringLiteral("newcomer");
 const QString kPassword = QStringLiteral("QuietHarbourLight");
-
-QStringList outputLines(QProcess& process, QString& text)
-{
-    text += QString::fromLocal8Bit(process.readAllStandardOutput());
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 TEST(ProgramLogIn, AnAccountOfTheServiceLogsInAndSeesTheTabs)
 {
@@ -50,16 +45,10 @@ TEST(ProgramLogIn, AnAccountOfTheServiceLogsInAndSeesTheTabs)
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
 
     // The client finds the service through the registry, as in the program.
-    const QString config =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tarvik");
-    ASSERT_TRUE(QDir().mkpath(config));
-    QFile registry(config + QStringLiteral("/registry.ini"));
-    ASSERT_TRUE(registry.open(QIODevice::WriteOnly | QIODevice::Append));
-    registry.write(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvik\\Orvanta\\Cloud]\n"
-                                  "Primary=https://127.0.0.2/\nFallback=https://127.0.0.2/\nPort=%1\n")
-                       .arg(m.captured(1))
-                       .toUtf8());
-    registry.close();
+    ASSERT_TRUE(orvanta::test::appendToUserRegistry(
+        QStringLiteral("[%1]\nPrimary=https://127.0.0.2/\nFallback=https://127.0.0.2/\nPort=%2\n")
+            .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), m.captured(1))
+            .toUtf8()));
 
     const QString snapshot = orvanta::test::buildDir() + QStringLiteral("/snapshots/program-logged-in.png");
     QDir().mkpath(QFileInfo(snapshot).path());
@@ -73,8 +62,8 @@ TEST(ProgramLogIn, AnAccountOfTheServiceLogsInAndSeesTheTabs)
     program.start(QStringLiteral(ORVANTA_LAUNCHER), {QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)});
     ASSERT_TRUE(program.waitForStarted(kStartMs));
     const bool finished = program.waitForFinished(kStartMs);
-    QString text;
-    const QStringList lines = outputLines(program, text);
+    const QString text = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const std::string errors = program.readAllStandardError().toStdString();
     service.terminate();
     service.waitForFinished(kStartMs);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -215,6 +216,9 @@ TEST_F(RunScript, SecondRunUsesTheServiceOfTheFirst)
 {
     ScriptRun first(m_port, 0);
     ASSERT_TRUE(first.waitForWindow()) << first.errors().toStdString();
+    // The service's first start made the account "demo" and told it.
+    EXPECT_TRUE(first.out().contains(QRegularExpression(QStringLiteral("user \"demo\", password \"[A-Za-z]{16}\""))))
+        << first.out().toStdString();
     const QList<Process> started = descendants(first.pid());
     ASSERT_EQ(servicesOnState(), 1);
 

@@ -49,30 +49,6 @@ bool hasControl(const QString& text)
     return false;
 }
 
-bool validName(const QString& name)
-{
-    if (name.size() < kMinNameLength || name.size() > kMaxNameLength || name != name.toLower() || hasControl(name))
-        return false;
-    const QString forbidden = QString::fromLatin1(kNameForbidden);
-    for (const QChar c : name) {
-        if (forbidden.contains(c))
-            return false;
-    }
-    return true;
-}
-
-bool validEmail(const QString& email)
-{
-    if (email.size() < kMinEmailLength || email.size() > kMaxEmailLength || !email.contains(QLatin1Char('@'))
-        || hasControl(email))
-        return false;
-    for (const QChar c : email) {
-        if (c.isSpace())
-            return false;
-    }
-    return true;
-}
-
 bool validDigest(const QString& digest)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
@@ -226,12 +202,26 @@ CloudOutcome CloudAccountHandlers::textPair(const CloudRequest& request)
 
 bool CloudAccountHandlers::isValidName(const QString& name)
 {
-    return validName(name);
+    if (name.size() < kMinNameLength || name.size() > kMaxNameLength || name != name.toLower() || hasControl(name))
+        return false;
+    const QString forbidden = QString::fromLatin1(kNameForbidden);
+    for (const QChar c : name) {
+        if (forbidden.contains(c))
+            return false;
+    }
+    return true;
 }
 
 bool CloudAccountHandlers::isValidEmail(const QString& email)
 {
-    return validEmail(email);
+    if (email.size() < kMinEmailLength || email.size() > kMaxEmailLength || !email.contains(QLatin1Char('@'))
+        || hasControl(email))
+        return false;
+    for (const QChar c : email) {
+        if (c.isSpace())
+            return false;
+    }
+    return true;
 }
 
 QString CloudAccountHandlers::newAccountKind()
@@ -248,12 +238,12 @@ CloudOutcome CloudAccountHandlers::registerUser(const CloudRequest& request)
     user.email = request.values.at(2);
     user.talents = request.values.at(3);
     user.vendor = request.values.at(4);
-    user.account = QString::fromLatin1(kAccount);
-    if (!validName(user.name))
+    user.account = newAccountKind();
+    if (!isValidName(user.name))
         return refuse(CloudErrors::kBadName);
     if (!validDigest(digest))
         return refuse(CloudErrors::kBadPassword);
-    if (!validEmail(user.email))
+    if (!isValidEmail(user.email))
         return refuse(CloudErrors::kBadEmail);
     if (user.talents.size() > kMaxTextLength)
         return refuse(CloudErrors::kBadValue);

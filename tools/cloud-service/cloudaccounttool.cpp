@@ -9,8 +9,10 @@
 
 namespace {
 
-// The characters the client's password field removes.
+// The characters the client's password field removes, and the most it
+// takes: a longer password could never be typed on the log-in page.
 constexpr char kPasswordForbidden[] = "\\$&#><?!/;%@~|\"'{}[]+=*";
+constexpr int kMaxPasswordLength = 40;
 constexpr int kMaxPasswordLine = 4096;
 const QString kDefaultEmailDomain = QStringLiteral("@localhost.localdomain");
 
@@ -34,12 +36,15 @@ QString readPassword(QIODevice* input)
     return QString::fromUtf8(line);
 }
 
-} // namespace
-
-QString CloudAccountTool::passwordProblem(const QString& password)
+// Refusal of a password the client's password field would change, or of an
+// empty one; empty when it is fine.
+QString passwordProblem(const QString& password)
 {
     if (password.isEmpty())
         return QStringLiteral("the password is empty");
+    if (password.size() > kMaxPasswordLength)
+        return QStringLiteral("the password is longer than the log-in page takes (%1 characters)")
+            .arg(kMaxPasswordLength);
     const QString forbidden = QString::fromLatin1(kPasswordForbidden);
     for (const QChar c : password) {
         if (forbidden.contains(c))
@@ -49,6 +54,8 @@ QString CloudAccountTool::passwordProblem(const QString& password)
     }
     return QString();
 }
+
+} // namespace
 
 int CloudAccountTool::addUser(const CloudServiceConfig& config, const QString& name, const QString& email,
                               QIODevice* input, QString* message)

@@ -14,8 +14,4 @@ public:
     // Answers the program's exit code; the message says what happened.
     static int addUser(const CloudServiceConfig& config, const QString& name, const QString& email,
                        QIODevice* input, QString* message);
-
-    // Refusal of a password the client's password field would change (its
-    // forbidden characters), or of an empty one; empty when it is fine.
-    static QString passwordProblem(const QString& password);
 };

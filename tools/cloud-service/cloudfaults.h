@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -51,8 +52,13 @@ public:
     void clearAll();
     // The fault for the key, counting one use.
     std::optional<CloudFault> take(const QString& key);
+    // Stalls of a body begun so far: the service has sent (or received)
+    // stallAfterBytes of it and holds. A test acts mid-body once it grows.
+    void noteStall() { ++m_stallsBegun; }
+    int stallsBegun() const { return m_stallsBegun.load(); }
 
 private:
+    std::atomic<int> m_stallsBegun{0};
     std::mutex m_mutex;
     QHash<QString, CloudFault> m_faults;
 };

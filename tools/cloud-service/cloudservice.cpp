@@ -285,6 +285,7 @@ bool CloudService::Private::start(QString* error)
         return true;
     if (!m_table.load(m_config.requestTable, error) || !m_store.open(error))
         return false;
+    m_store.removeUnusedBlobs();
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         m_stopping = false;
@@ -632,6 +633,7 @@ qint64 CloudService::Private::nextPiece(const CloudFault& shape, bool* stalled, 
         return 0;
     if (shape.stallAfterBytes >= 0 && offset >= shape.stallAfterBytes && !*stalled) {
         *stalled = true;
+        m_faults.noteStall();
         if (!pause(shape.stallMs))
             return 0;
     }
@@ -758,6 +760,7 @@ void CloudService::Private::handleStoragePut(const httplib::Request& request, ht
     const bool read = reader([&](const char* data, size_t length) {
         if (shape.stallAfterBytes >= 0 && received >= shape.stallAfterBytes && !stalled) {
             stalled = true;
+            m_faults.noteStall();
             if (!pause(shape.stallMs))
                 return false;
         }

@@ -259,8 +259,14 @@ bool CloudStore::open(QString* error)
         m_db = nullptr;
         return false;
     }
+    return true;
+}
 
-    // Blobs no file refers to: uploads cut short or replaced before a crash.
+void CloudStore::removeUnusedBlobs()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_db)
+        return;
     QSet<QString> used;
     Statement blobs(m_db, "SELECT blob FROM files");
     while (blobs.next())
@@ -271,7 +277,6 @@ bool CloudStore::open(QString* error)
             unused.append(name);
     }
     removeBlobs(unused);
-    return true;
 }
 
 void CloudStore::close()

@@ -104,10 +104,13 @@ public:
     CloudStore(const CloudStore&) = delete;
     CloudStore& operator=(const CloudStore&) = delete;
 
-    // Opens or creates the database and the blob folder and drops blobs that
-    // no file refers to (left by an interrupted upload).
+    // Opens or creates the database and the blob folder.
     bool open(QString* error);
     void close();
+    // Drops blobs no file refers to (uploads cut short or replaced before a
+    // crash). Only the service, at its start: another program opening the
+    // same state would take the blobs of uploads still being written.
+    void removeUnusedBlobs();
 
     // Accounts. The digest is the client's password digest; only a salted
     // slow hash of it is kept.

@@ -10,6 +10,7 @@
 #include <QString>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <pthread.h>
 
 namespace {
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
     config.blackHoleHost.clear();
     QString listen = QString::fromLatin1(kDefaultListen);
     bool quiet = false;
-    QString addUser;
+    // Set even when empty: an empty name is refused, not taken for no --add-user.
+    std::optional<QString> addUser;
     QString email;
     for (int i = 1; i < argc; ++i) {
         const QString option = QString::fromLocal8Bit(argv[i]);
@@ -76,18 +78,18 @@ int main(int argc, char** argv)
     }
     if (config.stateDir.isEmpty() || !splitHostPort(listen, &config.host, &config.port))
         return usage();
-    if (!email.isEmpty() && addUser.isEmpty())
+    if (!email.isEmpty() && !addUser)
         return usage();
     if (!QDir().mkpath(config.stateDir)) {
         std::fprintf(stderr, "orvanta-cloud-service: cannot create %s\n", qPrintable(config.stateDir));
         return 1;
     }
 
-    if (!addUser.isEmpty()) {
+    if (addUser) {
         QFile input;
         input.open(stdin, QIODevice::ReadOnly);
         QString message;
-        const int status = CloudAccountTool::addUser(config, addUser, email, &input, &message);
+        const int status = CloudAccountTool::addUser(config, *addUser, email, &input, &message);
         std::fprintf(status == 0 ? stdout : stderr, "orvanta-cloud-service: %s\n", qPrintable(message));
         return status;
     }

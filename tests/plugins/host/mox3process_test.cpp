@@ -552,13 +552,13 @@ TEST_F(Mox3Process, BadModuleValuesStayWithinTheArrays)
              {std::tuple{data.inputBusCount, data.inputs, run.process->pluginInput()},
               std::tuple{data.outputBusCount, data.outputs, static_cast<const ZuAudioBuffer*>(nullptr)}}) {
             EXPECT_GE(count, 0);
-            EXPECT_LE(count, ZuMox3PlugProcess::kMaxChannels);
+            EXPECT_LE(count, ZuMox3Plugin::kMaxChannels);
             int channels = 0;
             for (int j = 0; j < count; ++j) {
                 EXPECT_GE(buses[j].channelCount, 0);
                 channels += buses[j].channelCount;
             }
-            EXPECT_LE(channels, ZuMox3PlugProcess::kMaxChannels);
+            EXPECT_LE(channels, ZuMox3Plugin::kMaxChannels);
             if (buffer) {
                 EXPECT_GE(buffer->channelCount(), channels);
             }

@@ -1,0 +1,259 @@
+// The view kit's pages: a list table, a tree and a column header, each
+// built from the kit's models, item painter and header as the collaboration
+// views use them.
+#include "snapshots/snapshotpage.h"
+
+#include "framework/imagepath.h"
+#include "views/izuguiheaderviewclient.h"
+#include "views/izuitemdelegateclient.h"
+#include "views/izutablemodelclient.h"
+#include "views/izutreemodelclient.h"
+#include "views/zuguiheaderview.h"
+#include "views/zuitemdelegate.h"
+#include "views/zupalette.h"
+#include "views/zutableitem.h"
+#include "views/zutablemodel.h"
+#include "views/zutreemodel.h"
+#include "views/zutreemodelitem.h"
+#include "views/zutreerootmodelitem.h"
+
+#include "controls/zuguitableview.h"
+
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace orvanta::test {
+namespace {
+
+const QColor kPageColor(24, 26, 28);
+const QColor kRowColor(36, 40, 44);
+const QColor kLongRowColor(44, 36, 40);
+constexpr int kPageWidth = 360;
+constexpr int kPageHeight = 220;
+constexpr int kRowHeight = 30;
+constexpr int kRightMargin = 56;
+constexpr int kSelectedRow = 1;
+constexpr int kLongRow = 3;
+constexpr int kTreeRowHeight = 26;
+constexpr int kHeaderHeight = 24;
+constexpr int kSectionWidth = 120;
+constexpr int kSortButtonWidth = 16;
+constexpr int kSortButtonHeight = 12;
+constexpr int kHeaderSections = 3;
+
+// The pages' size and dark colours, which their views inherit.
+void dressPage(QWidget* page)
+{
+    page->setFixedSize(kPageWidth, kPageHeight);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, kPageColor);
+    palette.setColor(QPalette::Base, kPageColor);
+    palette.setColor(QPalette::Button, kPageColor);
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+    // The shell's application style sheet would otherwise give the views
+    // the style's light base.
+    page->setStyleSheet(QStringLiteral("QAbstractItemView { background-color: rgb(%1, %2, %3); border: none; }")
+                            .arg(kPageColor.red())
+                            .arg(kPageColor.green())
+                            .arg(kPageColor.blue()));
+}
+
+// A frameless view over the whole page.
+template <typename View>
+View* pageView(QWidget* page)
+{
+    auto* view = new View(page);
+    view->setGeometry(page->rect());
+    view->setFrameShape(QFrame::NoFrame);
+    return view;
+}
+
+// The item painter with the collaboration lists' selection colour.
+void paintItems(QAbstractItemView* view, IZuItemDelegateClient* client)
+{
+    auto* delegate = new ZuItemDelegate(view, client);
+    delegate->setSelectionColor(ZuPalette::selectionSlate);
+    view->setItemDelegate(delegate);
+}
+
+// A one-column list as the collaboration lists build it; the long row
+// keeps a right margin free for its marks.
+class KitTablePage : public QWidget, public IZuTableModelClient, public IZuItemDelegateClient
+{
+public:
+    KitTablePage()
+    {
+        dressPage(this);
+        m_view = pageView<ZuGuiTableView>(this);
+        m_view->setShowGrid(false);
+        m_view->horizontalHeader()->hide();
+        m_view->horizontalHeader()->setStretchLastSection(true);
+        m_view->verticalHeader()->hide();
+        m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+        m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_model = new ZuTableModel(this, this, 1);
+        paintItems(m_view, this);
+        m_view->setModel(m_model);
+        const char* names[] = {"alice", "bob", "carol",
+                               "a name far too long for its row, shortened in the middle to fit", "dave"};
+        for (int row = 0; row < int(std::size(names)); ++row) {
+            auto* item = new ZuTableItem(m_model);
+            item->setText(QLatin1String(names[row]));
+            item->setId(row + 1);
+            item->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            item->setBackgroundColor(row == kLongRow ? kLongRowColor : kRowColor);
+            item->setForegroundColor(ZuPalette::textWhite);
+            m_model->addItem(item, 0);
+        }
+        m_model->setSelectedRow(kSelectedRow);
+        m_view->selectRow(kSelectedRow);
+    }
+
+    int rightMargin(const QModelIndex& index) override { return index.row() == kLongRow ? kRightMargin : 0; }
+
+private:
+    ZuGuiTableView* m_view = nullptr;
+    ZuTableModel* m_model = nullptr;
+};
+
+// A tree of two top-level rows with children; one child is selected.
+class KitTreePage : public QWidget, public IZuTreeModelClient, public IZuItemDelegateClient
+{
+public:
+    KitTreePage()
+    {
+        dressPage(this);
+        m_view = pageView<QTreeView>(this);
+        m_view->header()->hide();
+        m_view->setIndentation(20);
+        m_model = new ZuTreeModel(this, this, 1);
+        paintItems(m_view, this);
+        const char* tree[][4] = {{"Projects", "Alpha", "Beta", "Gamma"}, {"Friends", "carol", "dave", nullptr}};
+        for (const auto& branch : tree) {
+            ZuTreeModelItem* top = makeItem(branch[0]);
+            for (int i = 1; i < 4 && branch[i]; ++i)
+                top->addChild(makeItem(branch[i]));
+            m_model->addItem(top);
+        }
+        m_view->setModel(m_model);
+        m_view->expandAll();
+        const QModelIndex beta = m_model->index(1, 0, m_model->index(0, 0));
+        m_view->selectionModel()->setCurrentIndex(beta, QItemSelectionModel::ClearAndSelect);
+    }
+
+private:
+    ZuTreeModelItem* makeItem(const char* text)
+    {
+        auto* item = new ZuTreeModelItem(this);
+        item->setText(QLatin1String(text));
+        item->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        item->setBackgroundColor(kRowColor);
+        item->setForegroundColor(ZuPalette::textWhite);
+        item->setSizeHint(QSize(kPageWidth, kTreeRowHeight));
+        return item;
+    }
+
+    QTreeView* m_view = nullptr;
+    ZuTreeModel* m_model = nullptr;
+};
+
+// A list with the kit's column header: sort buttons on the first two
+// sections, all in state 0.
+class KitHeaderPage : public QWidget, public IZuTableModelClient, public IZuGuiHeaderViewClient
+{
+public:
+    KitHeaderPage()
+    {
+        dressPage(this);
+        m_view = pageView<ZuGuiTableView>(this);
+        m_view->verticalHeader()->hide();
+        m_model = new ZuTableModel(this, this, kHeaderSections);
+        const char* titles[] = {"Name", "Owner", "Size"};
+        const QColor colors[] = {ZuPalette::darkGrey, ZuPalette::charcoal, ZuPalette::darkGrey};
+        for (int i = 0; i < kHeaderSections; ++i) {
+            m_model->setColumnTitle(i, QLatin1String(titles[i]));
+            m_model->setColumnColor(i, colors[i]);
+        }
+        auto* header = new ZuGuiHeaderView(Qt::Horizontal, m_view);
+        header->setPalette(palette());
+        header->setTextColor(ZuPalette::textWhite);
+        header->setLineColor(ZuPalette::lineGrey);
+        header->setSortButtonsPixmap(imagePath(QStringLiteral("sortbuttons.png")));
+        header->setClient(this);
+        header->setFixedHeight(kHeaderHeight);
+        header->setStretchLastSection(true);
+        m_view->setHorizontalHeader(header);
+        m_view->setModel(m_model);
+        for (int i = 0; i < kHeaderSections; ++i)
+            header->resizeSection(i, kSectionWidth);
+    }
+
+    bool hasSortButton(int logicalIndex) override { return unsigned(logicalIndex) < 2; }
+    int sortState(int) override { return 0; }
+
+private:
+    ZuGuiTableView* m_view = nullptr;
+    ZuTableModel* m_model = nullptr;
+};
+
+template <typename Page>
+SnapshotScene sceneOf()
+{
+    auto* page = new Page;
+    return {page, [page] { delete page; }};
+}
+
+// Points across the long row's right margin, at its text's height.
+std::vector<SnapshotProbe> tableProbes()
+{
+    const int mid = kRowHeight / 2;
+    std::vector<SnapshotProbe> probes{
+        colorProbe("selected cell", QPoint(kPageWidth - 10, kSelectedRow * kRowHeight + mid), ZuPalette::selectionSlate),
+        colorProbe("selected cell at its text", QPoint(2, kSelectedRow * kRowHeight + 2), ZuPalette::selectionSlate),
+        colorProbe("unselected cell's colour", QPoint(kPageWidth - 10, mid), kRowColor),
+    };
+    for (int x = kPageWidth - kRightMargin; x < kPageWidth; x += 2) {
+        probes.push_back(colorProbe("no text in the right margin",
+                                    QPoint(x, kLongRow * kRowHeight + mid), kLongRowColor));
+        probes.push_back(colorProbe("no text in the right margin",
+                                    QPoint(x, kLongRow * kRowHeight + mid - 3), kLongRowColor));
+    }
+    return probes;
+}
+
+const int kBetaMid = 2 * kTreeRowHeight + kTreeRowHeight / 2;
+const int kButtonLeft = kSectionWidth - kSortButtonWidth;
+const int kButtonTop = kHeaderHeight / 2 - kSortButtonHeight / 2;
+
+const SnapshotRegistrar registrar({
+    {"kit-table", sceneOf<KitTablePage>, tableProbes()},
+    {"kit-tree",
+     sceneOf<KitTreePage>,
+     {
+         colorProbe("selected child from x 0", QPoint(0, kBetaMid), ZuPalette::selectionSlate),
+         colorProbe("selected child's indentation", QPoint(25, kBetaMid), ZuPalette::selectionSlate),
+         colorProbe("selected child's far end", QPoint(kPageWidth - 5, kBetaMid), ZuPalette::selectionSlate),
+         colorProbe("unselected child", QPoint(kPageWidth - 5, kTreeRowHeight + kTreeRowHeight / 2), kRowColor),
+     }},
+    {"kit-header",
+     sceneOf<KitHeaderPage>,
+     {
+         colorProbe("section 0: open top-left corner", QPoint(0, 0), kPageColor),
+         colorProbe("section 0: filled top-right corner", QPoint(kSectionWidth - 2, 0), ZuPalette::darkGrey),
+         colorProbe("section 0: filled bottom-left corner", QPoint(0, kHeaderHeight - 1), ZuPalette::darkGrey),
+         colorProbe("separator after section 0", QPoint(kSectionWidth - 1, 3), ZuPalette::lineGrey),
+         colorProbe("separator after section 1", QPoint(2 * kSectionWidth - 1, 3), ZuPalette::lineGrey),
+         colorProbe("no separator after the last section", QPoint(kPageWidth - 1, kHeaderHeight / 2),
+                    ZuPalette::darkGrey),
+         colorProbe("last section: open top-right corner", QPoint(kPageWidth - 1, 0), kPageColor),
+         imageProbe("sort button: lower frame", QPoint(kButtonLeft + 6, kButtonTop + 8), "sortbuttons.png",
+                    QPoint(6, kSortButtonHeight + 8)),
+         imageProbe("sort button: lower frame", QPoint(kButtonLeft + 8, kButtonTop + 5), "sortbuttons.png",
+                    QPoint(8, kSortButtonHeight + 5)),
+     }},
+});
+
+} // namespace
+} // namespace orvanta::test

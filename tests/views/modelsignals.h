@@ -1,0 +1,8 @@
+#pragma once
+
+namespace orvanta::test {
+
+// Lets QSignalSpy take layoutChanged and layoutAboutToBeChanged.
+bool registerLayoutSignalTypes();
+
+} // namespace orvanta::test

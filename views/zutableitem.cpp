@@ -1,0 +1,7 @@
+#include "views/zutableitem.h"
+
+ZuTableItem::ZuTableItem(QObject* parent)
+    : ZuModelItem(parent)
+{
+    setName(QStringLiteral("ZuTableItem"));
+}
