@@ -192,11 +192,15 @@ QString getTextInput(QWidget* parent, const QString& title, const QString& label
     return accepted ? text : QString();
 }
 
-QString getSaveFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+namespace {
+
+// The file dialogs: the responder answers while installed.
+QString askForFilePath(ZuBoxRequest::Kind kind, QWidget* parent, const QString& title, const QString& folder,
+                       const QString& filter)
 {
     if (ZuBoxResponder::isActive()) {
         ZuBoxRequest request;
-        request.kind = ZuBoxRequest::SaveFile;
+        request.kind = kind;
         request.title = title;
         request.text = folder;
         request.filter = filter;
@@ -205,7 +209,20 @@ QString getSaveFilePath(QWidget* parent, const QString& title, const QString& fo
     }
     if (!hasWidgetApplication())
         return QString();
-    return QFileDialog::getSaveFileName(parent, title, folder, filter);
+    return kind == ZuBoxRequest::SaveFile ? QFileDialog::getSaveFileName(parent, title, folder, filter)
+                                          : QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+} // namespace
+
+QString getSaveFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    return askForFilePath(ZuBoxRequest::SaveFile, parent, title, folder, filter);
+}
+
+QString getOpenFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    return askForFilePath(ZuBoxRequest::OpenFile, parent, title, folder, filter);
 }
 
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title)

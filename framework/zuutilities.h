@@ -38,6 +38,9 @@ QString getTextInput(QWidget* parent, const QString& title, const QString& label
 // Modal dialog that asks for a file to save to, starting in the folder; an
 // empty path when cancelled.
 QString getSaveFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+// Modal dialog that asks for an existing file to open, starting in the
+// folder; an empty path when cancelled.
+QString getOpenFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
 // The standard colour dialog starting at the colour; an invalid colour when
 // cancelled.
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title);

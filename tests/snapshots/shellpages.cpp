@@ -22,6 +22,7 @@ namespace orvanta::test {
 namespace {
 
 const QString kAlice = QLatin1String(CloudSession::kAlice);
+constexpr int kProfileTab = 0;
 constexpr int kWorkspaceTab = 3;
 
 ZuMediaProjectClient* clientOf(CovaBasePlugView* view)
@@ -74,6 +75,14 @@ SnapshotScene workspacePage()
     return scene;
 }
 
+// alice's own profile with the seeded city, beside her account.
+SnapshotScene profilePage()
+{
+    SnapshotScene scene = loggedInView();
+    static_cast<CovaBasePlugView*>(scene.widget)->tabStrip()->setCurrentIndex(kProfileTab);
+    return scene;
+}
+
 // Inside a host: the view shows a process object the host side owns.
 SnapshotScene extensionView()
 {
@@ -113,6 +122,11 @@ const SnapshotRegistrar kShellPages({
     {"shell-password",
      passwordPage,
      {kBackground, kStatusPanel, colorProbe("field fill", {680, 215}, kFieldFill)}},
+    {"shell-profile",
+     profilePage,
+     {kBackground, kStatusPanel, colorProbe("field fill", {28 + 200, 59 + 47}, kFieldFill),
+      colorProbe("statistics frame", {28 + 504, 59 + 334}, QColor(48, 55, 62)),
+      colorProbe("statistics border", {28 + 499, 59 + 184}, QColor(107, 114, 122))}},
     {"shell-projects", loggedInView, {kBackground, kStatusPanel, selectedTab("onoffbuttontab.png", 230, 1)}},
     {"shell-workspace",
      workspacePage,

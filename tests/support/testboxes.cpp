@@ -40,6 +40,7 @@ ZuBoxAnswer respond(const ZuBoxRequest& request)
     if (s.answers.empty() || s.kinds.front() != request.kind) {
         const char* kind = request.kind == ZuBoxRequest::TextInput ? "input dialog"
                            : request.kind == ZuBoxRequest::SaveFile ? "save-file dialog"
+                           : request.kind == ZuBoxRequest::OpenFile ? "open-file dialog"
                            : request.kind == ZuBoxRequest::ListSelection ? "list selection"
                            : request.kind == ZuBoxRequest::ColorDialog ? "colour dialog"
                                                                      : "message box";
@@ -121,6 +122,14 @@ void answerNextSaveFile(const QString& path, bool accepted)
     a.text = path;
     a.accepted = accepted;
     enqueue(ZuBoxRequest::SaveFile, a);
+}
+
+void answerNextOpenFile(const QString& path, bool accepted)
+{
+    ZuBoxAnswer a;
+    a.text = path;
+    a.accepted = accepted;
+    enqueue(ZuBoxRequest::OpenFile, a);
 }
 
 void answerNextListSelection(int index)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class ZuMediaProjectClient;
+
+// A user's audio reference: the file named after the user with ".wav" in
+// the user's local folder and in the user's folder on the server. A name
+// that is not one clean path component gives no path, so nothing is read,
+// written or deleted for it.
+class CovaAudioReference
+{
+public:
+    // The reference's name: the user name and ".wav"; empty when refused.
+    static QString fileName(ZuMediaProjectClient* client, quint64 userId);
+    // The local file (own for 0), or empty.
+    static QString localFile(ZuMediaProjectClient* client, quint64 userId);
+    // The file on the server (own for 0 and an empty name), or empty.
+    static QString remoteFile(ZuMediaProjectClient* client, quint64 userId, const QString& userName);
+    // Whether both paths name the same existing file, links resolved.
+    static bool isSameFile(const QString& first, const QString& second);
+    // Copies the source beside the target and then puts the copy in the
+    // target's place, so a failed copy keeps the old target.
+    static bool replaceWithCopy(const QString& source, const QString& target);
+};
