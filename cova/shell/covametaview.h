@@ -2,11 +2,11 @@
 
 #include "cova/shell/covametadata.h"
 
+#include <QFrame>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-class QFrame;
 class ZuMediaProjectClient;
 class ZuQLineEdit;
 
