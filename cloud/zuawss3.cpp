@@ -217,8 +217,10 @@ bool ZuAwsS3::upload(ZuTransferJob* job)
     request.setRawHeader("Connection", "Keep-Alive");
     serverProgress(0, job->m_size);
     QNetworkReply* reply = manager()->put(request, source);
-    // Qt may still read the body after an abort: the file goes with the reply.
+    // Qt may still read the body after an abort: the file goes with the reply,
+    // not with the job.
     source->setParent(reply);
+    job->m_sourceFile.clear();
     connect(reply, &QNetworkReply::uploadProgress, this, &ZuNetFileTransferer::serverProgress,
             Qt::DirectConnection);
     waitForReply(reply, job);

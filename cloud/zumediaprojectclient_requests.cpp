@@ -90,7 +90,6 @@ public:
     QString tag;
     QByteArray body;
     QNetworkRequest networkRequest;
-    QIODevice* device = nullptr;
     bool reportServiceError = false;
     // The time-out when the request was made.
     int timeoutMs = 0;
@@ -161,8 +160,9 @@ QDomElement ZuMediaProjectClient::submitRequest(const QNetworkRequest& networkRe
         return QDomElement();
     auto request = std::make_shared<Request>();
     request->tag = tag;
-    request->body = body;
-    request->device = device;
+    // The request keeps its own copy of a device's body: the caller's device
+    // can be gone while the network layer still reads an abandoned request.
+    request->body = device ? device->readAll() : body;
     request->networkRequest = networkRequest;
     request->networkRequest.setSslConfiguration(ZuCloudTrust::configuration());
     request->reportServiceError = reportServiceError;
@@ -296,8 +296,7 @@ void ZuMediaProjectClient::runAction(ZuEventThread* thread)
         queueLock.unlock();
         m_abortRequested = false;
         m_current = request;
-        QNetworkReply* reply = request->device ? m_manager->post(request->networkRequest, request->device)
-                                               : m_manager->post(request->networkRequest, request->body);
+        QNetworkReply* reply = m_manager->post(request->networkRequest, request->body);
         readReply(request, reply);
         reply->deleteLater();
         m_current.reset();

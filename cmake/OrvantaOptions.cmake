@@ -18,6 +18,10 @@ if(ORVANTA_SANITIZE)
   add_compile_options(${_san_flags})
   add_link_options(-fsanitize=${ORVANTA_SANITIZE})
 endif()
+# Debug information stays in .dwo files beside the objects, so the many test
+# programs link without copying it and a build folder stays a fraction of
+# the size.
+add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT DEFINED ENV{CI})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
