@@ -22,6 +22,8 @@
 #include "cova/shell/covaprocessextension.h"
 #include "cova/shell/covaworkspace.h"
 #include "cova/shell/createmainview.h"
+#include "cova/social/covaprojecttabview.h"
+#include "cova/social/covaprojecttreeview.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zuprogressevent.h"
 #include "framework/zusettingsstore.h"
@@ -29,6 +31,7 @@
 #include "media/zumediaprojecthandler.h"
 #include "platform/zuregistry.h"
 #include "views/zuguibuttonmovie.h"
+#include "views/zumediaprojecttreeview.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,6 +146,16 @@ TEST_F(MainViewTest, LogInSwitchesBetweenTheLogInPageAndTheTabs)
     EXPECT_EQ(view->tabStrip()->currentIndex(), CovaBasePlugView::kProjectsTab);
     EXPECT_EQ(shownPage(view), CovaBasePlugView::kProjectsTab);
     EXPECT_EQ(tabTexts(view).value(1), QStringLiteral("Projects"));
+    // The page's project browser lists alice's projects.
+    auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
+    ASSERT_NE(projects, nullptr);
+    CovaProjectTreeView* browser = projects->projectTreeView();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->pos(), QPoint(0, 0));
+    ASSERT_NE(browser->treeView(), nullptr);
+    EXPECT_NE(browser->treeView()->findProjectItem(QLatin1String(CloudSession::kProjectName),
+                                                   CloudSession::instance()->projectId()),
+              nullptr);
 
     // Another tab, then a second log-in change brings "Projects" back.
     view->tabStrip()->setCurrentIndex(3);
