@@ -446,6 +446,17 @@ void ZuMediaClipView::mouseReleaseEvent(QMouseEvent* event)
         handler->clipClicked(m_clip, m_clip->time());
 }
 
+QString ZuMediaClipView::caption(bool withImage) const
+{
+    if (!m_clip)
+        return QString();
+    QString text = m_clip->nodeName();
+    if (isMidi() || withImage)
+        return text;
+    ZuMediaFile* file = m_clip->mediaFileObject();
+    return text + (file && file->isValid() ? QStringLiteral(" (Building image...)") : QStringLiteral(" (Media offline)"));
+}
+
 QBrush ZuMediaClipView::drawFrame(QPainter* p)
 {
     const bool selected = m_clip && m_clip->selected();
@@ -470,8 +481,8 @@ void ZuMediaClipView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRegion(event->region());
     ZuMediaImage* image = nullptr;
-    ZuMediaFile* file = isMidi() ? nullptr : m_clip->mediaFileObject();
     if (!isMidi()) {
+        ZuMediaFile* file = m_clip->mediaFileObject();
         ZuMediaPool* pool = ZuMediaPool::instance();
         image = pool && file ? pool->audioImage(file) : nullptr;
         if (image) {
@@ -495,10 +506,7 @@ void ZuMediaClipView::paintEvent(QPaintEvent* event)
     painter.setFont(QFont(QStringLiteral("Verdana"), kClipNameFontPoints));
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(palette().window());
-    QString text = m_clip->nodeName();
-    if (!isMidi() && !image)
-        text += file && file->isValid() ? QStringLiteral(" (Building image...)") : QStringLiteral(" (Media offline)");
-    painter.drawText(QRect(QPoint(kClipTextLeft, 0), QPoint(w - 1, h - 1)), Qt::AlignLeft, text);
+    painter.drawText(QRect(QPoint(kClipTextLeft, 0), QPoint(w - 1, h - 1)), Qt::AlignLeft, caption(image));
 
     if (isMidi())
         return;

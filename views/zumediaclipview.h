@@ -30,6 +30,9 @@ class ZuMediaClipView : public ZuGradientFrame, public ZuObject
 public:
     static constexpr int kMinimumWidth = 3;
 
+    // What a press started; set until the next release.
+    enum class EditMode { None, StartEdge, EndEdge, FadeIn, FadeOut };
+
     ZuMediaClipView(ZuObject* owner, QWidget* parent, ZuMediaClip* clip, ZuTimelineView* ruler);
     ~ZuMediaClipView() override;
 
@@ -39,6 +42,11 @@ public:
     // The clip, or null once it is gone.
     virtual ZuMediaClip* clip() const;
     ZuMidiImage* midiImage() const { return m_midiImage; }
+    EditMode editMode() const { return m_mode; }
+    bool isDragArmed() const { return m_dragArmed; }
+    // The clip's name with what the view says of an audio clip drawn
+    // without a waveform image.
+    QString caption(bool withImage) const;
 
 public slots:
     void paintEvent(QPaintEvent* event) override;
@@ -62,7 +70,7 @@ protected:
     virtual void paintContent(QPainter* p);
 
 private:
-    enum class Mode { None, StartEdge, EndEdge, FadeIn, FadeOut };
+    using Mode = EditMode;
     struct Snapshot
     {
         double time = 0.0;
