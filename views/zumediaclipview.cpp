@@ -478,8 +478,7 @@ void ZuMediaClipView::paintEvent(QPaintEvent* event)
     const int w = width();
     const int h = height();
     const double zoom = xZoom();
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
+    // The image draws with its own painter, before this view opens one.
     ZuMediaImage* image = nullptr;
     if (!isMidi()) {
         ZuMediaFile* file = m_clip->mediaFileObject();
@@ -493,6 +492,8 @@ void ZuMediaClipView::paintEvent(QPaintEvent* event)
             image->paint(this, event->region(), offset, offset + m_clip->duration(), zoom, h);
         }
     }
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
     if (!image)
         painter.fillRect(QRect(QPoint(0, 0), QPoint(w - 1, h - 1)), Qt::black);
     paintContent(&painter);
