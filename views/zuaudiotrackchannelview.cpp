@@ -54,17 +54,14 @@ void ZuAudioTrackChannelView::resizeEvent(QResizeEvent*)
     channelstrip::placePanel(this, m_panel, kAudioPanelX);
 }
 
+// Without its channel the strip has no track.
 void ZuAudioTrackChannelView::mousePressEvent(QMouseEvent* event)
 {
-    if (!ZuMediaProjectHandler::instance() || !m_channel)
-        return;
     channelstrip::selectTrack(track(), event);
 }
 
 void ZuAudioTrackChannelView::nameClicked(QGuiLabel*)
 {
-    if (!ZuMediaProjectHandler::instance() || !m_channel)
-        return;
     channelstrip::selectTrack(track(), nullptr);
 }
 

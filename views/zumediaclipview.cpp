@@ -154,45 +154,37 @@ void ZuMediaClipView::clipDestroyed(QObject*)
     release();
 }
 
-void ZuMediaClipView::dragEnterEvent(QDragEnterEvent* event)
+void ZuMediaClipView::forwardToWorkspace(const std::function<void(ZuMediaWorkspace*)>& call, bool holdClip)
 {
     ZuMediaWorkspace* target = workspace();
     if (!target)
         return;
+    // The lane may delete the view, and the clip go, during the call.
     QPointer<ZuMediaClipView> self(this);
-    retain();
-    target->dragEnterEvent(event);
-    if (self)
-        release();
-}
-
-void ZuMediaClipView::dragMoveEvent(QDragMoveEvent* event)
-{
-    ZuMediaWorkspace* target = workspace();
-    if (!target)
-        return;
-    QPointer<ZuMediaClipView> self(this);
-    retain();
-    target->dragMoveEvent(event);
-    if (self)
-        release();
-}
-
-void ZuMediaClipView::dropEvent(QDropEvent* event)
-{
-    ZuMediaWorkspace* target = workspace();
-    if (!target)
-        return;
-    QPointer<ZuMediaClipView> self(this);
-    QPointer<ZuMediaClip> clip(m_clip);
+    QPointer<ZuMediaClip> clip(holdClip ? m_clip : nullptr);
     if (clip)
         clip->retain();
     retain();
-    target->dropEvent(event);
+    call(target);
     if (clip)
         clip->release();
     if (self)
         release();
+}
+
+void ZuMediaClipView::dragEnterEvent(QDragEnterEvent* event)
+{
+    forwardToWorkspace([event](ZuMediaWorkspace* target) { target->dragEnterEvent(event); }, false);
+}
+
+void ZuMediaClipView::dragMoveEvent(QDragMoveEvent* event)
+{
+    forwardToWorkspace([event](ZuMediaWorkspace* target) { target->dragMoveEvent(event); }, false);
+}
+
+void ZuMediaClipView::dropEvent(QDropEvent* event)
+{
+    forwardToWorkspace([event](ZuMediaWorkspace* target) { target->dropEvent(event); }, true);
 }
 
 ZuMediaClipView::Mode ZuMediaClipView::zoneAt(const QPoint& p) const

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
+
 class QBrush;
 class QPainter;
 class ZuMediaClip;
@@ -82,6 +84,9 @@ private:
     };
 
     ZuMediaWorkspace* workspace() const;
+    // Calls the workspace holding a reference to the view, and with
+    // holdClip to the clip, touching neither afterwards once gone.
+    void forwardToWorkspace(const std::function<void(ZuMediaWorkspace*)>& call, bool holdClip);
     double xZoom() const;
     bool isMidi() const;
     // The zone a press at p starts, in the order start, end, fade-in, fade-out.

@@ -16,7 +16,7 @@ public:
 
     void setColor(const QColor& color) { m_color = color; }
     QColor color() const { return m_color; }
-    const ZuMidiEvent& event() const { return m_event; }
+    const ZuMidiEvent& noteOn() const { return m_event; }
 
 public slots:
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,6 @@
 
 #include "audio/izuplaylist.h"
 #include "controls/zuguipanel.h"
-#include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
 #include "midi/zumiditrackplayer.h"
 #include "views/channelstrip.h"
@@ -49,17 +48,14 @@ void ZuMidiTrackChannelView::resizeEvent(QResizeEvent*)
     channelstrip::placePanel(this, m_panel, kMidiPanelX);
 }
 
+// Without its channel the strip has no track.
 void ZuMidiTrackChannelView::mousePressEvent(QMouseEvent* event)
 {
-    if (!ZuMediaProjectHandler::instance() || !m_channel)
-        return;
     channelstrip::selectTrack(track(), event);
 }
 
 void ZuMidiTrackChannelView::nameClicked(QGuiLabel*)
 {
-    if (!ZuMediaProjectHandler::instance() || !m_channel)
-        return;
     channelstrip::selectTrack(track(), nullptr);
 }
 

@@ -48,7 +48,7 @@ std::vector<Note> notesOf(ZuMidiImage& image)
 {
     std::vector<Note> notes;
     for (ZuMidiNoteView* view : image.findChildren<ZuMidiNoteView*>())
-        notes.push_back({view->event().data1(), view->geometry()});
+        notes.push_back({view->noteOn().data1(), view->geometry()});
     std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
         return a.rect.x() != b.rect.x() ? a.rect.x() < b.rect.x() : a.number < b.number;
     });
