@@ -187,6 +187,14 @@ void ZuMediaClipView::dropEvent(QDropEvent* event)
     forwardToWorkspace([event](ZuMediaWorkspace* target) { target->dropEvent(event); }, true);
 }
 
+bool ZuMediaClipView::ignoredForGesture(ZuMediaWorkspace* target, QMouseEvent* event)
+{
+    if (!target || !target->isGestureActive())
+        return false;
+    event->ignore();
+    return true;
+}
+
 ZuMediaClipView::Mode ZuMediaClipView::zoneAt(const QPoint& p) const
 {
     const int w = width();
@@ -219,10 +227,8 @@ ZuMediaClipView::Snapshot ZuMediaClipView::snapshot() const
 void ZuMediaClipView::mousePressEvent(QMouseEvent* event)
 {
     ZuMediaWorkspace* target = workspace();
-    if (target && target->isGestureActive()) {
-        event->ignore();
+    if (ignoredForGesture(target, event))
         return;
-    }
     if (!m_clip || event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->localPos().toPoint();
@@ -325,10 +331,8 @@ void ZuMediaClipView::trimEnd(const QPoint& p)
 void ZuMediaClipView::mouseMoveEvent(QMouseEvent* event)
 {
     ZuMediaWorkspace* target = workspace();
-    if (target && target->isGestureActive()) {
-        event->ignore();
+    if (ignoredForGesture(target, event))
         return;
-    }
     if (!m_clip)
         return;
     const QPoint p = event->localPos().toPoint();
@@ -396,10 +400,8 @@ void ZuMediaClipView::mouseMoveEvent(QMouseEvent* event)
 void ZuMediaClipView::mouseReleaseEvent(QMouseEvent* event)
 {
     ZuMediaWorkspace* target = workspace();
-    if (target && target->isGestureActive()) {
-        event->ignore();
+    if (ignoredForGesture(target, event))
         return;
-    }
     if (!m_clip)
         return;
     QPointer<ZuMediaClipView> self(this);

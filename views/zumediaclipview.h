@@ -87,6 +87,8 @@ private:
     // Calls the workspace holding a reference to the view, and with
     // holdClip to the clip, touching neither afterwards once gone.
     void forwardToWorkspace(const std::function<void(ZuMediaWorkspace*)>& call, bool holdClip);
+    // Ignores the event while the workspace runs a gesture.
+    static bool ignoredForGesture(ZuMediaWorkspace* target, QMouseEvent* event);
     double xZoom() const;
     bool isMidi() const;
     // The zone a press at p starts, in the order start, end, fade-in, fade-out.
