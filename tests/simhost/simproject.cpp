@@ -1,5 +1,8 @@
 #include "simhost/simproject.h"
 
+#include "simhost/simsignaturemap.h"
+#include "simhost/simtempomap.h"
+
 namespace SimHost {
 
 namespace {
@@ -11,6 +14,25 @@ const QString kDocument = QStringLiteral("IHostProjectDocument");
 SimProject::SimProject(SimLog* log, const QString& name, const QString& path)
     : SimNode(log, QByteArrayLiteral("project"), name), m_path(path)
 {
+}
+
+SimProject::~SimProject()
+{
+    setMaps(nullptr, nullptr);
+}
+
+void SimProject::setMaps(SimTempoMap* tempo, SimSignatureMap* signature)
+{
+    if (tempo)
+        tempo->addRef();
+    if (signature)
+        signature->addRef();
+    if (m_tempoMap)
+        m_tempoMap->release();
+    if (m_signatureMap)
+        m_signatureMap->release();
+    m_tempoMap = tempo;
+    m_signatureMap = signature;
 }
 
 Tarvik::tresult SimProject::reserved(int slot)
@@ -28,13 +50,13 @@ float SimProject::sampleRate()
 Tarvik::IHostTempoMap* SimProject::tempoMap()
 {
     logCall(kDocument, QStringLiteral("tempoMap"));
-    return nullptr;
+    return m_tempoMap;
 }
 
 Tarvik::IHostSignatureMap* SimProject::signatureMap()
 {
     logCall(kDocument, QStringLiteral("signatureMap"));
-    return nullptr;
+    return m_signatureMap;
 }
 
 Tarvik::tresult SimProject::addStorageNotification(Tarvik::IProjectStorageNotification* notification)

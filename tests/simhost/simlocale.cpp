@@ -1,0 +1,40 @@
+#include "simhost/simlocale.h"
+
+#include <cstring>
+
+namespace SimHost {
+
+namespace {
+
+const QString kLocaleInterface = QStringLiteral("IHostLocale");
+
+} // namespace
+
+SimLocale::SimLocale(SimLog* log)
+    : SimObject(log, QStringLiteral("locale"))
+{
+    answer(Tarvik::IHostLocale::iid, static_cast<Tarvik::IHostLocale*>(this));
+}
+
+Tarvik::tresult SimLocale::reserved4()
+{
+    logCall(kLocaleInterface, QStringLiteral("reserved4"));
+    return Tarvik::kNotImplemented;
+}
+
+Tarvik::tresult SimLocale::reserved5()
+{
+    logCall(kLocaleInterface, QStringLiteral("reserved5"));
+    return Tarvik::kNotImplemented;
+}
+
+Tarvik::tresult SimLocale::getLanguage(char* buffer, std::int32_t capacity)
+{
+    logCall(kLocaleInterface, QStringLiteral("getLanguage"), QString::number(capacity));
+    if (!buffer || capacity <= m_language.size())
+        return Tarvik::kInvalidArgument;
+    std::memcpy(buffer, m_language.constData(), size_t(m_language.size()) + 1);
+    return Tarvik::kResultOk;
+}
+
+} // namespace SimHost
