@@ -280,7 +280,7 @@ QStringList SimHost::checkClean() const
 
 int SimHost::liveBeyondOwn() const
 {
-    int own = 1;
+    int own = 1 + m_transport->ownObjectCount();
     for (const Context::Service& s : m_context->services) {
         if (s.object)
             ++own;

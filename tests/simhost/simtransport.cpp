@@ -80,7 +80,9 @@ SimNode* SimTransport::addValue(const QByteArray& name)
 {
     if (SimNode* node = m_values.value(name))
         return node;
+    const int before = SimObject::liveCount();
     auto* node = new SimNode(log(), QByteArrayLiteral("value"), QString::fromUtf8(name));
+    m_ownObjects += SimObject::liveCount() - before;
     m_values.insert(name, node);
     return node;
 }

@@ -57,6 +57,8 @@ public:
     void setAnswers(double real14, double real15, bool flag17);
     // A named host value the transport hands out (held by the transport).
     SimNode* addValue(const QByteArray& name);
+    // Simulated objects the values brought (the host's own).
+    int ownObjectCount() const { return m_ownObjects; }
 
 private:
     ~SimTransport() override;
@@ -69,6 +71,7 @@ private:
     double m_real15 = 0.0;
     bool m_flag17 = false;
     QMap<QByteArray, SimNode*> m_values;
+    int m_ownObjects = 0;
 };
 
 } // namespace SimHost
