@@ -1,12 +1,17 @@
 #include "componentfixture.h"
 
 #include "app/zupluginobject.h"
+#include "app/zustartuphooks.h"
+#include "framework/zuresourcebundle.h"
 #include "framework/zuapplicationbase.h"
 #include "host/zumox3componentinstance.h"
 
 void ComponentFixture::SetUp()
 {
+    // As the plug-in interface's createInstance prepares the process.
     ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeInHost);
+    registerResourceBundle();
+    installStartupHooks();
     m_host = std::make_unique<SimHost::SimHost>();
     auto* plugin = new ZuPluginObject(QStringLiteral("Mox3HostName"));
     m_instance = new ZuMox3ComponentInstance(plugin);
