@@ -44,6 +44,7 @@ constexpr char kNextMarkerHostValue[] = "gotoNextMarker";
 constexpr int kHostChannelCount = 2;
 constexpr double kSlaveIntervalSeconds = 0.05;
 constexpr std::int32_t kShowWindow = 1;
+constexpr int kReadyHostState = 0;
 
 const QString kFixedTemplate = QStringLiteral(
     "<template name=\"%1Window\" size=\"0,0,%2,%3\" title=\"%4\" style=\"panelstyle|rememberpos\">"
@@ -562,6 +563,8 @@ Tarvik::tresult ZuMox3ComponentInstance::initialize(Tarvik::FUnknown* context)
         mixer->createDefaultOutput();
     if (applicationInfo)
         applicationInfo->release();
+    // The process object is set up before the host asks for any view.
+    setHostState(kReadyHostState, 0, 0);
     m_follow = std::make_unique<TransportFollow>(this);
     return Tarvik::kResultOk;
 }

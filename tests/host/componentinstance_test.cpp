@@ -309,6 +309,7 @@ TEST_F(InstanceTest, HostInfoAnswers)
 
 TEST_F(InstanceTest, TheRootStaysConnectedUntilTheLastConnectionGoes)
 {
+    // Initialise connects twice: its own step, then host state 0.
     ASSERT_EQ(initialize(), kResultOk);
     ZuMox3HostAccess* access = ZuMox3HostAccess::instance();
     m_instance->setHostState(1, 0, 0);
@@ -319,6 +320,8 @@ TEST_F(InstanceTest, TheRootStaysConnectedUntilTheLastConnectionGoes)
     m_instance->detachHostProject();
     EXPECT_TRUE(access->isConnected()) << "a disabled host project neither connects nor disconnects";
     m_instance->processObject()->setHostProjectEnabled(true);
+    m_instance->detachHostProject();
+    EXPECT_TRUE(access->isConnected());
     m_instance->detachHostProject();
     EXPECT_FALSE(access->isConnected());
     m_instance->detachHostProject();
