@@ -27,6 +27,7 @@
 #include "simhost/simwindowservice.h"
 
 #include <QDir>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -35,6 +36,8 @@ namespace {
 
 using namespace Tarvik;
 using InstanceTest = ComponentFixture;
+
+constexpr int kGenerousMs = 30000;
 
 const QStringList kInitialiseCalls = {
     "host context FUnknown.queryInterface IHostServices",
@@ -506,6 +509,12 @@ TEST_F(TransportFollowTest, RecordingFollowsTheHostBothWays)
     m_host->transport()->setRecording(false);
     m_instance->syncTransportFromHost(2.0);
     EXPECT_EQ(recordValue(), 0.0);
+}
+
+TEST_F(TransportFollowTest, TheFollowTimerReadsTheHostPosition)
+{
+    m_host->transport()->setPosition(3.0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_instance->samplePosition() == 144000.0; }, kGenerousMs));
 }
 
 TEST_F(TransportFollowTest, TheClosedActiveProjectIsForgotten)
