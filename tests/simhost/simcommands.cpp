@@ -16,8 +16,7 @@ SimCommands::SimCommands(SimLog* log, Handler handler)
 
 Tarvik::tresult SimCommands::reserved(int slot)
 {
-    logCall(kCommandsInterface, QStringLiteral("reserved%1").arg(slot));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kCommandsInterface, slot);
 }
 
 Tarvik::tresult SimCommands::addActionHandler(Tarvik::IActionHandler* handler)

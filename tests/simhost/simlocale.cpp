@@ -18,14 +18,12 @@ SimLocale::SimLocale(SimLog* log)
 
 Tarvik::tresult SimLocale::reserved4()
 {
-    logCall(kLocaleInterface, QStringLiteral("reserved4"));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kLocaleInterface, 4);
 }
 
 Tarvik::tresult SimLocale::reserved5()
 {
-    logCall(kLocaleInterface, QStringLiteral("reserved5"));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kLocaleInterface, 5);
 }
 
 Tarvik::tresult SimLocale::getLanguage(char* buffer, std::int32_t capacity)

@@ -37,8 +37,7 @@ void SimProject::setMaps(SimTempoMap* tempo, SimSignatureMap* signature)
 
 Tarvik::tresult SimProject::reserved(int slot)
 {
-    logCall(kDocument, QStringLiteral("reserved%1").arg(slot));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kDocument, slot);
 }
 
 float SimProject::sampleRate()

@@ -16,8 +16,7 @@ SimSignatureMap::SimSignatureMap(SimLog* log, int numerator, int denominator)
 
 Tarvik::tresult SimSignatureMap::reserved(int slot)
 {
-    logCall(kSignatureInterface, QStringLiteral("reserved%1").arg(slot));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kSignatureInterface, slot);
 }
 
 Tarvik::tresult SimSignatureMap::signatureAt(double position, Tarvik::HostSignatureRecord* record)

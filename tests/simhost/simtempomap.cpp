@@ -17,8 +17,7 @@ SimTempoMap::SimTempoMap(SimLog* log, double beatsPerMinute)
 
 Tarvik::tresult SimTempoMap::reserved4()
 {
-    logCall(kTempoInterface, QStringLiteral("reserved4"));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kTempoInterface, 4);
 }
 
 double SimTempoMap::tempoAt(double position)

@@ -16,8 +16,7 @@ SimTermination::SimTermination(SimLog* log)
 
 Tarvik::tresult SimTermination::reserved4()
 {
-    logCall(kTerminationInterface, QStringLiteral("reserved4"));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kTerminationInterface, 4);
 }
 
 Tarvik::tresult SimTermination::instanceTerminating(Tarvik::FUnknown* object)

@@ -24,8 +24,7 @@ SimTransport::~SimTransport()
 
 Tarvik::tresult SimTransport::reserved(int slot)
 {
-    logCall(kTransportInterface, QStringLiteral("reserved%1").arg(slot));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kTransportInterface, slot);
 }
 
 double SimTransport::position()

@@ -33,8 +33,7 @@ SimWindow::~SimWindow()
 
 Tarvik::tresult SimWindow::reserved(int slot)
 {
-    logCall(kWindowInterface, QStringLiteral("reserved%1").arg(slot));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kWindowInterface, slot);
 }
 
 Tarvik::tresult SimWindow::prepare()

@@ -35,8 +35,7 @@ SimWindowService::~SimWindowService()
 
 Tarvik::tresult SimWindowService::reserved(int slot)
 {
-    logCall(kServiceInterface, QStringLiteral("reserved%1").arg(slot));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kServiceInterface, slot);
 }
 
 Tarvik::tresult SimWindowService::registerTemplate(const char* text)
