@@ -10,11 +10,15 @@
 #include "cova/shell/covabaseplugview.h"
 #include "cova/shell/covabaseprocess.h"
 #include "cova/shell/createmainview.h"
+#include "cova/social/covabuddylistview.h"
+#include "cova/social/covaprojectmembersview.h"
 #include "cova/social/covaprojecttreeview.h"
+#include "framework/qguivalue.h"
 #include "framework/zuapplicationbase.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
 #include "views/zuguimovie.h"
+#include "views/zumediaprojecttreeitem.h"
 #include "views/zumediaprojecttreeview.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +47,9 @@ constexpr int kTreeRight = 28 + 725 - 2;
 const QColor kLine(90, 96, 102);
 const QColor kFill(37, 40, 45);
 
-// alice's main view on the "Projects" tab.
-SnapshotScene projectsPage()
+// alice's main view on the "Projects" tab; with the members shown, her
+// shared "First Song" is selected in the browser.
+SnapshotScene projectsView(bool showMembers)
 {
     ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeStandAlone);
     auto* view = static_cast<CovaBasePlugView*>(createMainView(nullptr));
@@ -57,9 +62,13 @@ SnapshotScene projectsPage()
         return scene;
     }
     // Listed at log-in: bob's project with alice as a member.
-    CloudStore& store = session->service().store();
-    const qint64 jam = store.addProject(session->userId(kBob), QStringLiteral("Jam"));
-    store.addMember(jam, session->userId(kAlice));
+    static bool jamAdded = false;
+    if (!jamAdded) {
+        CloudStore& store = session->service().store();
+        const qint64 jam = store.addProject(session->userId(kBob), QStringLiteral("Jam"));
+        store.addMember(jam, session->userId(kAlice));
+        jamAdded = true;
+    }
     if (!logIn(client, kAlice)) {
         ADD_FAILURE() << "no log-in";
         return scene;
@@ -80,9 +89,59 @@ SnapshotScene projectsPage()
     browser->updateList();
     song->addUndoPoint(QStringLiteral("Edit"));
     browser->treeView()->selectProjectItem(QStringLiteral("Song"), song->projectId());
+    if (showMembers) {
+        ZuMediaProjectTreeItem* shared =
+            browser->treeView()->findProjectItem(QLatin1String(CloudSession::kProjectName), session->projectId());
+        if (!shared) {
+            ADD_FAILURE() << "no row of the shared project";
+            return scene;
+        }
+        browser->treeView()->selectProjectItem(shared->text(), shared->id());
+        browser->projectItemSelected(shared);
+    }
     view->tabStrip()->setCurrentIndex(kProjectsTab);
     return scene;
 }
+
+SnapshotScene projectsPage()
+{
+    return projectsView(false);
+}
+
+SnapshotScene membersPage()
+{
+    return projectsView(true);
+}
+
+// The members column in the window: the page at (28, 59), the list 30 + 40
+// below it, 5 right of the column's edge; bob's row first, 50 high.
+constexpr int kMembersLeft = 28 + 732;
+constexpr int kMembersListLeft = kMembersLeft + 5;
+constexpr int kMembersListTop = 59 + 30 + 40;
+constexpr int kMemberDotCentre = 50 / 2 - 6 + 5;
+
+// alice's buddy list of her own buddies: bob, a mutual friend.
+SnapshotScene buddiesPage()
+{
+    CloudSession* session = CloudSession::instance();
+    auto* client = session ? session->makeClient().release() : nullptr;
+    auto* list = client ? new CovaBuddyListView(nullptr, client) : nullptr;
+    SnapshotScene scene{list, [list, client] {
+                            delete list;
+                            delete client;
+                        }};
+    if (!client || !logIn(client, kAlice)) {
+        ADD_FAILURE() << "no log-in";
+        return scene;
+    }
+    client->valueById(ZuMediaProjectClient::kBuddies)->setValue(0.34);
+    return scene;
+}
+
+// Row 0 of the list: its height is the table's default row height.
+constexpr int kBuddyRowHeight = 30;
+constexpr int kBuddyIcon = 16;
+constexpr int kBuddyIconTop = (kBuddyRowHeight - kBuddyIcon) / 2;
 
 const SnapshotRegistrar kSocialPages({
     {"social-projects",
@@ -108,6 +167,23 @@ const SnapshotRegistrar kSocialPages({
          colorProbe("separator after the state", QPoint(kTreeLeft + 549, kRowsEnd + 20), kLine),
          colorProbe("fill below the rows", QPoint(kTreeLeft + 300, kRowsEnd + 40), kFill),
          colorProbe("no separator after the size", QPoint(kTreeRight, kRowsEnd + 20), kFill),
+     }},
+    {"social-members",
+     membersPage,
+     {
+         colorProbe("bob's offline dot", QPoint(kMembersListLeft + 14, kMembersListTop + kMemberDotCentre),
+                    QColor(64, 64, 64)),
+         colorProbe("the list's fill below the rows", QPoint(kMembersListLeft + 100, kMembersListTop + 300), kFill),
+         colorProbe("the column's fill right of the list", QPoint(kMembersLeft + 232, kMembersListTop + 300),
+                    kFill),
+     }},
+    {"social-buddies",
+     buddiesPage,
+     {
+         imageProbe("bob's presence: offline", QPoint(kBuddyIcon / 2, kBuddyIconTop + kBuddyIcon / 2),
+                    "buddyoffline.png", QPoint(kBuddyIcon / 2, kBuddyIcon / 2)),
+         imageProbe("bob's friendship", QPoint(200 - kBuddyIcon + kBuddyIcon / 2, kBuddyIconTop + kBuddyIcon / 2),
+                    "buddy.png", QPoint(kBuddyIcon / 2, kBuddyIcon / 2)),
      }},
 });
 
