@@ -47,6 +47,27 @@ constexpr int kTreeRight = 28 + 725 - 2;
 const QColor kLine(90, 96, 102);
 const QColor kFill(37, 40, 45);
 
+// alice's private "Song", open with an audio and a MIDI track after an undo
+// point, selected in the browser.
+bool openSong(ZuMediaProjectClient* client, CovaProjectTreeView* browser)
+{
+    ZuMediaProject* song = client->createProject(QStringLiteral("Song"));
+    if (!song) {
+        ADD_FAILURE() << "no open project";
+        return false;
+    }
+    ZuMediaTrack* drums = song->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 11);
+    drums->setName(QStringLiteral("Drums"));
+    drums->setColor(QColor(200, 80, 60));
+    ZuMediaTrack* keys = song->rootNode()->createSubTrack(ZuMediaTrack::kMidi, nullptr, 12);
+    keys->setName(QStringLiteral("Keys"));
+    keys->setColor(QColor(60, 140, 200));
+    browser->updateList();
+    song->addUndoPoint(QStringLiteral("Edit"));
+    browser->treeView()->selectProjectItem(QStringLiteral("Song"), song->projectId());
+    return true;
+}
+
 // alice's main view on the "Projects" tab; with the members shown, her
 // shared "First Song" is selected in the browser.
 SnapshotScene projectsView(bool showMembers)
@@ -74,21 +95,13 @@ SnapshotScene projectsView(bool showMembers)
         return scene;
     }
 
-    ZuMediaProject* song = client->createProject(QStringLiteral("Song"));
     auto* browser = view->findChild<CovaProjectTreeView*>();
-    if (!song || !browser) {
-        ADD_FAILURE() << "no open project or no browser";
+    if (!browser) {
+        ADD_FAILURE() << "no browser";
         return scene;
     }
-    ZuMediaTrack* drums = song->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 11);
-    drums->setName(QStringLiteral("Drums"));
-    drums->setColor(QColor(200, 80, 60));
-    ZuMediaTrack* keys = song->rootNode()->createSubTrack(ZuMediaTrack::kMidi, nullptr, 12);
-    keys->setName(QStringLiteral("Keys"));
-    keys->setColor(QColor(60, 140, 200));
-    browser->updateList();
-    song->addUndoPoint(QStringLiteral("Edit"));
-    browser->treeView()->selectProjectItem(QStringLiteral("Song"), song->projectId());
+    if (!showMembers && !openSong(client, browser))
+        return scene;
     if (showMembers) {
         ZuMediaProjectTreeItem* shared =
             browser->treeView()->findProjectItem(QLatin1String(CloudSession::kProjectName), session->projectId());
@@ -138,10 +151,16 @@ SnapshotScene buddiesPage()
     return scene;
 }
 
-// Row 0 of the list: its height is the table's default row height.
+// Row 0 of the list inside the table's one-pixel frame; its height is the
+// table's default row height.
+constexpr int kBuddyFrame = 1;
 constexpr int kBuddyRowHeight = 30;
 constexpr int kBuddyIcon = 16;
-constexpr int kBuddyIconTop = (kBuddyRowHeight - kBuddyIcon) / 2;
+constexpr int kBuddyIconTop = kBuddyFrame + (kBuddyRowHeight - kBuddyIcon) / 2;
+constexpr int kBuddyPresenceLeft = kBuddyFrame;
+// At the column's right end (the column is as wide as the view): no
+// scroll bar for one row.
+constexpr int kBuddyMarkLeft = kBuddyFrame + 200 - kBuddyIcon;
 
 const SnapshotRegistrar kSocialPages({
     {"social-projects",
@@ -180,10 +199,11 @@ const SnapshotRegistrar kSocialPages({
     {"social-buddies",
      buddiesPage,
      {
-         imageProbe("bob's presence: offline", QPoint(kBuddyIcon / 2, kBuddyIconTop + kBuddyIcon / 2),
-                    "buddyoffline.png", QPoint(kBuddyIcon / 2, kBuddyIcon / 2)),
-         imageProbe("bob's friendship", QPoint(200 - kBuddyIcon + kBuddyIcon / 2, kBuddyIconTop + kBuddyIcon / 2),
-                    "buddy.png", QPoint(kBuddyIcon / 2, kBuddyIcon / 2)),
+         // Opaque pixels of the two icons.
+         imageProbe("bob's presence: offline", QPoint(kBuddyPresenceLeft + 4, kBuddyIconTop + 4), "buddyoffline.png", QPoint(4, 4)),
+         imageProbe("bob's presence: offline", QPoint(kBuddyPresenceLeft + 11, kBuddyIconTop + 11), "buddyoffline.png", QPoint(11, 11)),
+         imageProbe("bob's friendship", QPoint(kBuddyMarkLeft + 7, kBuddyIconTop + 4), "buddy.png", QPoint(7, 4)),
+         imageProbe("bob's friendship", QPoint(kBuddyMarkLeft + 8, kBuddyIconTop + 5), "buddy.png", QPoint(8, 5)),
      }},
 });
 
