@@ -32,7 +32,8 @@ public:
     int mode() const { return m_mode; }
     ZuGuiTableView* tableView() const { return m_tableView; }
     ZuTableModel* model() const { return m_model; }
-    int rightMargin() const { return m_rightMargin; }
+    // The vertical scroll bar's width while it shows, else 0.
+    int scrollBarMargin() const { return m_rightMargin; }
     // The buddy record of the selected row; null without one.
     ZuMediaProjectBuddy* selectedBuddy();
 

@@ -357,7 +357,7 @@ TEST_F(BuddyListViewTest, DecorationsSitAtTheirPlaces)
         EXPECT_EQ(image.copy(0, top, offline.width(), offline.height()), onBlack(offline));
         const QImage mark = onBlack(*c.mark);
         const int markTop = int((40 - c.mark->height()) * 0.5 + 10);
-        EXPECT_EQ(image.copy(200 - c.mark->width() - m_view->rightMargin(), markTop, c.mark->width(),
+        EXPECT_EQ(image.copy(200 - c.mark->width() - m_view->scrollBarMargin(), markTop, c.mark->width(),
                              c.mark->height()),
                   mark);
     }
