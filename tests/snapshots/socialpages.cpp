@@ -10,7 +10,9 @@
 #include "cova/shell/covabaseplugview.h"
 #include "cova/shell/covabaseprocess.h"
 #include "cova/shell/createmainview.h"
+#include "cova/shell/covaguihelpers.h"
 #include "cova/social/covabuddylistview.h"
+#include "cova/social/covamessagedialogview.h"
 #include "cova/social/covaprojectmembersview.h"
 #include "cova/social/covaprojecttreeview.h"
 #include "framework/qguivalue.h"
@@ -151,6 +153,35 @@ SnapshotScene buddiesPage()
     return scene;
 }
 
+// A removal notice over a 968 x 616 page, its frame centred on the page.
+constexpr int kDialogPageWidth = 968;
+constexpr int kDialogPageHeight = 616;
+constexpr int kDialogLeft = kDialogPageWidth / 2 - (450 - 1) / 2;
+constexpr int kDialogTop = kDialogPageHeight / 2 - (250 - 1) / 2;
+
+SnapshotScene dialogPage()
+{
+    CloudSession* session = CloudSession::instance();
+    auto* client = session ? session->makeClient().release() : nullptr;
+    auto* page = new QWidget;
+    page->setFixedSize(kDialogPageWidth, kDialogPageHeight);
+    page->setStyleSheet(QStringLiteral("background-color: rgb(37, 40, 45);"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    SnapshotScene scene{page, [page, client] {
+                            delete page;
+                            delete client;
+                        }};
+    CovaMessageDialogView* dialog = createMessageDialog(page, QStringLiteral("Remove Friend From Project"), client,
+                                                        17, 1, 2, 3);
+    if (!dialog) {
+        ADD_FAILURE() << "no dialog";
+        return scene;
+    }
+    dialog->centerAt(QPoint(kDialogPageWidth / 2, kDialogPageHeight / 2));
+    dialog->show();
+    return scene;
+}
+
 // Row 0 of the list inside the table's one-pixel frame; its height is the
 // table's default row height.
 constexpr int kBuddyFrame = 1;
@@ -195,6 +226,15 @@ const SnapshotRegistrar kSocialPages({
          colorProbe("the list's fill below the rows", QPoint(kMembersListLeft + 100, kMembersListTop + 300), kFill),
          colorProbe("the column's fill right of the list", QPoint(kMembersLeft + 232, kMembersListTop + 300),
                     kFill),
+     }},
+    {"social-dialog",
+     dialogPage,
+     {
+         colorProbe("dialog frame", QPoint(kDialogLeft + 10, kDialogTop + 175), QColor(48, 55, 62)),
+         colorProbe("dialog border", QPoint(kDialogLeft, kDialogTop + 120), QColor(107, 114, 122)),
+         colorProbe("text field", QPoint(kDialogLeft + 300, kDialogTop + 150), QColor(204, 204, 204)),
+         colorProbe("text field's border", QPoint(kDialogLeft + 20, kDialogTop + 120), QColor(107, 114, 122)),
+         colorProbe("page around the frame", QPoint(kDialogLeft - 20, kDialogTop + 120), kFill),
      }},
     {"social-buddies",
      buddiesPage,
