@@ -378,11 +378,7 @@ void CovaBuddyListView::inviteToProject()
 
 QVariant CovaBuddyListView::data(ZuTableItem* item, int role)
 {
-    if (role == CovaBuddyTableItem::kBuddyTypeRole)
-        return CovaBuddyTableItem::buddyTypeData(item);
-    if (role == CovaBuddyTableItem::kOnlineTypeRole)
-        return CovaBuddyTableItem::onlineTypeData(item);
-    return QVariant();
+    return CovaBuddyTableItem::codeData(item, role);
 }
 
 int CovaBuddyListView::paintDecoration(QPainter* painter, const QStyleOptionViewItem& option,

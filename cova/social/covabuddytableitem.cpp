@@ -19,20 +19,16 @@ CovaBuddyTableItem::CovaBuddyTableItem(ZuTableModel* model)
     Q_UNUSED(kRegistered)
 }
 
-QVariant CovaBuddyTableItem::buddyTypeData(const ZuTableItem* item)
+QVariant CovaBuddyTableItem::codeData(const ZuTableItem* item, int role)
 {
     const auto* buddy = qobject_cast<const CovaBuddyTableItem*>(item);
     if (!buddy)
         return QVariant();
-    return QVariant::fromValue(static_cast<CovaBuddyType>(buddy->buddyType()));
-}
-
-QVariant CovaBuddyTableItem::onlineTypeData(const ZuTableItem* item)
-{
-    const auto* buddy = qobject_cast<const CovaBuddyTableItem*>(item);
-    if (!buddy)
-        return QVariant();
-    return QVariant::fromValue(static_cast<CovaBuddyOnlineType>(buddy->onlineType()));
+    if (role == kBuddyTypeRole)
+        return QVariant::fromValue(static_cast<CovaBuddyType>(buddy->buddyType()));
+    if (role == kOnlineTypeRole)
+        return QVariant::fromValue(static_cast<CovaBuddyOnlineType>(buddy->onlineType()));
+    return QVariant();
 }
 
 int CovaBuddyTableItem::codeOf(const QVariant& data)

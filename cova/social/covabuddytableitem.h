@@ -25,10 +25,9 @@ public:
 
     explicit CovaBuddyTableItem(ZuTableModel* model);
 
-    // The two codes of an item as the lists answer roles 257 and 258; an
-    // invalid variant for anything but a buddy row.
-    static QVariant buddyTypeData(const ZuTableItem* item);
-    static QVariant onlineTypeData(const ZuTableItem* item);
+    // A list's answer for a row: role 257 the friendship code, role 258 the
+    // online code; an invalid variant for other roles and other rows.
+    static QVariant codeData(const ZuTableItem* item, int role);
     // A code read back from a role: another type converted, a failed
     // conversion 0.
     static int codeOf(const QVariant& data);

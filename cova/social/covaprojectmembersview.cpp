@@ -286,11 +286,7 @@ void CovaProjectMembersView::showRemoveDialog(ZuTableItem* item, ZuMediaProject*
 
 QVariant CovaProjectMembersView::data(ZuTableItem* item, int role)
 {
-    if (role == CovaBuddyTableItem::kBuddyTypeRole)
-        return CovaBuddyTableItem::buddyTypeData(item);
-    if (role == CovaBuddyTableItem::kOnlineTypeRole)
-        return CovaBuddyTableItem::onlineTypeData(item);
-    return QVariant();
+    return CovaBuddyTableItem::codeData(item, role);
 }
 
 int CovaProjectMembersView::paintDecoration(QPainter* painter, const QStyleOptionViewItem& option,

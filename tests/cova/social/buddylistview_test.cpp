@@ -7,7 +7,6 @@
 
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zumediaprojectclient.h"
-#include "cloudrequestlog.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
 #include "controls/zuguitableview.h"
@@ -123,13 +122,7 @@ protected:
                                                                   QItemSelectionModel::ClearAndSelect);
     }
 
-    int requests(const QString& tag)
-    {
-        int count = 0;
-        for (const CloudRequestLog::Entry& entry : m_session->service().log().entries())
-            count += entry.request == tag ? 1 : 0;
-        return count;
-    }
+    int requests(const QString& tag) { return m_session->requests(tag); }
 
     // Opens a project of the cloud id owned by the user.
     void openProject(qint64 id, const QString& owner, qint64 ownerId)

@@ -6,7 +6,6 @@
 
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
-#include "cloudrequestlog.h"
 #include "cloudservice.h"
 #include "controls/qguiimage.h"
 #include "controls/qguionoffbutton.h"
@@ -105,13 +104,7 @@ protected:
             names.append(item->text());
         return names;
     }
-    int requests(const QString& tag)
-    {
-        int count = 0;
-        for (const CloudRequestLog::Entry& entry : m_session->service().log().entries())
-            count += entry.request == tag ? 1 : 0;
-        return count;
-    }
+    int requests(const QString& tag) { return m_session->requests(tag); }
     ZuMediaProject* openProject(qint64 id, const QString& owner)
     {
         auto* project = new ZuMediaProject;
