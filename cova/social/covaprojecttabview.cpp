@@ -1,7 +1,14 @@
 #include "cova/social/covaprojecttabview.h"
 
 #include "cloud/zumediaprojectclient.h"
+#include "cova/social/covaprojectmembersview.h"
 #include "cova/social/covaprojecttreeview.h"
+
+namespace {
+constexpr int kMembersX = 732;
+constexpr int kMembersWidth = 235;
+constexpr int kMembersHeight = 616;
+} // namespace
 
 CovaProjectTabView::CovaProjectTabView(QWidget* parent, ZuMediaProjectClient* client, IZuProjectInfo* projectInfo,
                                        CovaMessageCenter* messageCenter, bool collaborationLayout)
@@ -19,4 +26,10 @@ void CovaProjectTabView::buildBrowserPage()
 {
     m_projectTreeView = new CovaProjectTreeView(this, m_client, m_projectInfo, m_messageCenter);
     m_projectTreeView->move(0, 0);
+
+    m_membersView = new CovaProjectMembersView(this, m_projectTreeView, m_client, m_messageCenter, kMembersWidth,
+                                               kMembersHeight);
+    m_membersView->move(kMembersX, 0);
+    connect(m_projectTreeView, &CovaProjectTreeView::projectSelected, m_membersView,
+            &CovaProjectMembersView::projectSelected);
 }

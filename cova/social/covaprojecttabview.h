@@ -4,12 +4,14 @@
 #include <QWidget>
 
 class CovaMessageCenter;
+class CovaProjectMembersView;
 class CovaProjectTreeView;
 class IZuProjectInfo;
 class ZuMediaProjectClient;
 
-// The "Projects" tab. With the browser layout it shows the project browser;
-// its other views are still to come.
+// The "Projects" tab. With the browser layout it shows the project browser
+// and, beside it, the members of the selected project; its other views are
+// still to come.
 class CovaProjectTabView : public QWidget
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
     bool isCollaborationLayout() const { return m_collaborationLayout; }
     // The project browser, or null in the list layout.
     CovaProjectTreeView* projectTreeView() const { return m_projectTreeView; }
+    // The members of the selected project, or null in the list layout.
+    CovaProjectMembersView* membersView() const { return m_membersView; }
 
 private:
     void buildBrowserPage();
@@ -34,5 +38,6 @@ private:
     IZuProjectInfo* m_projectInfo = nullptr;
     CovaMessageCenter* m_messageCenter = nullptr;
     CovaProjectTreeView* m_projectTreeView = nullptr;
+    CovaProjectMembersView* m_membersView = nullptr;
     bool m_collaborationLayout = false;
 };

@@ -10,11 +10,17 @@
 #include "cova/shell/covabaseplugview.h"
 #include "cova/shell/covabaseprocess.h"
 #include "cova/shell/createmainview.h"
+#include "cova/shell/covaguihelpers.h"
+#include "cova/social/covabuddylistview.h"
+#include "cova/social/covamessagedialogview.h"
+#include "cova/social/covaprojectmembersview.h"
 #include "cova/social/covaprojecttreeview.h"
+#include "framework/qguivalue.h"
 #include "framework/zuapplicationbase.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
 #include "views/zuguimovie.h"
+#include "views/zumediaprojecttreeitem.h"
 #include "views/zumediaprojecttreeview.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +49,30 @@ constexpr int kTreeRight = 28 + 725 - 2;
 const QColor kLine(90, 96, 102);
 const QColor kFill(37, 40, 45);
 
-// alice's main view on the "Projects" tab.
-SnapshotScene projectsPage()
+// alice's private "Song", open with an audio and a MIDI track after an undo
+// point, selected in the browser.
+bool openSong(ZuMediaProjectClient* client, CovaProjectTreeView* browser)
+{
+    ZuMediaProject* song = client->createProject(QStringLiteral("Song"));
+    if (!song) {
+        ADD_FAILURE() << "no open project";
+        return false;
+    }
+    ZuMediaTrack* drums = song->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 11);
+    drums->setName(QStringLiteral("Drums"));
+    drums->setColor(QColor(200, 80, 60));
+    ZuMediaTrack* keys = song->rootNode()->createSubTrack(ZuMediaTrack::kMidi, nullptr, 12);
+    keys->setName(QStringLiteral("Keys"));
+    keys->setColor(QColor(60, 140, 200));
+    browser->updateList();
+    song->addUndoPoint(QStringLiteral("Edit"));
+    browser->treeView()->selectProjectItem(QStringLiteral("Song"), song->projectId());
+    return true;
+}
+
+// alice's main view on the "Projects" tab; with the members shown, her
+// shared "First Song" is selected in the browser.
+SnapshotScene projectsView(bool showMembers)
 {
     ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeStandAlone);
     auto* view = static_cast<CovaBasePlugView*>(createMainView(nullptr));
@@ -57,32 +85,113 @@ SnapshotScene projectsPage()
         return scene;
     }
     // Listed at log-in: bob's project with alice as a member.
-    CloudStore& store = session->service().store();
-    const qint64 jam = store.addProject(session->userId(kBob), QStringLiteral("Jam"));
-    store.addMember(jam, session->userId(kAlice));
+    static bool jamAdded = false;
+    if (!jamAdded) {
+        CloudStore& store = session->service().store();
+        const qint64 jam = store.addProject(session->userId(kBob), QStringLiteral("Jam"));
+        store.addMember(jam, session->userId(kAlice));
+        jamAdded = true;
+    }
     if (!logIn(client, kAlice)) {
         ADD_FAILURE() << "no log-in";
         return scene;
     }
 
-    ZuMediaProject* song = client->createProject(QStringLiteral("Song"));
     auto* browser = view->findChild<CovaProjectTreeView*>();
-    if (!song || !browser) {
-        ADD_FAILURE() << "no open project or no browser";
+    if (!browser) {
+        ADD_FAILURE() << "no browser";
         return scene;
     }
-    ZuMediaTrack* drums = song->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 11);
-    drums->setName(QStringLiteral("Drums"));
-    drums->setColor(QColor(200, 80, 60));
-    ZuMediaTrack* keys = song->rootNode()->createSubTrack(ZuMediaTrack::kMidi, nullptr, 12);
-    keys->setName(QStringLiteral("Keys"));
-    keys->setColor(QColor(60, 140, 200));
-    browser->updateList();
-    song->addUndoPoint(QStringLiteral("Edit"));
-    browser->treeView()->selectProjectItem(QStringLiteral("Song"), song->projectId());
+    if (!showMembers && !openSong(client, browser))
+        return scene;
+    if (showMembers) {
+        ZuMediaProjectTreeItem* shared =
+            browser->treeView()->findProjectItem(QLatin1String(CloudSession::kProjectName), session->projectId());
+        if (!shared) {
+            ADD_FAILURE() << "no row of the shared project";
+            return scene;
+        }
+        browser->treeView()->selectProjectItem(shared->text(), shared->id());
+        browser->projectItemSelected(shared);
+    }
     view->tabStrip()->setCurrentIndex(kProjectsTab);
     return scene;
 }
+
+SnapshotScene projectsPage()
+{
+    return projectsView(false);
+}
+
+SnapshotScene membersPage()
+{
+    return projectsView(true);
+}
+
+// The members column in the window: the page at (28, 59), the list 30 + 40
+// below it, 5 right of the column's edge; bob's row first, 50 high.
+constexpr int kMembersLeft = 28 + 732;
+constexpr int kMembersListLeft = kMembersLeft + 5;
+constexpr int kMembersListTop = 59 + 30 + 40;
+constexpr int kMemberDotCentre = 50 / 2 - 6 + 5;
+
+// alice's buddy list of her own buddies: bob, a mutual friend.
+SnapshotScene buddiesPage()
+{
+    CloudSession* session = CloudSession::instance();
+    auto* client = session ? session->makeClient().release() : nullptr;
+    auto* list = client ? new CovaBuddyListView(nullptr, client) : nullptr;
+    SnapshotScene scene{list, [list, client] {
+                            delete list;
+                            delete client;
+                        }};
+    if (!client || !logIn(client, kAlice)) {
+        ADD_FAILURE() << "no log-in";
+        return scene;
+    }
+    client->valueById(ZuMediaProjectClient::kBuddies)->setValue(0.34);
+    return scene;
+}
+
+// A removal notice over a 968 x 616 page, its frame centred on the page.
+constexpr int kDialogPageWidth = 968;
+constexpr int kDialogPageHeight = 616;
+constexpr int kDialogLeft = kDialogPageWidth / 2 - (450 - 1) / 2;
+constexpr int kDialogTop = kDialogPageHeight / 2 - (250 - 1) / 2;
+
+SnapshotScene dialogPage()
+{
+    CloudSession* session = CloudSession::instance();
+    auto* client = session ? session->makeClient().release() : nullptr;
+    auto* page = new QWidget;
+    page->setFixedSize(kDialogPageWidth, kDialogPageHeight);
+    page->setStyleSheet(QStringLiteral("background-color: rgb(37, 40, 45);"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    SnapshotScene scene{page, [page, client] {
+                            delete page;
+                            delete client;
+                        }};
+    CovaMessageDialogView* dialog = createMessageDialog(page, QStringLiteral("Remove Friend From Project"), client,
+                                                        17, 1, 2, 3);
+    if (!dialog) {
+        ADD_FAILURE() << "no dialog";
+        return scene;
+    }
+    dialog->centerAt(QPoint(kDialogPageWidth / 2, kDialogPageHeight / 2));
+    dialog->show();
+    return scene;
+}
+
+// Row 0 of the list inside the table's one-pixel frame; its height is the
+// table's default row height.
+constexpr int kBuddyFrame = 1;
+constexpr int kBuddyRowHeight = 30;
+constexpr int kBuddyIcon = 16;
+constexpr int kBuddyIconTop = kBuddyFrame + (kBuddyRowHeight - kBuddyIcon) / 2;
+constexpr int kBuddyPresenceLeft = kBuddyFrame;
+// At the column's right end (the column is as wide as the view): no
+// scroll bar for one row.
+constexpr int kBuddyMarkLeft = kBuddyFrame + 200 - kBuddyIcon;
 
 const SnapshotRegistrar kSocialPages({
     {"social-projects",
@@ -108,6 +217,33 @@ const SnapshotRegistrar kSocialPages({
          colorProbe("separator after the state", QPoint(kTreeLeft + 549, kRowsEnd + 20), kLine),
          colorProbe("fill below the rows", QPoint(kTreeLeft + 300, kRowsEnd + 40), kFill),
          colorProbe("no separator after the size", QPoint(kTreeRight, kRowsEnd + 20), kFill),
+     }},
+    {"social-members",
+     membersPage,
+     {
+         colorProbe("bob's offline dot", QPoint(kMembersListLeft + 14, kMembersListTop + kMemberDotCentre),
+                    QColor(64, 64, 64)),
+         colorProbe("the list's fill below the rows", QPoint(kMembersListLeft + 100, kMembersListTop + 300), kFill),
+         colorProbe("the column's fill right of the list", QPoint(kMembersLeft + 232, kMembersListTop + 300),
+                    kFill),
+     }},
+    {"social-dialog",
+     dialogPage,
+     {
+         colorProbe("dialog frame", QPoint(kDialogLeft + 10, kDialogTop + 175), QColor(48, 55, 62)),
+         colorProbe("dialog border", QPoint(kDialogLeft, kDialogTop + 120), QColor(107, 114, 122)),
+         colorProbe("text field", QPoint(kDialogLeft + 300, kDialogTop + 150), QColor(204, 204, 204)),
+         colorProbe("text field's border", QPoint(kDialogLeft + 20, kDialogTop + 120), QColor(107, 114, 122)),
+         colorProbe("page around the frame", QPoint(kDialogLeft - 20, kDialogTop + 120), kFill),
+     }},
+    {"social-buddies",
+     buddiesPage,
+     {
+         // Opaque pixels of the two icons.
+         imageProbe("bob's presence: offline", QPoint(kBuddyPresenceLeft + 4, kBuddyIconTop + 4), "buddyoffline.png", QPoint(4, 4)),
+         imageProbe("bob's presence: offline", QPoint(kBuddyPresenceLeft + 11, kBuddyIconTop + 11), "buddyoffline.png", QPoint(11, 11)),
+         imageProbe("bob's friendship", QPoint(kBuddyMarkLeft + 7, kBuddyIconTop + 4), "buddy.png", QPoint(7, 4)),
+         imageProbe("bob's friendship", QPoint(kBuddyMarkLeft + 8, kBuddyIconTop + 5), "buddy.png", QPoint(8, 5)),
      }},
 });
 

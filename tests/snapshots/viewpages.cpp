@@ -25,6 +25,7 @@
 #include "support/testnodes.h"
 #include "views/zumediaprojecttreeitem.h"
 #include "views/zumediaprojecttreeview.h"
+#include "views/zuslideviews.h"
 
 #include "audio/files/zumediafile.h"
 #include "audio/files/zumediaimage.h"
@@ -575,6 +576,35 @@ private:
     ZuMediaClipView* m_audioView = nullptr;
 };
 
+// An accordion of three pages with its middle page open.
+constexpr int kSlidesWidth = 235;
+constexpr int kSlidesHeight = 600;
+constexpr int kOpenPageHeight = 448;
+const QColor kSlidesFill(37, 40, 45);
+const QColor kOpenPageColor(60, 120, 90);
+
+class KitSlidesPage : public ZuSlideViews
+{
+public:
+    KitSlidesPage()
+        : ZuSlideViews(nullptr)
+    {
+        setFixedSize(kSlidesWidth, kSlidesHeight);
+        setStyleSheet(QStringLiteral("background-color: rgb(37, 40, 45);"));
+        const char* titles[] = {"Information", "Shared Projects", "Messages"};
+        QList<QWidget*> pages;
+        for (const char* title : titles) {
+            auto* page = new QWidget(this);
+            page->resize(kSlidesWidth - 10, kOpenPageHeight);
+            page->setStyleSheet(QStringLiteral("background-color: rgb(60, 120, 90);"));
+            page->setAttribute(Qt::WA_StyledBackground);
+            addView(QLatin1String(title), page, imagePath(QStringLiteral("inspectorbutton.png")), QFont());
+            pages.append(page);
+        }
+        showView(pages[1]);
+    }
+};
+
 template <typename Page>
 SnapshotScene sceneOf()
 {
@@ -629,6 +659,19 @@ const SnapshotRegistrar registrar({
                     QPoint(6, kSortButtonHeight + 8)),
          imageProbe("sort button: lower frame", QPoint(kButtonLeft + 8, kButtonTop + 5), "sortbuttons.png",
                     QPoint(8, kSortButtonHeight + 5)),
+     }},
+    {"kit-slides",
+     sceneOf<KitSlidesPage>,
+     {
+         colorProbe("the open page under its button", QPoint(20, 75 + 20), kOpenPageColor),
+         colorProbe("the open page's last row", QPoint(20, 75 + kOpenPageHeight - 1), kOpenPageColor),
+         imageProbe("button 2: on frame", QPoint(5 + 4, 40 + 4), "inspectorbutton.png", QPoint(4, 30 + 4)),
+         imageProbe("button 3 below the page: off frame", QPoint(5 + 4, 528 + 4), "inspectorbutton.png",
+                    QPoint(4, 4)),
+         imageProbe("button 3: off frame at its far end", QPoint(5 + 220, 528 + 25), "inspectorbutton.png",
+                    QPoint(220, 25)),
+         imageProbe("button 1: off frame", QPoint(5 + 4, 5 + 4), "inspectorbutton.png", QPoint(4, 4)),
+         colorProbe("fill below button 3", QPoint(100, 528 + 30 + 10), kSlidesFill),
      }},
     {"project-tree",
      sceneOf<ProjectTreePage>,

@@ -103,6 +103,15 @@ int CloudSession::successes(const QString& tag)
     return count;
 }
 
+int CloudSession::requests(const QString& tag)
+{
+    int count = 0;
+    const QVector<CloudRequestLog::Entry> entries = service().log().entries();
+    for (const CloudRequestLog::Entry& entry : entries)
+        count += entry.request == tag ? 1 : 0;
+    return count;
+}
+
 std::unique_ptr<ZuMediaProjectClient> CloudSession::makeClient()
 {
     auto client = std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{service().serviceAddress()},

@@ -38,6 +38,8 @@ public:
     qint64 projectId() const { return m_projectId; }
     // Requests of the tag the service answered with success so far.
     int successes(const QString& tag);
+    // Requests of the tag the service received so far, whatever the answer.
+    int requests(const QString& tag);
     // A seeded user's password.
     static QString password(const QString& name);
     // alice's profile text as the service stores it.

@@ -181,13 +181,7 @@ protected:
         return project;
     }
 
-    int requests(const QString& tag)
-    {
-        int count = 0;
-        for (const CloudRequestLog::Entry& entry : m_session->service().log().entries())
-            count += entry.request == tag ? 1 : 0;
-        return count;
-    }
+    int requests(const QString& tag) { return m_session->requests(tag); }
 
     CloudSession* m_session = nullptr;
     QPointer<ZuMediaProjectHandler> m_handler;
