@@ -116,12 +116,23 @@ ZuMediaProjectClient::ZuMediaProjectClient(ZuNode* owner, const QStringList& ser
     connect(this, &ZuMediaProjectClient::mediaFileReceived, this, &ZuMediaProjectClient::mediaFileDownloaded,
             Qt::QueuedConnection);
 
+    // The threads start with the first use (startThreads).
     m_requestThread = new ZuEventThread(this);
-    m_requestThread->startThread(QThread::HighPriority);
     m_syncThread = new ZuEventThread(this);
-    m_syncThread->startThread(QThread::IdlePriority);
 
     m_pollTimerId = startTimer(kPollIntervalMs, Qt::CoarseTimer);
+}
+
+void ZuMediaProjectClient::startThreads()
+{
+    // The threads call virtual functions of this object, so they may start
+    // only once every constructor, a subclass's too, has finished.
+    std::call_once(m_threadsStarted, [this] {
+        if (m_stopping)
+            return;
+        m_requestThread->startThread(QThread::HighPriority);
+        m_syncThread->startThread(QThread::IdlePriority);
+    });
 }
 
 ZuMediaProjectClient::~ZuMediaProjectClient()

@@ -359,6 +359,8 @@ private:
 
     QDomElement submitRequest(const QNetworkRequest& request, const QByteArray& body, QIODevice* device,
                               const QString& tag, bool reportServiceError);
+    // Starts the request and synchronisation threads on the first use.
+    void startThreads();
     bool waitUntilNotBusy();
     void setBusy(bool busy);
     // Sets the value "Busy" from the gate, on the GUI thread.
@@ -388,6 +390,7 @@ private:
     QPointer<QNetworkAccessManager> m_manager;
     ZuEventThread* m_requestThread = nullptr;
     ZuEventThread* m_syncThread = nullptr;
+    std::once_flag m_threadsStarted;
     QList<std::shared_ptr<Request>> m_queue;
     std::recursive_mutex m_queueMutex;
     // Completion of requests and release of the busy gate.

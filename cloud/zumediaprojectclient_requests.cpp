@@ -156,6 +156,7 @@ QDomElement ZuMediaProjectClient::submitPreparedRequest(const QNetworkRequest& r
 QDomElement ZuMediaProjectClient::submitRequest(const QNetworkRequest& networkRequest, const QByteArray& body,
                                                 QIODevice* device, const QString& tag, bool reportServiceError)
 {
+    startThreads();
     if (!waitUntilNotBusy())
         return QDomElement();
     auto request = std::make_shared<Request>();

@@ -178,6 +178,7 @@ void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressH
     }
     m_progressHandler = progress;
     retireProject(replaced);
+    startThreads();
     if (m_syncThread)
         m_syncThread->wakeUp();
 }

@@ -453,3 +453,37 @@ TEST_F(CloudClient, DestructionLogsOutWithoutWaitingForATimeout)
     EXPECT_LT(timer.elapsed(), ZuMediaProjectClient::kDefaultTimeoutMs);
     EXPECT_EQ(entriesOf(m_service, QStringLiteral("logout")).size(), 1);
 }
+
+namespace {
+
+// Sees the start of each of its threads through its own override.
+class WatchedClient : public ZuMediaProjectClient
+{
+public:
+    using ZuMediaProjectClient::ZuMediaProjectClient;
+
+    std::atomic<int> m_starts{0};
+
+protected:
+    void threadStarted(ZuEventThread* thread) override
+    {
+        ++m_starts;
+        ZuMediaProjectClient::threadStarted(thread);
+    }
+};
+
+} // namespace
+
+TEST_F(CloudClient, ASubclassSeesItsThreadsStartAndServesRequests)
+{
+    m_client.reset();
+    auto client = std::make_unique<WatchedClient>(nullptr, QStringList{m_service.service().serviceAddress()},
+                                                  m_service.service().port(), QStringLiteral("cova"));
+    client->setTimeout(kNormalTimeoutMs);
+    // The threads start after every constructor, so the override sees both.
+    ASSERT_TRUE(client->registerUser(registration(QStringLiteral("heir"))));
+    EXPECT_TRUE(client->login(QStringLiteral("heir"), QStringLiteral("secret1")));
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return client->m_starts.load() == 2; }));
+    client.reset();
+    EXPECT_EQ(entriesOf(m_service, QStringLiteral("logout")).size(), 1);
+}
