@@ -11,12 +11,16 @@
 #include "cova/shell/covapasswordview.h"
 #include "cova/shell/covaplugview.h"
 #include "cova/shell/covaregisteringview.h"
+#include "cova/shell/covatoolbarplayeraudiodevicehandle.h"
+#include "cova/shell/covatoolbarplayertempoviewhandle.h"
+#include "cova/shell/covatoolbarplayervumeter.h"
 #include "cova/shell/covausertabview.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zuapplicationbase.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
+#include "framework/qguivalue.h"
 #include "controls/zuqlineedit.h"
 #include "views/zuguimovie.h"
 
@@ -30,6 +34,8 @@ const QString kAlice = QLatin1String(CloudSession::kAlice);
 constexpr int kProjectTab = 1;
 constexpr int kTracksTab = 6;
 constexpr QSize kFullTabSize(1024, 770);
+constexpr QPoint kMeterAt(270, 9);
+const QColor kMeterBar(124, 156, 192);
 
 CovaBasePlugView* fullTabView(bool loggedIn)
 {
@@ -91,6 +97,26 @@ SnapshotScene registerModePage()
     return sceneOf(view);
 }
 
+// The compact player tool bar's three widgets in a row: tempo, device
+// and a meter at full scale left and -20 dB right.
+SnapshotScene playerToolbar()
+{
+    auto* bar = new QWidget;
+    bar->setStyleSheet(QStringLiteral("background-color: rgb(37, 40, 45);"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto* device = new QGuiValue(1, bar);
+    device->setText(QStringLiteral("Software Out"));
+    auto* left = new QGuiValue(2, bar);
+    auto* right = new QGuiValue(3, bar);
+    (new CovaToolbarPlayerTempoViewHandle(bar))->move(5, 9);
+    (new CovaToolbarPlayerAudioDeviceHandle(bar, device))->move(95, 9);
+    (new CovaToolbarPlayerVuMeter(bar, left, right))->move(kMeterAt);
+    left->setValue(1.0);
+    right->setValue(0.1);
+    bar->resize(300, 40);
+    return {bar, [bar] { delete bar; }};
+}
+
 // alice's guitar (synchronised) and keys (left out), and bob's bass.
 SnapshotScene tracksPage()
 {
@@ -140,6 +166,10 @@ const SnapshotRegistrar kFullTabPages({
     {"shell-registering", registeringPage, {colorProbe("dark name field", {600, 180}, QColor(24, 27, 30))}},
     {"shell-user-tab-register", registerModePage, {kFullTabBackground, kNameField,
      colorProbe("dark e-mail field", {100, 330}, QColor(22, 24, 27))}},
+    {"shell-player-toolbar", playerToolbar,
+     {colorProbe("left level at full scale", kMeterAt + QPoint(2, 3), kMeterBar),
+      colorProbe("right level above -20 dB", kMeterAt + QPoint(9, 3), QColor(20, 20, 20)),
+      colorProbe("right level below -20 dB", kMeterAt + QPoint(9, 19), kMeterBar)}},
     {"shell-full-tab", framePage, {kFullTabBackground, colorProbe("project tab", {200, 26}, kSelectedTab),
      colorProbe("unselected tab", {30, 26}, QColor(48, 54, 60)),
      imageProbe("busy light", {170, 750}, "serverBusy.png", {2, 2}),
