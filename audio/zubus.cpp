@@ -36,9 +36,10 @@ int ZuBus::addUser() { return ++m_userCount; }
 int ZuBus::removeUser()
 {
     // A release without a user does not go negative.
-    if (m_userCount > 0)
-        --m_userCount;
-    return m_userCount;
+    int count = m_userCount.load();
+    while (count > 0 && !m_userCount.compare_exchange_weak(count, count - 1)) {
+    }
+    return count > 0 ? count - 1 : 0;
 }
 
 int ZuBus::userCount() const { return m_userCount; }

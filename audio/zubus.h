@@ -2,6 +2,8 @@
 
 #include "framework/zunode.h"
 
+#include <atomic>
+
 class ZuBusNode;
 class ZuMediaDevice;
 
@@ -37,6 +39,7 @@ protected:
 
 private:
     ZuMediaDevice* m_device = nullptr;
-    int m_userCount = 0;
+    // Read by the audio thread while the GUI thread adds and removes users.
+    std::atomic<int> m_userCount{0};
     int m_tag = 0;
 };

@@ -18,6 +18,7 @@ struct ZuBoxRequest
     int extraButton = 0;   // the extra standard button, 0 for none
     QStringList namedButtons; // buttons with their own texts, in order, or the list's items
     QColor color;          // the colour dialog's starting colour
+    bool richText = false; // the message text is markup (its arguments escaped)
 };
 
 // The answer that stands in for a user's click.

@@ -108,23 +108,24 @@ ZuBoxRequest messageBoxRequest(int icon, const QString& title, const QString& te
 }
 
 // A message box set up as the box functions show it.
-void setUpBox(BridgeMessageBox& box, int icon, const QString& title, const QString& text)
+void setUpBox(BridgeMessageBox& box, int icon, const QString& title, const QString& text,
+              bool richText = false)
 {
     box.setIcon(static_cast<QMessageBox::Icon>(icon));
     box.setWindowTitle(title);
-    // Texts may come from the cloud service or other users: never markup.
-    box.setTextFormat(Qt::PlainText);
+    // Texts may come from the cloud service or other users: never markup,
+    // unless the caller escaped every argument.
+    box.setTextFormat(richText ? Qt::RichText : Qt::PlainText);
     box.setText(text);
 }
 
-} // namespace
-
-int showMessageBox(int icon, QWidget* anchor, const QString& title, const QString& text,
-                   int buttons, int extraButton)
+int showBox(int icon, QWidget* anchor, const QString& title, const QString& text, int buttons,
+            int extraButton, bool richText)
 {
     if (ZuBoxResponder::isActive()) {
         ZuBoxRequest request = messageBoxRequest(icon, title, text, buttons);
         request.extraButton = extraButton;
+        request.richText = richText;
         return ZuBoxResponder::answer(request).button;
     }
     // Without a widget application no box can be made (Qt would abort); nobody
@@ -133,7 +134,7 @@ int showMessageBox(int icon, QWidget* anchor, const QString& title, const QStrin
         return 0;
 
     BridgeMessageBox box(anchor);
-    setUpBox(box, icon, title, text);
+    setUpBox(box, icon, title, text, richText);
     box.setStandardButtons(static_cast<QMessageBox::StandardButtons>(buttons));
     QAbstractButton* extra = nullptr;
     if (extraButton != 0)
@@ -144,10 +145,24 @@ int showMessageBox(int icon, QWidget* anchor, const QString& title, const QStrin
     return result;
 }
 
+} // namespace
+
+int showMessageBox(int icon, QWidget* anchor, const QString& title, const QString& text,
+                   int buttons, int extraButton)
+{
+    return showBox(icon, anchor, title, text, buttons, extraButton, false);
+}
+
 int showWarningMessage(QWidget* anchor, const QString& title, const QString& text, int buttons,
                        int extraButton)
 {
     return showMessageBox(kWarningIcon, anchor, title, text, buttons, extraButton);
+}
+
+int showRichWarningMessage(QWidget* anchor, const QString& title, const QString& text, int buttons,
+                           int extraButton)
+{
+    return showBox(kWarningIcon, anchor, title, text, buttons, extraButton, true);
 }
 
 int showChoiceBox(int icon, QWidget* anchor, const QString& title, const QString& text,

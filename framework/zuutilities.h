@@ -29,6 +29,10 @@ int showMessageBox(int icon, QWidget* anchor, const QString& title, const QStrin
 // showMessageBox with the warning icon.
 int showWarningMessage(QWidget* anchor, const QString& title, const QString& text,
                        int buttons, int extraButton = 0);
+// showWarningMessage with the text as markup. Only for texts of our own
+// whose arguments went through toHtmlEscaped.
+int showRichWarningMessage(QWidget* anchor, const QString& title, const QString& text,
+                           int buttons, int extraButton = 0);
 // A modal box with buttons of their own texts (action role) before the
 // standard buttons; answers the index of the named button pressed, or -1.
 int showChoiceBox(int icon, QWidget* anchor, const QString& title, const QString& text,

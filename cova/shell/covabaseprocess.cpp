@@ -80,7 +80,7 @@ void CovaBaseProcess::refreshHostMirror()
 {
 }
 
-void CovaBaseProcess::releaseHostProject(IZuHostProject*)
+void CovaBaseProcess::releaseHostProject(quint64)
 {
 }
 

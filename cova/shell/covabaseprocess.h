@@ -41,7 +41,7 @@ public:
     bool prepareCloudConnection(const QString& path) override;
     bool isHostMode() override;
     void refreshHostMirror() override;
-    void releaseHostProject(IZuHostProject* project) override;
+    void releaseHostProject(quint64 cloudProjectId) override;
 
     // IMediaClipCopy (synchronisation thread): nothing to supply or copy.
     QString mediaSourceFile(const QString& mediaName, bool& replace) override;

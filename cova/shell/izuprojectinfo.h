@@ -2,8 +2,7 @@
 
 #include <QObject>
 #include <QString>
-
-class IZuHostProject;
+#include <QtGlobal>
 
 // What the project views ask the process object about how a cloud project
 // relates to the application's own project.
@@ -16,8 +15,10 @@ public:
     virtual bool prepareCloudConnection(const QString& path) = 0;
     // Whether the process object works inside a host.
     virtual bool isHostMode() = 0;
+    // Re-reads the host's project before a synchronisation.
     virtual void refreshHostMirror() = 0;
-    virtual void releaseHostProject(IZuHostProject* project) = 0;
+    // The cloud project was deleted: a host project linked to it lets go.
+    virtual void releaseHostProject(quint64 cloudProjectId) = 0;
 
 protected:
     ~IZuProjectInfo() = default;

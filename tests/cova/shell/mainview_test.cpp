@@ -5,6 +5,7 @@
 #include "support/cloudsession.h"
 #include "support/memorycredentialstore.h"
 #include "support/testboxes.h"
+#include "support/testwait.h"
 
 #include "audio/zuaudiochannel.h"
 #include "audio/zuaudiomixer.h"
@@ -22,6 +23,8 @@
 #include "cova/shell/covaprocessextension.h"
 #include "cova/shell/covaworkspace.h"
 #include "cova/shell/createmainview.h"
+#include "cova/social/covaprojecttabview.h"
+#include "cova/social/covaprojecttreeview.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zuprogressevent.h"
 #include "framework/zusettingsstore.h"
@@ -29,6 +32,7 @@
 #include "media/zumediaprojecthandler.h"
 #include "platform/zuregistry.h"
 #include "views/zuguibuttonmovie.h"
+#include "views/zumediaprojecttreeview.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,6 +147,16 @@ TEST_F(MainViewTest, LogInSwitchesBetweenTheLogInPageAndTheTabs)
     EXPECT_EQ(view->tabStrip()->currentIndex(), CovaBasePlugView::kProjectsTab);
     EXPECT_EQ(shownPage(view), CovaBasePlugView::kProjectsTab);
     EXPECT_EQ(tabTexts(view).value(1), QStringLiteral("Projects"));
+    // The page's project browser lists alice's projects.
+    auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
+    ASSERT_NE(projects, nullptr);
+    CovaProjectTreeView* browser = projects->projectTreeView();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->pos(), QPoint(0, 0));
+    ASSERT_NE(browser->treeView(), nullptr);
+    EXPECT_NE(browser->treeView()->findProjectItem(QLatin1String(CloudSession::kProjectName),
+                                                   CloudSession::instance()->projectId()),
+              nullptr);
 
     // Another tab, then a second log-in change brings "Projects" back.
     view->tabStrip()->setCurrentIndex(3);
@@ -410,6 +424,54 @@ TEST_F(MainViewTest, TeardownLoggedIn)
     EXPECT_EQ(logouts(), before + 1);
     EXPECT_TRUE(output->ports().at(0)->sources().isEmpty());
     EXPECT_EQ(ZuMediaProjectHandler::instance(), nullptr);
+}
+
+
+// As a user would: on the Projects tab, "Create Project" asks for a name and
+// opens the new cloud project, "Sync Project" uploads it, and "Open
+// Project" opens it again once closed.
+TEST_F(MainViewTest, ProjectsTabCreatesSyncsAndOpensAProject)
+{
+    CovaPlugView* view = makePlugView();
+    ASSERT_TRUE(logIn(client(), kAlice));
+    view->show();
+    auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
+    ASSERT_NE(projects, nullptr);
+    CovaProjectTreeView* browser = projects->projectTreeView();
+    ASSERT_NE(browser, nullptr);
+    const auto click = [browser](const QString& text) {
+        for (QGuiOnOffButton* button : browser->findChildren<QGuiOnOffButton*>()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    };
+
+    answerNextInput(QStringLiteral("UserTune"));
+    ASSERT_TRUE(click(QStringLiteral("Create Project")));
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ASSERT_NE(handler, nullptr);
+    ZuMediaProject* created = handler->currentProject();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->nodeName(), QStringLiteral("UserTune"));
+    const qint64 id = created->projectId();
+    ZuMediaProjectTreeView* tree = browser->treeView();
+    ASSERT_TRUE(spinUntil([tree, id] { return tree->findProjectItem(QStringLiteral("UserTune"), id) != nullptr; }));
+    EXPECT_EQ(tree->mediaProject(), created);
+
+    const int synced = CloudSession::instance()->successes(QStringLiteral("syncproject"));
+    ASSERT_TRUE(click(QStringLiteral("Sync Project")));
+    EXPECT_EQ(CloudSession::instance()->successes(QStringLiteral("syncproject")), synced + 1);
+
+    handler->closeProject();
+    tree->selectProjectItem(QStringLiteral("UserTune"), id);
+    browser->projectItemSelected(tree->findProjectItem(QStringLiteral("UserTune"), id));
+    ASSERT_TRUE(click(QStringLiteral("Open Project")));
+    ASSERT_NE(handler->currentProject(), nullptr);
+    EXPECT_EQ(handler->currentProject()->projectId(), id);
+    EXPECT_EQ(tree->mediaProject(), handler->currentProject());
 }
 
 } // namespace
