@@ -12,12 +12,14 @@
 #include "framework/zumenufactory.h"
 #include "framework/zuvaluecontainer.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediaclip.h"
 #include "media/zumediatrack.h"
 #include "midi/zumiditrackchannel.h"
 #include "plugins/zugenericplug.h"
 #include "plugins/zumox3plugins.h"
 #include "views/zuaudiochannelview.h"
 #include "views/zuaudiotrackchannelview.h"
+#include "views/zumediaclipview.h"
 #include "views/zumediatrackview.h"
 #include "views/zumiditrackchannelview.h"
 
@@ -52,6 +54,9 @@ void installStartupHooks()
         return new ZuAudioChannelView(channel, parent);
     };
     ZuMediaTrack::setViewFactories(tracks);
+    ZuMediaClip::setViewFactory([](ZuObject* owner, QWidget* parent, ZuMediaClip* clip, ZuTimelineView* ruler) {
+        return new ZuMediaClipView(owner, parent, clip, ruler);
+    });
 
     static ZuProjectHandlerUi projectHandlerUi;
     ZuMediaProjectHandler::setUi(&projectHandlerUi);

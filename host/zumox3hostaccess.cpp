@@ -1,5 +1,6 @@
 #include "host/zumox3hostaccess.h"
 
+#include "framework/sdkbase/ihostservices.h"
 #include "framework/zumox3ihostfactory.h"
 
 ZuMox3HostAccess::ZuMox3HostAccess(ZuObject* owner)
@@ -10,6 +11,8 @@ ZuMox3HostAccess::ZuMox3HostAccess(ZuObject* owner)
 
 ZuMox3HostAccess::~ZuMox3HostAccess()
 {
+    if (m_services)
+        m_services->release();
     if (ZuMox3IHostFactory* factory = ZuMox3IHostFactory::instance())
         factory->release();
 }
@@ -32,4 +35,28 @@ ZuHostProjectAdapter* ZuMox3HostAccess::createProjectAdapter()
 bool ZuMox3HostAccess::openProject(const QString&, const QString&)
 {
     return false;
+}
+
+void ZuMox3HostAccess::connectHost(Tarvik::IHostServices* services)
+{
+    if (!services)
+        return;
+    if (m_connections++ > 0)
+        return;
+    services->addRef();
+    m_services = services;
+}
+
+void ZuMox3HostAccess::disconnectHost()
+{
+    if (m_connections == 0 || --m_connections > 0)
+        return;
+    if (m_services)
+        m_services->release();
+    m_services = nullptr;
+}
+
+IZuHostProject* ZuMox3HostAccess::mirrorForHostProject(Tarvik::IHostProjectDocument*)
+{
+    return nullptr;
 }

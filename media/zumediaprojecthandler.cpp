@@ -1127,3 +1127,7 @@ void ZuMediaProjectHandler::warn(const QString& title, const QString& text)
 {
     showWarningMessage(m_parentWidget, title, text, QMessageBox::Ok);
 }
+
+void ZuMediaProjectHandler::pointerTimeHook(double)
+{
+}

@@ -104,6 +104,9 @@ public:
     virtual void touchFirstClip();
     // The first selected clip of the project, or null.
     virtual ZuMediaClip* firstClip();
+    // The time under the pointer while clips are edited; a hook that does
+    // nothing.
+    virtual void pointerTimeHook(double time);
 
     // The keys held down while a clip is clicked; null asks Qt.
     using ModifierQuery = Qt::KeyboardModifiers (*)();

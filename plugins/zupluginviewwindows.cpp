@@ -38,7 +38,14 @@ void ZuPluginViewWindows::attach(void* parent)
             return;
     }
     m_userInterface->setParentWindow(parent);
-    if (QWidget* view = m_userInterface->widget()) {
+    QWidget* view = m_userInterface->widget();
+    if (QWidget* host = view ? QWidget::find(WId(reinterpret_cast<quintptr>(parent))) : nullptr) {
+        // A window of this process (a host living in it): the view becomes
+        // its Qt child.
+        m_userInterface->setParentWidget(host);
+        view->move(0, 0);
+        view->setVisible(true);
+    } else if (view) {
         // X windows have no child style to set; the native window is made
         // here, as the style change made it.
         view->winId();

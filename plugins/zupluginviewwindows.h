@@ -8,7 +8,8 @@ class ZuPluginUserInterface;
 
 // Puts a plug-in instance's main view into a native window another client
 // owns: the view's native window becomes a frameless child of it at (0, 0)
-// and is shown. While attached it keeps the instance alive.
+// and is shown; a parent window of this process gets the view as its Qt
+// child at (0, 0). While attached it keeps the instance alive.
 class ZuPluginViewWindows : public ZuObject
 {
 public:

@@ -1,8 +1,15 @@
 #include "audio/driver/zuaudiosysmox3component.h"
 
-// The host component's audio back end joins here once it exists.
+#include "audio/driver/zupluginaudio.h"
+
 ZuAudioSysMox3Component::ZuAudioSysMox3Component(ZuObject* owner)
     : ZuAudioSys(owner)
 {
     m_hostDriven = true;
+    setDevice(new ZuPluginAudio(this));
+}
+
+ZuAudioSysMox3Component::~ZuAudioSysMox3Component()
+{
+    closeDevice();
 }

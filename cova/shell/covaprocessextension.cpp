@@ -10,6 +10,22 @@ CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
 {
 }
 
+bool CovaProcessExtension::canCloseHostProject(IZuHostProject*, int, int)
+{
+    return true;
+}
+
+void CovaProcessExtension::setHostState(int state, int, int)
+{
+    if (state == 0 || state == 1)
+        attachHostProject();
+}
+
+bool CovaProcessExtension::hostStateQuery(int state)
+{
+    return state == 0;
+}
+
 ZuPluginUserInterface* CovaProcessExtension::createViewByName(const QString& viewName)
 {
     if (viewName == QLatin1String(kEditorCovaViewName))

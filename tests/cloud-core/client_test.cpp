@@ -139,15 +139,20 @@ TEST_F(CloudClient, TimeOutAndProgressThatMovesTheDeadline)
     m_client->setTimeout(kShortTimeoutMs);
     EXPECT_EQ(m_client->errorCount(), 0);
 
-    // A body that trickles in for longer than the time-out, with gaps well inside it.
+    // A body that trickles in for longer than the time-out, with gaps well
+    // inside it (a tenth, so a loaded machine keeps a wide margin).
     CloudFault trickle;
     trickle.trickleBytes = 8;
-    trickle.trickleIntervalMs = kShortTimeoutMs / 5;
+    trickle.trickleIntervalMs = kShortTimeoutMs / 10;
     trickle.remaining = 1;
     m_service.service().faults().set(QStringLiteral("location"), trickle);
     m_messages.clear();
+    QElapsedTimer trickled;
+    trickled.start();
     const QDomElement result = m_client->call(kLocation, QString(), false);
     EXPECT_FALSE(result.isNull()) << m_messages.join(QLatin1Char('\n')).toStdString();
+    // The body outlasted the time-out: only the progress kept the request alive.
+    EXPECT_GT(trickled.elapsed(), kShortTimeoutMs);
     EXPECT_EQ(m_client->errorCount(), 0);
     EXPECT_FALSE(m_client->isBusy());
 }

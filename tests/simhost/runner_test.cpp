@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -21,6 +22,24 @@ TEST(SimHostRunner, LogAndLiveStepsReportTheSimulatedHost)
     EXPECT_EQ(lines, (QStringList{"live=0", "qapp=1", "live=0", "done"}));
 }
 
+TEST(SimHostRunner, AnInstanceInitialisesAndTerminatesThroughTheModule)
+{
+    QProcess host;
+    host.start(ORVANTA_STANDIN_HOST, {QStringLiteral("--library=" ORVANTA_MODULE), "init", "create", "initialize",
+                                      "view:EditorCovaView", "terminate", "release", "exit", "live", "log"});
+    ASSERT_TRUE(host.waitForFinished(kHostMs));
+    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromLocal8Bit(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList steps = lines.filter(QRegularExpression(QStringLiteral("^[a-z]+=")));
+    // No template was registered, so the host has no window to open.
+    EXPECT_EQ(steps, (QStringList{"qapp=1", "initialize=0", "view=0", "terminate=0", "live=0"}));
+    const QStringList log = lines.filter(QStringLiteral("log: "));
+    EXPECT_TRUE(log.contains(QStringLiteral("log: host projects IHostProjectManager.addProjectNotification")));
+    EXPECT_TRUE(log.contains(QStringLiteral("log: host projects IHostProjectManager.removeProjectNotification")));
+    EXPECT_EQ(lines.last(), QStringLiteral("done"));
+}
+
 TEST(SimHostRunner, UsageNamesTheNewSteps)
 {
     QProcess host;
@@ -29,6 +48,8 @@ TEST(SimHostRunner, UsageNamesTheNewSteps)
     const QString usage = QString::fromLocal8Bit(host.readAllStandardOutput());
     EXPECT_TRUE(usage.contains("  log  ")) << usage.toStdString();
     EXPECT_TRUE(usage.contains("  live  ")) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("  initialize  ")) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("  view:<name> ")) << usage.toStdString();
 }
 
 } // namespace

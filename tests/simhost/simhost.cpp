@@ -4,6 +4,12 @@
 #include "host/hostapi/ihostapplicationinfo.h"
 #include "host/hostapi/ihostprojectloader.h"
 #include "simhost/simattributelist.h"
+#include "simhost/simcommands.h"
+#include "simhost/simdevicemanager.h"
+#include "simhost/simlocale.h"
+#include "simhost/simtermination.h"
+#include "simhost/simtransport.h"
+#include "simhost/simwindowservice.h"
 #include "simhost/simnode.h"
 #include "simhost/simobject.h"
 #include "simhost/simpath.h"
@@ -144,6 +150,26 @@ SimHost::SimHost()
     addService(QStringLiteral("IHostProjectManager"), Tarvik::IHostProjectManager::iid, m_projectManager);
     m_projectManager->release();
     m_context->manager = m_projectManager;
+    m_transport = new SimTransport(&m_log);
+    addService(QStringLiteral("IHostTransportState"), Tarvik::IHostTransportState::iid, m_transport);
+    m_transport->release();
+    m_deviceManager = new SimDeviceManager(&m_log);
+    addService(QStringLiteral("IHostDeviceManager"), Tarvik::IHostDeviceManager::iid, m_deviceManager);
+    m_deviceManager->release();
+    m_windowService = new SimWindowService(&m_log);
+    addService(QStringLiteral("IHostWindowService"), Tarvik::IHostWindowService::iid, m_windowService);
+    m_windowService->release();
+    m_commands = new SimCommands(&m_log, [this](const QString& category, const QString& name) {
+        return runCommand(category, name);
+    });
+    addService(QStringLiteral("IHostCommands"), Tarvik::IHostCommands::iid, m_commands);
+    m_commands->release();
+    m_locale = new SimLocale(&m_log);
+    addService(QStringLiteral("IHostLocale"), Tarvik::IHostLocale::iid, m_locale);
+    m_locale->release();
+    auto* termination = new SimTermination(&m_log);
+    addService(QStringLiteral("IHostTermination"), Tarvik::IHostTermination::iid, termination);
+    termination->release();
     SimLog* log = &m_log;
     addFactory(QStringLiteral("IHostAttributeList"), Tarvik::IHostAttributeList::iid,
                [log] { return static_cast<Tarvik::IHostAttributeList*>(new SimAttributeList(log)); });
@@ -183,6 +209,22 @@ void SimHost::disable(const Tarvik::TUID& iid)
         service->disabled = true;
     else
         m_context->add({SimObject::idName(iid), iid, nullptr, {}, true});
+}
+
+Tarvik::tresult SimHost::runCommand(const QString& category, const QString& name)
+{
+    if (category != QLatin1String("File"))
+        return Tarvik::kResultFalse;
+    if (name == QLatin1String("New"))
+        return m_projectManager->open(QStringLiteral("Untitled")) ? Tarvik::kResultOk : Tarvik::kResultFalse;
+    if (name == QLatin1String("Save")) {
+        SimProject* project = m_projectManager->active();
+        if (!project)
+            return Tarvik::kResultFalse;
+        const QString path = project->path().isEmpty() ? m_savePath : QString();
+        return m_projectManager->store(project, path) ? Tarvik::kResultOk : Tarvik::kResultFalse;
+    }
+    return Tarvik::kResultFalse;
 }
 
 void SimHost::setApplicationName(const QString& name)
@@ -226,6 +268,8 @@ QStringList SimHost::checkClean() const
         problems << QStringLiteral("%1 project notifications registered").arg(m_projectManager->notificationCount());
     if (m_projectManager->storageRegistrations() != 0)
         problems << QStringLiteral("%1 storage notifications registered").arg(m_projectManager->storageRegistrations());
+    if (m_deviceManager->dependentCount() != 0)
+        problems << QStringLiteral("%1 device dependents registered").arg(m_deviceManager->dependentCount());
     if (!m_projectManager->projects().isEmpty())
         problems << QStringLiteral("%1 projects open").arg(m_projectManager->projects().size());
     const int live = liveBeyondOwn();
@@ -236,7 +280,7 @@ QStringList SimHost::checkClean() const
 
 int SimHost::liveBeyondOwn() const
 {
-    int own = 1;
+    int own = 1 + m_transport->ownObjectCount();
     for (const Context::Service& s : m_context->services) {
         if (s.object)
             ++own;

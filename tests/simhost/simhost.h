@@ -12,9 +12,14 @@
 
 namespace SimHost {
 
+class SimCommands;
+class SimDeviceManager;
+class SimLocale;
 class SimNode;
 class SimProjectManager;
+class SimTransport;
 class SimUpdateHandler;
+class SimWindowService;
 
 // The simulated host: the context handed to the module, whose getService
 // answers from a table of services and per-id factories, the host's update
@@ -35,6 +40,15 @@ public:
     SimUpdateHandler* updateHandler() const { return m_updateHandler; }
     // The project manager service, also behind the context's loader.
     SimProjectManager* projectManager() const { return m_projectManager; }
+    // The other services the context hands out (the host holds them).
+    SimTransport* transport() const { return m_transport; }
+    SimDeviceManager* deviceManager() const { return m_deviceManager; }
+    SimWindowService* windowService() const { return m_windowService; }
+    SimCommands* commands() const { return m_commands; }
+    SimLocale* locale() const { return m_locale; }
+
+    // Where the host's File Save stores a project that has no path yet.
+    void setSavePath(const QString& path) { m_savePath = path; }
 
     // A service handed out by id (the host keeps one reference).
     void addService(const QString& name, const Tarvik::TUID& iid, Tarvik::FUnknown* service);
@@ -63,10 +77,20 @@ public:
 private:
     class Context;
 
+    // The host's File menu: "New" opens an unsaved project, "Save" stores
+    // the active one under its path or the save path.
+    Tarvik::tresult runCommand(const QString& category, const QString& name);
+
     SimLog m_log;
     Context* m_context = nullptr;
     SimUpdateHandler* m_updateHandler = nullptr;
     SimProjectManager* m_projectManager = nullptr;
+    SimTransport* m_transport = nullptr;
+    SimDeviceManager* m_deviceManager = nullptr;
+    SimWindowService* m_windowService = nullptr;
+    SimCommands* m_commands = nullptr;
+    SimLocale* m_locale = nullptr;
+    QString m_savePath;
     // Edited objects, held until the flush clears their codes.
     QVector<SimNode*> m_edited;
 };

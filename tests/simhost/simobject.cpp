@@ -121,4 +121,10 @@ void SimObject::logCall(const QString& interfaceName, const QString& operation,
         m_log->add(SimLog::Direction::ToHost, m_name, interfaceName, operation, arguments);
 }
 
+Tarvik::tresult SimObject::reservedSlot(const QString& interfaceName, int slot) const
+{
+    logCall(interfaceName, QStringLiteral("reserved%1").arg(slot));
+    return Tarvik::kNotImplemented;
+}
+
 } // namespace SimHost

@@ -46,6 +46,9 @@ protected:
     // kInvalidArgument and nothing written when it does not fit.
     static Tarvik::tresult writeText(const QString& text, char16_t* buffer, std::int32_t capacity);
 
+    // A call of the module into a reserved slot: logged, not implemented.
+    Tarvik::tresult reservedSlot(const QString& interfaceName, int slot) const;
+
     // A call of the module into this object.
     void logCall(const QString& interfaceName, const QString& operation,
                  const QString& arguments = QString()) const;

@@ -1,5 +1,8 @@
 #include "simhost/simproject.h"
 
+#include "simhost/simsignaturemap.h"
+#include "simhost/simtempomap.h"
+
 namespace SimHost {
 
 namespace {
@@ -13,10 +16,28 @@ SimProject::SimProject(SimLog* log, const QString& name, const QString& path)
 {
 }
 
+SimProject::~SimProject()
+{
+    setMaps(nullptr, nullptr);
+}
+
+void SimProject::setMaps(SimTempoMap* tempo, SimSignatureMap* signature)
+{
+    if (tempo)
+        tempo->addRef();
+    if (signature)
+        signature->addRef();
+    if (m_tempoMap)
+        m_tempoMap->release();
+    if (m_signatureMap)
+        m_signatureMap->release();
+    m_tempoMap = tempo;
+    m_signatureMap = signature;
+}
+
 Tarvik::tresult SimProject::reserved(int slot)
 {
-    logCall(kDocument, QStringLiteral("reserved%1").arg(slot));
-    return Tarvik::kNotImplemented;
+    return reservedSlot(kDocument, slot);
 }
 
 float SimProject::sampleRate()
@@ -28,13 +49,13 @@ float SimProject::sampleRate()
 Tarvik::IHostTempoMap* SimProject::tempoMap()
 {
     logCall(kDocument, QStringLiteral("tempoMap"));
-    return nullptr;
+    return m_tempoMap;
 }
 
 Tarvik::IHostSignatureMap* SimProject::signatureMap()
 {
     logCall(kDocument, QStringLiteral("signatureMap"));
-    return nullptr;
+    return m_signatureMap;
 }
 
 Tarvik::tresult SimProject::addStorageNotification(Tarvik::IProjectStorageNotification* notification)

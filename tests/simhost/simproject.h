@@ -7,6 +7,9 @@
 
 namespace SimHost {
 
+class SimSignatureMap;
+class SimTempoMap;
+
 // A project the simulated host has open: a node whose attributes are the
 // project's sections, with its file path, saved flag, sample rate and the
 // storage notifications registered with it.
@@ -19,7 +22,7 @@ public:
     std::int32_t addRef() override { return ref(); }
     std::int32_t release() override { return unref(); }
 
-    // IHostProjectDocument; the reserved slots and the maps answer nothing.
+    // IHostProjectDocument; the reserved slots answer nothing.
     Tarvik::tresult reserved4() override { return reserved(4); }
     Tarvik::tresult reserved5() override { return reserved(5); }
     Tarvik::tresult reserved6() override { return reserved(6); }
@@ -47,12 +50,14 @@ public:
     bool isSaved() const { return m_saved; }
     void setSaved(bool saved) { m_saved = saved; }
     void setSampleRate(float rate) { m_sampleRate = rate; }
+    // The maps the project hands out (held; null for none).
+    void setMaps(SimTempoMap* tempo, SimSignatureMap* signature);
 
     // Registered storage notifications (not held), in order.
     QVector<Tarvik::IProjectStorageNotification*> storageNotifications() const { return m_storage; }
 
 private:
-    ~SimProject() override = default;
+    ~SimProject() override;
 
     Tarvik::tresult reserved(int slot);
 
@@ -62,6 +67,8 @@ private:
     bool m_saved = false;
     float m_sampleRate = kDefaultSampleRate;
     QVector<Tarvik::IProjectStorageNotification*> m_storage;
+    SimTempoMap* m_tempoMap = nullptr;
+    SimSignatureMap* m_signatureMap = nullptr;
 };
 
 } // namespace SimHost

@@ -6,7 +6,10 @@
 #include "entry/izuplugininterface.h"
 #include "framework/sdkbase/funknown.h"
 #include "platform/zunativemessage.h"
+#include "framework/sdkbase/ipluginbase.h"
 #include "simhost/simhost.h"
+#include "simhost/simwindow.h"
+#include "simhost/simwindowservice.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QWidget>
 
 #include <dlfcn.h>
 #include <glib.h>
@@ -29,6 +33,7 @@ const QEvent::Type kTickEvent = QEvent::Type(QEvent::User + 1);
 const char kLibraryOption[] = "--library=";
 const char kOwnQtOption[] = "--own-qt";
 const char kRunStep[] = "run:";
+const char kViewStep[] = "view:";
 constexpr int kExitUsage = 2;
 const char kUsage[] =
     "Usage: orvanta-standin-host [--library=<path>] [--own-qt] step...\n"
@@ -49,6 +54,10 @@ const char kUsage[] =
     "  cursor    whether Qt's native filters swallow a cursor message\n"
     "  log       the calls across the boundary since the last log step (log: ...)\n"
     "  live      how many simulated host objects are alive beyond the host's own (live=N)\n"
+    "  initialize  initialises the oldest instance with the host's context (initialize=R)\n"
+    "  terminate   terminates it after the host closed its windows (terminate=R)\n"
+    "  view:<name> opens the window <name>Window of a template the module registered, its\n"
+    "              view in a host widget (view=1), or view=0 without such a template\n"
     "Prints \"done\" at the end.\n";
 
 // Counts deliveries of its own posted event and posts the next one, so
@@ -100,6 +109,15 @@ void say(const char* format, int value)
     std::fflush(stdout);
 }
 
+// The oldest instance's IPluginBase, with a reference, or null.
+Tarvik::IPluginBase* pluginBase(const QList<Tarvik::FUnknown*>& instances)
+{
+    void* base = nullptr;
+    if (instances.isEmpty() || instances.first()->queryInterface(Tarvik::IPluginBase::iid, &base) != Tarvik::kResultOk)
+        return nullptr;
+    return static_cast<Tarvik::IPluginBase*>(base);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +162,22 @@ int main(int argc, char** argv)
     }
 
     SimHost::SimHost simHost;
+    // Host widgets of the windows the view step opened, parents of their views.
+    QList<QWidget*> hostWidgets;
+    simHost.windowService()->setParentMaker([&hostWidgets](SimHost::SimWindow*, int width, int height) -> void* {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return nullptr;
+        auto* widget = new QWidget;
+        widget->resize(width, height);
+        hostWidgets.append(widget);
+        return reinterpret_cast<void*>(quintptr(widget->winId()));
+    });
+    auto closeWindows = [&] {
+        for (SimHost::SimWindow* window : simHost.windowService()->windows())
+            simHost.windowService()->close(window);
+        qDeleteAll(hostWidgets);
+        hostWidgets.clear();
+    };
     int logMark = 0;
     QList<Tarvik::FUnknown*> instances;
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -187,6 +221,25 @@ int main(int argc, char** argv)
                 std::printf("log: %s\n", line.toLocal8Bit().constData());
             logMark = simHost.log().mark();
             std::fflush(stdout);
+        } else if (std::strcmp(step, "initialize") == 0 || std::strcmp(step, "terminate") == 0) {
+            const bool init = step[0] == 'i';
+            Tarvik::IPluginBase* base = pluginBase(instances);
+            if (!init)
+                closeWindows();
+            const int answer = !base ? -1 : init ? base->initialize(simHost.context()) : base->terminate();
+            if (base)
+                base->release();
+            std::printf("%s=%d\n", step, answer);
+            std::fflush(stdout);
+        } else if (std::strncmp(step, kViewStep, sizeof(kViewStep) - 1) == 0) {
+            const QString name = QString::fromUtf8(step + sizeof(kViewStep) - 1) + QStringLiteral("Window");
+            Tarvik::IHostWindow* window = nullptr;
+            const bool known = simHost.windowService()->templateNames().contains(name);
+            if (known && simHost.windowService()->openWindow(name.toUtf8().constData(), nullptr, &window) == Tarvik::kResultOk && window) {
+                window->prepare();
+                window->show(1);
+            }
+            say("view=%d", window ? 1 : 0);
         } else if (std::strcmp(step, "live") == 0) {
             say("live=%d", simHost.liveBeyondOwn());
         } else {
@@ -195,6 +248,7 @@ int main(int argc, char** argv)
         }
     }
     g_main_loop_unref(loop);
+    closeWindows();
     for (Tarvik::FUnknown* instance : instances)
         instance->release();
     delete shell;

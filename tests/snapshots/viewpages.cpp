@@ -1,6 +1,7 @@
 // The view kit's pages: a list table, a tree and a column header, each
 // built from the kit's models, item painter and header as the collaboration
-// views use them; and the project tree with an open project.
+// views use them; the project tree with an open project; and the editor's
+// time ruler, channel strips and clip views.
 #include "snapshots/snapshotpage.h"
 
 #include "framework/imagepath.h"
@@ -25,8 +26,30 @@
 #include "views/zumediaprojecttreeitem.h"
 #include "views/zumediaprojecttreeview.h"
 
+#include "audio/files/zumediafile.h"
+#include "audio/files/zumediaimage.h"
+#include "audio/files/zumediapool.h"
+#include "audio/zutransport.h"
+#include "framework/qguivalue.h"
+#include "framework/zuapplication.h"
+#include "media/zumediaclip.h"
+#include "midi/zumidievent.h"
+#include "support/testwait.h"
+#include "views/zuaudiotrackchannelview.h"
+#include "views/zumediaclipview.h"
+#include "views/zumediaworkspace.h"
+#include "views/zumiditrackchannelview.h"
+#include "views/zutimelinecursor.h"
+#include "views/zutimelineview.h"
+
+#include <QDataStream>
+#include <QFile>
 #include <QHeaderView>
+#include <QTemporaryDir>
 #include <QTreeView>
+
+#include <cmath>
+#include <memory>
 
 namespace orvanta::test {
 namespace {
@@ -305,6 +328,253 @@ private:
     NodePtr<ZuMediaProject> m_song;
 };
 
+
+// The editor's pages share the process-wide transport: each puts back what
+// it changed.
+const QColor kEditorPageColor(30, 32, 34);
+constexpr int kRulerWidth = 600;
+constexpr int kRulerHeight = 40;
+constexpr int kRulerPageHeight = 100;
+constexpr double kRulerMarker1 = 10.0;
+constexpr double kRulerMarker2 = 20.0;
+constexpr double kRulerPosition = 5.0;
+
+void darkPage(QWidget* page, int width, int height)
+{
+    page->setFixedSize(width, height);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, kEditorPageColor);
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+}
+
+// The ruler at xZoom 12 in bars, the cycle from 10 s to 20 s, the play
+// position at 5 s, and the play cursor below it.
+class EditorRulerPage : public QWidget
+{
+public:
+    EditorRulerPage()
+    {
+        darkPage(this, kRulerWidth, kRulerPageHeight);
+        ZuTransport* transport = ZuTransport::instance();
+        m_marker1 = transport->marker(1);
+        m_marker2 = transport->marker(2);
+        transport->valueById(ZuTransport::Marker1Id)->setValue(kRulerMarker1);
+        transport->valueById(ZuTransport::Marker2Id)->setValue(kRulerMarker2);
+        transport->locate(kRulerPosition);
+        m_ruler = new ZuTimelineView(this, nullptr);
+        m_ruler->setGeometry(0, 0, kRulerWidth, kRulerHeight);
+        auto* cursor = new ZuTimelineCursor(m_ruler, 0, this, nullptr);
+        cursor->setTop(kRulerHeight);
+        cursor->setFixedHeight(kRulerPageHeight - kRulerHeight);
+        cursor->update();
+    }
+
+    ~EditorRulerPage() override
+    {
+        delete m_ruler;
+        ZuTransport* transport = ZuTransport::instance();
+        transport->locate(0.0);
+        transport->valueById(ZuTransport::Marker2Id)->setValue(m_marker2);
+        transport->valueById(ZuTransport::Marker1Id)->setValue(m_marker1);
+    }
+
+private:
+    ZuTimelineView* m_ruler = nullptr;
+    double m_marker1 = 0.0;
+    double m_marker2 = 0.0;
+};
+
+// The main views' application while a page lives: names the bundled skin.
+class SkinApplication : public ZuApplication
+{
+public:
+    QString pathFor(const QString& name, const QString& text) override
+    {
+        return name == QLatin1String("Skin") ? QStringLiteral(":/images/loxskin1.xml")
+                                             : ZuApplication::pathFor(name, text);
+    }
+};
+
+constexpr int kStripWidth = 248;
+constexpr int kStripHeight = 60;
+constexpr int kStripGap = 2;
+constexpr int kStripsHeight = 3 * kStripHeight + 2 * kStripGap;
+
+// An audio strip, the same selected, and a selected MIDI strip, 248 x 60
+// each, as the track list stacks them.
+class EditorStripsPage : public QWidget
+{
+public:
+    EditorStripsPage()
+        : m_project(new ZuMediaProject)
+    {
+        darkPage(this, kStripWidth, kStripsHeight);
+        ZuMediaTrack* root = m_project->rootNode();
+        ZuMediaTrack* drums = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 21);
+        ZuMediaTrack* bass = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 22);
+        ZuMediaTrack* keys = root->createSubTrack(ZuMediaTrack::kMidi, nullptr, 23);
+        drums->setName(QStringLiteral("Drums"));
+        bass->setName(QStringLiteral("Bass"));
+        keys->setName(QStringLiteral("Keys"));
+        bass->setSelected(true);
+        keys->setSelected(true);
+        QWidget* strips[] = {new ZuAudioTrackChannelView(drums->audioTrackChannel(), this),
+                             new ZuAudioTrackChannelView(bass->audioTrackChannel(), this),
+                             new ZuMidiTrackChannelView(keys->midiTrackChannel(), this)};
+        for (int i = 0; i < 3; ++i)
+            strips[i]->setGeometry(0, i * (kStripHeight + kStripGap), kStripWidth, kStripHeight);
+    }
+
+    ~EditorStripsPage() override
+    {
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
+
+private:
+    SkinApplication m_application;
+    NodePtr<ZuMediaProject> m_project;
+};
+
+constexpr int kClipsWidth = 600;
+constexpr int kClipLaneHeight = 40;
+constexpr int kMidiLaneHeight = 80;
+constexpr int kLaneGap = 3;
+constexpr int kClipsHeight = kClipLaneHeight + kLaneGap + kMidiLaneHeight;
+constexpr double kClipsZoom = 40.0;
+constexpr double kClipsLaneRows = 500.0;
+const QColor kAudioClipColor(90, 200, 255);
+const QColor kMidiClipColor(255, 160, 40);
+const QColor kLaneColor(0x50, 0x70, 0x90);
+// The audio clip from 0.5 s for 5 s (x 20 to 220) with 1-s fades; the MIDI
+// clip from 0.5 s for 3 s (x 20 to 140).
+constexpr double kClipStart = 0.5;
+constexpr int kClipLeft = 20;
+constexpr int kAudioClipRight = 220;
+
+// A 16-bit mono sine of the given seconds.
+bool writeSineWave(const QString& path, double seconds)
+{
+    constexpr int kRate = 22050;
+    constexpr double kTone = 440.0;
+    constexpr double kLevel = 0.8 * 32767;
+    const qint32 frames = qint32(seconds * kRate);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << qint32(36 + 2 * frames);
+    out.writeRawData("WAVEfmt ", 8);
+    out << qint32(16) << qint16(1) << qint16(1) << qint32(kRate) << qint32(2 * kRate) << qint16(2) << qint16(16);
+    out.writeRawData("data", 4);
+    out << qint32(2 * frames);
+    for (qint32 i = 0; i < frames; ++i)
+        out << qint16(std::lround(kLevel * std::sin(2 * M_PI * kTone * i / kRate)));
+    return out.status() == QDataStream::Ok;
+}
+
+// The lower body shade of a waveform as its 16-bit section pictures keep it.
+QColor waveformShade(const QColor& color)
+{
+    constexpr int kLowerBodyShade = 85;
+    QImage pixel(1, 1, QImage::Format_RGB16);
+    pixel.fill(color.lighter(kLowerBodyShade));
+    return pixel.pixelColor(0, 0);
+}
+
+// A selected audio clip with fades over its waveform on one lane, and a
+// MIDI clip's notes on the other, at 40 pixels per second and 500-pixel
+// note rows (only the top notes show in the 80-pixel lane).
+class EditorClipsPage : public QWidget
+{
+public:
+    EditorClipsPage()
+        : m_project(new ZuMediaProject)
+    {
+        darkPage(this, kClipsWidth, kClipsHeight);
+        const QString wave = m_dir.filePath(QStringLiteral("tone.wav"));
+        writeSineWave(wave, 8.0);
+        m_ruler = new ZuTimelineView(nullptr, nullptr);
+        m_ruler->xZoomValue()->setValue(kClipsZoom);
+        m_ruler->yZoomValue()->setValue(kClipsLaneRows);
+        auto* workspace = new ZuMediaWorkspace(this, nullptr);
+        workspace->setGeometry(rect());
+        ZuMediaTrack* root = m_project->rootNode();
+        ZuMediaTrack* audio = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 31);
+        ZuMediaTrack* midi = root->createSubTrack(ZuMediaTrack::kMidi, nullptr, 32);
+
+        ZuMediaClip* clip = audio->createClip(ZuMediaFile::kAudio);
+        clip->setMediaFile(wave);
+        clip->setTimes(kClipStart, 5.0, 0.0);
+        clip->setFadeIn(1.0);
+        clip->setFadeOut(1.0);
+        clip->setColor(kAudioClipColor);
+        clip->setName(QStringLiteral("Tone"));
+        clip->setSelected(true);
+
+        ZuMediaClip* riff = midi->createClip(ZuMediaFile::kMidi);
+        riff->setTimes(kClipStart, 3.0, 0.0);
+        riff->setColor(kMidiClipColor);
+        riff->setName(QStringLiteral("Riff"));
+        const struct
+        {
+            int number;
+            double on, off;
+        } notes[] = {{124, 0.0, 1.0}, {118, 1.0, 2.0}, {112, 1.5, 3.0}};
+        for (const auto& n : notes) {
+            riff->addMidiEvent(ZuMidiEvent(0x90, n.number, 100, n.on, 0));
+            riff->addMidiEvent(ZuMidiEvent(0x80, n.number, 0, n.off, 0));
+        }
+
+        m_audioView = addLane(workspace, clip, 0, kClipLaneHeight);
+        addLane(workspace, riff, kClipLaneHeight + kLaneGap, kMidiLaneHeight);
+        waitForWaveform(clip);
+    }
+
+    ~EditorClipsPage() override
+    {
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+        delete m_ruler;
+    }
+
+private:
+    ZuMediaClipView* addLane(QWidget* workspace, ZuMediaClip* clip, int top, int height)
+    {
+        auto* lane = new QWidget(workspace);
+        lane->setGeometry(0, top, kClipsWidth, height);
+        QPalette palette = lane->palette();
+        palette.setColor(QPalette::Window, kLaneColor);
+        lane->setPalette(palette);
+        lane->setAutoFillBackground(true);
+        return new ZuMediaClipView(clip, lane, clip, m_ruler);
+    }
+
+    // The first paint starts the waveform's sections; the page is grabbed
+    // once they have drawn.
+    void waitForWaveform(ZuMediaClip* clip)
+    {
+        ZuMediaPool* pool = ZuMediaPool::instance();
+        ZuMediaImage* image = pool ? pool->audioImage(clip->mediaFileObject()) : nullptr;
+        if (!image)
+            return;
+        bool changed = false;
+        QObject::connect(image, &ZuMediaImage::imageChanged, m_audioView, [&changed] { changed = true; });
+        m_audioView->grab();
+        spinUntil([&] { return changed && !image->isBusy(); });
+        QObject::disconnect(image, &ZuMediaImage::imageChanged, m_audioView, nullptr);
+        m_audioView->connect(image, &ZuMediaImage::imageChanged, m_audioView, &ZuMediaClipView::imageChanged);
+    }
+
+    QTemporaryDir m_dir;
+    NodePtr<ZuMediaProject> m_project;
+    ZuTimelineView* m_ruler = nullptr;
+    ZuMediaClipView* m_audioView = nullptr;
+};
+
 template <typename Page>
 SnapshotScene sceneOf()
 {
@@ -380,6 +650,38 @@ const SnapshotRegistrar registrar({
          colorProbe("separator after the state", QPoint(549, kRowsEnd + 20), ZuPalette::lineGrey),
          colorProbe("fill below the rows", QPoint(300, kRowsEnd + 40), kTreeFill),
          colorProbe("no separator after the size", QPoint(kTreeWidth - 2, kRowsEnd + 20), kTreeFill),
+     }},
+    {"editor-ruler",
+     sceneOf<EditorRulerPage>,
+     {
+         colorProbe("ruler fill", QPoint(400, kRulerHeight - 2), QColor(240, 240, 240)),
+         colorProbe("cycle range below the labels", QPoint(180, kRulerHeight - 2), QColor(180, 180, 180)),
+         colorProbe("cycle range's first column", QPoint(120, kRulerHeight - 2), QColor(180, 180, 180)),
+         colorProbe("cycle range's last column", QPoint(240, kRulerHeight - 2), QColor(180, 180, 180)),
+         colorProbe("fill after the cycle range", QPoint(241, kRulerHeight - 2), QColor(240, 240, 240)),
+         colorProbe("play mark", QPoint(60, 8), QColor(50, 50, 50)),
+         colorProbe("play mark's side", QPoint(59, 2), QColor(50, 50, 50)),
+         colorProbe("play cursor", QPoint(60, kRulerHeight + 20), QColor(50, 50, 50)),
+     }},
+    {"editor-strips",
+     sceneOf<EditorStripsPage>,
+     {
+         colorProbe("audio strip above its panel", QPoint(200, 2), QColor(0x37, 0x3A, 0x3A)),
+         colorProbe("selected audio strip above its panel", QPoint(200, kStripHeight + kStripGap + 2),
+                    QColor(0x73, 0x74, 0x75)),
+         colorProbe("selected MIDI strip's outline", QPoint(1, 2 * (kStripHeight + kStripGap) + 30), QColor(Qt::red)),
+     }},
+    {"editor-clips",
+     sceneOf<EditorClipsPage>,
+     {
+         colorProbe("selected clip's left line", QPoint(kClipLeft + 1, kClipLaneHeight / 2), QColor(Qt::red)),
+         colorProbe("selected clip's right line", QPoint(kAudioClipRight - 2, kClipLaneHeight / 2), QColor(Qt::red)),
+         colorProbe("fade-in handle", QPoint(kClipLeft + 40 + 2, 2), QColor(Qt::green)),
+         colorProbe("fade-out handle", QPoint(kClipLeft + 200 - 1 - 40 - 5 + 2, 2), QColor(Qt::green)),
+         colorProbe("waveform on the middle row", QPoint(kClipLeft + 100, kClipLaneHeight / 2),
+                    waveformShade(kAudioClipColor)),
+         colorProbe("MIDI clip's black ground", QPoint(kClipLeft + 30, kClipLaneHeight + kLaneGap + 60), QColor(Qt::black)),
+         colorProbe("note in the clip colour", QPoint(kClipLeft + 20, kClipLaneHeight + kLaneGap + 15 + 1), kMidiClipColor),
      }},
 });
 

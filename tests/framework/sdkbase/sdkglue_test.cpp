@@ -81,6 +81,16 @@ private:
 class HostWindow : public FObject, public IHostWindow
 {
 public:
+    tresult prepare() override { return kResultOk; }
+    tresult reserved5() override { return kNotImplemented; }
+    tresult show(std::int32_t) override { return kResultOk; }
+    tresult reserved7() override { return kNotImplemented; }
+    tresult reserved8() override { return kNotImplemented; }
+    tresult reserved9() override { return kNotImplemented; }
+    tresult reserved10() override { return kNotImplemented; }
+    tresult reserved11() override { return kNotImplemented; }
+    tresult reserved12() override { return kNotImplemented; }
+    tresult setCloseNotification(ICloseWindowNotification*) override { return kResultOk; }
     tresult forward(std::int32_t request) override
     {
         requests.push_back(request);

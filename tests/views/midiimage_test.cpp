@@ -1,0 +1,161 @@
+// The notes of a MIDI clip: pairing of note-ons and note-offs, rows at the
+// ruler's lane height, recolouring in place and times far beyond any
+// geometry.
+#include "audio/files/zumediafile.h"
+#include "framework/qguivalue.h"
+#include "media/zumediaclip.h"
+#include "midi/zumidievent.h"
+#include "support/testnodes.h"
+#include "views/heldpixel.h"
+#include "views/zumidiimage.h"
+#include "views/zumidinoteview.h"
+#include "views/zutimelineview.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ClipPtr = orvanta::test::NodePtr<ZuMediaClip>;
+
+struct Event
+{
+    int status;
+    int number;
+    int velocity;
+    double time;
+};
+
+struct Note
+{
+    int number;
+    QRect rect;
+};
+
+ClipPtr makeClip(const std::vector<Event>& events)
+{
+    ClipPtr clip(new ZuMediaClip(ZuMediaFile::kMidi));
+    clip->setColor(QColor(20, 200, 120));
+    for (const Event& e : events)
+        clip->addMidiEvent(ZuMidiEvent(e.status, e.number, e.velocity, e.time, 0));
+    return clip;
+}
+
+std::vector<Note> notesOf(ZuMidiImage& image)
+{
+    std::vector<Note> notes;
+    for (ZuMidiNoteView* view : image.findChildren<ZuMidiNoteView*>())
+        notes.push_back({view->noteOn().data1(), view->geometry()});
+    std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
+        return a.rect.x() != b.rect.x() ? a.rect.x() < b.rect.x() : a.number < b.number;
+    });
+    return notes;
+}
+
+} // namespace
+
+TEST(MidiImage, PairsNoteOnsWithNoteOffs)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<Event> events;
+        std::vector<QRect> rects; // sorted by x; xZoom 12, yZoom 256 (rows of 2)
+    } cases[] = {
+        {"note-off closes", {{0x90, 60, 100, 1.0}, {0x80, 60, 0, 2.0}}, {QRect(12, 136, 12, 2)}},
+        {"velocity 0 closes", {{0x90, 60, 100, 1.0}, {0x90, 60, 0, 1.5}}, {QRect(12, 136, 6, 2)}},
+        {"channel ignored", {{0x93, 60, 100, 1.0}, {0x85, 60, 0, 2.0}}, {QRect(12, 136, 12, 2)}},
+        {"unmatched on draws nothing", {{0x90, 60, 100, 1.0}, {0x80, 61, 0, 2.0}}, {}},
+        {"off first draws nothing", {{0x80, 60, 0, 0.5}, {0x90, 60, 100, 1.0}}, {}},
+        {"same number overlapping: earlier on first",
+         {{0x90, 60, 100, 1.0}, {0x90, 60, 90, 2.0}, {0x80, 60, 0, 3.0}, {0x80, 60, 0, 4.0}},
+         {QRect(12, 136, 24, 2), QRect(24, 136, 24, 2)}},
+        {"other events skipped", {{0x90, 64, 100, 0.0}, {0xB0, 64, 1, 0.5}, {0xE0, 0, 64, 0.6}, {0x80, 64, 0, 1.0}},
+         {QRect(0, 128, 12, 2)}},
+    };
+    ZuTimelineView ruler(nullptr, nullptr);
+    ruler.yZoomValue()->setValue(256.0);
+    for (const auto& c : cases) {
+        ClipPtr clip = makeClip(c.events);
+        ZuMidiImage image(clip.get(), &ruler, nullptr);
+        std::vector<Note> notes = notesOf(image);
+        ASSERT_EQ(notes.size(), c.rects.size()) << c.what;
+        for (size_t i = 0; i < notes.size(); ++i)
+            EXPECT_EQ(notes[i].rect, c.rects[i]) << c.what << " note " << i;
+    }
+}
+
+TEST(MidiImage, RowsFollowTheLaneHeight)
+{
+    const struct
+    {
+        double yZoom;
+        int number;
+        int y;
+        int height;
+    } cases[] = {
+        {40, 127, 0, 1}, {40, 0, 40, 1}, {40, 64, 20, 1}, {256, 60, 136, 2}, {256, 127, 2, 2}, {500, 0, 500, 3},
+    };
+    ZuTimelineView ruler(nullptr, nullptr);
+    for (const auto& c : cases) {
+        ruler.yZoomValue()->setValue(c.yZoom);
+        ClipPtr clip = makeClip({{0x90, c.number, 100, 0.0}, {0x80, c.number, 0, 1.0}});
+        ZuMidiImage image(clip.get(), &ruler, nullptr);
+        std::vector<Note> notes = notesOf(image);
+        ASSERT_EQ(notes.size(), 1u) << c.yZoom;
+        EXPECT_EQ(notes[0].rect.y(), c.y) << c.yZoom << " note " << c.number;
+        EXPECT_EQ(notes[0].rect.height(), c.height) << c.yZoom << " note " << c.number;
+    }
+}
+
+TEST(MidiImage, RebuildsOnScaleAndRecoloursInPlace)
+{
+    ZuTimelineView ruler(nullptr, nullptr);
+    ClipPtr clip = makeClip({{0x90, 60, 100, 1.0}, {0x80, 60, 0, 2.0}, {0x90, 62, 100, 2.0}, {0x80, 62, 0, 3.0}});
+    ZuMidiImage image(clip.get(), &ruler, nullptr);
+    EXPECT_TRUE(image.styleSheet().contains("#14c878"));
+    const QList<ZuMidiNoteView*> before = image.findChildren<ZuMidiNoteView*>();
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_EQ(before[0]->color(), QColor(20, 200, 120));
+
+    clip->setColor(QColor(255, 0, 255));
+    EXPECT_EQ(image.findChildren<ZuMidiNoteView*>(), before) << "recolouring keeps the widgets";
+    for (ZuMidiNoteView* note : before)
+        EXPECT_EQ(note->color(), QColor(255, 0, 255));
+    EXPECT_TRUE(image.styleSheet().contains("#ff00ff"));
+
+    ruler.xZoomValue()->setValue(24.0);
+    const std::vector<Note> notes = notesOf(image);
+    ASSERT_EQ(notes.size(), 2u);
+    // yZoom 19: note 60 at trunc(68 x 19 / 128) = 10.
+    EXPECT_EQ(notes[0].rect, QRect(24, 10, 24, 1));
+    EXPECT_EQ(notes[1].rect.x(), 48);
+}
+
+TEST(MidiImage, FarTimesMakeNoNoteBeyondTheGeometry)
+{
+    ZuTimelineView ruler(nullptr, nullptr);
+    ruler.xZoomValue()->setValue(185.0);
+    ClipPtr clip = makeClip({{0x90, 60, 100, 1.0e9}, {0x80, 60, 0, 2.0e9},
+                             {0x90, 61, 100, 1.0}, {0x80, 61, 0, 1.0e9},
+                             {0x90, 62, 100, -5.0}, {0x80, 62, 0, 1.0}});
+    ZuMidiImage image(clip.get(), &ruler, nullptr);
+    const std::vector<Note> notes = notesOf(image);
+    ASSERT_EQ(notes.size(), 1u) << "the note starting at 1e9 s and the one before 0 are not made";
+    EXPECT_EQ(notes[0].rect.x(), 185);
+    EXPECT_LE(qint64(notes[0].rect.right()), qint64(kHeldPixelLimit));
+}
+
+TEST(MidiImage, ClipGoneLeavesAnEmptyImage)
+{
+    ZuTimelineView ruler(nullptr, nullptr);
+    ClipPtr clip = makeClip({{0x90, 60, 100, 0.0}, {0x80, 60, 0, 1.0}});
+    ZuMidiImage image(clip.get(), &ruler, nullptr);
+    clip.reset();
+    EXPECT_EQ(image.clip(), nullptr);
+    ruler.xZoomValue()->setValue(30.0);
+    EXPECT_TRUE(image.findChildren<ZuMidiNoteView*>().isEmpty());
+}

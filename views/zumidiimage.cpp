@@ -1,0 +1,117 @@
+#include "views/zumidiimage.h"
+
+#include "framework/qguivalue.h"
+#include "media/zumediaclip.h"
+#include "midi/zumidievent.h"
+#include "views/heldpixel.h"
+#include "views/zumidinoteview.h"
+#include "views/zutimelineview.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMidiNoteRows = 128;
+constexpr double kMidiRowFraction = 0.0078125;
+constexpr int kMidiNoteOn = 0x90;
+constexpr int kMidiNoteOff = 0x80;
+constexpr int kMidiDataMask = 0x7F;
+
+} // namespace
+
+ZuMidiImage::ZuMidiImage(ZuMediaClip* clip, ZuTimelineView* ruler, QWidget* parent)
+    : QWidget(parent)
+    , m_clip(clip)
+    , m_ruler(ruler)
+{
+    if (clip) {
+        connect(clip, &ZuMediaClip::clipChanged, this, &ZuMidiImage::clipChanged);
+        connect(clip, &ZuMediaClip::clipColorChanged, this, &ZuMidiImage::clipColorChanged);
+    }
+    if (ruler)
+        connect(ruler, &ZuTimelineView::scaleChanged, this, &ZuMidiImage::timelineChanged);
+    if (clip)
+        setBorderColor();
+    timelineChanged();
+}
+
+void ZuMidiImage::setBorderColor()
+{
+    setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(m_clip->color().name()));
+}
+
+void ZuMidiImage::clipChanged(ZuMediaClip*)
+{
+    timelineChanged();
+}
+
+void ZuMidiImage::timelineChanged()
+{
+    for (ZuMidiNoteView* note : findChildren<ZuMidiNoteView*>(QString(), Qt::FindDirectChildrenOnly))
+        delete note;
+    if (!m_clip)
+        return;
+    const double x = m_ruler ? m_ruler->pixelsPerSecond() : ZuTimelineView::kDefaultZoom;
+    const double rows = (m_ruler ? m_ruler->yZoomValue()->value() : ZuTimelineView::kMinimumLaneHeight) * kMidiRowFraction;
+    const int height = std::max(heldPixel(rows), 1);
+    const QColor color = m_clip->color();
+    QList<ZuMidiEvent*> open;
+    for (ZuMidiEvent* event : m_clip->midiEvents()) {
+        if (!event)
+            continue;
+        const int status = event->status();
+        const int number = event->data1() & kMidiDataMask;
+        const int velocity = event->data2() & kMidiDataMask;
+        if (status == kMidiNoteOn && velocity > 0) {
+            open.append(event);
+            continue;
+        }
+        if (status != kMidiNoteOff && status != kMidiNoteOn)
+            continue;
+        auto match = std::find_if(open.begin(), open.end(),
+                                  [number](ZuMidiEvent* on) { return (on->data1() & kMidiDataMask) == number; });
+        if (match == open.end())
+            continue;
+        ZuMidiEvent* on = *match;
+        open.erase(std::remove(open.begin(), open.end(), on), open.end());
+        // Computed in double and held: a crafted time makes no note beyond
+        // the widest geometry.
+        const double left = on->time() * x;
+        const double right = event->time() * x;
+        if (!(left >= 0) || !(left < kHeldPixelLimit) || !std::isfinite(right))
+            continue;
+        auto* note = new ZuMidiNoteView(*on, this);
+        note->setColor(color);
+        note->update();
+        note->setFixedHeight(height);
+        note->setFixedWidth(std::max(heldPixel(std::min(right, kHeldPixelLimit) - left), 0));
+        note->move(heldPixel(left), heldPixel(kMidiNoteRows * rows - number * rows));
+        note->show();
+    }
+    update();
+}
+
+void ZuMidiImage::clipColorChanged()
+{
+    if (m_clip) {
+        setBorderColor();
+        const QColor color = m_clip->color();
+        for (ZuMidiNoteView* note : findChildren<ZuMidiNoteView*>(QString(), Qt::FindDirectChildrenOnly)) {
+            note->setColor(color);
+            note->update();
+        }
+    }
+    update();
+}
+
+void ZuMidiImage::paintEvent(QPaintEvent*)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
