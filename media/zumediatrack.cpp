@@ -677,6 +677,7 @@ bool ZuMediaTrack::writeProperties(QDomElement& element, QDomElement& properties
     writeIntAttribute(properties, QStringLiteral("blue"), m_color.blue());
     properties.setAttribute(QStringLiteral("ownerFolder"), flagText(m_ownerFolder));
     properties.setAttribute(QStringLiteral("visible"), flagText(m_visible));
+    properties.setAttribute(QStringLiteral("excluded"), flagText(m_excluded));
     return true;
 }
 
@@ -693,6 +694,7 @@ bool ZuMediaTrack::readProperties(const QDomElement& element, const QDomElement&
     m_ownerFolder = readFlag(properties, QStringLiteral("ownerFolder"));
     if (properties.hasAttribute(QStringLiteral("visible")))
         m_visible = readFlag(properties, QStringLiteral("visible"));
+    m_excluded = readFlag(properties, QStringLiteral("excluded"));
     return true;
 }
 

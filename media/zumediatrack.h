@@ -181,6 +181,9 @@ public:
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
+    // Left out of the cloud synchronisation; saved with the track.
+    bool isExcluded() const { return m_excluded; }
+    void setExcluded(bool excluded) { m_excluded = excluded; }
 
     // Node.
     void setSelected(bool selected) override;
@@ -264,5 +267,6 @@ private:
     double m_length = 0.0;
     bool m_ownerFolder = false;
     bool m_visible = true;
+    bool m_excluded = false;
     bool m_rebuilding = false;
 };

@@ -9,14 +9,21 @@
 #include "cova/shell/covabaseprocess.h"
 #include "cova/shell/covaguihelpers.h"
 #include "cova/shell/covaprofileview.h"
+#include "cova/shell/covatrackstabview.h"
+#include "cova/shell/covausertabview.h"
 #include "cova/shell/covaworkspace.h"
 #include "cova/shell/covaworkspacetabview.h"
+#include "cova/social/covabuddiestabview.h"
+#include "cova/social/covachattabview.h"
 #include "cova/social/covafriendstabview.h"
+#include "cova/social/covamessagetabview.h"
 #include "cova/social/covaprojecttabview.h"
 #include "framework/imagepath.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zuprogressevent.h"
 #include "framework/zuutilities.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
 #include "views/zuguibuttonmovie.h"
 
 #include <QApplication>
@@ -67,6 +74,31 @@ constexpr QSize kStatusTextSize(446, 20);
 constexpr QPoint kLogoPosition(884, 680);
 constexpr QSize kLogoSize(120, 36);
 constexpr int kAboutPointSize = 16;
+
+// The full-tab layout.
+const QString kFullTabBackgroundImage = QStringLiteral("bg1.png");
+const QString kFullTabStripImage = QStringLiteral("tabSwitch.png");
+const QString kFullTabBusyImage = QStringLiteral("serverBusy.png");
+const QString kFullTabInfoImage = QStringLiteral("infotext.png");
+const QString kFullTabLogoImage = QStringLiteral("logo.png");
+const QString kFullTabBusyValue = QStringLiteral("Busy");
+const QString kFullTabProgressStyle = QStringLiteral(
+    "QProgressBar:horizontal {border: 1px solid gray;border-radius: 2px;background: rgb(60,60,60);padding: "
+    "0px;text-align: center;font-size: 8pt;}QProgressBar::chunk:horizontal {background: qlineargradient(x1: 0, "
+    "y1: 0.8, x2: 1, y2: 0.2, stop: 0 %1, stop: 1 %2);}");
+const QColor kFullTabProgressColor(0, 166, 255);
+const QString kFullTabStatusStyle = QStringLiteral("color:rgb(36, 230, 255)");
+constexpr QPoint kFullTabStripPosition(12, 22);
+constexpr QSize kFullTabStripSize(1000, 25);
+constexpr int kFullTabShadowOffset = 2;
+constexpr QPoint kFullTabBusyPosition(168, 748);
+constexpr QPoint kFullTabInfoPosition(168, 730);
+constexpr QPoint kFullTabProgressPosition(200, 748);
+constexpr QSize kFullTabStatusSize(596, 14);
+constexpr QPoint kFullTabStatusPosition(200, 730);
+constexpr QPoint kFullTabLogoPosition(834, 732);
+constexpr int kFullTabWorkspaceWidth = 1024;
+constexpr int kFullTabWorkspaceHeight = 730;
 
 void paintPage(QWidget* page)
 {
@@ -152,6 +184,11 @@ QGuiOnOffButton* CovaBasePlugView::logoutButton() const
     return m_logoutButton;
 }
 
+QGuiOnOffButton* CovaBasePlugView::busyIndicator() const
+{
+    return m_busyIndicator;
+}
+
 void CovaBasePlugView::setMainGradientColors()
 {
     ZuGradientFrame::setGradientColors(kGradientTop, kGradientMiddle, kGradientBottom, kGradientMiddleStop);
@@ -178,6 +215,8 @@ void CovaBasePlugView::createUserInterface()
         return;
     if (m_collaborationLayout)
         buildCollaborationLayout();
+    else
+        buildFullTabLayout();
 }
 
 void CovaBasePlugView::buildCollaborationLayout()
@@ -256,6 +295,72 @@ void CovaBasePlugView::buildCollaborationLayout()
     connect(logo, SIGNAL(clicked()), this, SLOT(logoButtonPressed()));
 
     m_tabStrip->setCurrentIndex(kProjectsTab);
+}
+
+void CovaBasePlugView::buildFullTabLayout()
+{
+    CovaBaseProcess* process = processObject();
+    ZuMediaProjectClient* mediaClient = process->client();
+    // The pages need the client.
+    if (!mediaClient)
+        return;
+    auto* background = new QGuiImage(this, imagePath(kFullTabBackgroundImage));
+    background->move(0, 0);
+
+    QStringList texts{tr("USER"), tr("PROJECT"), tr("BUDDIES"), tr("CHAT"), tr("MESSAGES")};
+    if (m_workspaceFlag)
+        texts.append(tr("WORKSPACE"));
+    texts.append(tr("TRACKS"));
+    m_tabStrip = new ZuGuiMovie(imagePath(kFullTabStripImage), texts, nullptr, this);
+    m_tabStrip->move(kFullTabStripPosition);
+    m_tabStrip->setFixedSize(kFullTabStripSize);
+    connect(m_tabStrip, SIGNAL(indexChanged(int)), this, SLOT(tabIndexChanged(int)));
+    m_tabStrip->setColors(QColor(QStringLiteral("#F9FAFB")), QColor(QStringLiteral("#1FA097")),
+                          QColor(QStringLiteral("#00AEC4")), QColor(QStringLiteral("#123437")),
+                          kFullTabShadowOffset);
+
+    m_pages = {new CovaUserTabView(background, mediaClient),
+               new CovaProjectTabView(background, mediaClient, process, nullptr, false),
+               new CovaBuddiesTabView(background, mediaClient, process),
+               new CovaChatTabView(background, mediaClient), new CovaMessageTabView(background, mediaClient)};
+    if (m_workspaceFlag)
+        m_pages.append(new CovaWorkspaceTabView(background, mediaClient, m_workspace, kFullTabWorkspaceWidth,
+                                                kFullTabWorkspaceHeight, false));
+    m_pages.append(new CovaTracksTabView(background, mediaClient));
+    const QList<QWidget*> shown = pages();
+    for (QWidget* page : shown) {
+        page->move(kFullTabPageX, m_tabStrip->height() + kFullTabPageGap);
+        page->setVisible(page == shown.first());
+    }
+
+    connect(mediaClient, SIGNAL(newUserMessage(QString, int)), this, SLOT(newUserMessage(QString, int)),
+            Qt::QueuedConnection);
+
+    m_busyIndicator = new QGuiOnOffButton(this, mediaClient->valueByName(kFullTabBusyValue),
+                                          imagePath(kFullTabBusyImage), false, true);
+    m_busyIndicator->move(kFullTabBusyPosition);
+    (new QGuiImage(this, imagePath(kFullTabInfoImage)))->move(kFullTabInfoPosition);
+
+    m_progressBar = new QProgressBar(this);
+    const QString progressColor = kFullTabProgressColor.name();
+    m_progressBar->setStyleSheet(kFullTabProgressStyle.arg(progressColor, progressColor));
+    m_progressBar->setFixedSize(kFullTabStatusSize);
+    m_progressBar->move(kFullTabProgressPosition);
+    m_progressBar->setRange(0, kProgressRange);
+
+    // The client's and other users' texts land here: never rich text.
+    m_statusText = new QLabel(this);
+    m_statusText->setTextFormat(Qt::PlainText);
+    m_statusText->setFixedSize(kFullTabStatusSize);
+    m_statusText->move(kFullTabStatusPosition);
+    m_statusText->setStyleSheet(kFullTabStatusStyle);
+
+    if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
+        connect(handler, &ZuMediaProjectHandler::projectSaved, this, &CovaBasePlugView::projectSaved);
+
+    auto* logo = new QGuiOnOffButton(background, imagePath(kFullTabLogoImage), true, true);
+    logo->move(kFullTabLogoPosition);
+    connect(logo, SIGNAL(buttonPressed()), this, SLOT(logoButtonPressed()));
 }
 
 void CovaBasePlugView::buildStatusPanel(QWidget* background)
@@ -374,6 +479,12 @@ void CovaBasePlugView::setDisplayText(const QString& text)
 {
     if (m_statusText)
         m_statusText->setText(text);
+}
+
+void CovaBasePlugView::projectSaved(ZuMediaProject* project)
+{
+    if (project)
+        setDisplayText(tr("Project %1 saved").arg(project->nodeName()));
 }
 
 void CovaBasePlugView::tabIndexChanged(int index)

@@ -13,6 +13,7 @@ class QLabel;
 class QProgressBar;
 class ZuGuiMovie;
 class CovaWorkspace;
+class ZuMediaProject;
 class ZuMediaProjectClient;
 
 // The collaboration main window's frame, common to the stand-alone and the
@@ -41,8 +42,11 @@ public:
     // The process object the pages show (may be null); set before building.
     void setProcessObject(CovaBaseProcess* process);
     CovaBaseProcess* processObject() const;
-    // True: the collaboration layout; false: the full-tab one, which is
-    // not built yet.
+    // Full-tab layout: the pages' place and the seven tabs.
+    static constexpr int kFullTabPageX = 12;
+    static constexpr int kFullTabPageGap = 26;
+
+    // True: the collaboration layout; false: the full-tab one.
     void setCollaborationLayout(bool collaboration) { m_collaborationLayout = collaboration; }
     bool isCollaborationLayout() const { return m_collaborationLayout; }
     // While set, log-in changes and progress are not shown.
@@ -60,6 +64,8 @@ public:
     QProgressBar* progressBar() const;
     QGuiOnOffButton* cancelButton() const;
     QGuiOnOffButton* logoutButton() const;
+    // The full-tab layout's server-busy light; null in the other.
+    QGuiOnOffButton* busyIndicator() const;
 
     // ZuGenericPlugView
     void createUserInterface() override;
@@ -76,6 +82,8 @@ public slots:
     // a different network message while the box is open, go to the status line.
     void newUserMessage(const QString& message, int messageType);
     void setDisplayText(const QString& text);
+    // Full-tab layout: "Project %1 saved" in the status line.
+    void projectSaved(ZuMediaProject* project);
     void tabIndexChanged(int index);
     void cancelButtonPressed();
 
@@ -88,6 +96,7 @@ protected:
 private:
     ZuMediaProjectClient* client() const;
     void buildCollaborationLayout();
+    void buildFullTabLayout();
     void buildStatusPanel(QWidget* background);
 
     QString m_lastNetworkMessage;
@@ -98,6 +107,7 @@ private:
     CovaWorkspace* m_workspace = nullptr;
     QPointer<QGuiOnOffButton> m_cancelButton;
     QPointer<QGuiOnOffButton> m_logoutButton;
+    QPointer<QGuiOnOffButton> m_busyIndicator;
     QPointer<CovaLoginView> m_loginView;
     QPointer<QWidget> m_tabContainer;
     QPointer<ZuGuiMovie> m_tabStrip;

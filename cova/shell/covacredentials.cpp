@@ -91,6 +91,22 @@ bool CovaCredentials::remember(const QString& name, const QString& password)
     return store->writePassword(keyOf(name), password);
 }
 
+void CovaCredentials::rememberLogIn(const QString& name, const QString& password)
+{
+    if (isSaved())
+        remember(name, password);
+    else
+        forgetAll();
+}
+
+void CovaCredentials::keepAtClose(bool passwordFieldEmpty)
+{
+    if (!isSaved())
+        forgetAll();
+    else if (passwordFieldEmpty)
+        forgetPassword();
+}
+
 void CovaCredentials::forgetPassword()
 {
     const QString name = userName();

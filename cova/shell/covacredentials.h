@@ -26,6 +26,12 @@ public:
     // store (an empty password forgets it); a name remembered before loses
     // its password. False when the store did not keep the password.
     bool remember(const QString& name, const QString& password);
+    // After a successful log-in: remembers the pair while "credentials/saved"
+    // is on, else forgets name and password.
+    void rememberLogIn(const QString& name, const QString& password);
+    // When a log-in page closes: with the box off both are forgotten, with
+    // an emptied password field the password is.
+    void keepAtClose(bool passwordFieldEmpty);
     // Forgets the remembered user's password; the name stays.
     void forgetPassword();
     // Forgets name and password.

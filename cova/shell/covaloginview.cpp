@@ -9,6 +9,7 @@
 #include "cova/shell/covaguihelpers.h"
 #include "cova/shell/covapagelook.h"
 #include "cova/shell/covapasswordview.h"
+#include "cova/shell/covaregisteringview.h"
 #include "framework/imagepath.h"
 
 #include <QLabel>
@@ -164,6 +165,37 @@ void CovaLoginView::chechboxClicked()
     credentialCheckboxChanged(on ? 1 : 0);
 }
 
+void CovaLoginView::setRegisteringView(CovaRegisteringView* view)
+{
+    if (m_registeringView)
+        m_registeringView->disconnect(this);
+    m_registeringView = view;
+    if (!view)
+        return;
+    connect(view, &CovaRegisteringView::registrationSuccessful, this, &CovaLoginView::registrationSuccessful);
+    connect(view, &CovaRegisteringView::cancelWasClicked, this, &CovaLoginView::registeringCancelWasClicked);
+}
+
+CovaRegisteringView* CovaLoginView::registeringView() const
+{
+    return m_registeringView;
+}
+
+void CovaLoginView::registrationSuccessful()
+{
+    if (!m_registeringView)
+        return;
+    m_userName->setText(m_registeringView->userName());
+    m_password->setText(m_registeringView->password());
+    showLogInPage();
+    logInClicked();
+}
+
+void CovaLoginView::registeringCancelWasClicked()
+{
+    showLogInPage();
+}
+
 void CovaLoginView::paintEvent(QPaintEvent*)
 {
     paintStyledBackground(this);
@@ -171,11 +203,7 @@ void CovaLoginView::paintEvent(QPaintEvent*)
 
 void CovaLoginView::saveCredentials()
 {
-    CovaCredentials credentials(m_client);
-    if (CovaCredentials::isSaved())
-        credentials.remember(m_userName->text(), m_password->text());
-    else
-        credentials.forgetAll();
+    CovaCredentials(m_client).rememberLogIn(m_userName->text(), m_password->text());
 }
 
 void CovaLoginView::readCredentials()
@@ -191,17 +219,15 @@ void CovaLoginView::readCredentials()
 
 void CovaLoginView::keepCredentialsAtClose()
 {
-    CovaCredentials credentials(m_client);
-    if (!CovaCredentials::isSaved())
-        credentials.forgetAll();
-    else if (m_password->text().isEmpty())
-        credentials.forgetPassword();
+    CovaCredentials(m_client).keepAtClose(m_password->text().isEmpty());
 }
 
 void CovaLoginView::showLogInPage()
 {
     if (m_passwordView)
         m_passwordView->hide();
+    if (m_registeringView)
+        m_registeringView->hide();
     m_userName->setFocus();
     show();
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class CovaPasswordView;
+class CovaRegisteringView;
 class QGuiImage;
 class QGuiOnOffButton;
 class ZuMediaProjectClient;
@@ -32,6 +33,10 @@ public:
     QGuiOnOffButton* logInButton() const { return m_logInButton; }
     QGuiImage* forgotPasswordLink() const { return m_forgotLink; }
     CovaPasswordView* passwordView() const { return m_passwordView; }
+    // Attaches an account-creation page (not owned): its success logs in
+    // with its name and password, its cancel brings this page back.
+    void setRegisteringView(CovaRegisteringView* view);
+    CovaRegisteringView* registeringView() const;
 
 public slots:
     void forgetPasswordClicked();
@@ -43,6 +48,8 @@ public slots:
     void credentialCheckboxChanged(int state);
     void loginChanged();
     void chechboxClicked();
+    void registrationSuccessful();
+    void registeringCancelWasClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +66,7 @@ private:
     ZuQLineEdit* m_userName = nullptr;
     QPointer<ZuMediaProjectClient> m_client;
     QPointer<CovaPasswordView> m_passwordView;
+    QPointer<CovaRegisteringView> m_registeringView;
     QGuiOnOffButton* m_saveCheckBox = nullptr;
     QGuiOnOffButton* m_logInButton = nullptr;
     QGuiImage* m_forgotLink = nullptr;

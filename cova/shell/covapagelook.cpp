@@ -11,6 +11,7 @@ namespace {
 constexpr int kPageTitlePixels = 40;
 constexpr int kPageTitleHeight = 100;
 constexpr int kPageBoldWeight = 75;
+constexpr int kPageNormalWeight = 50;
 
 } // namespace
 
@@ -28,6 +29,14 @@ QFont CovaPageLook::titleFont()
     font.setWeight(kPageBoldWeight);
     font.setPixelSize(kPageTitlePixels);
     font.setStyleHint(QFont::AnyStyle, QFont::PreferQuality);
+    return font;
+}
+
+QFont CovaPageLook::textFont(int pixels)
+{
+    QFont font = titleFont();
+    font.setWeight(kPageNormalWeight);
+    font.setPixelSize(pixels);
     return font;
 }
 

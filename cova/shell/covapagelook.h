@@ -21,6 +21,8 @@ public:
     static void setUpPage(QWidget* page);
     // The application's font in bold at the title size.
     static QFont titleFont();
+    // The title font at normal weight and the given pixel size.
+    static QFont textFont(int pixels);
     // The page's title, centred across the page from the top.
     static QLabel* addTitle(QWidget* page, const QString& text, int top);
 };

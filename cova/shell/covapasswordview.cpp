@@ -21,19 +21,10 @@ constexpr int kPasswordButtonHeight = 35;
 constexpr int kPasswordButtonGap = 20;
 constexpr int kPasswordCaptionPixels = 14;
 constexpr int kPasswordFieldPixels = 16;
-constexpr int kPasswordNormalWeight = 50;
 constexpr int kPasswordInformation = 1;
 constexpr int kPasswordError = 0;
 
 const QString kPasswordFieldStyle = QStringLiteral("QLineEdit { background: rgb(204, 204, 204); color: rgb(0, 0, 0); }");
-
-QFont passwordPageFont(int pixels)
-{
-    QFont font = CovaPageLook::titleFont();
-    font.setWeight(kPasswordNormalWeight);
-    font.setPixelSize(pixels);
-    return font;
-}
 
 } // namespace
 
@@ -46,13 +37,13 @@ CovaPasswordView::CovaPasswordView(QWidget* parent, ZuMediaProjectClient* client
 
     auto* caption = new QLabel(tr("Orvanta Username"), this);
     caption->setTextFormat(Qt::PlainText);
-    caption->setFont(passwordPageFont(kPasswordCaptionPixels));
+    caption->setFont(CovaPageLook::textFont(kPasswordCaptionPixels));
     caption->setStyleSheet(CovaPageLook::kTitleStyle);
     caption->adjustSize();
     caption->move(CovaPageLook::kColumnLeft, kPasswordCaptionTop);
 
     m_userName = new ZuQLineEdit(this);
-    m_userName->setFont(passwordPageFont(kPasswordFieldPixels));
+    m_userName->setFont(CovaPageLook::textFont(kPasswordFieldPixels));
     m_userName->setMaxLength(kPasswordFieldMaxLength);
     m_userName->setStyleSheet(kPasswordFieldStyle);
     m_userName->setFixedSize(CovaPageLook::kColumnWidth, kPasswordFieldHeight);
@@ -60,10 +51,10 @@ CovaPasswordView::CovaPasswordView(QWidget* parent, ZuMediaProjectClient* client
     m_userName->setFocus();
 
     const QSize buttonSize(kPasswordButtonWidth, kPasswordButtonHeight);
-    m_cancel = createColorButton(this, tr("Cancel"), passwordPageFont(kPasswordCaptionPixels), buttonSize);
+    m_cancel = createColorButton(this, tr("Cancel"), CovaPageLook::textFont(kPasswordCaptionPixels), buttonSize);
     m_cancel->setPushStyle(true);
     m_cancel->move(CovaPageLook::kColumnLeft, kPasswordButtonTop);
-    m_send = createColorButton(this, tr("Send New Password"), passwordPageFont(kPasswordCaptionPixels), buttonSize);
+    m_send = createColorButton(this, tr("Send New Password"), CovaPageLook::textFont(kPasswordCaptionPixels), buttonSize);
     m_send->setPushStyle(true);
     m_send->setEnabled(false);
     m_send->move(CovaPageLook::kColumnLeft + kPasswordButtonWidth + kPasswordButtonGap, kPasswordButtonTop);

@@ -5,6 +5,7 @@
 #include "audio/zuaudiofileplayer.h"
 #include "audio/zuaudiomixer.h"
 #include "cloud/zumediaprojectclient.h"
+#include "cloud/zunetvalidator.h"
 #include "controls/qguiimage.h"
 #include "controls/qguionoffbutton.h"
 #include "controls/zuqlineedit.h"

@@ -311,6 +311,8 @@ TEST(MediaTrack, AttributesRoundTripAndDefaults)
     track->setMediaIds({11, 22, 33});
     track->setOwnerFolder(true);
     track->setVisible(false);
+    EXPECT_FALSE(track->isExcluded());
+    track->setExcluded(true);
     QDomDocument document;
     QDomElement element = track->writeToElement(document);
 
@@ -321,6 +323,7 @@ TEST(MediaTrack, AttributesRoundTripAndDefaults)
     EXPECT_EQ(copy->mediaIds(), (ZuMediaId{11, 22, 33}));
     EXPECT_TRUE(copy->isOwnerFolder());
     EXPECT_FALSE(copy->isVisible());
+    EXPECT_TRUE(copy->isExcluded());
 
     struct Case
     {
@@ -338,6 +341,11 @@ TEST(MediaTrack, AttributesRoundTripAndDefaults)
         EXPECT_EQ(read->isVisible(), c.expected) << (c.visible ? c.visible : "(none)");
         EXPECT_EQ(read->color().red(), 143);
     }
+    // A track saved before the flag existed takes part in the synchronisation.
+    element.firstChildElement("properties").removeAttribute("excluded");
+    TrackPtr older(new ZuMediaTrack(0));
+    ASSERT_TRUE(older->readFromElement(element, nullptr));
+    EXPECT_FALSE(older->isExcluded());
 }
 
 // Play list

@@ -223,6 +223,69 @@ TEST_F(MainViewTest, TabsOfEachMode)
     }
 }
 
+// The full-tab layout, which no main view selects: seven tabs with the
+// workspace, six without, the pages in their place, the busy light and the
+// saved-project line.
+TEST_F(MainViewTest, FullTabLayout)
+{
+    const QStringList seven{QStringLiteral("USER"),     QStringLiteral("PROJECT"),   QStringLiteral("BUDDIES"),
+                            QStringLiteral("CHAT"),     QStringLiteral("MESSAGES"),  QStringLiteral("WORKSPACE"),
+                            QStringLiteral("TRACKS")};
+    QStringList six = seven;
+    six.removeAll(QStringLiteral("WORKSPACE"));
+    const char* const pageClasses[] = {"CovaUserTabView",  "CovaProjectTabView", "CovaBuddiesTabView",
+                                       "CovaChatTabView",  "CovaMessageTabView", "CovaWorkspaceTabView",
+                                       "CovaTracksTabView"};
+    for (bool workspace : {true, false}) {
+        SCOPED_TRACE(workspace ? "stand-alone" : "without workspace");
+        CovaProcessExtension* process = nullptr;
+        if (workspace) {
+            m_view.reset(new CovaPlugView(nullptr, false));
+        } else {
+            process = createProcessExtension(nullptr);
+            ASSERT_NE(process, nullptr);
+            process->mediaProjectClient();
+            m_view.reset(new CovaExtensionView(process, false));
+        }
+        ASSERT_NE(client(), nullptr);
+        ZuGuiMovie* strip = m_view->tabStrip();
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->texts(), workspace ? seven : six);
+        EXPECT_EQ(strip->geometry(), QRect(12, 22, 1000, 25));
+        EXPECT_EQ(m_view->loginView(), nullptr);
+        const QList<QWidget*> pages = m_view->pages();
+        ASSERT_EQ(pages.size(), strip->texts().size());
+        int expected = 0;
+        for (int i = 0; i < pages.size(); ++i, ++expected) {
+            if (!workspace && expected == 5)
+                ++expected;
+            EXPECT_STREQ(pages.at(i)->metaObject()->className(), pageClasses[expected]);
+            EXPECT_EQ(pages.at(i)->pos(), QPoint(12, 25 + 26));
+        }
+        EXPECT_EQ(shownPage(m_view.get()), 0);
+        strip->setCurrentIndex(pages.size() - 1);
+        EXPECT_EQ(shownPage(m_view.get()), pages.size() - 1);
+
+        ASSERT_NE(m_view->busyIndicator(), nullptr);
+        EXPECT_EQ(m_view->busyIndicator()->model(), client()->valueByName(QStringLiteral("Busy")));
+        EXPECT_EQ(m_view->busyIndicator()->pos(), QPoint(168, 748));
+        EXPECT_EQ(m_view->progressBar()->geometry(), QRect(200, 748, 596, 14));
+        EXPECT_EQ(m_view->statusTextLabel()->geometry(), QRect(200, 730, 596, 14));
+
+        ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+        ASSERT_NE(handler, nullptr);
+        auto* project = new ZuMediaProject;
+        project->setName(QStringLiteral("Song"));
+        emit handler->projectSaved(project);
+        EXPECT_EQ(m_view->statusTextLabel()->text(), QStringLiteral("Project Song saved"));
+        project->release();
+
+        m_view.reset();
+        if (process)
+            process->release();
+    }
+}
+
 // One box at a time: the same text while it is open is dropped, another
 // goes to the status line, and the same text shows again once it closed.
 TEST_F(MainViewTest, NetworkMessagesAndTheStatusLine)

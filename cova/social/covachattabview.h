@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ZuMediaProjectClient;
+
+// The "CHAT" page of the full-tab layout. So far an empty page that keeps
+// what it is given.
+class CovaChatTabView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The client may be null and is not owned.
+    CovaChatTabView(QWidget* parent, ZuMediaProjectClient* client);
+
+    ZuMediaProjectClient* client() const { return m_client; }
+
+private:
+    QPointer<ZuMediaProjectClient> m_client;
+};
