@@ -267,8 +267,7 @@ void CovaProfileUserView::audioFileChanged()
         player->setAudioFile(targetExists ? target : QString());
         return;
     }
-    if (targetExists && CovaAudioReference::isSameFile(target, loaded))
-        return;
+    // A copy onto the same file is refused: nothing changes then.
     if (!CovaAudioReference::replaceWithCopy(loaded, target))
         return;
     player->setAudioFile(target);
