@@ -277,7 +277,9 @@ bool ZuAudioProcess::runInsertChain(bool has, bool onlyWhenActive)
 // Audio thread.
 int ZuAudioProcess::blockSize() const
 {
-    return m_blockSize;
+    // A host block shorter than the prepared size renders only its frames.
+    const int slice = m_audioSys ? m_audioSys->renderFrames() : 0;
+    return slice > 0 && slice < m_blockSize ? slice : m_blockSize;
 }
 
 // Audio thread.

@@ -17,6 +17,10 @@ namespace {
 const QString kNodeName = QStringLiteral("ZuTransport");
 
 constexpr double kDefaultStartDelay = 0.1;
+// Following a host: a start runs this far ahead of the host's position, and
+// a standing host moves the transport only when they differ by more.
+constexpr double kHostStartLead = 0.25;
+constexpr double kHostLocateThreshold = 0.00001;
 constexpr double kWindStep = 0.5;
 constexpr qint64 kWindIntervalMs = 100;
 constexpr double kDisplayStep = 0.02;
@@ -307,20 +311,54 @@ void ZuTransport::setRecording(bool on)
     notifyTasks([on](IZuTransportTask* t) { t->recordChanged(on); });
 }
 
+// Any thread.
 void ZuTransport::requestStop()
 {
-    m_stopPending = true;
+    m_stopPending.store(true);
 }
 
+// Any thread.
 void ZuTransport::requestLocate(double seconds)
 {
-    m_pendingLocate = seconds;
+    m_pendingLocate.store(seconds);
 }
 
+// Any thread.
 void ZuTransport::setSyncPosition(double seconds)
 {
-    m_syncPosition = seconds;
-    m_syncPending = true;
+    m_syncPosition.store(seconds);
+    m_syncPending.store(true);
+}
+
+// Any thread; one writer at a time (the host's audio thread).
+void ZuTransport::requestHostState(const HostState& state)
+{
+    m_hostState.publish(state);
+    m_hostPending.store(true);
+}
+
+void ZuTransport::followHost(const HostState& host)
+{
+    if (valueOf(SyncToHostId) <= 0)
+        return;
+    if (int(m_numerator) != host.numerator || int(m_denominator) != host.denominator)
+        setTimeSignature(host.numerator, host.denominator);
+    if (host.tempo > 0 && host.tempo != m_tempo)
+        value(TempoId)->setValue(host.tempo);
+    if (!m_running && host.playing)
+        start();
+    if (host.seconds < 0 || !m_clock)
+        return;
+    if (host.playing) {
+        if (!m_running)
+            setSyncPosition(host.seconds + kHostStartLead);
+        m_clock->syncSamples(host.frames);
+        return;
+    }
+    if (m_running)
+        requestStop();
+    if (std::fabs(m_position - host.seconds) > kHostLocateThreshold)
+        requestLocate(host.seconds);
 }
 
 void ZuTransport::endWinding()
@@ -588,24 +626,22 @@ void ZuTransport::tick()
 {
     if (m_offline)
         return;
-    if (m_syncPending) {
-        m_syncPending = false;
-        if (m_syncPosition >= 0)
-            locate(m_syncPosition);
-        m_syncPosition = -1;
+    if (m_hostPending.exchange(false))
+        followHost(m_hostState.load());
+    if (m_syncPending.exchange(false)) {
+        const double target = m_syncPosition.exchange(-1.0);
+        if (target >= 0)
+            locate(target);
         start(0);
         return;
     }
-    if (m_stopPending) {
-        m_stopPending = false;
+    if (m_stopPending.exchange(false)) {
         stop();
         return;
     }
-    if (m_pendingLocate >= 0) {
-        const double target = m_pendingLocate;
-        m_pendingLocate = -1;
+    const double target = m_pendingLocate.exchange(-1.0);
+    if (target >= 0)
         locate(target);
-    }
     readClock();
     m_milliseconds += kTickMs;
     if (m_winding && m_milliseconds >= m_nextWindStep) {

@@ -3,6 +3,7 @@
 #include "framework/zunode.h"
 #include "framework/zusingleton.h"
 #include "framework/zuvaluecontainer.h"
+#include "audio/driver/zusequenced.h"
 
 #include <QList>
 
@@ -77,11 +78,30 @@ public:
     // Stops first; the caller restarts playback when it wants it.
     void locate(double seconds, bool force = false);
     void setRecording(bool on);
-    // Both are carried out on the next tick.
+    // Both are carried out on the next tick. Any thread.
     virtual void requestStop();
     virtual void requestLocate(double seconds);
-    // Located and started on the next tick (host integration).
+    // Located and started on the next tick (host integration); below 0 only
+    // started. Any thread.
     void setSyncPosition(double seconds);
+
+    // The host's transport as one host block saw it.
+    struct HostState
+    {
+        int numerator = 4;
+        int denominator = 4;
+        double tempo = 0.0;
+        // The host's position in seconds and frames; seconds below 0: none.
+        double seconds = -1.0;
+        qint64 frames = 0;
+        bool playing = false;
+    };
+    // Any thread (the plug-in audio driver's): the next tick makes the
+    // transport follow it while "SyncToHost" is on: time signature, tempo,
+    // start, and with a clock the position (a stop or locate when the host
+    // stands, the clock's synchronisation while it plays). A newer state
+    // replaces one not yet carried out.
+    void requestHostState(const HostState& state);
 
     // Numbers below 1 are refused.
     void setTimeSignature(int numerator, int denominator);
@@ -164,12 +184,19 @@ private:
     void cycleUpdate();
     void wind(double step);
     void readClock();
+    void followHost(const HostState& host);
     void updateDisplayValues();
     template <typename Call>
     void notifyTasks(Call call);
 
     double m_position = 0.0;
-    double m_syncPosition = -1.0;
+    // Requests of other threads, carried out by the tick.
+    std::atomic<double> m_syncPosition{-1.0};
+    std::atomic<double> m_pendingLocate{-1.0};
+    std::atomic<bool> m_syncPending{false};
+    std::atomic<bool> m_stopPending{false};
+    std::atomic<bool> m_hostPending{false};
+    ZuSequenced<HostState> m_hostState;
     double m_displayPosition = 0.0;
     double m_projectEndTime = 0.0;
     double m_adjustPosition = 0.0;
@@ -182,7 +209,6 @@ private:
     double m_windStep = 0.0;
     double m_displayCountdown = 0.0;
     double m_cycleOffset = 0.0;
-    double m_pendingLocate = -1.0;
     double m_lastStart = 0.0;
     StoredState m_stored;
     qint64 m_milliseconds = 0;
@@ -200,6 +226,4 @@ private:
     bool m_cycleArmed = false;
     bool m_locating = false;
     bool m_adjusting = false;
-    bool m_syncPending = false;
-    bool m_stopPending = false;
 };

@@ -53,15 +53,7 @@ const QString kSizableTemplate = QStringLiteral(
     "<template name=\"%1Window\" size=\"0,0,%2,%3\" sizelimit=\"0,0,-1,-1\" title=\"%4\" "
     "style=\"panelstyle|sizable|rememberpos\"><view name=\"%5\" size=\"0,0,%6,%7\" attach=\"all\" /></template>");
 
-// A host service by interface, or null.
-template <typename Interface>
-Interface* hostService(Tarvik::IHostServices* services)
-{
-    void* object = nullptr;
-    if (!services || services->getService(Interface::iid, &object) != Tarvik::kResultOk)
-        return nullptr;
-    return static_cast<Interface*>(object);
-}
+using Tarvik::hostService;
 
 template <typename Interface>
 void releaseInterface(Interface*& object)
@@ -114,8 +106,7 @@ ZuMox3ComponentInstance::~ZuMox3ComponentInstance()
     // terminate at all.
     if (m_controller || m_processObject || m_audioStream)
         terminate();
-    delete m_audioStream;
-    m_audioStream = nullptr;
+    dropAudioStream();
     releaseInterface(m_deviceManager);
     releaseInterface(m_projectManager);
     releaseInterface(m_windowService);
@@ -228,7 +219,7 @@ void ZuMox3ComponentInstance::syncTransportFromHost(double seconds)
             if (signatures->signatureAt(position, &record) == Tarvik::kResultOk) {
                 m_numerator = record.numerator;
                 m_denominator = record.denominator;
-                transport->setTimeSignature(m_numerator, m_denominator);
+                transport->setTimeSignature(record.numerator, record.denominator);
             }
         }
         if (tempos)
@@ -274,7 +265,7 @@ int ZuMox3ComponentInstance::outputChannelCount()
 
 double ZuMox3ComponentInstance::samplePosition()
 {
-    return m_samplePosition;
+    return m_samplePosition.load();
 }
 
 double ZuMox3ComponentInstance::quarterPosition()
@@ -294,7 +285,7 @@ bool ZuMox3ComponentInstance::isRecording()
 
 double ZuMox3ComponentInstance::tempo()
 {
-    return double(m_tempo);
+    return double(m_tempo.load());
 }
 
 bool ZuMox3ComponentInstance::hasTempo()
@@ -325,8 +316,8 @@ bool ZuMox3ComponentInstance::reservedFlag1()
 IZuPlugHostInfo::TimeSignature ZuMox3ComponentInstance::timeSignature()
 {
     TimeSignature signature;
-    signature.numerator = m_numerator;
-    signature.denominator = m_denominator;
+    signature.numerator = m_numerator.load();
+    signature.denominator = m_denominator.load();
     return signature;
 }
 
@@ -488,7 +479,7 @@ Tarvik::tresult ZuMox3ComponentInstance::initialize(Tarvik::FUnknown* context)
     m_pluginAudio = audio ? dynamic_cast<ZuPluginAudio*>(audio->device()) : nullptr;
     if (m_pluginAudio) {
         m_pluginAudio->connectComponent(m_processObject);
-        m_pluginAudio->setSampleRate(double(m_sampleRate));
+        m_pluginAudio->ZuPluginAudio::setSampleRate(double(m_sampleRate));
         m_pluginAudio->setBlockSize(kHostBlockSize);
     }
 
@@ -496,7 +487,7 @@ Tarvik::tresult ZuMox3ComponentInstance::initialize(Tarvik::FUnknown* context)
     if (mixer)
         mixer->createDefaultOutput();
 
-    delete m_audioStream;
+    dropAudioStream();
     m_audioStream = new ZuMox3ComponentAudioStream(this, m_hostServices);
 
     if (!m_hostServices)
@@ -569,6 +560,17 @@ Tarvik::tresult ZuMox3ComponentInstance::initialize(Tarvik::FUnknown* context)
     return Tarvik::kResultOk;
 }
 
+// The host may still hold the stream through its readers: it is detached
+// (reads fail from then on) and only this instance's reference goes.
+void ZuMox3ComponentInstance::dropAudioStream()
+{
+    if (!m_audioStream)
+        return;
+    m_audioStream->detach();
+    static_cast<Tarvik::IAudioStream*>(m_audioStream)->release();
+    m_audioStream = nullptr;
+}
+
 Tarvik::tresult ZuMox3ComponentInstance::terminate()
 {
     m_follow.reset();
@@ -605,15 +607,14 @@ Tarvik::tresult ZuMox3ComponentInstance::terminate()
         m_controller = nullptr;
     }
     if (m_pluginAudio)
-        m_pluginAudio->removeClient(m_processObject);
+        m_pluginAudio->removeClient(static_cast<ZuAudioProcess*>(m_processObject));
     m_pluginAudio = nullptr;
     if (m_processObject) {
         m_processObject->deactivate();
         m_processObject->release();
         m_processObject = nullptr;
     }
-    delete m_audioStream;
-    m_audioStream = nullptr;
+    dropAudioStream();
     return Tarvik::kResultOk;
 }
 

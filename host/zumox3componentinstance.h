@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class CovaProcessExtension;
@@ -188,10 +189,12 @@ private:
 
     ZuMox3Window* openTemplateWindow(const QString& templateText, const QString& name);
     void disconnectFromHost();
+    void dropAudioStream();
 
     QList<ZuMox3Window*> m_windows;
-    qint32 m_numerator = 4;
-    qint32 m_denominator = 4;
+    // The transport facts the host's audio thread asks for as well.
+    std::atomic<qint32> m_numerator{4};
+    std::atomic<qint32> m_denominator{4};
     Tarvik::IHostServices* m_hostServices = nullptr;
     Tarvik::IHostTransportState* m_hostTransport = nullptr;
     Tarvik::IHostWindowService* m_windowService = nullptr;
@@ -202,9 +205,9 @@ private:
     ZuMox3ComponentAudioStream* m_audioStream = nullptr;
     CovaProcessExtension* m_processObject = nullptr;
     ZuPluginAudio* m_pluginAudio = nullptr;
-    double m_samplePosition = 0.0;
+    std::atomic<double> m_samplePosition{0.0};
     float m_sampleRate = kDefaultSampleRate;
-    float m_tempo = 120.0f;
+    std::atomic<float> m_tempo{120.0f};
     ZuMox3ComponentController* m_controller = nullptr;
     Tarvik::IHostDeviceManager* m_deviceManager = nullptr;
     IZuMox3WindowListener* m_windowListener = nullptr;

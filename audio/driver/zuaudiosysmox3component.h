@@ -7,7 +7,7 @@
 class ZuAudioSysMox3Component : public ZuAudioSys
 {
 public:
-    // Owns the plug-in driver device.
+    // Owns the host component's driver device.
     explicit ZuAudioSysMox3Component(ZuObject* owner = nullptr);
     ~ZuAudioSysMox3Component() override;
 };

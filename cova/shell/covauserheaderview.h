@@ -1,17 +1,17 @@
 #pragma once
 
 #include "cloud/inetfileinformer.h"
+#include "controls/zuqlineedit.h"
 #include "cova/shell/covametadata.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
 class CovaTransferRelay;
-class QLabel;
 class ZuAudioFileMiniPlayer;
 class ZuMediaProjectBuddy;
 class ZuMediaProjectClient;
-class ZuQLineEdit;
 
 // A one-line banner for one user: the name, a mini player with the user's
 // audio reference (at most 30 MB, replaceable on the own banner) and, in

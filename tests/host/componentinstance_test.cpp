@@ -41,6 +41,8 @@ constexpr int kGenerousMs = 30000;
 
 const QStringList kInitialiseCalls = {
     "host context FUnknown.queryInterface IHostServices",
+    "host context IHostServices.getService IHostAudioStreamService",
+    "host audio streams FUnknown.queryInterface IHostAudioStreamService",
     "host context IHostServices.getService IHostLocale",
     "host locale FUnknown.queryInterface IHostLocale",
     "host locale IHostLocale.getLanguage 128",
@@ -74,6 +76,7 @@ const QStringList kTerminateCalls = {
     "host projects IHostProjectManager.projectCount",
     "host projects IHostProjectManager.projectAt 0",
     "host song IHostProjectDocument.removeStorageNotification",
+    "host audio streams IHostAudioStreamService.stopPulling",
 };
 
 TEST_F(InstanceTest, InitialiseAndTerminateCallTheHostInOrder)
@@ -219,7 +222,7 @@ TEST_F(InstanceTest, TheDriverGetsTheInstanceRateAndTheHostBlock)
         ASSERT_NE(driver, nullptr);
         EXPECT_EQ(driver->sampleRate(), c.expectedRate);
         EXPECT_EQ(driver->blockSize(), ZuMox3ComponentInstance::kHostBlockSize);
-        EXPECT_EQ(driver->component(), m_instance->processObject());
+        EXPECT_EQ(driver->primaryClient(), static_cast<ZuAudioProcess*>(m_instance->processObject()));
         EXPECT_EQ(terminate(), kResultOk);
         EXPECT_TRUE(driver->clients().isEmpty());
         if (project)

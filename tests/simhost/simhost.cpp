@@ -4,6 +4,7 @@
 #include "host/hostapi/ihostapplicationinfo.h"
 #include "host/hostapi/ihostprojectloader.h"
 #include "simhost/simattributelist.h"
+#include "simhost/simaudiostreamservice.h"
 #include "simhost/simcommands.h"
 #include "simhost/simdevicemanager.h"
 #include "simhost/simlocale.h"
@@ -167,6 +168,10 @@ SimHost::SimHost()
     m_locale = new SimLocale(&m_log);
     addService(QStringLiteral("IHostLocale"), Tarvik::IHostLocale::iid, m_locale);
     m_locale->release();
+    m_audioStreamService = new SimAudioStreamService(&m_log);
+    addService(QStringLiteral("IHostAudioStreamService"), Tarvik::IHostAudioStreamService::iid,
+               m_audioStreamService);
+    m_audioStreamService->release();
     auto* termination = new SimTermination(&m_log);
     addService(QStringLiteral("IHostTermination"), Tarvik::IHostTermination::iid, termination);
     termination->release();

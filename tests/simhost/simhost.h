@@ -12,6 +12,7 @@
 
 namespace SimHost {
 
+class SimAudioStreamService;
 class SimCommands;
 class SimDeviceManager;
 class SimLocale;
@@ -46,6 +47,7 @@ public:
     SimWindowService* windowService() const { return m_windowService; }
     SimCommands* commands() const { return m_commands; }
     SimLocale* locale() const { return m_locale; }
+    SimAudioStreamService* audioStreamService() const { return m_audioStreamService; }
 
     // Where the host's File Save stores a project that has no path yet.
     void setSavePath(const QString& path) { m_savePath = path; }
@@ -90,6 +92,7 @@ private:
     SimWindowService* m_windowService = nullptr;
     SimCommands* m_commands = nullptr;
     SimLocale* m_locale = nullptr;
+    SimAudioStreamService* m_audioStreamService = nullptr;
     QString m_savePath;
     // Edited objects, held until the flush clears their codes.
     QVector<SimNode*> m_edited;
