@@ -42,6 +42,10 @@ Tarvik::tresult SimAudioStreamService::startPulling(Tarvik::IAudioStream* stream
                 .arg(flag ? 1 : 0));
     if (!stream)
         return Tarvik::kInvalidArgument;
+    // Pulling that stream already: its reader stays (dropping a reader
+    // stops the module's transport).
+    if (stream == m_stream)
+        return Tarvik::kResultOk;
     letGo();
     stream->addRef();
     m_stream = stream;

@@ -30,7 +30,8 @@ public:
     std::int32_t addRef() override { return ref(); }
     std::int32_t release() override { return unref(); }
 
-    // A second start replaces the stream held.
+    // A start of another stream replaces the one held; of the same one it
+    // keeps it and its reader.
     Tarvik::tresult startPulling(Tarvik::IAudioStream* stream, std::int32_t value, std::int32_t mask,
                                  bool flag) override;
     Tarvik::tresult stopPulling() override;

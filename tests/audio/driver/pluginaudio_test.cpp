@@ -9,6 +9,7 @@
 #include "audio/zuaudioprocess.h"
 #include "audio/zuclock.h"
 #include "audio/zuplugininstancecount.h"
+#include "audio/zutestramp.h"
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "support/testwait.h"
@@ -18,7 +19,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -32,48 +32,15 @@ constexpr int kModeInHost = 3;
 constexpr double kRate = 48000.0;
 constexpr int kMaxFrames = 4096;
 constexpr float kUntouched = -7.0f;
-constexpr int kSeenBlocks = 64;
 
 // A plug-in instance's process object as the driver sees it: an audio
-// process with host information. Channel c of frame n (counted over all its
-// renders) is c x 1000 + n; it records the frames each render was asked for.
-class HostedSource : public ZuAudioProcess, public IZuPlugHostInfo
+// process with host information, here a ramp (see ZuTestRamp).
+class HostedSource : public ZuTestRamp, public IZuPlugHostInfo
 {
 public:
-    explicit HostedSource(int channels = 2) : m_channels(channels)
-    {
-        setBusType(busTypeForChannelCount(2), 2);
-    }
+    explicit HostedSource(int channels = 2) : m_channels(channels) {}
 
-    // Audio thread.
-    bool process() override
-    {
-        if (!needsProcessing())
-            return hasOutput();
-        ZuAudioBuffer* out = output();
-        const int frames = std::min(blockSize(), out->frameCount());
-        const int seen = m_renders.fetch_add(1);
-        if (seen < kSeenBlocks)
-            m_seen[size_t(seen)].store(frames);
-        const int next = m_next.load();
-        for (int c = 0; c < out->channelCount(); ++c) {
-            for (int i = 0; i < frames; ++i)
-                out->channel(c)[i] = float(c * 1000 + next + i);
-        }
-        m_next.store(next + frames);
-        return finishProcessing(true);
-    }
-
-    // The frames of the renders so far.
-    std::vector<int> seen() const
-    {
-        std::vector<int> frames;
-        for (int i = 0; i < std::min(m_renders.load(), kSeenBlocks); ++i)
-            frames.push_back(m_seen[size_t(i)].load());
-        return frames;
-    }
-    int renders() const { return m_renders.load(); }
-    void restart() { m_next.store(0); }
+    std::vector<int> seen() const { return renderedFrames(); }
 
     // The host's transport as this instance reports it (any thread).
     std::atomic<double> hostFrames{-1.0};
@@ -108,9 +75,6 @@ public:
 
 private:
     int m_channels;
-    std::atomic<int> m_next{0};
-    std::atomic<int> m_renders{0};
-    std::array<std::atomic<int>, kSeenBlocks> m_seen{};
 };
 
 // A clock that keeps the time it is set to (a freeze keeps it where it
