@@ -7,6 +7,9 @@
 
 namespace {
 
+// The frames of the host slice this thread renders; 0 outside one.
+thread_local int t_renderFrames = 0;
+
 struct BusTypeRow
 {
     int code;
@@ -177,8 +180,9 @@ void ZuAudioBuffer::clear()
 {
     if (!m_channels)
         return;
+    const int frames = frameCount();
     for (int c = 0; c < m_channelCount; ++c)
-        std::fill(m_channels[c], m_channels[c] + m_frameCount, 0.0f);
+        std::fill(m_channels[c], m_channels[c] + frames, 0.0f);
 }
 
 int ZuAudioBuffer::busType() const
@@ -199,9 +203,21 @@ int ZuAudioBuffer::channelCount() const
     return m_channelCount;
 }
 
+// Audio thread as well.
 int ZuAudioBuffer::frameCount() const
 {
-    return m_frameCount;
+    return t_renderFrames > 0 && t_renderFrames < m_frameCount ? t_renderFrames : m_frameCount;
+}
+
+// Audio thread.
+void ZuAudioBuffer::setRenderFrames(int frames)
+{
+    t_renderFrames = frames > 0 ? frames : 0;
+}
+
+int ZuAudioBuffer::renderFrames()
+{
+    return t_renderFrames;
 }
 
 double ZuAudioBuffer::duration(double sampleRate) const
@@ -249,20 +265,21 @@ void ZuAudioBuffer::transfer(const ZuAudioBuffer* source, int srcChannel, int ds
     if (!src)
         return;
     const bool add = mode == Mode::Add;
-    const int n = std::min(m_frameCount, source->frameCount());
+    const int frames = frameCount();
+    const int n = std::min(frames, source->frameCount());
     if (srcChannel >= 0 && dstChannel >= 0) {
-        put(m_channels[dstChannel], src[srcChannel], n, m_frameCount, add);
+        put(m_channels[dstChannel], src[srcChannel], n, frames, add);
     } else if (srcChannel >= 0) {
         for (int c = 0; c < m_channelCount; ++c)
-            put(m_channels[c], src[srcChannel], n, m_frameCount, add);
+            put(m_channels[c], src[srcChannel], n, frames, add);
     } else {
         // Each source channel in turn: a copy ends holding the last one.
         const int last = std::min(srcCount, m_channelCount);
         if (add) {
             for (int c = 0; c < last; ++c)
-                put(m_channels[dstChannel], src[c], n, m_frameCount, true);
+                put(m_channels[dstChannel], src[c], n, frames, true);
         } else if (last > 0) {
-            put(m_channels[dstChannel], src[last - 1], n, m_frameCount, false);
+            put(m_channels[dstChannel], src[last - 1], n, frames, false);
         }
     }
 }
@@ -275,8 +292,8 @@ void ZuAudioBuffer::transferLayout(const ZuAudioBuffer& source, Mode mode)
     float* const* s = source.channels();
     const int srcType = add ? source.busType() : source.m_busType;
     const int srcCount = s ? source.channelCount() : 0;
-    const int n = s ? std::min(m_frameCount, source.frameCount()) : 0;
-    const int frames = m_frameCount;
+    const int frames = frameCount();
+    const int n = s ? std::min(frames, source.frameCount()) : 0;
     if (!s)
         s = kNoSamples;
 

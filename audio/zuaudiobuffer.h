@@ -48,7 +48,13 @@ public:
     virtual int busType() const;
     virtual QString busTypeName() const;
     virtual int channelCount() const;
+    // The frames of the buffer, or on a thread rendering a shorter host
+    // slice the frames of that slice: renders then work on the slice only.
     virtual int frameCount() const;
+    // Audio thread: the frames of the host slice this thread renders now,
+    // fewer than the frames the buffers were prepared for; 0 ends it.
+    static void setRenderFrames(int frames);
+    static int renderFrames();
     // Length in seconds at the given rate.
     virtual double duration(double sampleRate) const;
 

@@ -278,7 +278,7 @@ bool ZuAudioProcess::runInsertChain(bool has, bool onlyWhenActive)
 int ZuAudioProcess::blockSize() const
 {
     // A host block shorter than the prepared size renders only its frames.
-    const int slice = m_audioSys ? m_audioSys->renderFrames() : 0;
+    const int slice = ZuAudioBuffer::renderFrames();
     return slice > 0 && slice < m_blockSize ? slice : m_blockSize;
 }
 

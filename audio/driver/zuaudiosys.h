@@ -57,11 +57,6 @@ public:
     virtual void setFixedBlockSize(int frames);
     // Audio thread as well.
     virtual int fixedBlockSize();
-    // Audio thread: the frames of the slice a host block renders now, which
-    // may be fewer than the block size the buffers were prepared for; 0
-    // outside such a slice. Processes render the smaller of the two.
-    void setRenderFrames(int frames) { m_renderFrames.store(frames); }
-    int renderFrames() const { return m_renderFrames.load(); }
 
     // Receivers, in registration order, not owned.
     virtual void addReceiver(IAudioNotifyReceiver* receiver);
@@ -133,7 +128,6 @@ private:
     ZuAbstractAudio* m_device = nullptr;
     int m_blockSize = 0;
     std::atomic<int> m_fixedBlockSize{0};
-    std::atomic<int> m_renderFrames{0};
     int m_suspendDepth = 0;
     std::atomic<std::int64_t> m_processCycle{0};
     bool m_settingsLocked = false;

@@ -1,7 +1,7 @@
 #include "audio/driver/zupluginaudioproxy.h"
 
-#include "audio/driver/zuaudiosys.h"
 #include "audio/izuplughostinfo.h"
+#include "audio/zuaudiobuffer.h"
 #include "audio/zuaudiodevice.h"
 #include "audio/zuaudioprocess.h"
 #include "audio/zuplugininstancecount.h"
@@ -146,12 +146,9 @@ void ZuPluginAudioProxy::renderSlice(float** inputs, float** outputs, int offset
     for (int c = 0; c < m_outputCount; ++c)
         m_hostOutputs[c] = sliceOf(outputs, c, offset);
     m_sliceFrames.store(frames);
-    ZuAudioSys* system = ZuAudioSys::instance();
-    if (system)
-        system->setRenderFrames(frames);
+    ZuAudioBuffer::setRenderFrames(frames);
     m_device->processBlock();
-    if (system)
-        system->setRenderFrames(0);
+    ZuAudioBuffer::setRenderFrames(0);
     m_sliceFrames.store(0);
     std::fill(m_hostInputs, m_hostInputs + m_inputCount, nullptr);
     std::fill(m_hostOutputs, m_hostOutputs + m_outputCount, nullptr);

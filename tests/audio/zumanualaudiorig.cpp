@@ -27,9 +27,12 @@ ZuAbstractAudio* makeLumo(IAudioClient* client)
 
 } // namespace
 
-ZuManualAudioRig::ZuManualAudioRig()
+ZuManualAudioRig::ZuManualAudioRig(int blockFrames)
 {
-    ZuLumoManualDriver::setNextSetup(ZuLumoManualDriver::defaults());
+    ZuLumoManualDriver::Setup setup = ZuLumoManualDriver::defaults();
+    if (blockFrames > 0)
+        setup.preferredFrames = blockFrames;
+    ZuLumoManualDriver::setNextSetup(setup);
     const QString registryPath = m_dir.filePath(QStringLiteral("registry.ini"));
     QFile registry(registryPath);
     if (registry.open(QIODevice::WriteOnly)) {

@@ -22,7 +22,9 @@ class ZuTransport;
 class ZuManualAudioRig
 {
 public:
-    ZuManualAudioRig();
+    // Driver blocks of the manual driver's preferred size, or of the given
+    // frames.
+    explicit ZuManualAudioRig(int blockFrames = 0);
     ~ZuManualAudioRig();
 
     ZuManualAudioRig(const ZuManualAudioRig&) = delete;

@@ -40,6 +40,24 @@ TEST(SimHostRunner, AnInstanceInitialisesAndTerminatesThroughTheModule)
     EXPECT_EQ(lines.last(), QStringLiteral("done"));
 }
 
+TEST(SimHostRunner, APullBeforeTheModuleAsksReadsNothingAndTerminateEndsThePulling)
+{
+    QProcess host;
+    host.start(ORVANTA_STANDIN_HOST, {QStringLiteral("--library=" ORVANTA_MODULE), "init", "create", "initialize",
+                                      "pull:512", "terminate", "pull:512", "release", "exit", "live", "log"});
+    ASSERT_TRUE(host.waitForFinished(kHostMs));
+    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromLocal8Bit(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList steps = lines.filter(QRegularExpression(QStringLiteral("^[a-z]+=")));
+    // The module asks the host to pull only when its transport starts.
+    EXPECT_EQ(steps, (QStringList{"qapp=1", "initialize=0", "pull=none", "terminate=0", "pull=none", "live=0"}));
+    const QStringList streams = lines.filter(QStringLiteral("IHostAudioStreamService"));
+    EXPECT_EQ(streams, (QStringList{"log: host context IHostServices.getService IHostAudioStreamService",
+                                    "log: host audio streams FUnknown.queryInterface IHostAudioStreamService",
+                                    "log: host audio streams IHostAudioStreamService.stopPulling"}));
+}
+
 TEST(SimHostRunner, UsageNamesTheNewSteps)
 {
     QProcess host;
@@ -50,6 +68,7 @@ TEST(SimHostRunner, UsageNamesTheNewSteps)
     EXPECT_TRUE(usage.contains("  live  ")) << usage.toStdString();
     EXPECT_TRUE(usage.contains("  initialize  ")) << usage.toStdString();
     EXPECT_TRUE(usage.contains("  view:<name> ")) << usage.toStdString();
+    EXPECT_TRUE(usage.contains("  pull:<frames> ")) << usage.toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "framework/sdkbase/funknown.h"
 #include "platform/zunativemessage.h"
 #include "framework/sdkbase/ipluginbase.h"
+#include "simhost/simaudiostreamservice.h"
 #include "simhost/simhost.h"
 #include "simhost/simwindow.h"
 #include "simhost/simwindowservice.h"
@@ -23,6 +24,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@ const char kLibraryOption[] = "--library=";
 const char kOwnQtOption[] = "--own-qt";
 const char kRunStep[] = "run:";
 const char kViewStep[] = "view:";
+const char kPullStep[] = "pull:";
 constexpr int kExitUsage = 2;
 const char kUsage[] =
     "Usage: orvanta-standin-host [--library=<path>] [--own-qt] step...\n"
@@ -58,6 +61,8 @@ const char kUsage[] =
     "  terminate   terminates it after the host closed its windows (terminate=R)\n"
     "  view:<name> opens the window <name>Window of a template the module registered, its\n"
     "              view in a host widget (view=1), or view=0 without such a template\n"
+    "  pull:<frames> reads frames, on this thread, from the stream the module asked the host\n"
+    "              to pull (pull=<frames read, or the read's failure>; pull=none without one)\n"
     "Prints \"done\" at the end.\n";
 
 // Counts deliveries of its own posted event and posts the next one, so
@@ -100,6 +105,18 @@ int applicationNumber()
     if (!seenApplications().contains(app))
         seenApplications().append(app);
     return seenApplications().indexOf(app) + 1;
+}
+
+// The pull step: one read of the stream the module asked the host to pull.
+void pullStep(SimHost::SimHost& host, const char* frames)
+{
+    SimHost::SimAudioStreamService* service = host.audioStreamService();
+    if (!service->stream()) {
+        std::printf("pull=none\n");
+    } else {
+        std::printf("pull=%d\n", int(service->pull(std::int32_t(std::atoi(frames)))));
+    }
+    std::fflush(stdout);
 }
 
 void say(const char* format, int value)
@@ -240,6 +257,8 @@ int main(int argc, char** argv)
                 window->show(1);
             }
             say("view=%d", window ? 1 : 0);
+        } else if (std::strncmp(step, kPullStep, sizeof(kPullStep) - 1) == 0) {
+            pullStep(simHost, step + sizeof(kPullStep) - 1);
         } else if (std::strcmp(step, "live") == 0) {
             say("live=%d", simHost.liveBeyondOwn());
         } else {
