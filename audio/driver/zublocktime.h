@@ -12,6 +12,17 @@ public:
     // Audio thread, or while no block runs.
     void publish(double samplePosition, double systemTimeNs) { m_pair.publish({samplePosition, systemTimeNs}); }
 
+    // Audio thread: moves both on by one block of frames at the rate (the
+    // time only when the rate is above 0).
+    void advance(double frames, double rate)
+    {
+        Pair pair = m_pair.load();
+        pair.samplePosition += frames;
+        if (rate > 0)
+            pair.systemTimeNs += frames * kNanosecondsPerSecond / rate;
+        m_pair.publish(pair);
+    }
+
     // Any thread: both values of one publish.
     void read(double* samplePosition, double* systemTimeNs) const
     {
@@ -25,6 +36,8 @@ public:
     double systemTimeNs() const { return m_pair.load().systemTimeNs; }
 
 private:
+    static constexpr double kNanosecondsPerSecond = 1e9;
+
     struct Pair
     {
         double samplePosition = 0.0;

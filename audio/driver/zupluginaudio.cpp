@@ -12,7 +12,6 @@
 namespace {
 
 const QString kPluginAudioName = QStringLiteral("ZuPluginAudio");
-constexpr double kPluginAudioNsPerSecond = 1e9;
 
 QStringList numberedNames(const QString& format, int count)
 {
@@ -94,15 +93,8 @@ void ZuPluginAudio::process(void* key, float** inputs, float** outputs, unsigned
     const Snapshot* snapshot = m_snapshot.load();
     if (!snapshot)
         return;
-    if (key == snapshot->primary) {
-        double position = 0.0;
-        double time = 0.0;
-        m_blockTime.read(&position, &time);
-        const double rate = m_sampleRate.load();
-        if (rate > 0)
-            time += double(frames) * kPluginAudioNsPerSecond / rate;
-        m_blockTime.publish(position + double(frames), time);
-    }
+    if (key == snapshot->primary)
+        m_blockTime.advance(double(frames), m_sampleRate.load());
     ZuPluginAudioProxy* proxy = nullptr;
     for (const auto& entry : snapshot->clients) {
         if (entry.first == key) {

@@ -15,7 +15,6 @@ namespace {
 const QString kProxyName = QStringLiteral("ZuPluginAudioProxy");
 const QString kProxyDriverName = QStringLiteral("MOX3 Proxy Audio");
 constexpr int kDefaultHostChannels = 2;
-constexpr double kProxyNsPerSecond = 1e9;
 
 QStringList instanceChannelNames(const QString& format, int instances, int count)
 {
@@ -133,13 +132,7 @@ void ZuPluginAudioProxy::processBlock(float** inputs, float** outputs, unsigned 
 // Audio thread.
 void ZuPluginAudioProxy::renderSlice(float** inputs, float** outputs, int offset, int frames)
 {
-    double position = 0.0;
-    double time = 0.0;
-    m_blockTime.read(&position, &time);
-    const double rate = m_sampleRate.load();
-    if (rate > 0)
-        time += double(frames) * kProxyNsPerSecond / rate;
-    m_blockTime.publish(position + double(frames), time);
+    m_blockTime.advance(double(frames), m_sampleRate.load());
 
     for (int c = 0; c < m_inputCount; ++c)
         m_hostInputs[c] = sliceOf(inputs, c, offset);
