@@ -67,6 +67,11 @@ CovaFriendInfoView::CovaFriendInfoView(QWidget* parent, ZuMediaProjectClient* cl
 
 CovaFriendInfoView::~CovaFriendInfoView() = default;
 
+CovaFriendTableItem* CovaFriendInfoView::currentFriend() const
+{
+    return m_friend;
+}
+
 void CovaFriendInfoView::setFriend(CovaFriendTableItem* item, bool refresh)
 {
     if (item && refresh)

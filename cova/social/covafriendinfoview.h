@@ -22,7 +22,7 @@ public:
     // reads its profile texts again.
     void setFriend(CovaFriendTableItem* item, bool refresh);
     // Null once the row is gone.
-    CovaFriendTableItem* currentFriend() const { return m_friend; }
+    CovaFriendTableItem* currentFriend() const;
 
     QLabel* nameLabel() const { return m_nameLabel; }
     QLabel* locationLabel() const { return m_locationLabel; }

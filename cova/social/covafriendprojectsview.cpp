@@ -44,6 +44,11 @@ CovaFriendProjectsView::CovaFriendProjectsView(QWidget* parent, ZuMediaProjectCl
 
 CovaFriendProjectsView::~CovaFriendProjectsView() = default;
 
+CovaFriendTableItem* CovaFriendProjectsView::currentFriend() const
+{
+    return m_friend;
+}
+
 void CovaFriendProjectsView::setFriend(CovaFriendTableItem* item)
 {
     if (item && item == m_friend)

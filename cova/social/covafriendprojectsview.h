@@ -25,7 +25,7 @@ public:
     // nothing, null empties the list.
     void setFriend(CovaFriendTableItem* item);
     // Null once the row is gone.
-    CovaFriendTableItem* currentFriend() const { return m_friend; }
+    CovaFriendTableItem* currentFriend() const;
     ZuTableModel* model() const { return m_model; }
 
     // A 5-pixel text indent.
