@@ -1,7 +1,11 @@
 #include "cova/social/covafriendrows.h"
 
 #include "cova/social/covabuddytableitem.h"
+#include "framework/zuutilities.h"
+#include "views/zuitemdelegate.h"
+#include "views/zutablemodel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
@@ -13,7 +17,41 @@ constexpr int kFriendRowsCityRole = 259;
 constexpr int kFriendRowsLocationRole = 260;
 constexpr int kFriendRowsLanguageRole = 261;
 constexpr int kFriendRowsInstrumentsRole = 262;
+constexpr int kFriendRowsTopLeft = 33;
+constexpr int kFriendRowsColumnWidth = 220;
+constexpr int kFriendRowsHeaderHeight = 30;
+const QColor kFriendRowsSelection(47, 56, 65);
 } // namespace
+
+ZuTableModel* setUpFriendRows(QTableView* list, IZuTableModelClient* modelClient,
+                              IZuItemDelegateClient* delegateClient, QHeaderView* header, int rowHeight)
+{
+    if (header)
+        list->setHorizontalHeader(header);
+    auto* model = new ZuTableModel(list, modelClient, 1);
+    model->setColumnTitle(0, QCoreApplication::translate("CovaFriendsListView", "Project Members"));
+    model->setColumnSize(0, QSize(kFriendRowsColumnWidth, kFriendRowsHeaderHeight));
+
+    list->setShowGrid(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionBehavior(QAbstractItemView::SelectItems);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setModel(model);
+    if (!header)
+        list->horizontalHeader()->hide();
+    list->verticalHeader()->hide();
+
+    auto* delegate = new ZuItemDelegate(list, delegateClient);
+    delegate->setSelectionColor(kFriendRowsSelection);
+    list->setItemDelegate(delegate);
+    list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    return model;
+}
+
+void drawElidedText(QPainter* painter, const QRect& rect, const QString& text)
+{
+    painter->drawText(rect, kFriendRowsTopLeft, elideTextToWidth(text, painter->font(), rect.width()));
+}
 
 QVariant friendRowData(const ZuTableItem* item, int role)
 {

@@ -4,6 +4,7 @@
 #include "cova/social/covafriendchatview.h"
 #include "cova/social/covafriendinfoview.h"
 #include "cova/social/covafriendprojectsview.h"
+#include "cova/social/covafriendtableitem.h"
 #include "framework/imagepath.h"
 #include "views/zuslideviews.h"
 
@@ -55,5 +56,16 @@ CovaFriendSlidePanels buildFriendSlidePanels(QWidget* parent, ZuMediaProjectClie
         if (page.panel == panels.chatView)
             panels.messagesButton = button;
     }
+    slides->showView(panels.infoView);
     return panels;
+}
+
+void showFriendInPanels(const CovaFriendSlidePanels& panels, CovaFriendTableItem* item)
+{
+    if (panels.infoView)
+        panels.infoView->setFriend(item, false);
+    if (panels.projectsView)
+        panels.projectsView->setFriend(item);
+    if (panels.chatView && item)
+        panels.chatView->setFriend(item);
 }

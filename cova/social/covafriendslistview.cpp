@@ -9,9 +9,7 @@
 #include "cova/social/covafriendtableitem.h"
 #include "cova/social/covamessagecenter.h"
 #include "framework/imagepath.h"
-#include "framework/zuutilities.h"
 #include "views/zuguiheaderview.h"
-#include "views/zuitemdelegate.h"
 #include "views/zutablemodel.h"
 
 #include <QHeaderView>
@@ -24,9 +22,6 @@
 namespace {
 constexpr int kFriendListBuddyChatLine = 1;
 constexpr int kFriendListCentred = 128;
-constexpr int kFriendListTopLeft = 33;
-constexpr int kFriendListColumnWidth = 220;
-constexpr int kFriendListHeaderHeight = 30;
 constexpr int kFriendListScrollBarInset = 10;
 const QColor kFriendListRowText(240, 240, 240);
 const QColor kFriendListSelection(47, 56, 65);
@@ -48,10 +43,6 @@ constexpr int kFriendListMiddleLeft = 250;
 constexpr int kFriendListRightLeft = 500;
 constexpr int kFriendListTextColumnWidth = 250;
 
-void friendListDrawElided(QPainter* painter, const QRect& rect, const QString& text)
-{
-    painter->drawText(rect, kFriendListTopLeft, elideTextToWidth(text, painter->font(), rect.width()));
-}
 } // namespace
 
 CovaFriendsListView::CovaFriendsListView(QWidget* parent, ZuMediaProjectClient* client,
@@ -62,35 +53,14 @@ CovaFriendsListView::CovaFriendsListView(QWidget* parent, ZuMediaProjectClient* 
 {
     if (!client)
         return;
-    if (header)
-        setHorizontalHeader(header);
+    m_model = setUpFriendRows(this, header, m_rowHeight);
     loadCachedPixmap(imagePath(QStringLiteral("messagereceived.png")), m_newMessageImage);
-
-    m_model = new ZuTableModel(this, this, 1);
-    m_model->setColumnTitle(0, tr("Project Members"));
-    m_model->setColumnSize(0, QSize(kFriendListColumnWidth, kFriendListHeaderHeight));
-
-    setShowGrid(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setModel(m_model);
-    if (horizontalHeader() && !header)
-        horizontalHeader()->hide();
-    if (verticalHeader())
-        verticalHeader()->hide();
-
-    auto* delegate = new ZuItemDelegate(this, this);
-    delegate->setSelectionColor(kFriendListSelection);
-    setItemDelegate(delegate);
 
     connect(client, &ZuMediaProjectClient::userListChanged, this, &CovaFriendsListView::updateList);
     connect(client, &ZuMediaProjectClient::loginChanged, this, &CovaFriendsListView::loginChanged);
     connect(client, &ZuMediaProjectClient::projectBuddiesListChanged, this, &CovaFriendsListView::updateList);
     connect(client, &ZuMediaProjectClient::onlineStateChanged, this, &CovaFriendsListView::onlineStateChanged);
 
-    if (verticalHeader())
-        verticalHeader()->setDefaultSectionSize(m_rowHeight);
     // The selection model reaches selectionChanged through the view's own
     // connection to it.
     if (m_messageCenter)
@@ -333,7 +303,7 @@ bool CovaFriendsListView::paintItem(QPainter* painter, const QStyleOptionViewIte
                              QPoint(width() - 1 - m_scrollBarWidth - kFriendListTextLeft, top + cell.height() - 1));
         painter->drawText(nameRect, kFriendListCentred, name);
     } else {
-        friendListDrawElided(painter, QRect(kFriendListNameLeft, top + kFriendListFirstLineTop, kFriendListNameWidth, kFriendListLineHeight), name);
+        drawElidedText(painter, QRect(kFriendListNameLeft, top + kFriendListFirstLineTop, kFriendListNameWidth, kFriendListLineHeight), name);
         paintFullRow(painter, cell, row);
     }
     painter->restore();
@@ -352,10 +322,10 @@ void CovaFriendsListView::paintFullRow(QPainter* painter, const QRect& cell, Cov
     painter->setPen(kFriendListProfileText);
     painter->setFont(mediumFont());
     const int rightWidth = kFriendListTextColumnWidth - m_scrollBarWidth;
-    friendListDrawElided(painter, QRect(kFriendListMiddleLeft, top + kFriendListFirstLineTop, kFriendListTextColumnWidth, kFriendListLineHeight), row->instruments());
-    friendListDrawElided(painter, QRect(kFriendListMiddleLeft, top + kFriendListSecondLineTop, kFriendListTextColumnWidth, kFriendListLineHeight), row->skills());
-    friendListDrawElided(painter, QRect(kFriendListRightLeft, top + kFriendListFirstLineTop, rightWidth, kFriendListLineHeight), row->band());
-    friendListDrawElided(painter, QRect(kFriendListRightLeft, top + kFriendListSecondLineTop, rightWidth, kFriendListLineHeight), row->city());
+    drawElidedText(painter, QRect(kFriendListMiddleLeft, top + kFriendListFirstLineTop, kFriendListTextColumnWidth, kFriendListLineHeight), row->instruments());
+    drawElidedText(painter, QRect(kFriendListMiddleLeft, top + kFriendListSecondLineTop, kFriendListTextColumnWidth, kFriendListLineHeight), row->skills());
+    drawElidedText(painter, QRect(kFriendListRightLeft, top + kFriendListFirstLineTop, rightWidth, kFriendListLineHeight), row->band());
+    drawElidedText(painter, QRect(kFriendListRightLeft, top + kFriendListSecondLineTop, rightWidth, kFriendListLineHeight), row->city());
 
     if (row->newMessage() && !m_newMessageImage.isNull()) {
         const QSize image = m_newMessageImage.size() / m_newMessageImage.devicePixelRatio();

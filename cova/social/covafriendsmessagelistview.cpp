@@ -7,8 +7,6 @@
 #include "cova/social/covafriendrows.h"
 #include "cova/social/covafriendtableitem.h"
 #include "cova/social/covamessagecenter.h"
-#include "framework/zuutilities.h"
-#include "views/zuitemdelegate.h"
 #include "views/zutablemodel.h"
 
 #include <QHeaderView>
@@ -22,9 +20,6 @@ namespace {
 // Chat lines and online records are read elsewhere.
 const QList<int> kFriendBoxExcludedTypes = {1, 2, 5, 6};
 constexpr int kFriendBoxCentred = 128;
-constexpr int kFriendBoxTopLeft = 33;
-constexpr int kFriendBoxColumnWidth = 220;
-constexpr int kFriendBoxHeaderHeight = 30;
 const QString kFriendBoxServiceName = QStringLiteral("Orvanta");
 const QColor kFriendBoxRowText(220, 220, 220);
 const QColor kFriendBoxSelection(47, 56, 65);
@@ -38,10 +33,6 @@ constexpr int kFriendBoxFirstLineTop = 12;
 constexpr int kFriendBoxSecondLineTop = 32;
 constexpr int kFriendBoxLineHeight = 20;
 
-void friendBoxDrawElided(QPainter* painter, const QRect& rect, const QString& text)
-{
-    painter->drawText(rect, kFriendBoxTopLeft, elideTextToWidth(text, painter->font(), rect.width()));
-}
 } // namespace
 
 CovaFriendsMessageListView::CovaFriendsMessageListView(QWidget* parent, ZuMediaProjectClient* client,
@@ -54,30 +45,11 @@ CovaFriendsMessageListView::CovaFriendsMessageListView(QWidget* parent, ZuMediaP
 {
     if (!client || !messageCenter)
         return;
-    if (header)
-        setHorizontalHeader(header);
-    m_model = new ZuTableModel(this, this, 1);
-    m_model->setColumnTitle(0, tr("Project Members"));
-    m_model->setColumnSize(0, QSize(kFriendBoxColumnWidth, kFriendBoxHeaderHeight));
-
-    setShowGrid(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setModel(m_model);
-    if (!header)
-        horizontalHeader()->hide();
-    verticalHeader()->hide();
-
-    auto* delegate = new ZuItemDelegate(this, this);
-    delegate->setSelectionColor(kFriendBoxSelection);
-    setItemDelegate(delegate);
-
+    m_model = setUpFriendRows(this, header, m_rowHeight);
     connect(client, &ZuMediaProjectClient::userListChanged, this, &CovaFriendsMessageListView::updateList);
     connect(client, &ZuMediaProjectClient::loginChanged, this, &CovaFriendsMessageListView::loginChanged);
     connect(client, &ZuMediaProjectClient::projectBuddiesListChanged, this,
             &CovaFriendsMessageListView::updateList);
-    verticalHeader()->setDefaultSectionSize(m_rowHeight);
     // The selection model reaches selectionChanged through the view's own
     // connection to it.
     verticalScrollBar()->installEventFilter(this);
@@ -273,15 +245,15 @@ bool CovaFriendsMessageListView::paintItem(QPainter* painter, const QStyleOption
     const QColor textColor = index.data(Qt::ForegroundRole).value<QColor>();
     painter->setFont(largeBoldFont());
     painter->setPen(textColor);
-    friendBoxDrawElided(painter, QRect(kFriendBoxNameLeft, top + kFriendBoxFirstLineTop, kFriendBoxNameWidth, kFriendBoxLineHeight),
+    drawElidedText(painter, QRect(kFriendBoxNameLeft, top + kFriendBoxFirstLineTop, kFriendBoxNameWidth, kFriendBoxLineHeight),
                index.data(Qt::DisplayRole).toString());
 
     const int textWidth = cell.width() - kFriendBoxTextLeft - m_scrollBarWidth;
     painter->setFont(mediumFont());
     painter->setPen(kFriendBoxDateText);
-    friendBoxDrawElided(painter, QRect(kFriendBoxTextLeft, top + kFriendBoxFirstLineTop, textWidth, kFriendBoxLineHeight), row->dateText());
+    drawElidedText(painter, QRect(kFriendBoxTextLeft, top + kFriendBoxFirstLineTop, textWidth, kFriendBoxLineHeight), row->dateText());
     painter->setPen(textColor);
-    friendBoxDrawElided(painter, QRect(kFriendBoxTextLeft, top + kFriendBoxSecondLineTop, textWidth, kFriendBoxLineHeight), row->messageText());
+    drawElidedText(painter, QRect(kFriendBoxTextLeft, top + kFriendBoxSecondLineTop, textWidth, kFriendBoxLineHeight), row->messageText());
     painter->restore();
     return true;
 }

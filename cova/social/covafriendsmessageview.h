@@ -1,15 +1,13 @@
 #pragma once
 
+#include "cova/social/covafriendslidepanels.h"
+
 #include <QPointer>
 #include <QWidget>
 
-class CovaFriendChatView;
-class CovaFriendInfoView;
-class CovaFriendProjectsView;
 class CovaFriendTableItem;
 class CovaMessageCenter;
 class ZuMediaProjectClient;
-class ZuSlideViews;
 
 // Beside the inbox or the outbox: the other user of the selected message
 // on three sliding panels, profile, shared projects and chat.
@@ -22,10 +20,10 @@ public:
                            int width, int height);
     ~CovaFriendsMessageView() override;
 
-    ZuSlideViews* slideViews() const { return m_slideViews; }
-    CovaFriendInfoView* infoView() const { return m_infoView; }
-    CovaFriendProjectsView* projectsView() const { return m_projectsView; }
-    CovaFriendChatView* chatView() const { return m_chatView; }
+    ZuSlideViews* slideViews() const { return m_panels.slideViews; }
+    CovaFriendInfoView* infoView() const { return m_panels.infoView; }
+    CovaFriendProjectsView* projectsView() const { return m_panels.projectsView; }
+    CovaFriendChatView* chatView() const { return m_panels.chatView; }
 
 public slots:
     // A null row empties the profile and the projects; the chat stays.
@@ -36,8 +34,5 @@ protected:
 
 private:
     QPointer<ZuMediaProjectClient> m_client;
-    ZuSlideViews* m_slideViews = nullptr;
-    CovaFriendInfoView* m_infoView = nullptr;
-    CovaFriendProjectsView* m_projectsView = nullptr;
-    CovaFriendChatView* m_chatView = nullptr;
+    CovaFriendSlidePanels m_panels;
 };

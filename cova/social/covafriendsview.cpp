@@ -4,15 +4,11 @@
 #include "controls/qguiimage.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cova/shell/covaguihelpers.h"
-#include "cova/social/covafriendchatview.h"
-#include "cova/social/covafriendinfoview.h"
-#include "cova/social/covafriendprojectsview.h"
 #include "cova/social/covafriendslidepanels.h"
 #include "cova/social/covafriendtableitem.h"
 #include "cova/social/covamessagecenter.h"
 #include "framework/imagepath.h"
 #include "views/izuslideviewbutton.h"
-#include "views/zuslideviews.h"
 
 namespace {
 constexpr int kFriendsViewBuddyChatLine = 1;
@@ -25,28 +21,23 @@ CovaFriendsView::CovaFriendsView(QWidget* parent, ZuMediaProjectClient* client, 
     , m_messageCenter(messageCenter)
 {
     resize(width, height);
-    const CovaFriendSlidePanels panels = buildFriendSlidePanels(this, client, messageCenter, width, false);
-    m_slideViews = panels.slideViews;
-    m_infoView = panels.infoView;
-    m_projectsView = panels.projectsView;
-    m_chatView = panels.chatView;
-    m_messagesButton = panels.messagesButton;
+    m_panels = buildFriendSlidePanels(this, client, messageCenter, width, false);
 
-    if (m_messagesButton) {
-        m_messagesButton->addListener(this);
-        m_marker = new QGuiImage(m_messagesButton->widget(), imagePath(QStringLiteral("tabmessagereceived.png")));
-        m_marker->move(0, m_messagesButton->height() / 2 - m_marker->height() / 2);
+    if (m_panels.messagesButton) {
+        m_panels.messagesButton->addListener(this);
+        m_marker = new QGuiImage(m_panels.messagesButton->widget(),
+                                 imagePath(QStringLiteral("tabmessagereceived.png")));
+        m_marker->move(0, m_panels.messagesButton->height() / 2 - m_marker->height() / 2);
         m_marker->hide();
     }
-    m_slideViews->showView(m_infoView);
     if (m_messageCenter)
         m_messageCenter->addListener(this);
 }
 
 CovaFriendsView::~CovaFriendsView()
 {
-    if (m_messagesButton)
-        m_messagesButton->removeListener(this);
+    if (m_panels.messagesButton)
+        m_panels.messagesButton->removeListener(this);
     if (m_messageCenter)
         m_messageCenter->removeListener(this);
 }
@@ -59,19 +50,14 @@ CovaFriendTableItem* CovaFriendsView::currentFriend() const
 void CovaFriendsView::itemSelected(CovaFriendTableItem* item)
 {
     m_friend = item;
-    if (m_infoView)
-        m_infoView->setFriend(item, false);
-    if (m_projectsView)
-        m_projectsView->setFriend(item);
-    if (m_chatView && item)
-        m_chatView->setFriend(item);
+    showFriendInPanels(m_panels, item);
 }
 
 void CovaFriendsView::messageReceived(ZuNetMessage* message)
 {
-    if (!message || message->m_type != kFriendsViewBuddyChatLine || !m_marker || !m_messagesButton)
+    if (!message || message->m_type != kFriendsViewBuddyChatLine || !m_marker || !m_panels.messagesButton)
         return;
-    if (m_messagesButton->isOff())
+    if (m_panels.messagesButton->isOff())
         m_marker->show();
 }
 

@@ -3,18 +3,15 @@
 #include "cova/social/icovamessagecenterlistener.h"
 #include "views/izuslideviewbuttonlistener.h"
 
+#include "cova/social/covafriendslidepanels.h"
+
 #include <QPointer>
 #include <QWidget>
 
-class CovaFriendChatView;
-class CovaFriendInfoView;
-class CovaFriendProjectsView;
 class CovaFriendTableItem;
 class CovaMessageCenter;
-class IZuSlideViewButton;
 class QGuiImage;
 class ZuMediaProjectClient;
-class ZuSlideViews;
 
 // The side panel of the friends page: profile, shared projects and chat of
 // the selected friend in three sliding panels; a marker on the "Messages"
@@ -29,11 +26,11 @@ public:
                     int height);
     ~CovaFriendsView() override;
 
-    ZuSlideViews* slideViews() const { return m_slideViews; }
-    CovaFriendInfoView* infoView() const { return m_infoView; }
-    CovaFriendProjectsView* projectsView() const { return m_projectsView; }
-    CovaFriendChatView* chatView() const { return m_chatView; }
-    IZuSlideViewButton* messagesButton() const { return m_messagesButton; }
+    ZuSlideViews* slideViews() const { return m_panels.slideViews; }
+    CovaFriendInfoView* infoView() const { return m_panels.infoView; }
+    CovaFriendProjectsView* projectsView() const { return m_panels.projectsView; }
+    CovaFriendChatView* chatView() const { return m_panels.chatView; }
+    IZuSlideViewButton* messagesButton() const { return m_panels.messagesButton; }
     QGuiImage* marker() const { return m_marker; }
     // Null once the row is gone.
     CovaFriendTableItem* currentFriend() const;
@@ -50,13 +47,9 @@ protected:
 
 private:
     QPointer<ZuMediaProjectClient> m_client;
-    ZuSlideViews* m_slideViews = nullptr;
-    CovaFriendInfoView* m_infoView = nullptr;
-    CovaFriendProjectsView* m_projectsView = nullptr;
-    CovaFriendChatView* m_chatView = nullptr;
+    CovaFriendSlidePanels m_panels;
     QPointer<CovaMessageCenter> m_messageCenter;
     QGuiImage* m_marker = nullptr;
-    IZuSlideViewButton* m_messagesButton = nullptr;
     // The rows belong to their list, which frees them on every rebuild.
     QPointer<CovaFriendTableItem> m_friend;
 };

@@ -1,8 +1,7 @@
 // The friends list against the local service, logged in as alice: which
 // users each mode lists with which codes, hidden states and exclusions,
 // selection, unread chat marks, and how rows are drawn.
-#include "support/cloudsession.h"
-#include "support/friendsworld.h"
+#include "friendsfixture.h"
 #include "support/testwait.h"
 
 #include "cloud/zumediaprojectbuddy.h"
@@ -39,19 +38,14 @@ constexpr int kListHeight = 540;
 constexpr int kRowHeight = 60;
 const QColor kLineColor(55, 55, 55);
 
-class FriendsListViewTest : public ::testing::Test
+class FriendsListViewTest : public FriendsFixture
 {
 protected:
     void SetUp() override
     {
-        qRegisterMetaType<CovaFriendTableItem*>();
-        m_session = CloudSession::instance();
-        ASSERT_NE(m_session, nullptr);
-        m_world = seedFriendsWorld(m_session);
-        ASSERT_NE(m_world, nullptr);
-        m_client = m_session->makeClient();
-        m_center = std::make_unique<CovaMessageCenter>(nullptr, m_client.get());
-        ASSERT_TRUE(logIn(m_client.get(), kAlice));
+        FriendsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_list = std::make_unique<CovaFriendsListView>(nullptr, m_client.get(), m_center.get(),
                                                        new ZuGuiHeaderView(Qt::Horizontal, nullptr));
         m_list->resize(kListWidth, kListHeight);
@@ -61,8 +55,7 @@ protected:
     void TearDown() override
     {
         m_list.reset();
-        m_center.reset();
-        m_client.reset();
+        FriendsFixture::TearDown();
     }
 
     // "name:code" per row, in row order.
@@ -73,29 +66,14 @@ protected:
             texts.append(QStringLiteral("%1:%2").arg(row->text()).arg(row->buddyType()));
         return texts;
     }
-    CovaFriendTableItem* row(const QString& name) const
-    {
-        for (CovaFriendTableItem* item : m_list->friendItems()) {
-            if (item->text() == name)
-                return item;
-        }
-        return nullptr;
-    }
-    // As a click does.
-    void select(const QString& name)
-    {
-        CovaFriendTableItem* item = row(name);
-        ASSERT_NE(item, nullptr) << name.toStdString();
-        const int index = m_list->friendItems().indexOf(item);
-        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(index, 0),
-                                                  QItemSelectionModel::ClearAndSelect);
-    }
+    CovaFriendTableItem* row(const QString& name) const { return friendRow(m_list.get(), name); }
+    void select(const QString& name) { selectRow(m_list.get(), m_list->friendItems().indexOf(row(name))); }
     void receive(int type, qint64 sender)
     {
-        ZuNetMessage line(type, quint64(sender), QStringLiteral("hi"), quint64(m_session->userId(kAlice)), 0);
+        ZuNetMessage line(type, quint64(sender), QStringLiteral("hi"), quint64(userId(kAlice)), 0);
         m_center->messageReceived(&line);
     }
-    qint64 bobId() const { return m_session->userId(kBob); }
+    qint64 bobId() const { return userId(kBob); }
     // One row drawn by the list into a wide image on black.
     QImage paintRow(const QString& name)
     {
@@ -109,24 +87,8 @@ protected:
         return image;
     }
 
-    CloudSession* m_session = nullptr;
-    const FriendsWorld* m_world = nullptr;
-    std::unique_ptr<ZuMediaProjectClient> m_client;
-    std::unique_ptr<CovaMessageCenter> m_center;
     std::unique_ptr<CovaFriendsListView> m_list;
 };
-
-// The rightmost column of the area holding a pixel unlike the background.
-int lastInk(const QImage& image, const QRect& area)
-{
-    for (int x = area.right(); x >= area.left(); --x) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            if (image.pixelColor(x, y) != QColor(Qt::black))
-                return x;
-        }
-    }
-    return -1;
-}
 
 TEST_F(FriendsListViewTest, ModesStatesAndExclusionsChooseTheRows)
 {
@@ -186,12 +148,12 @@ TEST_F(FriendsListViewTest, RowsCarryNameIdOnlineAndProfile)
 
 TEST_F(FriendsListViewTest, MetadataInTheBuddyRecordsCostsNoRequest)
 {
-    const int before = m_session->requests(QStringLiteral("getmeta"));
+    const int before = requests("getmeta");
     m_list->updateList();
     m_list->updateList();
     ASSERT_EQ(rows().size(), 3);
     EXPECT_EQ(row(kDave)->location(), QStringLiteral("Lyon"));
-    EXPECT_EQ(m_session->requests(QStringLiteral("getmeta")), before);
+    EXPECT_EQ(requests("getmeta"), before);
 }
 
 TEST_F(FriendsListViewTest, SelectingARowAnnouncesItOnce)

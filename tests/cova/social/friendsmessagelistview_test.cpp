@@ -1,8 +1,7 @@
 // The inbox and outbox lists against the local service, logged in as
 // alice with mailboxes the test fills: which messages become rows named
 // after whom, log-out and log-in, selection and row drawing.
-#include "support/cloudsession.h"
-#include "support/friendsworld.h"
+#include "friendsfixture.h"
 #include "support/testwait.h"
 
 #include "cloud/zumediaprojectclient.h"
@@ -62,30 +61,31 @@ public:
     QList<ZuNetMessage*> m_sent;
 };
 
-class FriendsMessageListViewTest : public ::testing::Test
+class FriendsMessageListViewTest : public FriendsFixture
 {
 protected:
+    std::unique_ptr<ZuMediaProjectClient> newClient() override
+    {
+        auto client = std::make_unique<MailClient>(nullptr, QStringList{m_session->service().serviceAddress()},
+                                                   m_session->service().port(), QStringLiteral("cova"));
+        m_mail = client.get();
+        return client;
+    }
+
     void SetUp() override
     {
-        qRegisterMetaType<CovaFriendTableItem*>();
-        m_session = CloudSession::instance();
-        ASSERT_NE(m_session, nullptr);
-        m_world = seedFriendsWorld(m_session);
-        ASSERT_NE(m_world, nullptr);
-        m_client = std::make_unique<MailClient>(nullptr, QStringList{m_session->service().serviceAddress()},
-                                                m_session->service().port(), QStringLiteral("cova"));
-        m_center = std::make_unique<CovaMessageCenter>(nullptr, m_client.get());
-        ASSERT_TRUE(logIn(m_client.get(), kAlice));
-        m_alice = m_session->userId(kAlice);
-        m_bob = m_session->userId(kBob);
+        FriendsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_alice = userId(kAlice);
+        m_bob = userId(kBob);
     }
 
     void TearDown() override
     {
         m_inbox.reset();
         m_outbox.reset();
-        m_center.reset();
-        m_client.reset();
+        FriendsFixture::TearDown();
     }
 
     void makeLists()
@@ -112,10 +112,6 @@ protected:
         }
         return texts;
     }
-    static void select(CovaFriendsMessageListView* list, int row)
-    {
-        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
-    }
     // Row 0 drawn into a wide image on black.
     static QImage paintFirstRow(CovaFriendsMessageListView* list)
     {
@@ -128,37 +124,22 @@ protected:
         return image;
     }
 
-    CloudSession* m_session = nullptr;
-    const FriendsWorld* m_world = nullptr;
-    std::unique_ptr<MailClient> m_client;
-    std::unique_ptr<CovaMessageCenter> m_center;
+    MailClient* m_mail = nullptr;
     std::unique_ptr<CovaFriendsMessageListView> m_inbox;
     std::unique_ptr<CovaFriendsMessageListView> m_outbox;
     qint64 m_alice = 0;
     qint64 m_bob = 0;
 };
 
-// The rightmost column of the area holding a pixel unlike the background.
-int lastInk(const QImage& image, const QRect& area)
-{
-    for (int x = area.right(); x >= area.left(); --x) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            if (image.pixelColor(x, y) != QColor(Qt::black))
-                return x;
-        }
-    }
-    return -1;
-}
-
 TEST_F(FriendsMessageListViewTest, RowsAreNoticesOldestFirstNamedAfterTheOtherUser)
 {
-    m_client->add(true, kFriendRequest, m_bob, m_alice, 300, QStringLiteral("be friends"));
-    m_client->add(true, kChatLine, m_bob, m_alice, 100, QStringLiteral("chat"));
-    m_client->add(true, kInvitation, m_world->dave, m_alice, 200, QStringLiteral("join"));
-    m_client->add(true, kInvitation, 0, m_alice, 400, QStringLiteral("from the service"));
-    m_client->add(true, kInvitation, 987654321, m_alice, 500, QStringLiteral("from nobody known"));
-    m_client->add(true, kInvitation, m_alice, m_alice, 600, QStringLiteral("to myself"));
-    m_client->add(false, kFriendRequest, m_alice, m_world->carol, 700, QStringLiteral("asked"));
+    m_mail->add(true, kFriendRequest, m_bob, m_alice, 300, QStringLiteral("be friends"));
+    m_mail->add(true, kChatLine, m_bob, m_alice, 100, QStringLiteral("chat"));
+    m_mail->add(true, kInvitation, m_world->dave, m_alice, 200, QStringLiteral("join"));
+    m_mail->add(true, kInvitation, 0, m_alice, 400, QStringLiteral("from the service"));
+    m_mail->add(true, kInvitation, 987654321, m_alice, 500, QStringLiteral("from nobody known"));
+    m_mail->add(true, kInvitation, m_alice, m_alice, 600, QStringLiteral("to myself"));
+    m_mail->add(false, kFriendRequest, m_alice, m_world->carol, 700, QStringLiteral("asked"));
     makeLists();
 
     const QString bob = QStringLiteral("%1").arg(m_bob);
@@ -181,7 +162,7 @@ TEST_F(FriendsMessageListViewTest, RowsAreNoticesOldestFirstNamedAfterTheOtherUs
 
 TEST_F(FriendsMessageListViewTest, LogOutEmptiesAndLogInWaitsForARebuild)
 {
-    m_client->add(true, kFriendRequest, m_bob, m_alice, 300, QStringLiteral("be friends"));
+    m_mail->add(true, kFriendRequest, m_bob, m_alice, 300, QStringLiteral("be friends"));
     makeLists();
     ASSERT_EQ(rows(m_inbox.get()).size(), 1);
     m_client->logout();
@@ -202,10 +183,10 @@ TEST_F(FriendsMessageListViewTest, MessagesRebuildTheList)
 {
     makeLists();
     ASSERT_TRUE(rows(m_inbox.get()).isEmpty());
-    ZuNetMessage* received = m_client->add(true, kFriendRequest, m_bob, m_alice, 300, QStringLiteral("hi"));
+    ZuNetMessage* received = m_mail->add(true, kFriendRequest, m_bob, m_alice, 300, QStringLiteral("hi"));
     m_center->messageReceived(received);
     EXPECT_EQ(rows(m_inbox.get()).size(), 1);
-    m_client->add(false, kFriendRequest, m_alice, m_bob, 400, QStringLiteral("hello"));
+    m_mail->add(false, kFriendRequest, m_alice, m_bob, 400, QStringLiteral("hello"));
     emit m_client->messageSent(nullptr);
     EXPECT_EQ(rows(m_outbox.get()).size(), 1);
 }
@@ -215,12 +196,12 @@ TEST_F(FriendsMessageListViewTest, SelectionAndNavigation)
     makeLists();
     EXPECT_EQ(m_inbox->firstItem(), nullptr);
     EXPECT_EQ(m_inbox->nextItem(), nullptr);
-    m_client->add(true, kFriendRequest, m_bob, m_alice, 100, QStringLiteral("first"));
-    m_client->add(true, kInvitation, m_world->dave, m_alice, 200, QStringLiteral("second"));
+    m_mail->add(true, kFriendRequest, m_bob, m_alice, 100, QStringLiteral("first"));
+    m_mail->add(true, kInvitation, m_world->dave, m_alice, 200, QStringLiteral("second"));
     m_inbox->updateList();
 
     QSignalSpy selected(m_inbox.get(), &CovaFriendsMessageListView::itemSelected);
-    select(m_inbox.get(), 0);
+    selectRow(m_inbox.get(), 0);
     ASSERT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.takeFirst().at(0).value<CovaFriendTableItem*>(), m_inbox->firstItem());
     EXPECT_EQ(m_inbox->nextItem()->messageText(), QStringLiteral("second"));
@@ -246,7 +227,7 @@ TEST_F(FriendsMessageListViewTest, AShownScrollBarShortensDateTextAndSeparators)
     // Narrow letters: the shortened text ends within a few pixels of its room.
     const QString longText(300, QLatin1Char('i'));
     for (int i = 0; i < 12; ++i)
-        m_client->add(true, kFriendRequest, m_bob, m_alice, 100 + i, longText);
+        m_mail->add(true, kFriendRequest, m_bob, m_alice, 100 + i, longText);
     makeLists();
     const QImage without = paintFirstRow(m_inbox.get());
     m_inbox->verticalScrollBar()->setFixedWidth(12);

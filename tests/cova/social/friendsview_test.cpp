@@ -2,8 +2,7 @@
 // alice, fed by a friends list as the friends tab wires them: the shared
 // projects of the selected friend, the chat marker, the profile panel's
 // texts, and rows that a rebuild frees while the panel holds them.
-#include "support/cloudsession.h"
-#include "support/friendsworld.h"
+#include "friendsfixture.h"
 
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
@@ -38,19 +37,14 @@ const QString kFirstSong = QLatin1String(CloudSession::kProjectName);
 const QString kCarol = QLatin1String(FriendsWorld::kCarol);
 constexpr int kChatLine = 1;
 
-class FriendsViewTest : public ::testing::Test
+class FriendsViewTest : public FriendsFixture
 {
 protected:
     void SetUp() override
     {
-        qRegisterMetaType<CovaFriendTableItem*>();
-        m_session = CloudSession::instance();
-        ASSERT_NE(m_session, nullptr);
-        m_world = seedFriendsWorld(m_session);
-        ASSERT_NE(m_world, nullptr);
-        m_client = m_session->makeClient();
-        m_center = std::make_unique<CovaMessageCenter>(nullptr, m_client.get());
-        ASSERT_TRUE(logIn(m_client.get(), kAlice));
+        FriendsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // As the friends tab builds its friends page.
         m_page = std::make_unique<QWidget>();
         m_list = new CovaFriendsListView(m_page.get(), m_client.get(), m_center.get(),
@@ -65,25 +59,11 @@ protected:
     void TearDown() override
     {
         m_page.reset();
-        m_center.reset();
-        m_client.reset();
+        FriendsFixture::TearDown();
     }
 
-    CovaFriendTableItem* row(const QString& name) const
-    {
-        for (CovaFriendTableItem* item : m_list->friendItems()) {
-            if (item->text() == name)
-                return item;
-        }
-        return nullptr;
-    }
-    void select(const QString& name)
-    {
-        const int index = m_list->friendItems().indexOf(row(name));
-        ASSERT_GE(index, 0) << name.toStdString();
-        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(index, 0),
-                                                  QItemSelectionModel::ClearAndSelect);
-    }
+    CovaFriendTableItem* row(const QString& name) const { return friendRow(m_list, name); }
+    void select(const QString& name) { selectRow(m_list, m_list->friendItems().indexOf(row(name))); }
     QStringList sharedProjects() const
     {
         QStringList names;
@@ -93,15 +73,11 @@ protected:
     }
     void receiveChatLine(qint64 sender)
     {
-        ZuNetMessage line(kChatLine, quint64(sender), QStringLiteral("hi"), quint64(m_session->userId(kAlice)), 0);
+        ZuNetMessage line(kChatLine, quint64(sender), QStringLiteral("hi"), quint64(userId(kAlice)), 0);
         m_center->messageReceived(&line);
     }
     bool markerShown() const { return !m_view->marker()->isHidden(); }
 
-    CloudSession* m_session = nullptr;
-    const FriendsWorld* m_world = nullptr;
-    std::unique_ptr<ZuMediaProjectClient> m_client;
-    std::unique_ptr<CovaMessageCenter> m_center;
     std::unique_ptr<QWidget> m_page;
     CovaFriendsListView* m_list = nullptr;
     CovaFriendsView* m_view = nullptr;
@@ -143,16 +119,16 @@ TEST_F(FriendsViewTest, ServiceRowsAskForNoMembers)
     auto* service = new CovaFriendTableItem(&model, client.get());
     service->setText(QStringLiteral("Orvanta"));
     model.addItem(service, 0);
-    const int before = m_session->requests(QStringLiteral("projectmembers"));
+    const int before = requests("projectmembers");
     projects.setFriend(service);
-    EXPECT_EQ(m_session->requests(QStringLiteral("projectmembers")), before);
+    EXPECT_EQ(requests("projectmembers"), before);
     EXPECT_EQ(projects.model()->rowCount(), 0);
 
     auto* bob = new CovaFriendTableItem(&model, client.get());
-    bob->setId(m_session->userId(kBob));
+    bob->setId(userId(kBob));
     model.addItem(bob, 0);
     projects.setFriend(bob);
-    EXPECT_GT(m_session->requests(QStringLiteral("projectmembers")), before);
+    EXPECT_GT(requests("projectmembers"), before);
     EXPECT_EQ(projects.model()->rowCount(), 1);
     projects.setFriend(nullptr);
     EXPECT_EQ(projects.model()->rowCount(), 0);
@@ -181,7 +157,7 @@ TEST_F(FriendsViewTest, TheMarkerFollowsChatLinesWhileMessagesIsClosed)
     EXPECT_FALSE(markerShown()) << "the chat is open";
 
     m_view->slideViews()->showView(m_view->infoView());
-    receiveChatLine(m_session->userId(kBob));
+    receiveChatLine(userId(kBob));
     EXPECT_TRUE(markerShown());
 }
 
@@ -245,13 +221,13 @@ TEST_F(FriendsViewTest, TheMessageViewShowsTheOtherUserOfTheSelectedMessage)
     view.itemSelected(bob);
     EXPECT_EQ(view.infoView()->nameLabel()->text(), kBob);
     EXPECT_EQ(view.projectsView()->model()->rowCount(), 1);
-    EXPECT_EQ(view.chatView()->friendId(), quint64(m_session->userId(kBob)));
+    EXPECT_EQ(view.chatView()->friendId(), quint64(userId(kBob)));
 
     // Null empties the profile and the projects; the chat keeps its friend.
     view.itemSelected(nullptr);
     EXPECT_TRUE(view.infoView()->nameLabel()->text().isEmpty());
     EXPECT_EQ(view.projectsView()->model()->rowCount(), 0);
-    EXPECT_EQ(view.chatView()->friendId(), quint64(m_session->userId(kBob)));
+    EXPECT_EQ(view.chatView()->friendId(), quint64(userId(kBob)));
 }
 
 TEST_F(FriendsViewTest, PanelsSitInTheirSlideViews)

@@ -1,7 +1,6 @@
 // The friend row: profile texts from the metadata (given, fetched once, or
 // none), the message fields, the unread mark's repaint and the date text.
-#include "support/cloudsession.h"
-#include "support/friendsworld.h"
+#include "friendsfixture.h"
 
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
@@ -25,24 +24,11 @@ QStringList profileTexts(const CovaFriendTableItem& row)
             row.band(),     row.skills(),   row.genre(),       row.city()};
 }
 
-class FriendTableItemTest : public ::testing::Test
+class FriendTableItemTest : public FriendsFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_session = CloudSession::instance();
-        ASSERT_NE(m_session, nullptr);
-        m_world = seedFriendsWorld(m_session);
-        ASSERT_NE(m_world, nullptr);
-        m_client = m_session->makeClient();
-        ASSERT_TRUE(logIn(m_client.get(), QLatin1String(CloudSession::kAlice)));
-    }
+    int metaRequests() const { return requests("getmeta"); }
 
-    int metaRequests() { return m_session->requests(QStringLiteral("getmeta")); }
-
-    CloudSession* m_session = nullptr;
-    const FriendsWorld* m_world = nullptr;
-    std::unique_ptr<ZuMediaProjectClient> m_client;
     ZuTableModel m_model{nullptr, nullptr, 1};
 };
 
