@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "cova/social/covalogview.h"
 
-class QLineEdit;
-class QTextEdit;
+#include <QPointer>
+
 class ZuMediaProjectClient;
-class ZuNetValidator;
 
 // The chosen chat's entries as plain text above a one-line entry field.
-class CovaChatInfoView : public QWidget
+class CovaChatInfoView : public CovaLogView
 {
     Q_OBJECT
 
@@ -21,24 +19,20 @@ public:
     CovaChatInfoView(QWidget* parent, ZuMediaProjectClient* client);
 
     quint64 chatId() const { return m_chatId; }
-    QTextEdit* entriesView() const { return m_entriesView; }
-    QLineEdit* entryField() const { return m_entryField; }
+    QTextEdit* entriesView() const { return log(); }
+    QLineEdit* entryField() const { return input(); }
 
 public slots:
     // Posts the entry field's line; a refused line stays in the field.
-    void commit();
+    void commit() override;
     // Shows the chat's entries; 0 clears them.
     void chatChanged(qulonglong id);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // Refreshes the entries of a timer a creator starts on the view.
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    ZuNetValidator* m_validator = nullptr;
     quint64 m_chatId = 0;
     QPointer<ZuMediaProjectClient> m_client;
-    QTextEdit* m_entriesView = nullptr;
-    QLineEdit* m_entryField = nullptr;
 };

@@ -4,16 +4,15 @@
 #include "cloud/zunetchat.h"
 #include "controls/qguiimage.h"
 #include "controls/zuguitableview.h"
+#include "cova/shell/covaguihelpers.h"
 #include "framework/imagepath.h"
 #include "framework/qguivalue.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
-#include "views/zuitemdelegate.h"
 #include "views/zutableitem.h"
 #include "views/zutablemodel.h"
 
-#include <QHeaderView>
 
 namespace {
 
@@ -36,19 +35,7 @@ CovaChatListView::CovaChatListView(QWidget* parent, ZuMediaProjectClient* client
     setFont(m_font);
 
     m_model = new ZuTableModel(this, this, 1);
-    m_tableView = new ZuGuiTableView(this);
-    m_tableView->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    m_tableView->setFont(m_font);
-    m_tableView->setShowGrid(false);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tableView->horizontalHeader()->hide();
-    m_tableView->verticalHeader()->hide();
-    m_tableView->setModel(m_model);
-    auto* delegate = new ZuItemDelegate(this, this);
-    delegate->setSelectionColor(kChatListSelection);
-    m_tableView->setItemDelegate(delegate);
+    m_tableView = createListTable(this, m_model, this, m_font, kChatListSelection);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CovaChatListView::selectionChanged);
 

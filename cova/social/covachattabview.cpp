@@ -6,18 +6,18 @@
 #include "cova/social/covachatheaderview.h"
 #include "cova/social/covachatinfoview.h"
 #include "cova/social/covachatlistview.h"
+#include "cova/shell/covaguihelpers.h"
 #include "framework/imagepath.h"
 #include "views/zuguimovie.h"
 
 namespace {
 
-constexpr QSize kChatTabStripSize(200, 20);
+constexpr int kChatTabListWidth = 200;
 constexpr int kChatTabGap = 4;
 constexpr int kChatTabListGap = 6;
 constexpr int kChatTabListShrink = 2;
 constexpr int kChatTabViewX = 204;
 constexpr int kChatTabEntriesGap = 47;
-constexpr int kChatTabShadowOffset = 2;
 
 } // namespace
 
@@ -33,19 +33,13 @@ CovaChatTabView::CovaChatTabView(QWidget* parent, ZuMediaProjectClient* client)
     m_toolPanel->setFixedSize(toolbar->size());
     m_toolPanel->move(0, 0);
 
-    m_tabStrip = new ZuGuiMovie(imagePath(QStringLiteral("tabSwitch.png")), {tr("Rooms"), tr("Project")}, nullptr,
-                                this);
-    m_tabStrip->move(0, t + kChatTabGap);
-    m_tabStrip->setFixedSize(kChatTabStripSize);
-    m_tabStrip->setColors(QColor(QStringLiteral("#F9FAFB")), QColor(QStringLiteral("#1FA097")),
-                          QColor(QStringLiteral("#00AEC4")), QColor(QStringLiteral("#123437")),
-                          kChatTabShadowOffset);
+    m_tabStrip = createTabSwitch(this, {tr("Rooms"), tr("Project")}, nullptr, t + kChatTabGap);
     if (!client)
         return;
 
     const int s = m_tabStrip->height();
     m_chatList = new CovaChatListView(this, client);
-    m_chatList->setFixedSize(kChatTabStripSize.width(), m_chatList->height() - s - kChatTabListShrink);
+    m_chatList->setFixedSize(kChatTabListWidth, m_chatList->height() - s - kChatTabListShrink);
     m_chatList->move(0, s + t + kChatTabListGap);
     connect(m_tabStrip, &ZuGuiMovie::indexChanged, m_chatList, &CovaChatListView::setMode);
 

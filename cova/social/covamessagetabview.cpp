@@ -4,18 +4,18 @@
 #include "controls/qguiimage.h"
 #include "cova/social/covabuddylistview.h"
 #include "cova/social/covamessageview.h"
+#include "cova/shell/covaguihelpers.h"
 #include "framework/imagepath.h"
 #include "views/zuguimovie.h"
 
 namespace {
 
-constexpr QSize kMessageTabStripSize(200, 20);
+constexpr int kMessageTabListWidth = 200;
 constexpr int kMessageTabStripGap = 4;
 constexpr int kMessageTabListGap = 6;
 constexpr int kMessageTabListShrink = 2;
 constexpr int kMessageTabViewX = 204;
 constexpr int kMessageTabViewGap = 47;
-constexpr int kMessageTabShadowOffset = 2;
 
 } // namespace
 
@@ -27,17 +27,11 @@ CovaMessageTabView::CovaMessageTabView(QWidget* parent, ZuMediaProjectClient* cl
     toolbar->move(0, 0);
     const int t = toolbar->height();
 
-    m_tabStrip = new ZuGuiMovie(imagePath(QStringLiteral("tabSwitch.png")), {tr("Inbox"), tr("Outbox")}, nullptr,
-                                this);
-    m_tabStrip->move(0, t + kMessageTabStripGap);
-    m_tabStrip->setFixedSize(kMessageTabStripSize);
-    m_tabStrip->setColors(QColor(QStringLiteral("#F9FAFB")), QColor(QStringLiteral("#1FA097")),
-                          QColor(QStringLiteral("#00AEC4")), QColor(QStringLiteral("#123437")),
-                          kMessageTabShadowOffset);
+    m_tabStrip = createTabSwitch(this, {tr("Inbox"), tr("Outbox")}, nullptr, t + kMessageTabStripGap);
 
     if (client) {
         m_buddyList = new CovaBuddyListView(this, client);
-        m_buddyList->setFixedSize(kMessageTabStripSize.width(),
+        m_buddyList->setFixedSize(kMessageTabListWidth,
                                   m_buddyList->height() - m_tabStrip->height() - kMessageTabListShrink);
         m_buddyList->move(0, t + m_tabStrip->height() + kMessageTabListGap);
     }

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "cova/social/covalogview.h"
+
 #include <QList>
 #include <QPointer>
-#include <QWidget>
 
-class QLineEdit;
-class QTextEdit;
 class ZuMediaProjectBuddy;
 class ZuMediaProjectClient;
 class ZuNetMessage;
-class ZuNetValidator;
 
 // A plain log of the received or the sent messages above a one-line input
 // that sends a chat line to the chosen buddy.
-class CovaMessageView : public QWidget
+class CovaMessageView : public CovaLogView
 {
     Q_OBJECT
 
@@ -25,15 +23,13 @@ public:
 
     int mode() const { return m_mode; }
     quint64 buddyId() const { return m_buddyId; }
-    QTextEdit* log() const { return m_log; }
-    QLineEdit* input() const { return m_input; }
 
     // Rewrites the log with the messages, peer texts as plain text.
     void showMessages(const QList<ZuNetMessage*>& messages);
 
 public slots:
     // Sends the input line to the buddy; a refused line stays in the input.
-    void commit();
+    void commit() override;
     void inboxChanged();
     void messageReceived(ZuNetMessage* message);
     void outboxChanged();
@@ -41,14 +37,8 @@ public slots:
     void setMode(int mode);
     void buddyChanged(ZuMediaProjectBuddy* buddy);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    ZuNetValidator* m_validator = nullptr;
     quint64 m_buddyId = 0;
     QPointer<ZuMediaProjectClient> m_client;
-    QTextEdit* m_log = nullptr;
-    QLineEdit* m_input = nullptr;
     int m_mode = kReceived;
 };
