@@ -1,7 +1,7 @@
 // The buddies page against the local service, logged in as alice: the
 // three-way switch drives the list through "Buddies", the project members
 // tab opens with projectChanged, and the chosen user fills header and profile.
-#include "support/cloudsession.h"
+#include "support/cloudclienttest.h"
 
 #include "cloud/zumediaprojectclient.h"
 #include "controls/qguiimage.h"
@@ -30,14 +30,12 @@ namespace {
 const QString kAlice = QLatin1String(CloudSession::kAlice);
 const QString kBob = QLatin1String(CloudSession::kBob);
 
-class BuddiesTabViewTest : public ::testing::Test
+class BuddiesTabViewTest : public CloudClientTest
 {
 protected:
     void SetUp() override
     {
-        m_session = CloudSession::instance();
-        ASSERT_NE(m_session, nullptr);
-        m_client = m_session->makeClient();
+        CloudClientTest::SetUp();
         ASSERT_TRUE(logIn(m_client.get(), kAlice));
         m_page = std::make_unique<CovaBuddiesTabView>(nullptr, m_client.get(), nullptr);
         m_page->show();
@@ -46,7 +44,7 @@ protected:
     void TearDown() override
     {
         m_page.reset();
-        m_client.reset();
+        CloudClientTest::TearDown();
     }
 
     // A left click on the tab strip at x, half-way down.
@@ -56,8 +54,6 @@ protected:
         QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(x, strip->height() / 2));
     }
 
-    CloudSession* m_session = nullptr;
-    std::unique_ptr<ZuMediaProjectClient> m_client;
     std::unique_ptr<CovaBuddiesTabView> m_page;
 };
 

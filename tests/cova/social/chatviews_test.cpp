@@ -2,7 +2,7 @@
 // room of hers, a chat of "First Song" and a room of bob's: the list's two
 // filters and chat creation, the header's name and subject, and the
 // entries with their field.
-#include "support/cloudsession.h"
+#include "support/cloudclienttest.h"
 #include "support/testwait.h"
 
 #include "cloud/zumediaprojectclient.h"
@@ -52,16 +52,14 @@ struct Seeded
     qint64 bobsRoom = 0;
 };
 
-class ChatViewsTest : public ::testing::Test
+class ChatViewsTest : public CloudClientTest
 {
 protected:
     void SetUp() override
     {
-        m_session = CloudSession::instance();
-        ASSERT_NE(m_session, nullptr);
+        CloudClientTest::SetUp();
         ASSERT_TRUE(seedOnce());
         m_handler = new ZuMediaProjectHandler(nullptr, nullptr);
-        m_client = m_session->makeClient();
         ASSERT_TRUE(logIn(m_client.get(), kAlice));
         m_page = std::make_unique<CovaChatTabView>(nullptr, m_client.get());
         m_list = m_page->chatList();
@@ -74,7 +72,7 @@ protected:
         if (m_handler)
             m_handler->closeProject();
         m_session->service().faults().clearAll();
-        m_client.reset();
+        CloudClientTest::TearDown();
         delete m_handler;
     }
 
@@ -111,7 +109,7 @@ protected:
     }
 
     QGuiValue* chatBuddies() const { return m_client->valueById(ZuMediaProjectClient::kChatBuddies); }
-    int requests(const char* tag) { return m_session->requests(QLatin1String(tag)); }
+    int requestsOf(const char* tag) { return m_session->requests(QLatin1String(tag)); }
 
     // The store's chats of a project with that name.
     int storedChats(const QString& name, qint64 projectId)
@@ -123,9 +121,7 @@ protected:
     }
 
     static Seeded s_seeded;
-    CloudSession* m_session = nullptr;
     QPointer<ZuMediaProjectHandler> m_handler;
-    std::unique_ptr<ZuMediaProjectClient> m_client;
     std::unique_ptr<CovaChatTabView> m_page;
     CovaChatListView* m_list = nullptr;
 };
@@ -217,9 +213,9 @@ TEST_F(ChatViewsTest, OnlyTheOwnerOfACloudProjectMayCreateChats)
         m_list->setMode(c.mode);
         EXPECT_EQ(chatBuddies()->isEnabled(), c.enabled);
         EXPECT_EQ(m_list->canCreateChat(), c.enabled);
-        const int before = requests("createchat");
+        const int before = requestsOf("createchat");
         m_list->createChat();
-        EXPECT_EQ(requests("createchat") - before, c.enabled ? 1 : 0);
+        EXPECT_EQ(requestsOf("createchat") - before, c.enabled ? 1 : 0);
     }
 }
 
@@ -306,9 +302,9 @@ TEST_F(ChatViewsTest, EntriesShowAsPlainTextAndPostsReachTheService)
     // An empty line posts nothing and leaves the entries as they are.
     const QString marker = QStringLiteral("marker");
     info->entriesView()->setPlainText(marker);
-    const int before = requests("chatline");
+    const int before = requestsOf("chatline");
     QTest::keyClick(info->entryField(), Qt::Key_Return);
-    EXPECT_EQ(requests("chatline"), before);
+    EXPECT_EQ(requestsOf("chatline"), before);
     EXPECT_EQ(info->entriesView()->toPlainText(), marker);
 
     // A post arrives with alice's name and the entries refresh.

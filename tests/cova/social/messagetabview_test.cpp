@@ -1,7 +1,7 @@
 // The message page against the local service, logged in as alice: the log
 // of received and sent messages as plain text, its modes, and sending a
 // line to the buddy chosen in the list.
-#include "support/cloudsession.h"
+#include "support/cloudclienttest.h"
 #include "support/testwait.h"
 
 #include "cloud/zumediaprojectbuddy.h"
@@ -64,14 +64,12 @@ private:
     bool m_had = false;
 };
 
-class MessageViewTest : public ::testing::Test
+class MessageViewTest : public CloudClientTest
 {
 protected:
     void SetUp() override
     {
-        m_session = CloudSession::instance();
-        ASSERT_NE(m_session, nullptr);
-        m_client = m_session->makeClient();
+        CloudClientTest::SetUp();
         ASSERT_TRUE(logIn(m_client.get(), kAlice));
         m_page = std::make_unique<CovaMessageTabView>(nullptr, m_client.get());
         m_view = m_page->messageView();
@@ -82,7 +80,7 @@ protected:
     {
         m_page.reset();
         m_session->service().faults().clearAll();
-        m_client.reset();
+        CloudClientTest::TearDown();
     }
 
     // A message to alice waiting at the service, then one poll that fetches it.
@@ -117,8 +115,6 @@ protected:
     QString log() const { return m_view->log()->toPlainText(); }
     int sends() { return m_session->requests(QStringLiteral("sendmessage")); }
 
-    CloudSession* m_session = nullptr;
-    std::unique_ptr<ZuMediaProjectClient> m_client;
     std::unique_ptr<CovaMessageTabView> m_page;
     CovaMessageView* m_view = nullptr;
 };
