@@ -24,6 +24,7 @@
 #include <QTextFragment>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -83,7 +84,7 @@ protected:
         CloudClientTest::TearDown();
     }
 
-    // A message to alice waiting at the service, then one poll that fetches it.
+    // A message to alice waiting at the service, fetched by a poll.
     void receive(qint64 sender, const QString& text, qint64 date = 0)
     {
         CloudMessage message;
@@ -96,6 +97,12 @@ protected:
         static_cast<QObject*>(m_client.get())->findChild<ZuNetMessages*>()->flushUploads();
         QTimerEvent event(m_client->pollTimerId());
         m_client->timerEvent(&event);
+        // A poll skips while another request runs; the client's timer polls again.
+        ASSERT_TRUE(spinUntil([this, &text] {
+            const QList<ZuNetMessage*> messages = m_client->receivedMessages();
+            return std::any_of(messages.begin(), messages.end(),
+                               [&text](const ZuNetMessage* m) { return m->text() == text; });
+        }));
     }
 
     void chooseBob()
