@@ -23,6 +23,7 @@
 #include "host/hostapi/ihosttermination.h"
 #include "host/hostapi/ihosttransportstate.h"
 #include "host/hostapi/ihostwindowservice.h"
+#include "host/hostinterface.h"
 #include "host/zumox3componentaudiostream.h"
 #include "host/zumox3componentcontroller.h"
 #include "host/zumox3hostaccess.h"
@@ -52,24 +53,6 @@ const QString kFixedTemplate = QStringLiteral(
 const QString kSizableTemplate = QStringLiteral(
     "<template name=\"%1Window\" size=\"0,0,%2,%3\" sizelimit=\"0,0,-1,-1\" title=\"%4\" "
     "style=\"panelstyle|sizable|rememberpos\"><view name=\"%5\" size=\"0,0,%6,%7\" attach=\"all\" /></template>");
-
-// A host service by interface, or null.
-template <typename Interface>
-Interface* hostService(Tarvik::IHostServices* services)
-{
-    void* object = nullptr;
-    if (!services || services->getService(Interface::iid, &object) != Tarvik::kResultOk)
-        return nullptr;
-    return static_cast<Interface*>(object);
-}
-
-template <typename Interface>
-void releaseInterface(Interface*& object)
-{
-    if (object)
-        object->release();
-    object = nullptr;
-}
 
 QString fillTemplate(const QString& text, const QString& name, const QString& title,
                      IZuMox3ComponentWindowHandler::WindowSize size)
