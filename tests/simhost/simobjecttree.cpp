@@ -37,9 +37,10 @@ void SimObjectTree::addObject(const QByteArray& name, SimNode* object)
 
 namespace {
 
+// A node and its attribute list, with its children.
 int countWithChildren(const SimNode* node)
 {
-    int count = 1;
+    int count = node->attributes() ? 2 : 1;
     for (int i = 0; i < node->childCount(); ++i)
         count += countWithChildren(node->childAt(i));
     return count;
