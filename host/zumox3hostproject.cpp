@@ -120,17 +120,19 @@ void ZuMox3HostProject::writeProjectAttributes()
 
 // A section copied from another project into one that was never saved
 // must not bind this project to the other's session: a stored session is
-// taken only when the project's file exists or it is the mirror's own.
-// Otherwise the mirror keeps (or makes) its own session, unstored until
-// the host stores the project.
+// taken when the project's file exists; one that is the mirror's own stays
+// with its flag. Otherwise the mirror keeps (or makes) its own session,
+// unstored until the host stores the project.
 void ZuMox3HostProject::takeStoredSession()
 {
     const std::uint64_t stored = storedValue(kProjectSessionKey);
-    if (stored != 0 && (stored == m_projectSession || !projectFileMissing())) {
+    if (stored != 0 && !projectFileMissing()) {
         m_projectSession = stored;
         m_stored = 1;
         return;
     }
+    if (stored != 0 && stored == m_projectSession)
+        return;
     if (m_projectSession == 0)
         m_projectSession = newUniqueId64();
     m_stored = 0;

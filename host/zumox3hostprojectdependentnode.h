@@ -15,6 +15,10 @@ class ZuMox3HostProjectDependentNode : public ZuMox3HostProjectNode,
 public:
     ZuMox3HostProjectDependentNode(const QString& name, ZuObject* owner, Tarvik::FUnknown* hostObject);
 
+    // Unqualified retain and release are the framework's.
+    using ZuObject::release;
+    using ZuObject::retain;
+
     // Tells this node's dependents at once through the framework's update
     // handler; nothing without one.
     virtual void notifyDependents(std::int32_t message);
