@@ -12,6 +12,8 @@
 #include "host/zumox3hostaccess.h"
 #include "host/zumox3hostdeviceserver.h"
 #include "host/zumox3hostgrouptracks.h"
+#include "host/zumox3hostmediaprojectadapter.h"
+#include "host/zumox3hostprojectadapter.h"
 #include "host/zumox3hostplugins.h"
 #include "host/zumox3hostproject.h"
 #include "host/zumox3hosttransportdevice.h"
@@ -155,6 +157,45 @@ TEST_F(HostAccessTest, WithoutServicesOrHostInterfacesPartsStayOut)
     EXPECT_EQ(m_root->transportDevice(), nullptr);
     EXPECT_EQ(m_root->hostMixer(), nullptr) << "no \"MOX Mixer\" object";
     EXPECT_EQ(m_root->createProjectAdapter(), nullptr);
+    m_root->disconnectHost();
+}
+
+TEST_F(HostAccessTest, TheRootAnswersItsNotificationsAndMakesAdapters)
+{
+    struct Row
+    {
+        const char* name;
+        Tarvik::TUID iid;
+        bool answered;
+    };
+    const Row rows[] = {
+        {"edit hook", Tarvik::IProjectEditHook::iid, true},
+        {"project notification", Tarvik::IProjectNotification::iid, true},
+        {"storage notification", Tarvik::IProjectStorageNotification::iid, true},
+        {"device dependent", Tarvik::IDeviceDependent::iid, false},
+    };
+    auto* unknown = static_cast<Tarvik::IProjectNotification*>(m_root);
+    for (const Row& row : rows) {
+        void* answer = nullptr;
+        EXPECT_EQ(unknown->queryInterface(row.iid, &answer) == Tarvik::kResultOk, row.answered) << row.name;
+        if (answer)
+            static_cast<Tarvik::FUnknown*>(answer)->release();
+    }
+    EXPECT_TRUE(m_root->isKindOf("ZuMox3HostAccess"));
+    EXPECT_TRUE(m_root->isClass("FObject", true));
+    EXPECT_FALSE(m_root->isClass("FObject", false));
+
+    m_root->connectHost(services());
+    EXPECT_EQ(m_root->createProjectAdapter(), nullptr) << "no active project";
+    manager()->open("song");
+    ZuHostProjectAdapter* projectAdapter = m_root->createProjectAdapter();
+    ASSERT_NE(projectAdapter, nullptr);
+    EXPECT_EQ(static_cast<ZuMox3HostProjectAdapter*>(projectAdapter)->hostProject(), m_root->activeProject());
+    ZuHostMediaProjectAdapter* mediaAdapter = m_root->createMediaProjectAdapter();
+    ASSERT_NE(mediaAdapter, nullptr);
+    EXPECT_EQ(mediaAdapter->validator(), nullptr);
+    mediaAdapter->ZuObject::release();
+    projectAdapter->release();
     m_root->disconnectHost();
 }
 
