@@ -171,7 +171,7 @@ TEST_F(InstanceTest, InitialiseAndTerminateCallTheHostInOrder)
     EXPECT_EQ(m_instance->processObject()->hostName(), "Mox3HostName");
     ASSERT_NE(ZuMox3HostAccess::instance(), nullptr);
     EXPECT_TRUE(ZuMox3HostAccess::instance()->isConnected());
-    EXPECT_EQ(song->storageNotifications().size(), 1);
+    EXPECT_EQ(song->storageNotifications().size(), 2) << "the instance and the root";
 
     mark = m_host->log().mark();
     EXPECT_EQ(terminate(), kResultOk);
