@@ -8,6 +8,7 @@
 #include "cova/shell/covaextensionmenuclient.h"
 #include "cova/shell/covaprocessextension.h"
 #include "framework/qguivalue.h"
+#include "framework/queryinterfacepointer.h"
 #include "framework/sdkbase/ihostservices.h"
 #include "framework/sdkbase/ihostwindow.h"
 #include "framework/zumox3window.h"
@@ -113,19 +114,9 @@ Tarvik::tresult ZuMox3ComponentInstance::queryInterface(const Tarvik::TUID& iid,
 {
     if (!obj)
         return Tarvik::kInvalidArgument;
-    void* answer = nullptr;
-    if (iid == Tarvik::IPluginBase::iid)
-        answer = static_cast<Tarvik::IPluginBase*>(this);
-    else if (iid == Tarvik::IActionHandler::iid)
-        answer = static_cast<Tarvik::IActionHandler*>(this);
-    else if (iid == Tarvik::IDeviceDependent::iid)
-        answer = static_cast<Tarvik::IDeviceDependent*>(this);
-    else if (iid == Tarvik::IProjectEditHook::iid)
-        answer = static_cast<Tarvik::IProjectEditHook*>(this);
-    else if (iid == Tarvik::IProjectNotification::iid)
-        answer = static_cast<Tarvik::IProjectNotification*>(this);
-    else if (iid == Tarvik::IProjectStorageNotification::iid)
-        answer = static_cast<Tarvik::IProjectStorageNotification*>(this);
+    void* answer = interfaceFor<Tarvik::IPluginBase, Tarvik::IActionHandler, Tarvik::IDeviceDependent,
+                                Tarvik::IProjectEditHook, Tarvik::IProjectNotification,
+                                Tarvik::IProjectStorageNotification>(this, iid);
     if (!answer)
         return Tarvik::FObject::queryInterface(iid, obj);
     Tarvik::FObject::addRef();

@@ -1,5 +1,6 @@
 #include "host/zumox3hostaccess.h"
 
+#include "framework/queryinterfacepointer.h"
 #include "framework/sdkbase/ihostservices.h"
 #include "framework/zumox3ihostfactory.h"
 #include "host/hostapi/ihostdevicemanager.h"
@@ -76,13 +77,8 @@ Tarvik::tresult ZuMox3HostAccess::queryInterface(const Tarvik::TUID& iid, void**
 {
     if (!obj)
         return Tarvik::kInvalidArgument;
-    void* answer = nullptr;
-    if (iid == Tarvik::IProjectEditHook::iid)
-        answer = static_cast<Tarvik::IProjectEditHook*>(this);
-    else if (iid == Tarvik::IProjectNotification::iid)
-        answer = static_cast<Tarvik::IProjectNotification*>(this);
-    else if (iid == Tarvik::IProjectStorageNotification::iid)
-        answer = static_cast<Tarvik::IProjectStorageNotification*>(this);
+    void* answer = interfaceFor<Tarvik::IProjectEditHook, Tarvik::IProjectNotification,
+                                Tarvik::IProjectStorageNotification>(this, iid);
     if (!answer)
         return Tarvik::FObject::queryInterface(iid, obj);
     Tarvik::FObject::addRef();

@@ -1,5 +1,6 @@
 #include "host/zumox3hostprojectdependentnode.h"
 
+#include "framework/zufunknownobject.h"
 #include "framework/zumox3updatehandler.h"
 
 ZuMox3HostProjectDependentNode::ZuMox3HostProjectDependentNode(const QString& name, ZuObject* owner,
@@ -16,15 +17,7 @@ void ZuMox3HostProjectDependentNode::notifyDependents(std::int32_t message)
 
 Tarvik::tresult ZuMox3HostProjectDependentNode::queryInterface(const Tarvik::TUID& iid, void** obj)
 {
-    if (!obj)
-        return Tarvik::kInvalidArgument;
-    if (iid == Tarvik::FUnknown::iid || iid == Tarvik::IDependent::iid) {
-        sdkAddRef();
-        *obj = static_cast<Tarvik::IDependent*>(this);
-        return Tarvik::kResultOk;
-    }
-    *obj = nullptr;
-    return Tarvik::kNoInterface;
+    return ZuFUnknownObject::queryDependent(this, iid, obj);
 }
 
 void ZuMox3HostProjectDependentNode::notifyChange(Tarvik::FUnknown*, std::int32_t) {}

@@ -1,6 +1,7 @@
 #include "host/zumox3hostvalue.h"
 
 #include "framework/sdkbase/iupdatehandler.h"
+#include "framework/zufunknownobject.h"
 #include "host/hostapi/ihostvalue.h"
 #include "host/hostinterface.h"
 
@@ -99,15 +100,7 @@ QString ZuMox3HostValue::name()
 
 Tarvik::tresult ZuMox3HostValue::queryInterface(const Tarvik::TUID& iid, void** obj)
 {
-    if (!obj)
-        return Tarvik::kInvalidArgument;
-    if (iid == Tarvik::FUnknown::iid || iid == Tarvik::IDependent::iid) {
-        sdkAddRef();
-        *obj = static_cast<Tarvik::IDependent*>(this);
-        return Tarvik::kResultOk;
-    }
-    *obj = nullptr;
-    return Tarvik::kNoInterface;
+    return ZuFUnknownObject::queryDependent(this, iid, obj);
 }
 
 void ZuMox3HostValue::notifyChange(Tarvik::FUnknown* changedObject, std::int32_t message)
