@@ -7,8 +7,8 @@
 #include "audio/zutransport.h"
 #include "cova/shell/covaprocessextension.h"
 #include "framework/sdkbase/iaudiostreamaccessor.h"
-#include "framework/sdkbase/ihostservices.h"
 #include "host/hostapi/ihostaudiostreamservice.h"
+#include "host/hostinterface.h"
 #include "host/zumox3componentaudiostreamaccessor.h"
 #include "host/zumox3componentinstance.h"
 
@@ -32,7 +32,7 @@ ZuMox3ComponentAudioStream::ZuMox3ComponentAudioStream(ZuMox3ComponentInstance* 
     : ZuObject(kStreamName, nullptr)
     , m_instance(instance)
 {
-    m_service = Tarvik::hostService<Tarvik::IHostAudioStreamService>(services);
+    m_service = hostService<Tarvik::IHostAudioStreamService>(services);
     if (instance) {
         m_driver.store(instance->pluginAudio());
         m_key = static_cast<ZuAudioProcess*>(instance->processObject());

@@ -8,6 +8,7 @@
 #include "cova/shell/covaextensionmenuclient.h"
 #include "cova/shell/covaprocessextension.h"
 #include "framework/qguivalue.h"
+#include "framework/queryinterfacepointer.h"
 #include "framework/sdkbase/ihostservices.h"
 #include "framework/sdkbase/ihostwindow.h"
 #include "framework/zumox3window.h"
@@ -23,6 +24,7 @@
 #include "host/hostapi/ihosttermination.h"
 #include "host/hostapi/ihosttransportstate.h"
 #include "host/hostapi/ihostwindowservice.h"
+#include "host/hostinterface.h"
 #include "host/zumox3componentaudiostream.h"
 #include "host/zumox3componentcontroller.h"
 #include "host/zumox3hostaccess.h"
@@ -52,16 +54,6 @@ const QString kFixedTemplate = QStringLiteral(
 const QString kSizableTemplate = QStringLiteral(
     "<template name=\"%1Window\" size=\"0,0,%2,%3\" sizelimit=\"0,0,-1,-1\" title=\"%4\" "
     "style=\"panelstyle|sizable|rememberpos\"><view name=\"%5\" size=\"0,0,%6,%7\" attach=\"all\" /></template>");
-
-using Tarvik::hostService;
-
-template <typename Interface>
-void releaseInterface(Interface*& object)
-{
-    if (object)
-        object->release();
-    object = nullptr;
-}
 
 QString fillTemplate(const QString& text, const QString& name, const QString& title,
                      IZuMox3ComponentWindowHandler::WindowSize size)
@@ -121,19 +113,9 @@ Tarvik::tresult ZuMox3ComponentInstance::queryInterface(const Tarvik::TUID& iid,
 {
     if (!obj)
         return Tarvik::kInvalidArgument;
-    void* answer = nullptr;
-    if (iid == Tarvik::IPluginBase::iid)
-        answer = static_cast<Tarvik::IPluginBase*>(this);
-    else if (iid == Tarvik::IActionHandler::iid)
-        answer = static_cast<Tarvik::IActionHandler*>(this);
-    else if (iid == Tarvik::IDeviceDependent::iid)
-        answer = static_cast<Tarvik::IDeviceDependent*>(this);
-    else if (iid == Tarvik::IProjectEditHook::iid)
-        answer = static_cast<Tarvik::IProjectEditHook*>(this);
-    else if (iid == Tarvik::IProjectNotification::iid)
-        answer = static_cast<Tarvik::IProjectNotification*>(this);
-    else if (iid == Tarvik::IProjectStorageNotification::iid)
-        answer = static_cast<Tarvik::IProjectStorageNotification*>(this);
+    void* answer = interfaceFor<Tarvik::IPluginBase, Tarvik::IActionHandler, Tarvik::IDeviceDependent,
+                                Tarvik::IProjectEditHook, Tarvik::IProjectNotification,
+                                Tarvik::IProjectStorageNotification>(this, iid);
     if (!answer)
         return Tarvik::FObject::queryInterface(iid, obj);
     Tarvik::FObject::addRef();
@@ -219,7 +201,7 @@ void ZuMox3ComponentInstance::syncTransportFromHost(double seconds)
             if (signatures->signatureAt(position, &record) == Tarvik::kResultOk) {
                 m_numerator = record.numerator;
                 m_denominator = record.denominator;
-                transport->setTimeSignature(record.numerator, record.denominator);
+                transport->setTimeSignature(m_numerator, m_denominator);
             }
         }
         if (tempos)
@@ -265,7 +247,7 @@ int ZuMox3ComponentInstance::outputChannelCount()
 
 double ZuMox3ComponentInstance::samplePosition()
 {
-    return m_samplePosition.load();
+    return m_samplePosition;
 }
 
 double ZuMox3ComponentInstance::quarterPosition()
@@ -285,7 +267,7 @@ bool ZuMox3ComponentInstance::isRecording()
 
 double ZuMox3ComponentInstance::tempo()
 {
-    return double(m_tempo.load());
+    return double(m_tempo);
 }
 
 bool ZuMox3ComponentInstance::hasTempo()
@@ -316,8 +298,8 @@ bool ZuMox3ComponentInstance::reservedFlag1()
 IZuPlugHostInfo::TimeSignature ZuMox3ComponentInstance::timeSignature()
 {
     TimeSignature signature;
-    signature.numerator = m_numerator.load();
-    signature.denominator = m_denominator.load();
+    signature.numerator = m_numerator;
+    signature.denominator = m_denominator;
     return signature;
 }
 

@@ -20,15 +20,4 @@ protected:
     ~IHostServices() = default;
 };
 
-// A service of the host by interface, with one reference for the caller;
-// null without services or when the host does not offer it.
-template <typename Interface>
-Interface* hostService(IHostServices* services)
-{
-    void* object = nullptr;
-    if (!services || services->getService(Interface::iid, &object) != kResultOk)
-        return nullptr;
-    return static_cast<Interface*>(object);
-}
-
 } // namespace Tarvik

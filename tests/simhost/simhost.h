@@ -17,6 +17,8 @@ class SimCommands;
 class SimDeviceManager;
 class SimLocale;
 class SimNode;
+class SimObjectTree;
+class SimProjectEdit;
 class SimProjectManager;
 class SimTransport;
 class SimUpdateHandler;
@@ -48,6 +50,13 @@ public:
     SimCommands* commands() const { return m_commands; }
     SimLocale* locale() const { return m_locale; }
     SimAudioStreamService* audioStreamService() const { return m_audioStreamService; }
+    // The host's top-level objects by name (a service).
+    SimObjectTree* objectTree() const { return m_objectTree; }
+    // The project edit hook, which the context answers by query unless
+    // the id is disabled.
+    SimProjectEdit* projectEdit() const { return m_projectEdit; }
+    // Path objects made from now on refuse to be set to this text.
+    void refusePath(const QString& text) { m_refusedPaths.append(text); }
 
     // Where the host's File Save stores a project that has no path yet.
     void setSavePath(const QString& path) { m_savePath = path; }
@@ -93,6 +102,9 @@ private:
     SimCommands* m_commands = nullptr;
     SimLocale* m_locale = nullptr;
     SimAudioStreamService* m_audioStreamService = nullptr;
+    SimObjectTree* m_objectTree = nullptr;
+    SimProjectEdit* m_projectEdit = nullptr;
+    QStringList m_refusedPaths;
     QString m_savePath;
     // Edited objects, held until the flush clears their codes.
     QVector<SimNode*> m_edited;
