@@ -501,7 +501,7 @@ public:
         m_ruler = new ZuTimelineView(nullptr, nullptr);
         m_ruler->xZoomValue()->setValue(kClipsZoom);
         m_ruler->yZoomValue()->setValue(kClipsLaneRows);
-        auto* workspace = new ZuMediaWorkspace(this, nullptr);
+        auto* workspace = new ZuMediaWorkspace(nullptr, m_ruler, nullptr, this, nullptr);
         workspace->setGeometry(rect());
         ZuMediaTrack* root = m_project->rootNode();
         ZuMediaTrack* audio = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 31);

@@ -40,7 +40,7 @@ class RecordingWorkspace : public ZuMediaWorkspace
 {
 public:
     RecordingWorkspace()
-        : ZuMediaWorkspace(nullptr, nullptr)
+        : ZuMediaWorkspace(nullptr, nullptr, nullptr, nullptr, nullptr)
     {
     }
     void startClipDrag(QPoint globalPos) override { drags.append(globalPos); }
