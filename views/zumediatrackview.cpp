@@ -6,6 +6,7 @@
 #include "framework/zunodedocument.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
 #include "views/dragforward.h"
@@ -203,6 +204,7 @@ bool ZuMediaTrackView::dropClip(QDropEvent* event, double time)
     QDomDocument document{QString::fromLatin1(kClipDocumentType)};
     if (!document.setContent(bytes))
         return false;
+    ZuMediaProject::registerNodeClasses();
     ZuNode* node = createNodeTree(document, nullptr);
     auto* clip = qobject_cast<ZuMediaClip*>(node);
     if (!clip) {
