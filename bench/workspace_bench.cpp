@@ -49,6 +49,13 @@ struct Scene
     QList<QRect> rects;
 };
 
+// What the event loop does next: the posted events, then the deletions.
+void settle()
+{
+    QApplication::sendPostedEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 Scene buildScene()
 {
     Scene scene;
@@ -68,7 +75,7 @@ Scene buildScene()
     }
     scene.view = new ZuMediaProjectView(scene.project, nullptr, nullptr);
     scene.view->setFixedSize(kViewWidth, kViewHeight);
-    QApplication::processEvents();
+    settle();
     // The clip rectangles in canvas coordinates, as the lanes place them.
     ZuMediaWorkspace* workspace = scene.view->workspace();
     for (ZuMediaTrackView* lane : workspace->lanes()) {
@@ -149,10 +156,10 @@ void BM_WorkspaceScroll(benchmark::State& state)
         for (int r = 0; r < kBenchRounds; ++r) {
             g_zoom.values.push_back(secondsOf([&] {
                                         ruler->xZoomValue()->setValue(zoom * 1.25);
-                                        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                                        settle();
                                     }) * 1000.0);
             ruler->xZoomValue()->setValue(zoom);
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settle();
         }
     }
     state.counters["frame_ms"] = g_canvas.median();

@@ -170,13 +170,17 @@ void ZuMediaWorkspace::restoreViews()
     updateHorizontalScrollBar();
     m_lastXZoom = xZoom();
     m_lastYZoom = yZoom();
-    for (const QPointer<ZuMediaTrackView>& lane : m_lanes) {
-        if (lane) {
-            // Hidden at once so it takes no room; it may still get events
-            // until control returns to the loop.
-            lane->hide();
-            lane->deleteLater();
-        }
+    // The old lanes are hidden at once, so they take no room, and no longer
+    // follow the ruler; they may still get events until control returns to
+    // the loop.
+    const QList<QPointer<ZuMediaTrackView>> old = m_lanes;
+    for (const QPointer<ZuMediaTrackView>& lane : old) {
+        if (!lane)
+            continue;
+        lane->hide();
+        m_ruler->disconnect(lane);
+        for (QObject* child : lane->findChildren<QObject*>())
+            m_ruler->disconnect(child);
     }
     m_lanes.clear();
     int y = 0;
@@ -188,6 +192,12 @@ void ZuMediaWorkspace::restoreViews()
     // ruler can still scroll.
     setFixedSize(laneWidth(), y);
     --m_updateDepth;
+    // Queued behind what building the new lanes posted, which is delivered
+    // first: a widget's deletion searches the posted events for its own.
+    for (const QPointer<ZuMediaTrackView>& lane : old) {
+        if (lane)
+            lane->deleteLater();
+    }
     updateHorizontalScrollBar();
     emit viewsRestored();
 }
