@@ -1,27 +1,31 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "cova/social/covamessagesbaseview.h"
 
-class CovaMessageCenter;
-class ZuMediaProjectClient;
+#include <limits>
 
-// The comment chat of one cloud project. For now it only knows which
-// project it shows; the bubbles come with the message views.
-class CovaProjectChatView : public QWidget
+// The comment chat of one cloud project: the project's received chat lines
+// and notices; a typed line goes to every member.
+class CovaProjectChatView : public CovaMessagesBaseView
 {
     Q_OBJECT
 
 public:
-    // Client and message centre may be null and are not owned.
+    // Shown while no project is.
+    static constexpr quint64 kNoProject = std::numeric_limits<quint64>::max();
+
+    // Client and centre are not owned.
     CovaProjectChatView(QWidget* parent, ZuMediaProjectClient* client, CovaMessageCenter* messageCenter, int width,
                         int height);
 
-    void setProjectId(quint64 projectId) { m_projectId = projectId; }
+    // Shows the project's messages.
+    void setProjectId(quint64 projectId);
     quint64 projectId() const { return m_projectId; }
 
+    // A comment on the project; null without a client or a project.
+    ZuNetMessage* createMessage(const QString& text) override;
+    QList<ZuNetMessage*> messages() override;
+
 private:
-    QPointer<ZuMediaProjectClient> m_client;
-    CovaMessageCenter* m_messageCenter = nullptr;
-    quint64 m_projectId = 0;
+    quint64 m_projectId = kNoProject;
 };

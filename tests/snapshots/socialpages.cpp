@@ -7,11 +7,14 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
+#include "controls/zuguiplaintextedit.h"
 #include "cova/shell/covabaseplugview.h"
 #include "cova/shell/covabaseprocess.h"
 #include "cova/shell/createmainview.h"
 #include "cova/shell/covaguihelpers.h"
 #include "cova/social/covabuddylistview.h"
+#include "cova/social/covafriendchatview.h"
+#include "cova/social/covamessagecenter.h"
 #include "cova/social/covamessagedialogview.h"
 #include "cova/social/covaprojectmembersview.h"
 #include "cova/social/covaprojecttreeview.h"
@@ -20,9 +23,12 @@
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
 #include "views/zuguimovie.h"
+#include "views/zumodelitem.h"
 #include "views/zumediaprojecttreeitem.h"
 #include "views/zumediaprojecttreeview.h"
 
+#include <QDateTime>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace orvanta::test {
@@ -182,6 +188,61 @@ SnapshotScene dialogPage()
     return scene;
 }
 
+// alice's chat with bob in a members-sized panel: her line first, then
+// two of bob's, queued by the service and fetched by one poll.
+constexpr int kChatWidth = 225;
+constexpr int kChatHeight = 476;
+constexpr int kOwnBubbleLeft = 20;
+// Her line wraps to two: the two labels in the style's box layout.
+constexpr int kOwnBubbleHeight = 63;
+constexpr int kSecondBubbleTop = kOwnBubbleHeight + 5;
+constexpr int kEditorTop = kChatHeight - 50;
+
+SnapshotScene chatPage()
+{
+    CloudSession* session = CloudSession::instance();
+    ZuMediaProjectClient* alice = session ? session->makeClient().release() : nullptr;
+    auto* center = alice ? new CovaMessageCenter(nullptr, alice) : nullptr;
+    auto* page = new QWidget;
+    page->setFixedSize(kChatWidth, kChatHeight);
+    page->setStyleSheet(QStringLiteral("background-color: rgb(37, 40, 45); border: 0px solid rgb(107, 114, 122);"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    SnapshotScene scene{page, [page, center, alice] {
+                            delete page;
+                            delete center;
+                            delete alice;
+                        }};
+    if (!alice || !logIn(alice, kAlice)) {
+        ADD_FAILURE() << "no log-in";
+        return scene;
+    }
+    const qint64 aliceId = session->userId(kAlice);
+    const qint64 bobId = session->userId(kBob);
+    auto* chat = new CovaFriendChatView(page, alice, center, kChatWidth, kChatHeight);
+    auto* row = new ZuModelItem(nullptr);
+    row->setId(bobId);
+    chat->setFriend(row);
+    row->release();
+
+    chat->editor()->setPlainText(QStringLiteral("Shall we finish the chorus tonight?"));
+    QTest::keyClick(chat->editor(), Qt::Key_Return);
+    // Dated after hers, a second apart, whatever the clock's grain.
+    qint64 date = QDateTime::currentMSecsSinceEpoch();
+    for (const char* line : {"Yes, I have new drums.", "Uploading them now."}) {
+        date += 1000;
+        CloudMessage message;
+        message.senderId = bobId;
+        message.receiverId = aliceId;
+        message.type = 1;
+        message.text = QLatin1String(line);
+        message.date = date;
+        if (!session->service().store().queueMessage(message))
+            ADD_FAILURE() << "bob's line not queued";
+    }
+    pollOnce(alice);
+    return scene;
+}
+
 // Row 0 of the list inside the table's one-pixel frame; its height is the
 // table's default row height.
 constexpr int kBuddyFrame = 1;
@@ -235,6 +296,16 @@ const SnapshotRegistrar kSocialPages({
          colorProbe("text field", QPoint(kDialogLeft + 300, kDialogTop + 150), QColor(204, 204, 204)),
          colorProbe("text field's border", QPoint(kDialogLeft + 20, kDialogTop + 120), QColor(107, 114, 122)),
          colorProbe("page around the frame", QPoint(kDialogLeft - 20, kDialogTop + 120), kFill),
+     }},
+    {"social-chat",
+     chatPage,
+     {
+         colorProbe("own bubble", QPoint(kOwnBubbleLeft + 8, 4), QColor(47, 56, 65)),
+         colorProbe("nothing of the own bubble left of its indent", QPoint(kOwnBubbleLeft - 1, 4), kFill),
+         colorProbe("gap below the own bubble", QPoint(28, kOwnBubbleHeight + 2), kFill),
+         colorProbe("bob's bubble", QPoint(8, kSecondBubbleTop + 3), QColor(47, 56, 65)),
+         colorProbe("the editor's top line", QPoint(100, kEditorTop), QColor(200, 200, 200)),
+         colorProbe("the editor", QPoint(100, kEditorTop + 40), kFill),
      }},
     {"social-buddies",
      buddiesPage,

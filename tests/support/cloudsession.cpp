@@ -4,6 +4,7 @@
 
 #include "cloud/zucloudservicekey.h"
 #include "cloud/zumediaprojectclient.h"
+#include "cloud/zunetmessages.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
 #include "cloudtestservice.h"
@@ -12,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDomDocument>
+#include <QTimerEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -169,6 +171,16 @@ bool logIn(ZuMediaProjectClient* client, const QString& name)
         return false;
     client->setTimeout(kLogInTimeoutMs);
     return client->login(name, CloudSession::password(name));
+}
+
+void pollOnce(ZuMediaProjectClient* client)
+{
+    if (!client)
+        return;
+    if (auto* store = static_cast<QObject*>(client)->findChild<ZuNetMessages*>())
+        store->flushUploads();
+    QTimerEvent poll(client->pollTimerId());
+    client->timerEvent(&poll);
 }
 
 } // namespace orvanta::test

@@ -69,4 +69,9 @@ private:
 // machine); false when the log-in failed.
 bool logIn(ZuMediaProjectClient* client, const QString& name);
 
+// One notification poll of the client, once its message copies have gone
+// to the service (a poll skips while a request runs): what others sent it
+// arrives through messageReceived before this returns.
+void pollOnce(ZuMediaProjectClient* client);
+
 } // namespace orvanta::test

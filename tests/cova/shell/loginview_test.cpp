@@ -1,8 +1,7 @@
 // The log-in page against the local cloud service: what it remembers and
 // when, how it logs in, and the forgotten-password page it swaps in. The
 // two pages are also drawn to build/snapshots/login.png and password.png.
-#include "support/cloudsession.h"
-#include "support/memorycredentialstore.h"
+#include "support/cloudclienttest.h"
 #include "support/testenv.h"
 #include "support/testwait.h"
 
@@ -47,30 +46,21 @@ bool hasSetting(const char* key)
     return ZuSettingsStore::open()->contains(QLatin1String(key));
 }
 
-class LoginViewTest : public ::testing::Test
+class LoginViewTest : public CloudClientTest
 {
 protected:
     void SetUp() override
     {
-        CloudSession* session = CloudSession::instance();
-        ASSERT_NE(session, nullptr);
-        ZuSettingsStore::open()->clear();
-        auto store = std::make_unique<MemoryCredentialStore>();
-        m_store = store.get();
-        ZuCredentialStore::setInstance(std::move(store));
-        m_client = session->makeClient();
-        QObject::connect(m_client.get(), &ZuMediaProjectClient::newUserMessage, m_client.get(),
-                         [this](const QString& text, int type) { m_messages.append(QStringLiteral("%1: %2").arg(type).arg(text)); });
+        CloudClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_window.resize(1024, 730);
     }
 
     void TearDown() override
     {
         m_view.reset();
-        if (m_client && m_client->isLoggedIn())
-            m_client->logout();
-        m_client.reset();
-        ZuCredentialStore::setInstance(nullptr);
+        CloudClientTest::TearDown();
     }
 
     CovaLoginView* makeView()
@@ -92,20 +82,8 @@ protected:
         QTest::keyClicks(field, text);
     }
 
-    int requests(const QString& tag)
-    {
-        int count = 0;
-        const QVector<CloudRequestLog::Entry> entries = CloudSession::instance()->service().log().entries();
-        for (const CloudRequestLog::Entry& entry : entries)
-            count += entry.request == tag ? 1 : 0;
-        return count;
-    }
-
     QWidget m_window;
-    std::unique_ptr<ZuMediaProjectClient> m_client;
     std::unique_ptr<CovaLoginView> m_view;
-    MemoryCredentialStore* m_store = nullptr;
-    QStringList m_messages;
 };
 
 TEST_F(LoginViewTest, FirstStartWritesFalseAndShowsNothing)
@@ -266,7 +244,7 @@ TEST_F(LoginViewTest, EmptyFieldsDoNothingAndShowNothing)
     };
     const Case cases[] = {{"", ""}, {"alice", ""}, {"", "alice-secret"}};
     CovaLoginView* view = makeView();
-    const int logins = requests(QStringLiteral("login"));
+    const int logins = m_session->requests(QStringLiteral("login"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "/" + c.password);
         type(view->userNameField(), QLatin1String(c.name));
@@ -277,7 +255,7 @@ TEST_F(LoginViewTest, EmptyFieldsDoNothingAndShowNothing)
         EXPECT_FALSE(m_client->isLoggedIn());
     }
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(requests(QStringLiteral("login")), logins);
+    EXPECT_EQ(m_session->requests(QStringLiteral("login")), logins);
 }
 
 TEST_F(LoginViewTest, FailedLogInLeavesFieldsAndSettings)

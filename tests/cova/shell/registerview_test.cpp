@@ -1,8 +1,7 @@
 // The account panel of the user tab and the stand-alone account-creation
 // page against the local cloud service: which action values are enabled,
 // what each does, and what is remembered.
-#include "support/cloudsession.h"
-#include "support/memorycredentialstore.h"
+#include "support/cloudclienttest.h"
 #include "support/testboxes.h"
 
 #include "cloud/zumediaprojectclient.h"
@@ -32,22 +31,14 @@ const QString kAlice = QLatin1String(CloudSession::kAlice);
 constexpr int kRequestRegister = 14;
 constexpr int kRequestUnregister = 16;
 
-class RegisterViewTest : public ::testing::Test
+class RegisterViewTest : public CloudClientTest
 {
 protected:
     void SetUp() override
     {
-        CloudSession* session = CloudSession::instance();
-        ASSERT_NE(session, nullptr);
-        ZuSettingsStore::open()->clear();
-        auto store = std::make_unique<MemoryCredentialStore>();
-        m_store = store.get();
-        ZuCredentialStore::setInstance(std::move(store));
-        m_client = session->makeClient();
-        QObject::connect(m_client.get(), &ZuMediaProjectClient::newUserMessage, m_client.get(),
-                         [this](const QString& text, int type) {
-                             m_messages.append(QStringLiteral("%1: %2").arg(type).arg(text));
-                         });
+        CloudClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (int id = ZuMediaProjectClient::kMe; id <= ZuMediaProjectClient::kDeleteUser; ++id)
             value(id)->setValue(0.0);
     }
@@ -55,10 +46,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        if (m_client && m_client->isLoggedIn())
-            m_client->logout();
-        m_client.reset();
-        ZuCredentialStore::setInstance(nullptr);
+        CloudClientTest::TearDown();
     }
 
     CovaRegisterView* makeView()
@@ -80,19 +68,7 @@ protected:
         m_view->reemailField()->setText(reemail);
     }
 
-    int requests(int code)
-    {
-        const QString tag = m_client->requestTag(code);
-        int count = 0;
-        for (const CloudRequestLog::Entry& entry : CloudSession::instance()->service().log().entries())
-            count += entry.request == tag ? 1 : 0;
-        return count;
-    }
-
-    std::unique_ptr<ZuMediaProjectClient> m_client;
     std::unique_ptr<CovaRegisterView> m_view;
-    MemoryCredentialStore* m_store = nullptr;
-    QStringList m_messages;
 };
 
 TEST_F(RegisterViewTest, LogInAndCreateFollowTheFields)

@@ -1,8 +1,7 @@
 // The "USER" page against the local cloud service: the user header with its
 // reference and "skills" field, and the page's log-in and register states.
 #include "audio/zutestwave.h"
-#include "support/cloudsession.h"
-#include "support/memorycredentialstore.h"
+#include "support/cloudclienttest.h"
 #include "support/testboxes.h"
 #include "support/testenv.h"
 #include "support/testwait.h"
@@ -45,16 +44,14 @@ const QString kAlice = QLatin1String(CloudSession::kAlice);
 const QString kBob = QLatin1String(CloudSession::kBob);
 constexpr double kWaveRate = 1000.0;
 
-class UserTabTest : public ::testing::Test
+class UserTabTest : public CloudClientTest
 {
 protected:
     void SetUp() override
     {
-        m_session = CloudSession::instance();
-        ASSERT_NE(m_session, nullptr);
-        ZuSettingsStore::open()->clear();
-        ZuCredentialStore::setInstance(std::make_unique<MemoryCredentialStore>());
-        m_client = m_session->makeClient();
+        CloudClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_session->service().store().setMeta(m_session->userId(kAlice), CloudSession::aliceMeta()));
     }
 
@@ -62,10 +59,7 @@ protected:
     {
         m_header.reset();
         m_page.reset();
-        if (m_client && m_client->isLoggedIn())
-            m_client->logout();
-        m_client.reset();
-        ZuCredentialStore::setInstance(nullptr);
+        CloudClientTest::TearDown();
     }
 
     CovaUserHeaderView* header(quint64 userId, bool editable)
@@ -109,8 +103,6 @@ protected:
         return user.meta;
     }
 
-    CloudSession* m_session = nullptr;
-    std::unique_ptr<ZuMediaProjectClient> m_client;
     std::unique_ptr<CovaUserHeaderView> m_header;
     std::unique_ptr<CovaUserTabView> m_page;
 };
