@@ -11,6 +11,7 @@
 #include "media/zumediatrack.h"
 #include "views/dragforward.h"
 #include "views/heldpixel.h"
+#include "views/zumediatrackview.h"
 #include "views/zumediaworkspace.h"
 #include "views/zumidiimage.h"
 #include "views/zutimelineview.h"
@@ -118,6 +119,9 @@ void ZuMediaClipView::timelineChanged()
         hide();
         return;
     }
+    // A replaced lane waiting for deletion is not drawn again.
+    if (auto* track = qobject_cast<ZuMediaTrackView*>(lane); track && track->isRetired())
+        return;
     if (m_clip) {
         const double zoom = xZoom();
         const int left = heldPixel(zoom * m_clip->time());

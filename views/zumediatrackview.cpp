@@ -62,6 +62,12 @@ ZuMediaTrack* ZuMediaTrackView::track() const
     return m_track;
 }
 
+void ZuMediaTrackView::retire()
+{
+    m_retired = true;
+    hide();
+}
+
 ZuMediaWorkspace* ZuMediaTrackView::workspace() const
 {
     return qobject_cast<ZuMediaWorkspace*>(parentWidget());
@@ -84,7 +90,7 @@ void ZuMediaTrackView::timelineChanged()
 
 void ZuMediaTrackView::trackChanged(ZuMediaTrack*)
 {
-    if (!m_track)
+    if (!m_track || m_retired)
         return;
     const double end = m_track->length();
     const int clipHeight = m_timeline ? heldPixel(m_timeline->yZoomValue()->value() - kClipHeightLoss)

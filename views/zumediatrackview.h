@@ -33,6 +33,10 @@ public:
     QColor clipColor() const { return m_clipColor; }
     // The track, or null once it is gone.
     virtual ZuMediaTrack* track() const;
+    // Hides a lane the canvas has replaced; it and its clip views stop
+    // following the track and the ruler until it is deleted.
+    void retire();
+    bool isRetired() const { return m_retired; }
 
 public slots:
     void paintEvent(QPaintEvent* event) override;
@@ -58,4 +62,5 @@ private:
     QColor m_clipColor;
     QPointer<ZuMediaTrack> m_track;
     QPointer<ZuTimelineView> m_timeline;
+    bool m_retired = false;
 };

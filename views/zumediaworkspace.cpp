@@ -177,10 +177,7 @@ void ZuMediaWorkspace::restoreViews()
     for (const QPointer<ZuMediaTrackView>& lane : old) {
         if (!lane)
             continue;
-        lane->hide();
-        m_ruler->disconnect(lane);
-        for (QObject* child : lane->findChildren<QObject*>())
-            m_ruler->disconnect(child);
+        lane->retire();
     }
     m_lanes.clear();
     int y = 0;

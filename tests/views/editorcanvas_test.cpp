@@ -659,6 +659,12 @@ TEST_F(EditorCanvasTest, ViewsOutliveRebuildsAndRemovedTracks)
     EXPECT_EQ(view->trackList()->headers().size(), 1);
     view->timeline()->yZoomValue()->setValue(30.0);
     ASSERT_TRUE(old);
+    // Replaced lanes are hidden and no longer follow the ruler.
+    EXPECT_TRUE(old->isRetired());
+    EXPECT_TRUE(old->isHidden());
+    const QRect before = old->findChildren<ZuMediaClipView*>().value(0)->geometry();
+    view->timeline()->xZoomValue()->setValue(40.0);
+    EXPECT_EQ(old->findChildren<ZuMediaClipView*>().value(0)->geometry(), before);
     // The view goes before the loop deletes them.
     m_view.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
