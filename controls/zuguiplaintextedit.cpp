@@ -1,5 +1,7 @@
 #include "controls/zuguiplaintextedit.h"
 
+#include "framework/zuutilities.h"
+
 #include <QKeyEvent>
 #include <QTextCursor>
 
@@ -16,11 +18,7 @@ void ZuGuiPlainTextEdit::textHasChanged()
     const QString text = toPlainText();
     if (text.size() <= m_maxLength)
         return;
-    int length = m_maxLength;
-    // Never keep half of a surrogate pair.
-    if (length > 0 && text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
-        --length;
-    setPlainText(text.left(length));
+    setPlainText(leftWithoutSplitPair(text, m_maxLength));
     moveCursor(QTextCursor::End);
 }
 

@@ -17,3 +17,13 @@ bool queryInterfacePointer(Interface*& pointer, Tarvik::FUnknown* object)
     pointer = static_cast<Interface*>(answer);
     return pointer != nullptr;
 }
+
+// The interface of object among Interfaces whose id is iid, or null; no
+// reference is added.
+template <typename... Interfaces, typename Object>
+void* interfaceFor(Object* object, const Tarvik::TUID& iid)
+{
+    void* answer = nullptr;
+    ((answer = (!answer && iid == Interfaces::iid) ? static_cast<Interfaces*>(object) : answer), ...);
+    return answer;
+}

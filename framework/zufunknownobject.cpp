@@ -23,11 +23,16 @@ void ZuFUnknownObject::changed(std::int32_t message)
 
 Tarvik::tresult ZuFUnknownObject::queryInterface(const Tarvik::TUID& iid, void** obj)
 {
+    return queryDependent(this, iid, obj);
+}
+
+Tarvik::tresult ZuFUnknownObject::queryDependent(Tarvik::IDependent* dependent, const Tarvik::TUID& iid, void** obj)
+{
     if (!obj)
         return Tarvik::kInvalidArgument;
     if (iid == Tarvik::FUnknown::iid || iid == Tarvik::IDependent::iid) {
-        sdkAddRef();
-        *obj = static_cast<Tarvik::IDependent*>(this);
+        dependent->addRef();
+        *obj = dependent;
         return Tarvik::kResultOk;
     }
     *obj = nullptr;

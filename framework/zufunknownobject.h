@@ -27,6 +27,9 @@ public:
 
     // The object's IDependent part, or null for null.
     static Tarvik::FUnknown* toFUnknown(ZuFUnknownObject* object);
+    // The query answer of any dependent that answers FUnknown and
+    // IDependent with itself (one reference added) and nothing else.
+    static Tarvik::tresult queryDependent(Tarvik::IDependent* dependent, const Tarvik::TUID& iid, void** obj);
 
 protected:
     // retain; the count after it.

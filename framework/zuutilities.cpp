@@ -521,6 +521,15 @@ QString elideText(const QString& text, int maximum)
     return text.left(keep) + kEllipsis + text.right(keep);
 }
 
+QString leftWithoutSplitPair(const QString& text, int length)
+{
+    if (length < 0 || text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
+        --length;
+    return text.left(length);
+}
+
 QString stripNamePrefix(const QString& text)
 {
     const int at = text.indexOf(kNamePrefixSeparator);

@@ -108,6 +108,9 @@ void sleepMs(int ms);
 QString byteSizeText(quint64 bytes);
 // Cuts the middle of a text longer than the maximum (maximum of 8 or more).
 QString elideText(const QString& text, int maximum);
+// The text's first length UTF-16 units, one fewer where the cut would
+// split a surrogate pair; the whole text when it is no longer.
+QString leftWithoutSplitPair(const QString& text, int length);
 // Cuts the middle of a text so it is narrower than the width in the font.
 QString elideTextToWidth(const QString& text, const QFont& font, int width);
 // The text after the first ": " (a device name's prefix); the whole text

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "framework/zuobject.h"
+#include "media/zumediaproject.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class QValidator;
-class ZuMediaProject;
 
 // Host-independent keeper of the media project that mirrors the host's
 // project. A host-specific adapter fills it and forwards host changes while

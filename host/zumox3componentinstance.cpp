@@ -8,6 +8,7 @@
 #include "cova/shell/covaextensionmenuclient.h"
 #include "cova/shell/covaprocessextension.h"
 #include "framework/qguivalue.h"
+#include "framework/queryinterfacepointer.h"
 #include "framework/sdkbase/ihostservices.h"
 #include "framework/sdkbase/ihostwindow.h"
 #include "framework/zumox3window.h"
@@ -23,6 +24,7 @@
 #include "host/hostapi/ihosttermination.h"
 #include "host/hostapi/ihosttransportstate.h"
 #include "host/hostapi/ihostwindowservice.h"
+#include "host/hostinterface.h"
 #include "host/zumox3componentaudiostream.h"
 #include "host/zumox3componentcontroller.h"
 #include "host/zumox3hostaccess.h"
@@ -52,24 +54,6 @@ const QString kFixedTemplate = QStringLiteral(
 const QString kSizableTemplate = QStringLiteral(
     "<template name=\"%1Window\" size=\"0,0,%2,%3\" sizelimit=\"0,0,-1,-1\" title=\"%4\" "
     "style=\"panelstyle|sizable|rememberpos\"><view name=\"%5\" size=\"0,0,%6,%7\" attach=\"all\" /></template>");
-
-// A host service by interface, or null.
-template <typename Interface>
-Interface* hostService(Tarvik::IHostServices* services)
-{
-    void* object = nullptr;
-    if (!services || services->getService(Interface::iid, &object) != Tarvik::kResultOk)
-        return nullptr;
-    return static_cast<Interface*>(object);
-}
-
-template <typename Interface>
-void releaseInterface(Interface*& object)
-{
-    if (object)
-        object->release();
-    object = nullptr;
-}
 
 QString fillTemplate(const QString& text, const QString& name, const QString& title,
                      IZuMox3ComponentWindowHandler::WindowSize size)
@@ -130,19 +114,9 @@ Tarvik::tresult ZuMox3ComponentInstance::queryInterface(const Tarvik::TUID& iid,
 {
     if (!obj)
         return Tarvik::kInvalidArgument;
-    void* answer = nullptr;
-    if (iid == Tarvik::IPluginBase::iid)
-        answer = static_cast<Tarvik::IPluginBase*>(this);
-    else if (iid == Tarvik::IActionHandler::iid)
-        answer = static_cast<Tarvik::IActionHandler*>(this);
-    else if (iid == Tarvik::IDeviceDependent::iid)
-        answer = static_cast<Tarvik::IDeviceDependent*>(this);
-    else if (iid == Tarvik::IProjectEditHook::iid)
-        answer = static_cast<Tarvik::IProjectEditHook*>(this);
-    else if (iid == Tarvik::IProjectNotification::iid)
-        answer = static_cast<Tarvik::IProjectNotification*>(this);
-    else if (iid == Tarvik::IProjectStorageNotification::iid)
-        answer = static_cast<Tarvik::IProjectStorageNotification*>(this);
+    void* answer = interfaceFor<Tarvik::IPluginBase, Tarvik::IActionHandler, Tarvik::IDeviceDependent,
+                                Tarvik::IProjectEditHook, Tarvik::IProjectNotification,
+                                Tarvik::IProjectStorageNotification>(this, iid);
     if (!answer)
         return Tarvik::FObject::queryInterface(iid, obj);
     Tarvik::FObject::addRef();

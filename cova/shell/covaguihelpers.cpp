@@ -2,10 +2,15 @@
 
 #include "cloud/zumediaprojectbuddy.h"
 #include "controls/zuguicolorbutton.h"
+#include "controls/zuguitableview.h"
 #include "controls/zuqlineedit.h"
 #include "cova/social/covamessagedialogview.h"
 #include "framework/imagepath.h"
+#include "views/zuguimovie.h"
+#include "views/zuitemdelegate.h"
+#include "views/zutablemodel.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -130,6 +135,37 @@ CovaMessageDialogView* createMessageDialog(QWidget* parent, const QString& title
     // Shown by the caller, also when the parent is already visible.
     dialog->hide();
     return dialog;
+}
+
+ZuGuiMovie* createTabSwitch(QWidget* parent, const QStringList& texts, QGuiValue* value, int top)
+{
+    constexpr QSize kSwitchSize(200, 20);
+    constexpr int kSwitchShadowOffset = 2;
+    auto* strip = new ZuGuiMovie(imagePath(QStringLiteral("tabSwitch.png")), texts, value, parent);
+    strip->move(0, top);
+    strip->setFixedSize(kSwitchSize);
+    strip->setColors(QColor(QStringLiteral("#F9FAFB")), QColor(QStringLiteral("#1FA097")),
+                     QColor(QStringLiteral("#00AEC4")), QColor(QStringLiteral("#123437")), kSwitchShadowOffset);
+    return strip;
+}
+
+ZuGuiTableView* createListTable(QWidget* parent, ZuTableModel* model, IZuItemDelegateClient* client,
+                                const QFont& font, const QColor& selection)
+{
+    auto* table = new ZuGuiTableView(parent);
+    table->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    table->setFont(font);
+    table->setShowGrid(false);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->setModel(model);
+    auto* delegate = new ZuItemDelegate(parent, client);
+    delegate->setSelectionColor(selection);
+    table->setItemDelegate(delegate);
+    return table;
 }
 
 QString scrollBarStyleSheet()

@@ -6,14 +6,20 @@
 #include <QtGlobal>
 
 class CovaMessageDialogView;
+class IZuItemDelegateClient;
+class QColor;
 class QGuiValue;
 class QLabel;
 class QValidator;
 class QWidget;
+class QStringList;
 class ZuGuiColorButton;
+class ZuGuiMovie;
+class ZuGuiTableView;
 class ZuMediaProjectBuddy;
 class ZuMediaProjectClient;
 class ZuQLineEdit;
+class ZuTableModel;
 
 // The shared look of the collaboration views: fonts, widget factories, the
 // scroll-bar style sheet and the presence code of a buddy.
@@ -43,6 +49,17 @@ ZuGuiColorButton* createColorButton(QWidget* parent, const QString& text, const 
 CovaMessageDialogView* createMessageDialog(QWidget* parent, const QString& title, ZuMediaProjectClient* client,
                                            int messageType, quint64 senderId, quint64 receiverId,
                                            quint64 projectId);
+
+// The 200 x 20 "tabSwitch.png" strip of the full-tab pages' left column, in
+// their colours, with a drop shadow of 2, at (0, top).
+ZuGuiMovie* createTabSwitch(QWidget* parent, const QStringList& texts, QGuiValue* value, int top);
+
+// The table of a one-column list of users or chats: transparent, in the
+// font, without grid, headers or horizontal scroll bar, single item
+// selection, showing the model through an item delegate of the client that
+// marks the selection in that colour.
+ZuGuiTableView* createListTable(QWidget* parent, ZuTableModel* model, IZuItemDelegateClient* client,
+                                const QFont& font, const QColor& selection);
 
 // The application's vertical scroll-bar style sheet.
 QString scrollBarStyleSheet();

@@ -4,6 +4,7 @@
 #include "controls/qguiimage.h"
 #include "controls/zuguipanel.h"
 #include "cova/shell/covaaccountview.h"
+#include "cova/shell/covaguihelpers.h"
 #include "cova/shell/covaregisterview.h"
 #include "cova/shell/covauserheaderview.h"
 #include "cova/shell/covauserprofileview.h"
@@ -15,13 +16,11 @@ namespace {
 const QString kUserTabToolbar = QStringLiteral("toolbar.png");
 const QString kUserTabSkin = QStringLiteral("loxskin1.xml");
 const QString kUserTabPanel = QStringLiteral("usertoolbox");
-const QString kUserTabSwitchImage = QStringLiteral("tabSwitch.png");
 constexpr QSize kUserTabSwitchSize(200, 20);
 constexpr int kUserTabGap = 4;
 // The account panel starts below the switch: its height and 6 pixels.
 constexpr int kUserTabPanelTop = 26;
 constexpr int kUserTabPanelShrink = 20 + 2;
-constexpr int kUserTabShadowOffset = 2;
 
 } // namespace
 
@@ -38,12 +37,7 @@ CovaUserTabView::CovaUserTabView(QWidget* parent, ZuMediaProjectClient* client)
     m_toolStrip->move(0, 0);
 
     QGuiValue* mode = client ? client->valueById(ZuMediaProjectClient::kMe) : nullptr;
-    m_tabSwitch = new ZuGuiMovie(imagePath(kUserTabSwitchImage), {tr("Login"), tr("Register")}, mode, this);
-    m_tabSwitch->move(0, t + kUserTabGap);
-    m_tabSwitch->setFixedSize(kUserTabSwitchSize);
-    m_tabSwitch->setColors(QColor(QStringLiteral("#F9FAFB")), QColor(QStringLiteral("#1FA097")),
-                           QColor(QStringLiteral("#00AEC4")), QColor(QStringLiteral("#123437")),
-                           kUserTabShadowOffset);
+    m_tabSwitch = createTabSwitch(this, {tr("Login"), tr("Register")}, mode, t + kUserTabGap);
     const int m = m_tabSwitch->width();
 
     if (client) {

@@ -6,17 +6,16 @@
 #include "controls/controlimages.h"
 #include "controls/qguiimage.h"
 #include "controls/zuguitableview.h"
+#include "cova/shell/covaguihelpers.h"
 #include "cova/social/covabuddytableitem.h"
 #include "framework/imagepath.h"
 #include "framework/qguivalue.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
-#include "views/zuitemdelegate.h"
 #include "views/zutablemodel.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
@@ -65,21 +64,8 @@ CovaBuddyListView::CovaBuddyListView(QWidget* parent, ZuMediaProjectClient* clie
 
     m_model = new ZuTableModel(this, this, 1);
 
-    m_tableView = new ZuGuiTableView(this);
-    m_tableView->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    m_tableView->setFont(m_font);
-    m_tableView->setShowGrid(false);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView = createListTable(this, m_model, this, m_font, kListSelection);
     m_tableView->verticalScrollBar()->installEventFilter(this);
-    m_tableView->horizontalHeader()->hide();
-    m_tableView->verticalHeader()->hide();
-    m_tableView->setModel(m_model);
-
-    auto* delegate = new ZuItemDelegate(this, this);
-    delegate->setSelectionColor(kListSelection);
-    m_tableView->setItemDelegate(delegate);
 
     loadCachedPixmap(imagePath(QStringLiteral("buddy.png")), m_buddyImage);
     loadCachedPixmap(imagePath(QStringLiteral("buddyoffline.png")), m_offlineImage);

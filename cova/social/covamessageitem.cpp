@@ -11,7 +11,7 @@ const QColor kOwnHeaderTop(13, 219, 216);
 const QColor kOwnHeaderBottom(13, 189, 186);
 const QColor kOtherHeaderTop(207, 142, 44);
 const QColor kOtherHeaderBottom(207, 112, 14);
-const QColor kTextColor(240, 240, 240);
+const QColor kBubbleTextColor(240, 240, 240);
 
 QString headerStyleSheet(bool fromOtherUser)
 {
@@ -44,7 +44,7 @@ CovaMessageItem::CovaMessageItem(QWidget* parent, int width, bool fromOtherUser)
     m_textLabel->setWordWrap(true);
     m_textLabel->setStyleSheet(QStringLiteral("QLabel {background: transparent; color: %1; border: 0px solid "
                                               "transparent; border-radius: 0px;}")
-                                   .arg(kTextColor.name()));
+                                   .arg(kBubbleTextColor.name()));
     layout->addWidget(m_textLabel);
 }
 

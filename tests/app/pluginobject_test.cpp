@@ -79,6 +79,25 @@ protected:
     }
 };
 
+// So does the host access root.
+class ProbeHostAccess : public ZuMox3HostAccess
+{
+public:
+    using ZuMox3HostAccess::ZuMox3HostAccess;
+
+protected:
+    int objectRetain() override
+    {
+        note("retain", this);
+        return ZuMox3HostAccess::objectRetain();
+    }
+    ZuObject* objectRelease() override
+    {
+        note("release", this);
+        return ZuMox3HostAccess::objectRelease();
+    }
+};
+
 // The services a plug-in object builds or shares, as currently registered.
 struct Services {
     ZuQAppObject* application = ZuQAppObject::instance();
@@ -146,7 +165,7 @@ protected:
                     new Probe<ZuTransport>(),
                     new ProbeAudioSys(nullptr),
                     new ProbeUpdateHandler(nullptr),
-                    new Probe<ZuMox3HostAccess>(nullptr),
+                    new ProbeHostAccess(nullptr),
                     new Probe<ZuAudioSoloServer>(nullptr),
                     new Probe<ZuAudioMixer>(nullptr),
                     new Probe<ZuBaseModules>(nullptr)};

@@ -39,6 +39,8 @@ using InstanceTest = ComponentFixture;
 
 constexpr int kGenerousMs = 30000;
 
+// The instance's own calls, the marker values binding the host's nodes, then
+// the root connecting: the song's mirror reads its section.
 const QStringList kInitialiseCalls = {
     "host context FUnknown.queryInterface IHostServices",
     "host context IHostServices.getService IHostLocale",
@@ -59,10 +61,66 @@ const QStringList kInitialiseCalls = {
     "host context IHostServices.getService IHostTransportState",
     "host transport FUnknown.queryInterface IHostTransportState",
     "host transport IHostTransportState.findValue gotoPrevMarker",
+    "host context FUnknown.queryInterface IHostServices",
+    "host gotoPrevMarker FUnknown.queryInterface 2E61B9C2",
+    "host context IHostServices.getService IUpdateHandler",
+    "host updateHandler FUnknown.queryInterface IUpdateHandler",
+    "host updateHandler IUpdateHandler.registerDependent",
+    "host gotoPrevMarker FUnknown.queryInterface FUnknown",
     "host transport IHostTransportState.findValue gotoNextMarker",
+    "host context FUnknown.queryInterface IHostServices",
+    "host gotoNextMarker FUnknown.queryInterface 2E61B9C2",
+    "host context IHostServices.getService IUpdateHandler",
+    "host updateHandler FUnknown.queryInterface IUpdateHandler",
+    "host updateHandler IUpdateHandler.registerDependent",
+    "host gotoNextMarker FUnknown.queryInterface FUnknown",
+    "host context FUnknown.queryInterface IHostServices",
+    "host context FUnknown.queryInterface IHostServices",
+    "host context IHostServices.getService IHostProjectManager",
+    "host projects FUnknown.queryInterface IHostProjectManager",
+    "host projects IHostProjectManager.addProjectNotification",
+    "host context IHostServices.getService IHostDeviceManager",
+    "host devices FUnknown.queryInterface IHostDeviceManager",
+    "host devices IHostDeviceManager.addDependent",
+    "host projects IHostProjectManager.projectCount",
+    "host projects IHostProjectManager.projectAt 0",
+    "host song FUnknown.queryInterface IHostObject",
+    "host context FUnknown.queryInterface IHostServices",
+    "host song FUnknown.queryInterface 5354D6AC",
+    "host context IHostServices.getService IUpdateHandler",
+    "host updateHandler FUnknown.queryInterface IUpdateHandler",
+    "host updateHandler IUpdateHandler.registerDependent",
+    "host song FUnknown.queryInterface FUnknown",
+    "host song IHostProject.container 0",
+    "host song IHostProject.mediaPool",
+    "host song FUnknown.queryInterface IHostObject",
+    "host song IHostObject.getAttribute ZuMox3HostProjectAttributesName_Orvanta",
+    "host song FUnknown.queryInterface IHostObject",
+    "host song IHostObject.getAttribute ZuMox3HostProjectAttributesName_Orvanta",
+    "host song IHostProjectDocument.addStorageNotification",
+    "host projects IHostProjectManager.activeProject",
+    "host song FUnknown.queryInterface IHostObject",
+    "host song IHostObject.getAttribute ZuMox3HostProjectAttributesName_Orvanta",
+    "host context IHostServices.getService IHostTransport",
+    "host transport FUnknown.queryInterface IHostTransport",
+    "host context IHostServices.getService IHostObjectTree",
+    "host objects FUnknown.queryInterface IHostObjectTree",
+    "host objects IHostObjectTree.findObject MOX Mixer 0",
+    "host context FUnknown.queryInterface IHostServices",
+    "host context FUnknown.queryInterface IHostServices",
 };
 
+// The marker values let go of their nodes, the instance unhooks itself, and
+// the root's last connection goes: the song's mirror writes its session.
 const QStringList kTerminateCalls = {
+    "host context IHostServices.getService IUpdateHandler",
+    "host updateHandler FUnknown.queryInterface IUpdateHandler",
+    "host updateHandler IUpdateHandler.unregisterDependent",
+    "host gotoPrevMarker FUnknown.queryInterface FUnknown",
+    "host context IHostServices.getService IUpdateHandler",
+    "host updateHandler FUnknown.queryInterface IUpdateHandler",
+    "host updateHandler IUpdateHandler.unregisterDependent",
+    "host gotoNextMarker FUnknown.queryInterface FUnknown",
     "host devices IHostDeviceManager.removeDependent",
     "host context IHostServices.getService IHostTermination",
     "host termination FUnknown.queryInterface IHostTermination",
@@ -74,6 +132,21 @@ const QStringList kTerminateCalls = {
     "host projects IHostProjectManager.projectCount",
     "host projects IHostProjectManager.projectAt 0",
     "host song IHostProjectDocument.removeStorageNotification",
+    "host song FUnknown.queryInterface IHostObject",
+    "host song IHostObject.getAttribute ZuMox3HostProjectAttributesName_Orvanta",
+    "host song FUnknown.queryInterface IHostObject",
+    "host context IHostServices.getService IHostAttributeList",
+    "host attributes FUnknown.queryInterface IHostAttributeList",
+    "host attributes IHostAttributeList.set ProjectSession",
+    "host attributes IHostAttributeList.set RecordingSessionNumber",
+    "host song IHostObject.setAttribute ZuMox3HostProjectAttributesName_Orvanta 1",
+    "host context IHostServices.getService IUpdateHandler",
+    "host updateHandler FUnknown.queryInterface IUpdateHandler",
+    "host updateHandler IUpdateHandler.unregisterDependent",
+    "host song FUnknown.queryInterface FUnknown",
+    "host song IHostProjectDocument.removeStorageNotification",
+    "host devices IHostDeviceManager.removeDependent",
+    "host projects IHostProjectManager.removeProjectNotification",
 };
 
 TEST_F(InstanceTest, InitialiseAndTerminateCallTheHostInOrder)
@@ -98,7 +171,7 @@ TEST_F(InstanceTest, InitialiseAndTerminateCallTheHostInOrder)
     EXPECT_EQ(m_instance->processObject()->hostName(), "Mox3HostName");
     ASSERT_NE(ZuMox3HostAccess::instance(), nullptr);
     EXPECT_TRUE(ZuMox3HostAccess::instance()->isConnected());
-    EXPECT_EQ(song->storageNotifications().size(), 1);
+    EXPECT_EQ(song->storageNotifications().size(), 2) << "the instance and the root";
 
     mark = m_host->log().mark();
     EXPECT_EQ(terminate(), kResultOk);
@@ -248,8 +321,9 @@ TEST_F(InstanceTest, InitialiseAgainAfterTerminateBuildsAnew)
     EXPECT_NE(m_instance->controller(), nullptr);
     EXPECT_NE(m_instance->processObject(), nullptr);
     EXPECT_NE(m_instance->audioStream(), nullptr);
-    EXPECT_EQ(m_host->projectManager()->notificationCount(), 1);
-    EXPECT_EQ(m_host->deviceManager()->dependentCount(), 1);
+    // The instance and the root, once each.
+    EXPECT_EQ(m_host->projectManager()->notificationCount(), 2);
+    EXPECT_EQ(m_host->deviceManager()->dependentCount(), 2);
     EXPECT_EQ(terminate(), kResultOk);
 }
 

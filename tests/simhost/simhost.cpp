@@ -2,6 +2,8 @@
 
 #include "framework/sdkbase/ihostservices.h"
 #include "host/hostapi/ihostapplicationinfo.h"
+#include "host/hostapi/ihostprojectedit.h"
+#include "host/hostapi/ihosttransport.h"
 #include "host/hostapi/ihostprojectloader.h"
 #include "simhost/simattributelist.h"
 #include "simhost/simcommands.h"
@@ -12,8 +14,10 @@
 #include "simhost/simwindowservice.h"
 #include "simhost/simnode.h"
 #include "simhost/simobject.h"
+#include "simhost/simobjecttree.h"
 #include "simhost/simpath.h"
 #include "simhost/simproject.h"
+#include "simhost/simprojectedit.h"
 #include "simhost/simprojectmanager.h"
 #include "simhost/simupdatehandler.h"
 
@@ -71,7 +75,19 @@ public:
         return Tarvik::kNotImplemented;
     }
 
-    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override { return query(iid, obj); }
+    // The edit hook is a separate object the context answers for.
+    Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override
+    {
+        if (iid == Tarvik::IHostProjectEdit::iid && editHook && obj) {
+            const Service* service = find(iid);
+            if (service && service->disabled) {
+                *obj = nullptr;
+                return Tarvik::kNoInterface;
+            }
+            return editHook->queryInterface(iid, obj);
+        }
+        return query(iid, obj);
+    }
     std::int32_t addRef() override { return ref(); }
     std::int32_t release() override { return unref(); }
 
@@ -121,10 +137,14 @@ public:
     QString applicationName = QStringLiteral("SimHost");
     // The project manager service (held as a service).
     SimProjectManager* manager = nullptr;
+    // Held by the context.
+    Tarvik::FUnknown* editHook = nullptr;
 
 private:
     ~Context() override
     {
+        if (editHook)
+            editHook->release();
         for (const Service& s : services) {
             if (s.object)
                 s.object->release();
@@ -151,7 +171,8 @@ SimHost::SimHost()
     m_projectManager->release();
     m_context->manager = m_projectManager;
     m_transport = new SimTransport(&m_log);
-    addService(QStringLiteral("IHostTransportState"), Tarvik::IHostTransportState::iid, m_transport);
+    addService(QStringLiteral("IHostTransportState"), Tarvik::IHostTransportState::iid, static_cast<Tarvik::IHostTransportState*>(m_transport));
+    addService(QStringLiteral("IHostTransport"), Tarvik::IHostTransport::iid, static_cast<Tarvik::IHostTransportState*>(m_transport));
     m_transport->release();
     m_deviceManager = new SimDeviceManager(&m_log);
     addService(QStringLiteral("IHostDeviceManager"), Tarvik::IHostDeviceManager::iid, m_deviceManager);
@@ -170,11 +191,18 @@ SimHost::SimHost()
     auto* termination = new SimTermination(&m_log);
     addService(QStringLiteral("IHostTermination"), Tarvik::IHostTermination::iid, termination);
     termination->release();
+    m_objectTree = new SimObjectTree(&m_log);
+    addService(QStringLiteral("IHostObjectTree"), Tarvik::IHostObjectTree::iid, m_objectTree);
+    m_objectTree->release();
+    m_projectEdit = new SimProjectEdit(&m_log);
+    SimObject::nameId(Tarvik::IHostProjectEdit::iid, QStringLiteral("IHostProjectEdit"));
+    m_context->editHook = m_projectEdit;
     SimLog* log = &m_log;
     addFactory(QStringLiteral("IHostAttributeList"), Tarvik::IHostAttributeList::iid,
                [log] { return static_cast<Tarvik::IHostAttributeList*>(new SimAttributeList(log)); });
+    const QStringList* refused = &m_refusedPaths;
     addFactory(QStringLiteral("IHostPath"), Tarvik::IHostPath::iid,
-               [log] { return static_cast<Tarvik::IHostPath*>(new SimPath(log)); });
+               [log, refused] { return static_cast<Tarvik::IHostPath*>(new SimPath(log, QString(), refused)); });
 }
 
 SimHost::~SimHost()
@@ -280,11 +308,14 @@ QStringList SimHost::checkClean() const
 
 int SimHost::liveBeyondOwn() const
 {
-    int own = 1 + m_transport->ownObjectCount();
+    // The context, the edit hook and the objects the services brought.
+    int own = 2 + m_transport->ownObjectCount() + m_objectTree->objectCount();
+    QVector<Tarvik::FUnknown*> services;
     for (const Context::Service& s : m_context->services) {
-        if (s.object)
-            ++own;
+        if (s.object && !services.contains(s.object))
+            services.append(s.object);
     }
+    own += services.size();
     return SimObject::liveCount() - own;
 }
 

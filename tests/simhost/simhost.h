@@ -16,6 +16,8 @@ class SimCommands;
 class SimDeviceManager;
 class SimLocale;
 class SimNode;
+class SimObjectTree;
+class SimProjectEdit;
 class SimProjectManager;
 class SimTransport;
 class SimUpdateHandler;
@@ -46,6 +48,13 @@ public:
     SimWindowService* windowService() const { return m_windowService; }
     SimCommands* commands() const { return m_commands; }
     SimLocale* locale() const { return m_locale; }
+    // The host's top-level objects by name (a service).
+    SimObjectTree* objectTree() const { return m_objectTree; }
+    // The project edit hook, which the context answers by query unless
+    // the id is disabled.
+    SimProjectEdit* projectEdit() const { return m_projectEdit; }
+    // Path objects made from now on refuse to be set to this text.
+    void refusePath(const QString& text) { m_refusedPaths.append(text); }
 
     // Where the host's File Save stores a project that has no path yet.
     void setSavePath(const QString& path) { m_savePath = path; }
@@ -90,6 +99,9 @@ private:
     SimWindowService* m_windowService = nullptr;
     SimCommands* m_commands = nullptr;
     SimLocale* m_locale = nullptr;
+    SimObjectTree* m_objectTree = nullptr;
+    SimProjectEdit* m_projectEdit = nullptr;
+    QStringList m_refusedPaths;
     QString m_savePath;
     // Edited objects, held until the flush clears their codes.
     QVector<SimNode*> m_edited;

@@ -97,7 +97,7 @@ TEST_F(SimHostTest, ServicesComeByIdAndADisabledOneFailsInTheLog)
     static_cast<IHostAttributeList*>(second)->release();
 
     void* unknown = &first;
-    EXPECT_EQ(host->getService(Iid::IHostObjectTree, &unknown), kNoInterface);
+    EXPECT_EQ(host->getService(Iid::IHostVideo, &unknown), kNoInterface);
     EXPECT_EQ(unknown, nullptr);
 
     m_host.disable(IUpdateHandler::iid);
@@ -109,7 +109,7 @@ TEST_F(SimHostTest, ServicesComeByIdAndADisabledOneFailsInTheLog)
               (QStringList{"host context IHostServices.getService IUpdateHandler",
                            "host context IHostServices.getService IHostAttributeList",
                            "host context IHostServices.getService IHostAttributeList",
-                           "host context IHostServices.getService 7F60CB8A",
+                           "host context IHostServices.getService 7732E412",
                            "host context IHostServices.getService IUpdateHandler disabled"}));
     host->release();
 }

@@ -56,6 +56,7 @@ SimNode::SimNode(SimLog* log, const QByteArray& type, const QString& title)
     : SimObject(log, title), m_type(type), m_title(title), m_attributes(new SimAttributeList(log))
 {
     answer(Tarvik::IHostObject::iid, static_cast<Tarvik::IHostObject*>(this));
+    answer(Tarvik::IHostValue::iid, static_cast<Tarvik::IHostValue*>(this));
 }
 
 SimNode::~SimNode()
@@ -171,6 +172,107 @@ void SimNode::setAttributes(SimAttributeList* attributes)
         return;
     m_attributes->release();
     m_attributes = attributes;
+}
+
+// IHostValue
+
+namespace {
+
+const QString kValueInterface = QStringLiteral("IHostValue");
+
+} // namespace
+
+Tarvik::FIDString SimNode::typeName()
+{
+    logCall(kValueInterface, QStringLiteral("typeName"));
+    return m_type.constData();
+}
+
+const char16_t* SimNode::displayTitle()
+{
+    logCall(kValueInterface, QStringLiteral("displayTitle"));
+    return reinterpret_cast<const char16_t*>(m_title.utf16());
+}
+
+std::int64_t SimNode::integerValue()
+{
+    logCall(kValueInterface, QStringLiteral("integerValue"));
+    return m_value;
+}
+
+Tarvik::tresult SimNode::setIntegerValue(std::int64_t value)
+{
+    logCall(kValueInterface, QStringLiteral("setIntegerValue"), QString::number(value));
+    m_value = value;
+    return Tarvik::kResultOk;
+}
+
+Tarvik::tresult SimNode::getText(char16_t* buffer, std::int32_t capacity, std::int32_t& number)
+{
+    logCall(kValueInterface, QStringLiteral("getText"), QString::number(capacity));
+    number = static_cast<std::int32_t>(m_value);
+    return writeText(m_text, buffer, capacity);
+}
+
+Tarvik::IHostValue* SimNode::findMember(Tarvik::FIDString name)
+{
+    logCall(kValueInterface, QStringLiteral("findMember"), QString::fromLatin1(name ? name : ""));
+    return name ? member(QByteArray(name)) : nullptr;
+}
+
+Tarvik::tresult SimNode::reserved10()
+{
+    return reservedSlot(kValueInterface, 10);
+}
+
+std::int32_t SimNode::countChildren()
+{
+    logCall(kValueInterface, QStringLiteral("countChildren"));
+    return m_children.size();
+}
+
+Tarvik::IHostValue* SimNode::childAtIndex(std::int32_t index)
+{
+    logCall(kValueInterface, QStringLiteral("childAtIndex"), QString::number(index));
+    return childAt(index);
+}
+
+double SimNode::getValue()
+{
+    logCall(kValueInterface, QStringLiteral("getValue"));
+    return m_real;
+}
+
+Tarvik::tresult SimNode::setValue(double value, bool flag, std::int32_t extra)
+{
+    logCall(kValueInterface, QStringLiteral("setValue"),
+            QStringLiteral("%1 %2 %3").arg(value).arg(flag ? 1 : 0).arg(extra));
+    m_real = value;
+    return Tarvik::kResultOk;
+}
+
+float SimNode::getFloatValue()
+{
+    logCall(kValueInterface, QStringLiteral("getFloatValue"));
+    return m_single;
+}
+
+Tarvik::tresult SimNode::setFloatValue(float value, bool flag)
+{
+    logCall(kValueInterface, QStringLiteral("setFloatValue"), QStringLiteral("%1 %2").arg(value).arg(flag ? 1 : 0));
+    m_single = value;
+    return Tarvik::kResultOk;
+}
+
+void SimNode::passAction(std::int32_t code)
+{
+    logCall(kValueInterface, QStringLiteral("passAction"), QString::number(code));
+}
+
+bool SimNode::passQuery(std::int32_t code)
+{
+    logCall(kValueInterface, QStringLiteral("passQuery"), QString::number(code));
+    return m_queryAnswer;
 }
 
 } // namespace SimHost

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/hostapi/ihostobject.h"
+#include "host/hostapi/ihostvalue.h"
 #include "simhost/simobject.h"
 
 #include <QByteArray>
@@ -15,8 +16,9 @@ class SimAttributeList;
 
 // A host object of the simulated project: type, title, integer value, text,
 // members by name, ordered children, named parameters and a choice list,
-// with attributes and a pending change code behind its main interface.
-class SimNode : public SimObject, public Tarvik::IHostObject
+// with attributes and a pending change code behind its main interface, and
+// the same node as a value of the host's object tree.
+class SimNode : public SimObject, public Tarvik::IHostObject, public Tarvik::IHostValue
 {
 public:
     SimNode(SimLog* log, const QByteArray& type, const QString& title);
@@ -33,6 +35,31 @@ public:
     const char16_t* name() override;
     Tarvik::tresult setName(Tarvik::FUnknown* context, const char16_t* name, std::int32_t flag) override;
     Tarvik::IHostChildEnumerator* children() override;
+
+    // IHostValue; every call is logged.
+    Tarvik::FIDString typeName() override;
+    const char16_t* displayTitle() override;
+    std::int64_t integerValue() override;
+    Tarvik::tresult setIntegerValue(std::int64_t value) override;
+    Tarvik::tresult getText(char16_t* buffer, std::int32_t capacity, std::int32_t& number) override;
+    Tarvik::IHostValue* findMember(Tarvik::FIDString name) override;
+    Tarvik::tresult reserved10() override;
+    std::int32_t countChildren() override;
+    Tarvik::IHostValue* childAtIndex(std::int32_t index) override;
+    double getValue() override;
+    Tarvik::tresult setValue(double value, bool flag, std::int32_t extra) override;
+    float getFloatValue() override;
+    Tarvik::tresult setFloatValue(float value, bool flag) override;
+    void passAction(std::int32_t code) override;
+    bool passQuery(std::int32_t code) override;
+
+    // The parameter values behind the two value pairs and the answer of the
+    // pass-through query, set by the test without a log entry.
+    void setRealValue(double value) { m_real = value; }
+    double realValue() const { return m_real; }
+    void setSingleValue(float value) { m_single = value; }
+    float singleValue() const { return m_single; }
+    void setQueryAnswer(bool answer) { m_queryAnswer = answer; }
 
     // The node as the module sees it first (its FUnknown identity).
     Tarvik::FUnknown* unknown() { return static_cast<Tarvik::IHostObject*>(this); }
@@ -88,6 +115,9 @@ private:
     int m_choice = -1;
     std::int32_t m_changeCode = 0;
     SimAttributeList* m_attributes = nullptr;
+    double m_real = 0.0;
+    float m_single = 0.0f;
+    bool m_queryAnswer = false;
 };
 
 } // namespace SimHost

@@ -8,8 +8,8 @@ const QString kPathInterface = QStringLiteral("IHostPath");
 
 } // namespace
 
-SimPath::SimPath(SimLog* log)
-    : SimObject(log, QStringLiteral("path"))
+SimPath::SimPath(SimLog* log, const QString& path, const QStringList* refused)
+    : SimObject(log, QStringLiteral("path")), m_path(path), m_refused(refused)
 {
     answer(Tarvik::IHostPath::iid, static_cast<Tarvik::IHostPath*>(this));
 }
@@ -26,6 +26,8 @@ Tarvik::tresult SimPath::setPath(const char16_t* path, std::int32_t flag)
     logCall(kPathInterface, QStringLiteral("setPath"), QStringLiteral("%1 %2").arg(text).arg(flag));
     if (!path || text.isEmpty())
         return Tarvik::kInvalidArgument;
+    if (m_refused && m_refused->contains(text))
+        return Tarvik::kResultFalse;
     m_path = text;
     return Tarvik::kResultOk;
 }

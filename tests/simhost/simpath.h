@@ -3,13 +3,16 @@
 #include "host/hostapi/ihostpath.h"
 #include "simhost/simobject.h"
 
+#include <QStringList>
+
 namespace SimHost {
 
 // A file location made by the host's services on request.
 class SimPath : public SimObject, public Tarvik::IHostPath
 {
 public:
-    explicit SimPath(SimLog* log);
+    // refused: texts whose setPath fails (not held; may be null).
+    explicit SimPath(SimLog* log, const QString& path = QString(), const QStringList* refused = nullptr);
 
     Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override { return query(iid, obj); }
     std::int32_t addRef() override { return ref(); }
@@ -26,6 +29,7 @@ private:
     ~SimPath() override = default;
 
     QString m_path;
+    const QStringList* m_refused = nullptr;
 };
 
 } // namespace SimHost

@@ -1,5 +1,7 @@
 #include "simhost/simproject.h"
 
+#include "simhost/simmediapool.h"
+#include "simhost/simpath.h"
 #include "simhost/simsignaturemap.h"
 #include "simhost/simtempomap.h"
 
@@ -8,17 +10,63 @@ namespace SimHost {
 namespace {
 
 const QString kDocument = QStringLiteral("IHostProjectDocument");
+const QString kProjectInterface = QStringLiteral("IHostProject");
 
 } // namespace
 
 SimProject::SimProject(SimLog* log, const QString& name, const QString& path)
-    : SimNode(log, QByteArrayLiteral("project"), name), m_path(path)
+    : SimNode(log, QByteArrayLiteral("project"), name), m_path(path),
+      m_container(new SimNode(log, QByteArrayLiteral("container"), name + QStringLiteral(" arrangement"))),
+      m_mediaPool(new SimMediaPool(log))
 {
+    answer(Tarvik::IHostProject::iid, static_cast<Tarvik::IHostProject*>(this));
 }
 
 SimProject::~SimProject()
 {
     setMaps(nullptr, nullptr);
+    for (SimNode* track : qAsConst(m_tracks))
+        track->release();
+    m_container->release();
+    m_mediaPool->release();
+}
+
+Tarvik::FUnknown* SimProject::createTrack(Tarvik::FIDString kind)
+{
+    const QByteArray type(kind ? kind : "");
+    logCall(kProjectInterface, QStringLiteral("createTrack"), QString::fromLatin1(type));
+    auto* track = new SimNode(log(), type, QStringLiteral("%1 %2").arg(QString::fromLatin1(type)).arg(m_tracks.size() + 1));
+    m_tracks.append(track);
+    track->addRef();
+    return track->unknown();
+}
+
+Tarvik::FUnknown* SimProject::container(std::int32_t index)
+{
+    logCall(kProjectInterface, QStringLiteral("container"), QString::number(index));
+    if (index != 0)
+        return nullptr;
+    m_container->addRef();
+    return m_container->unknown();
+}
+
+Tarvik::IHostPath* SimProject::folder()
+{
+    logCall(kProjectInterface, QStringLiteral("folder"));
+    return m_folder.isEmpty() ? nullptr : new SimPath(log(), m_folder);
+}
+
+Tarvik::IHostPath* SimProject::file()
+{
+    logCall(kProjectInterface, QStringLiteral("file"));
+    return m_path.isEmpty() ? nullptr : new SimPath(log(), m_path);
+}
+
+Tarvik::FUnknown* SimProject::mediaPool()
+{
+    logCall(kProjectInterface, QStringLiteral("mediaPool"));
+    m_mediaPool->addRef();
+    return static_cast<Tarvik::IHostMediaPool*>(m_mediaPool);
 }
 
 void SimProject::setMaps(SimTempoMap* tempo, SimSignatureMap* signature)

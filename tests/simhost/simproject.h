@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/hostapi/ihostproject.h"
 #include "host/hostapi/ihostprojectdocument.h"
 #include "simhost/simnode.h"
 
@@ -7,13 +8,16 @@
 
 namespace SimHost {
 
+class SimMediaPool;
 class SimSignatureMap;
 class SimTempoMap;
 
 // A project the simulated host has open: a node whose attributes are the
 // project's sections, with its file path, saved flag, sample rate and the
-// storage notifications registered with it.
-class SimProject : public SimNode, public Tarvik::IHostProjectDocument
+// storage notifications registered with it; through the host project
+// interface its arrangement container (index 0), new tracks, its folder
+// and file as path objects and its media pool.
+class SimProject : public SimNode, public Tarvik::IHostProjectDocument, public Tarvik::IHostProject
 {
 public:
     SimProject(SimLog* log, const QString& name, const QString& path = QString());
@@ -42,6 +46,13 @@ public:
     Tarvik::tresult addStorageNotification(Tarvik::IProjectStorageNotification* notification) override;
     Tarvik::tresult removeStorageNotification(Tarvik::IProjectStorageNotification* notification) override;
 
+    // IHostProject
+    Tarvik::FUnknown* createTrack(Tarvik::FIDString kind) override;
+    Tarvik::FUnknown* container(std::int32_t index) override;
+    Tarvik::IHostPath* folder() override;
+    Tarvik::IHostPath* file() override;
+    Tarvik::FUnknown* mediaPool() override;
+
     // The project as the manager and the notifications hand it out.
     Tarvik::IHostProjectDocument* document() { return this; }
 
@@ -52,6 +63,13 @@ public:
     void setSampleRate(float rate) { m_sampleRate = rate; }
     // The maps the project hands out (held; null for none).
     void setMaps(SimTempoMap* tempo, SimSignatureMap* signature);
+
+    // The folder path objects give ("" for none: folder() fails).
+    void setFolder(const QString& folder) { m_folder = folder; }
+    SimNode* arrangement() const { return m_container; }
+    SimMediaPool* pool() const { return m_mediaPool; }
+    // Tracks made through createTrack, in order (held by the project).
+    QVector<SimNode*> createdTracks() const { return m_tracks; }
 
     // Registered storage notifications (not held), in order.
     QVector<Tarvik::IProjectStorageNotification*> storageNotifications() const { return m_storage; }
@@ -69,6 +87,10 @@ private:
     QVector<Tarvik::IProjectStorageNotification*> m_storage;
     SimTempoMap* m_tempoMap = nullptr;
     SimSignatureMap* m_signatureMap = nullptr;
+    QString m_folder;
+    SimNode* m_container = nullptr;
+    SimMediaPool* m_mediaPool = nullptr;
+    QVector<SimNode*> m_tracks;
 };
 
 } // namespace SimHost

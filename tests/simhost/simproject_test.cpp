@@ -332,7 +332,7 @@ TEST_F(SimProjectTest, NodesHandMembersWithAReferenceAndChildrenWithout)
         ASSERT_EQ(children->next(&child), kResultOk);
         walked.push_back(child);
     }
-    FUnknown* past = audio;
+    FUnknown* past = audio->unknown();
     EXPECT_EQ(children->next(&past), kResultFalse);
     EXPECT_EQ(past, nullptr);
     children->release();
@@ -368,9 +368,11 @@ TEST_F(SimProjectTest, CheckCleanNamesRegistrationsAndOpenProjects)
     SimHost::SimProject* project = manager()->open("p1");
     project->addStorageNotification(listener);
 
+    // The listener, and the project with the objects it brings (its
+    // arrangement node and media pool).
     EXPECT_EQ(m_host.checkClean(), (QStringList{"1 project notifications registered",
                                                 "1 storage notifications registered", "1 projects open",
-                                                "2 objects live"}));
+                                                "5 objects live"}));
 
     project->removeStorageNotification(listener);
     manager()->close(project);

@@ -14,6 +14,7 @@ SimTransport::SimTransport(SimLog* log)
     : SimObject(log, QStringLiteral("transport"))
 {
     answer(Tarvik::IHostTransportState::iid, static_cast<Tarvik::IHostTransportState*>(this));
+    answer(Tarvik::IHostTransport::iid, static_cast<Tarvik::IHostTransport*>(this));
 }
 
 SimTransport::~SimTransport()

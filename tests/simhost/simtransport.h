@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/hostapi/ihosttransport.h"
 #include "host/hostapi/ihosttransportstate.h"
 #include "simhost/simobject.h"
 
@@ -11,8 +12,9 @@ namespace SimHost {
 class SimNode;
 
 // The host's transport state: position in seconds, the recording state and
-// named host values (nodes of type "value").
-class SimTransport : public SimObject, public Tarvik::IHostTransportState
+// named host values (nodes of type "value"); the same object is the host's
+// transport.
+class SimTransport : public SimObject, public Tarvik::IHostTransportState, public Tarvik::IHostTransport
 {
 public:
     explicit SimTransport(SimLog* log);

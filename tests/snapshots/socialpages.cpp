@@ -3,6 +3,7 @@
 // track after an undo point.
 #include "snapshots/snapshotpage.h"
 #include "support/cloudsession.h"
+#include "support/testwait.h"
 
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
@@ -12,9 +13,18 @@
 #include "cova/shell/covabaseprocess.h"
 #include "cova/shell/createmainview.h"
 #include "cova/shell/covaguihelpers.h"
+#include "cova/social/covabuddiestabview.h"
 #include "cova/social/covabuddylistview.h"
+#include "cova/social/covachatlistview.h"
+#include "cova/social/covachattabview.h"
 #include "cova/social/covafriendchatview.h"
 #include "cova/social/covamessagecenter.h"
+#include "cova/social/covamessagetabview.h"
+#include "cova/social/covamessageview.h"
+#include "cova/shell/covaplugview.h"
+#include "controls/zuguitableview.h"
+#include "views/zutableitem.h"
+#include "views/zutablemodel.h"
 #include "cova/social/covamessagedialogview.h"
 #include "cova/social/covaprojectmembersview.h"
 #include "cova/social/covaprojecttreeview.h"
@@ -28,7 +38,9 @@
 #include "views/zumediaprojecttreeview.h"
 
 #include <QDateTime>
+#include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace orvanta::test {
@@ -315,6 +327,141 @@ const SnapshotRegistrar kSocialPages({
          imageProbe("bob's presence: offline", QPoint(kBuddyPresenceLeft + 11, kBuddyIconTop + 11), "buddyoffline.png", QPoint(11, 11)),
          imageProbe("bob's friendship", QPoint(kBuddyMarkLeft + 7, kBuddyIconTop + 4), "buddy.png", QPoint(7, 4)),
          imageProbe("bob's friendship", QPoint(kBuddyMarkLeft + 8, kBuddyIconTop + 5), "buddy.png", QPoint(8, 5)),
+     }},
+});
+
+
+// The full-tab layout's social pages with alice logged in; the pages sit
+// at (12, 51) in the window.
+constexpr QPoint kSevenPage(12, 51);
+constexpr int kSevenBuddiesTab = 2;
+constexpr int kSevenChatTab = 3;
+constexpr int kSevenMessagesTab = 4;
+// The left column: the switch 38 below the page, the list 60 below it
+// inside its one-pixel frame, rows 30 high.
+constexpr QPoint kSevenSwitch = kSevenPage + QPoint(0, 38);
+constexpr QPoint kSevenFirstRow = kSevenPage + QPoint(1, 60 + 1);
+// The message log and the chat entries at (204, 81), 518 high with a
+// 40-pixel field at the foot; the chat header at (204, 38).
+constexpr QPoint kSevenLog = kSevenPage + QPoint(204, 81);
+constexpr QPoint kSevenHeader = kSevenPage + QPoint(204, 38);
+
+CovaBasePlugView* sevenTabView(int tab)
+{
+    ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeStandAlone);
+    auto* view = new CovaPlugView(nullptr, false);
+    CovaBaseProcess* process = view->processObject();
+    EXPECT_TRUE(process && logIn(process->client(), kAlice));
+    view->tabStrip()->setCurrentIndex(tab);
+    return view;
+}
+
+// Selects the row of that name in a list's table.
+void selectRow(ZuGuiTableView* table, ZuTableModel* model, const QString& name)
+{
+    const QList<ZuTableItem*> rows = model->columnItems(0);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i)->text() == name) {
+            table->selectionModel()->setCurrentIndex(model->index(i, 0), QItemSelectionModel::ClearAndSelect);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no row " << name.toStdString();
+}
+
+// bob chosen among alice's buddies, a message from him in the log.
+SnapshotScene sevenMessagesPage()
+{
+    CovaBasePlugView* view = sevenTabView(kSevenMessagesTab);
+    SnapshotScene scene{view, [view] { delete view; }};
+    auto* page = view->findChild<CovaMessageTabView*>();
+    CloudSession* session = CloudSession::instance();
+    ZuMediaProjectClient* client = view->processObject()->client();
+    if (!page || !page->buddyList() || !session || !client) {
+        ADD_FAILURE() << "no message page";
+        return scene;
+    }
+    client->valueById(ZuMediaProjectClient::kBuddies)->setValue(0.34);
+    selectRow(page->buddyList()->tableView(), page->buddyList()->model(), kBob);
+    CloudMessage message;
+    message.receiverId = session->userId(kAlice);
+    message.senderId = session->userId(kBob);
+    message.type = 1;
+    message.text = QStringLiteral("Shall we meet at the studio? <b>Not bold</b>");
+    session->service().store().queueMessage(message);
+    // The client's own poll fetches it.
+    CovaMessageView* log = page->messageView();
+    if (!spinUntil([log] { return !log->log()->toPlainText().isEmpty(); }))
+        ADD_FAILURE() << "no message in the log";
+    page->messageView()->input()->setText(QStringLiteral("See you there"));
+    return scene;
+}
+
+// alice's own buddies with bob, a mutual friend, chosen.
+SnapshotScene sevenBuddiesPage()
+{
+    CovaBasePlugView* view = sevenTabView(kSevenBuddiesTab);
+    SnapshotScene scene{view, [view] { delete view; }};
+    auto* page = view->findChild<CovaBuddiesTabView*>();
+    ZuMediaProjectClient* client = view->processObject()->client();
+    if (!page || !page->buddyList() || !client) {
+        ADD_FAILURE() << "no buddies page";
+        return scene;
+    }
+    client->valueById(ZuMediaProjectClient::kBuddies)->setValue(0.34);
+    selectRow(page->buddyList()->tableView(), page->buddyList()->model(), kBob);
+    return scene;
+}
+
+// The rooms, alice's "Lobby" chosen with two lines.
+SnapshotScene sevenChatPage()
+{
+    CloudSession* session = CloudSession::instance();
+    static bool seeded = false;
+    if (session && !seeded) {
+        CloudStore& store = session->service().store();
+        const qint64 lobby = store.addChat(QStringLiteral("Lobby"), 0, session->userId(kAlice));
+        store.addChatLine(lobby, QStringLiteral("alice: Welcome to the lobby"));
+        store.addChatLine(lobby, QStringLiteral("bob: <i>Thanks</i>, glad to be here"));
+        store.addChat(QStringLiteral("Jam night"), 0, session->userId(kBob));
+        seeded = true;
+    }
+    CovaBasePlugView* view = sevenTabView(kSevenChatTab);
+    return {view, [view] { delete view; }};
+}
+
+// The switch stretches each frame of "tabSwitch.png" over its 20 pixels:
+// 8 pixels down the tab shows the frame's row 8.
+const SnapshotProbe kSevenChosenTab =
+    imageProbe("chosen tab: lower frame", kSevenSwitch + QPoint(8, 8), "tabSwitch.png", QPoint(30, 20 + 8));
+const SnapshotProbe kSevenOtherTab =
+    imageProbe("other tab: upper frame", kSevenSwitch + QPoint(108, 8), "tabSwitch.png", QPoint(30, 8));
+const SnapshotProbe kSevenSelection =
+    colorProbe("list selection", kSevenFirstRow + QPoint(140, 15), QColor(8, 80, 208));
+// rgba(0, 0, 0, 128) over the page's (37, 40, 45).
+const SnapshotProbe kSevenInput =
+    colorProbe("input field at the foot", kSevenLog + QPoint(400, 518 - 20), QColor(18, 20, 22));
+
+const SnapshotRegistrar kSevenTabSocialPages({
+    {"seven-messages", sevenMessagesPage, {kSevenChosenTab, kSevenOtherTab, kSevenSelection, kSevenInput}},
+    {"seven-buddies",
+     sevenBuddiesPage,
+     {
+         kSevenSelection,
+         // The "buddies" panel's filmstrip at (0, 2) on its last frame: friends.
+         imageProbe("friendship frame", kSevenPage + QPoint(18, 2 + 8), "buddystates.png", QPoint(18, 3 * 30 + 8)),
+         imageProbe("friendship frame", kSevenPage + QPoint(14, 2 + 11), "buddystates.png",
+                    QPoint(14, 3 * 30 + 11)),
+     }},
+    {"seven-chat",
+     sevenChatPage,
+     {
+         kSevenChosenTab,
+         kSevenOtherTab,
+         kSevenSelection,
+         kSevenInput,
+         // rgba(0, 0, 0, 100) over the header's (46, 52, 59), right of "Chat".
+         colorProbe("subject field", kSevenHeader + QPoint(764 / 2 + 4 + 300, 8), QColor(28, 32, 36)),
      }},
 });
 

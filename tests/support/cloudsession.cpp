@@ -9,10 +9,10 @@
 #include "cloudstore.h"
 #include "cloudtestservice.h"
 #include "platform/zuregistry.h"
+#include "support/friendsworld.h"
 #include "support/testenv.h"
 
 #include <QCryptographicHash>
-#include <QDomDocument>
 #include <QTimerEvent>
 #include <gtest/gtest.h>
 
@@ -26,7 +26,6 @@ namespace {
 constexpr int kLogInTimeoutMs = 60000;
 constexpr char kStorage[] = "AWS";
 constexpr char kAccount[] = "standard";
-constexpr int kMetaIndent = 1;
 
 QString digestOf(const QString& password)
 {
@@ -81,17 +80,7 @@ QString CloudSession::password(const QString& name)
 
 QString CloudSession::aliceMeta()
 {
-    QDomDocument document;
-    QDomElement meta = document.createElement(QStringLiteral("meta"));
-    QDomElement city = document.createElement(QStringLiteral("city"));
-    city.appendChild(document.createTextNode(QLatin1String(kAliceCity)));
-    meta.appendChild(city);
-    document.appendChild(meta);
-    QString text = document.toString(kMetaIndent);
-    text.replace(QLatin1Char('<'), QLatin1Char('{'));
-    text.replace(QLatin1Char('>'), QLatin1Char('}'));
-    text.replace(QLatin1Char('&'), QLatin1Char('@'));
-    return text;
+    return storedMeta({{QStringLiteral("city"), QLatin1String(kAliceCity)}});
 }
 
 int CloudSession::successes(const QString& tag)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "framework/sdkbase/ihostservices.h"
+
+// Small helpers for the counted interfaces of the host.
+
+// A host service (or new host object) by interface, with one reference, or null.
+template <typename Interface>
+Interface* hostService(Tarvik::IHostServices* services)
+{
+    void* object = nullptr;
+    if (!services || services->getService(Interface::iid, &object) != Tarvik::kResultOk)
+        return nullptr;
+    return static_cast<Interface*>(object);
+}
+
+// The object's interface, with one reference, or null.
+template <typename Interface>
+Interface* queryHost(Tarvik::FUnknown* object)
+{
+    void* answer = nullptr;
+    if (!object || object->queryInterface(Interface::iid, &answer) != Tarvik::kResultOk)
+        return nullptr;
+    return static_cast<Interface*>(answer);
+}
+
+// Releases the pointer's reference and clears it.
+template <typename Interface>
+void releaseInterface(Interface*& object)
+{
+    if (object)
+        object->release();
+    object = nullptr;
+}

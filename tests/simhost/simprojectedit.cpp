@@ -1,0 +1,80 @@
+#include "simhost/simprojectedit.h"
+
+#include "simhost/simnode.h"
+
+namespace SimHost {
+
+namespace {
+
+const QString kEditInterface = QStringLiteral("IHostProjectEdit");
+
+} // namespace
+
+SimProjectEdit::SimProjectEdit(SimLog* log)
+    : SimObject(log, QStringLiteral("edits"))
+{
+    answer(Tarvik::IHostProjectEdit::iid, static_cast<Tarvik::IHostProjectEdit*>(this));
+}
+
+QString SimProjectEdit::nameOf(Tarvik::FUnknown* object)
+{
+    if (!object)
+        return QStringLiteral("null");
+    auto* node = dynamic_cast<SimNode*>(object);
+    return node ? node->title() : QStringLiteral("foreign");
+}
+
+void SimProjectEdit::record(const QString& operation, const QString& arguments)
+{
+    logCall(kEditInterface, operation, arguments);
+    if (m_edits.isEmpty())
+        m_edits.append(Edit());
+    m_edits.last().operations.append(arguments.isEmpty() ? operation : operation + QLatin1Char(' ') + arguments);
+}
+
+Tarvik::tresult SimProjectEdit::begin(std::int32_t kind)
+{
+    logCall(kEditInterface, QStringLiteral("begin"), QString::number(kind));
+    Edit edit;
+    edit.kind = kind;
+    m_edits.append(edit);
+    return Tarvik::kResultOk;
+}
+
+Tarvik::tresult SimProjectEdit::setName(Tarvik::FUnknown* project, const char16_t* name)
+{
+    const QString text = name ? QString::fromUtf16(name) : QString();
+    logCall(kEditInterface, QStringLiteral("setName"), QStringLiteral("%1 %2").arg(nameOf(project), text));
+    if (m_edits.isEmpty())
+        m_edits.append(Edit());
+    m_edits.last().name = text;
+    return Tarvik::kResultOk;
+}
+
+Tarvik::tresult SimProjectEdit::insert(Tarvik::FUnknown* container, Tarvik::FUnknown* object)
+{
+    record(QStringLiteral("insert"), QStringLiteral("%1 %2").arg(nameOf(container), nameOf(object)));
+    return Tarvik::kResultOk;
+}
+
+Tarvik::FUnknown* SimProjectEdit::containerOf(Tarvik::FUnknown* container, Tarvik::FUnknown* object)
+{
+    record(QStringLiteral("containerOf"), QStringLiteral("%1 %2").arg(nameOf(container), nameOf(object)));
+    auto* node = dynamic_cast<SimNode*>(object);
+    SimNode* own = node ? node->member(QByteArrayLiteral("container")) : nullptr;
+    return own ? own->unknown() : nullptr;
+}
+
+Tarvik::tresult SimProjectEdit::move(Tarvik::FUnknown* object, Tarvik::FUnknown* container, std::int32_t flag)
+{
+    record(QStringLiteral("move"), QStringLiteral("%1 %2 %3").arg(nameOf(object), nameOf(container)).arg(flag));
+    return Tarvik::kResultOk;
+}
+
+Tarvik::tresult SimProjectEdit::reinsert(Tarvik::FUnknown* container, Tarvik::FUnknown* object)
+{
+    record(QStringLiteral("reinsert"), QStringLiteral("%1 %2").arg(nameOf(container), nameOf(object)));
+    return Tarvik::kResultOk;
+}
+
+} // namespace SimHost
