@@ -10,15 +10,29 @@ ZuDragRunner::Runner& runner()
     return function;
 }
 
+const QMimeData*& running()
+{
+    static const QMimeData* data = nullptr;
+    return data;
+}
+
 } // namespace
 
 Qt::DropAction ZuDragRunner::exec(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction)
 {
     if (!drag)
         return Qt::IgnoreAction;
-    if (runner())
-        return runner()(drag, supported, defaultAction);
-    return drag->exec(supported, defaultAction);
+    const QMimeData* outer = running();
+    running() = drag->mimeData();
+    const Qt::DropAction action =
+        runner() ? runner()(drag, supported, defaultAction) : drag->exec(supported, defaultAction);
+    running() = outer;
+    return action;
+}
+
+const QMimeData* ZuDragRunner::runningData()
+{
+    return running();
 }
 
 void ZuDragRunner::setRunner(Runner function)

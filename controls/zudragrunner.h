@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDrag;
+class QMimeData;
 
 // How the controls and views run a drag they start. The program runs it
 // with QDrag::exec; a test installs a runner that delivers hand-built drag
@@ -19,6 +20,10 @@ public:
     // (Qt::IgnoreAction when nothing was dropped). The caller owns the drag.
     static Qt::DropAction exec(QDrag* drag, Qt::DropActions supported,
                                Qt::DropAction defaultAction = Qt::IgnoreAction);
+
+    // The data of the drag this process is running, or null: a drop target
+    // tells its own drags from other programs' by it.
+    static const QMimeData* runningData();
 
     // An empty function restores QDrag::exec.
     static void setRunner(Runner runner);

@@ -1131,3 +1131,7 @@ void ZuMediaProjectHandler::warn(const QString& title, const QString& text)
 void ZuMediaProjectHandler::pointerTimeHook(double)
 {
 }
+
+void ZuMediaProjectHandler::contextMenuHook(QContextMenuEvent*, ZuMediaTrack*)
+{
+}

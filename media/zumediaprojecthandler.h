@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class IZuProjectHandlerUi;
+class QContextMenuEvent;
 class QDropEvent;
 class QTimerEvent;
 class QWidget;
@@ -107,6 +108,8 @@ public:
     // The time under the pointer while clips are edited; a hook that does
     // nothing.
     virtual void pointerTimeHook(double time);
+    // A context menu asked for over a track's lane; a hook that does nothing.
+    virtual void contextMenuHook(QContextMenuEvent* event, ZuMediaTrack* track);
 
     // The keys held down while a clip is clicked; null asks Qt.
     using ModifierQuery = Qt::KeyboardModifiers (*)();

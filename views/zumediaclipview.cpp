@@ -9,7 +9,9 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
+#include "views/dragforward.h"
 #include "views/heldpixel.h"
+#include "views/zumediatrackview.h"
 #include "views/zumediaworkspace.h"
 #include "views/zumidiimage.h"
 #include "views/zutimelineview.h"
@@ -117,6 +119,9 @@ void ZuMediaClipView::timelineChanged()
         hide();
         return;
     }
+    // A replaced lane waiting for deletion is not drawn again.
+    if (auto* track = qobject_cast<ZuMediaTrackView*>(lane); track && track->isRetired())
+        return;
     if (m_clip) {
         const double zoom = xZoom();
         const int left = heldPixel(zoom * m_clip->time());
@@ -172,19 +177,35 @@ void ZuMediaClipView::forwardToWorkspace(const std::function<void(ZuMediaWorkspa
         release();
 }
 
+// Drags over the clip go to the canvas at the canvas's own position.
 void ZuMediaClipView::dragEnterEvent(QDragEnterEvent* event)
 {
-    forwardToWorkspace([event](ZuMediaWorkspace* target) { target->dragEnterEvent(event); }, false);
+    forwardToWorkspace(
+        [this, event](ZuMediaWorkspace* target) {
+            forwardDragEvent(event, mapTo(target, event->pos()),
+                             [target](QDragEnterEvent* moved) { target->dragEnterEvent(moved); });
+        },
+        false);
 }
 
 void ZuMediaClipView::dragMoveEvent(QDragMoveEvent* event)
 {
-    forwardToWorkspace([event](ZuMediaWorkspace* target) { target->dragMoveEvent(event); }, false);
+    forwardToWorkspace(
+        [this, event](ZuMediaWorkspace* target) {
+            forwardDragEvent(event, mapTo(target, event->pos()),
+                             [target](QDragMoveEvent* moved) { target->dragMoveEvent(moved); });
+        },
+        false);
 }
 
 void ZuMediaClipView::dropEvent(QDropEvent* event)
 {
-    forwardToWorkspace([event](ZuMediaWorkspace* target) { target->dropEvent(event); }, true);
+    forwardToWorkspace(
+        [this, event](ZuMediaWorkspace* target) {
+            forwardDragEvent(event, mapTo(target, event->pos()),
+                             [target](QDropEvent* dropped) { target->dropEvent(dropped); });
+        },
+        true);
 }
 
 bool ZuMediaClipView::ignoredForGesture(ZuMediaWorkspace* target, QMouseEvent* event)

@@ -1,23 +1,231 @@
 #include "views/zumediatrackview.h"
 
+#include "audio/zutransport.h"
+#include "controls/zudragrunner.h"
+#include "framework/qguivalue.h"
+#include "framework/zunodedocument.h"
+#include "framework/zuutilities.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
+#include "views/dragforward.h"
+#include "views/heldpixel.h"
+#include "views/zumediaclipview.h"
+#include "views/zumediaworkspace.h"
+#include "views/zupalette.h"
 #include "views/zutimelineview.h"
+
+#include <QDomDocument>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+
+const char* const ZuMediaTrackView::kClipMimeType = "Media clip";
+const char* const ZuMediaTrackView::kClipDocumentType = "Lox clip";
+
+namespace {
+
+// Clip views sit this far below the lane's top and end this much short of
+// the lane height.
+constexpr int kClipTop = 2;
+constexpr int kClipHeightLoss = 4;
+
+} // namespace
 
 ZuMediaTrackView::ZuMediaTrackView(ZuObject* owner, QWidget* parent, ZuMediaTrack* track,
                                    ZuTimelineView* timeline)
-    : QWidget(parent)
+    : ZuGradientFrame(parent)
     , ZuObject(QStringLiteral("ZuMediaTrackView"), owner)
+    , m_clipColor(ZuPalette::paleGrey)
     , m_track(track)
     , m_timeline(timeline)
 {
     if (track)
-        connect(track, &ZuMediaTrack::trackChanged, this, [this] { update(); });
+        connect(track, &ZuMediaTrack::trackChanged, this, &ZuMediaTrackView::trackChanged);
+    if (timeline)
+        connect(timeline, &ZuTimelineView::scaleChanged, this, &ZuMediaTrackView::timelineChanged);
+    setAcceptDrops(true);
+    setMouseTracking(true);
 }
 
-void ZuMediaTrackView::paintEvent(QPaintEvent*)
+void ZuMediaTrackView::setClipColor(const QColor& color)
 {
-    constexpr double kDefaultPixelsPerSecond = 1.0;
-    if (m_track)
-        m_track->paintRecording(this, m_timeline ? m_timeline->pixelsPerSecond() : kDefaultPixelsPerSecond,
-                                height());
+    m_clipColor = color;
+    for (ZuMediaClipView* view : findChildren<ZuMediaClipView*>(QString(), Qt::FindDirectChildrenOnly))
+        view->setColor(color);
+    update();
+}
+
+ZuMediaTrack* ZuMediaTrackView::track() const
+{
+    return m_track;
+}
+
+void ZuMediaTrackView::retire()
+{
+    m_retired = true;
+    hide();
+}
+
+ZuMediaWorkspace* ZuMediaTrackView::workspace() const
+{
+    return qobject_cast<ZuMediaWorkspace*>(parentWidget());
+}
+
+double ZuMediaTrackView::xZoom() const
+{
+    return m_timeline ? m_timeline->pixelsPerSecond() : ZuTimelineView::kDefaultZoom;
+}
+
+bool ZuMediaTrackView::isFolder() const
+{
+    return m_track && m_track->mediaTrackType() == ZuMediaTrack::kFolder;
+}
+
+void ZuMediaTrackView::timelineChanged()
+{
+    trackChanged(nullptr);
+}
+
+void ZuMediaTrackView::trackChanged(ZuMediaTrack*)
+{
+    if (!m_track || m_retired)
+        return;
+    const double end = m_track->length();
+    const int clipHeight = m_timeline ? heldPixel(m_timeline->yZoomValue()->value() - kClipHeightLoss)
+                                      : height() - kClipHeightLoss;
+    for (ZuMediaClip* clip : m_track->clips()) {
+        if (findClipView(clip))
+            continue;
+        if (clip->time() + clip->duration() <= 0.0)
+            continue;
+        if (clip->time() >= end)
+            break;
+        ZuMediaClipView* view = clip->createView(this, m_timeline);
+        if (!view)
+            continue;
+        view->setColor(m_clipColor);
+        view->setFixedHeight(std::max(clipHeight, 0));
+        view->move(view->x(), kClipTop);
+        view->show();
+    }
+    update();
+}
+
+ZuMediaClipView* ZuMediaTrackView::findClipView(ZuMediaClip* clip)
+{
+    for (ZuMediaClipView* view : findChildren<ZuMediaClipView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (view->clip() == clip)
+            return view;
+    }
+    return nullptr;
+}
+
+void ZuMediaTrackView::paintEvent(QPaintEvent* event)
+{
+    if (!m_track)
+        return;
+    ZuGradientFrame::paintEvent(event);
+    m_track->paintRecording(this, xZoom(), height());
+}
+
+void ZuMediaTrackView::contextMenuEvent(QContextMenuEvent*)
+{
+}
+
+void ZuMediaTrackView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_track)
+        return;
+    if (!isFolder())
+        event->acceptProposedAction();
+}
+
+void ZuMediaTrackView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_track)
+        return;
+    ZuMediaWorkspace* canvas = workspace();
+    if (canvas && canvas->isDraggingClips()) {
+        forwardDragEvent(event, mapToParent(event->pos()),
+                         [canvas](QDragMoveEvent* moved) { canvas->dragMoveEvent(moved); });
+        return;
+    }
+    if (isFolder()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (canvas)
+        canvas->showDropIndicator(event->pos().x() / xZoom(), y() + height() / 2);
+}
+
+void ZuMediaTrackView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (!m_track)
+        return;
+    if (ZuMediaWorkspace* canvas = workspace())
+        canvas->hideDropIndicator();
+    if (!isFolder())
+        event->accept();
+}
+
+void ZuMediaTrackView::dropEvent(QDropEvent* event)
+{
+    if (!m_track)
+        return;
+    ZuMediaWorkspace* canvas = workspace();
+    if (!m_track->canEdit(QString())) {
+        if (canvas)
+            canvas->hideDropIndicator();
+        showWarningMessage(this, tr("No Access"), tr("Sorry, you are not allowed to modify this track."),
+                           QMessageBox::Ok);
+        return;
+    }
+    if (canvas) {
+        canvas->hideDropIndicator();
+        if (canvas->isDraggingClips()) {
+            forwardDragEvent(event, mapToParent(event->pos()),
+                             [canvas](QDropEvent* dropped) { canvas->dropEvent(dropped); });
+            return;
+        }
+    }
+    const double time = event->pos().x() / xZoom();
+    if (dropClip(event, time))
+        return;
+    if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
+        handler->dropOnTrack(event, m_track, time);
+}
+
+bool ZuMediaTrackView::dropClip(QDropEvent* event, double time)
+{
+    const QMimeData* data = event->mimeData();
+    // Only a drag of this process: other programs' bytes take the file road.
+    if (!data || data != ZuDragRunner::runningData())
+        return false;
+    const QByteArray bytes = data->data(QLatin1String(kClipMimeType));
+    if (bytes.isEmpty())
+        return false;
+    QDomDocument document{QString::fromLatin1(kClipDocumentType)};
+    if (!document.setContent(bytes))
+        return false;
+    ZuMediaProject::registerNodeClasses();
+    ZuNode* node = createNodeTree(document, nullptr);
+    auto* clip = qobject_cast<ZuMediaClip*>(node);
+    if (!clip) {
+        if (node) {
+            node->removeChildren();
+            node->release();
+        }
+        return false;
+    }
+    if (ZuTransport* transport = ZuTransport::instance())
+        time = transport->quantizeTime(time);
+    clip->setTime(time);
+    m_track->addClip(clip);
+    m_track->bringToFront(clip);
+    clip->refreshMedia();
+    event->acceptProposedAction();
+    return true;
 }

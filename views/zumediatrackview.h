@@ -1,28 +1,66 @@
 #pragma once
 
+#include "controls/zugradientframe.h"
 #include "framework/zuobject.h"
 
+#include <QColor>
 #include <QPointer>
-#include <QWidget>
 
+class ZuMediaClip;
+class ZuMediaClipView;
 class ZuMediaTrack;
+class ZuMediaWorkspace;
 class ZuTimelineView;
 
-// A track's lane in the workspace as far as it is built: redraws when the
-// track changes and paints only the take being recorded, not the clips.
-class ZuMediaTrackView : public QWidget, public ZuObject
+// One lane of the clip canvas: the strip beside a track's header that
+// holds the views of the track's clips. It makes the missing clip views
+// when its track or the ruler's scale changes, paints the take being
+// recorded, and takes drops of clips and media files. The workspace places
+// and sizes it. GUI thread.
+class ZuMediaTrackView : public ZuGradientFrame, public ZuObject
 {
     Q_OBJECT
 
 public:
+    // Drag format of one clip: a node document of a ZuMediaClip.
+    static const char* const kClipMimeType;
+    static const char* const kClipDocumentType;
+
     ZuMediaTrackView(ZuObject* owner, QWidget* parent, ZuMediaTrack* track, ZuTimelineView* timeline);
 
-    ZuMediaTrack* track() const { return m_track; }
+    // Stores the colour and hands it to the clip views.
+    virtual void setClipColor(const QColor& color);
+    QColor clipColor() const { return m_clipColor; }
+    // The track, or null once it is gone.
+    virtual ZuMediaTrack* track() const;
+    // Hides a lane the canvas has replaced; it and its clip views stop
+    // following the track and the ruler until it is deleted.
+    void retire();
+    bool isRetired() const { return m_retired; }
 
-protected:
+public slots:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    virtual void timelineChanged();
+    // Makes the views of clips that have none yet.
+    virtual void trackChanged(ZuMediaTrack* track);
+    // The view of the clip among the children, or null.
+    virtual ZuMediaClipView* findClipView(ZuMediaClip* clip);
 
 private:
+    ZuMediaWorkspace* workspace() const;
+    double xZoom() const;
+    bool isFolder() const;
+    // Adds the clip of a "Media clip" drag this process runs; false when
+    // the drop carries none.
+    bool dropClip(QDropEvent* event, double time);
+
+    QColor m_clipColor;
     QPointer<ZuMediaTrack> m_track;
     QPointer<ZuTimelineView> m_timeline;
+    bool m_retired = false;
 };

@@ -38,6 +38,8 @@
 #include "support/testwait.h"
 #include "views/zuaudiotrackchannelview.h"
 #include "views/zumediaclipview.h"
+#include "views/zumediaprojectview.h"
+#include "views/zumediatrackview.h"
 #include "views/zumediaworkspace.h"
 #include "views/zumiditrackchannelview.h"
 #include "views/zutimelinecursor.h"
@@ -46,6 +48,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -501,7 +504,7 @@ public:
         m_ruler = new ZuTimelineView(nullptr, nullptr);
         m_ruler->xZoomValue()->setValue(kClipsZoom);
         m_ruler->yZoomValue()->setValue(kClipsLaneRows);
-        auto* workspace = new ZuMediaWorkspace(this, nullptr);
+        auto* workspace = new ZuMediaWorkspace(nullptr, m_ruler, nullptr, this, nullptr);
         workspace->setGeometry(rect());
         ZuMediaTrack* root = m_project->rootNode();
         ZuMediaTrack* audio = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 31);
@@ -574,6 +577,91 @@ private:
     NodePtr<ZuMediaProject> m_project;
     ZuTimelineView* m_ruler = nullptr;
     ZuMediaClipView* m_audioView = nullptr;
+};
+
+// The editor page as the workspace tab shows it (968 x 616, the tab's ruler
+// colours) over a generated project: audio, MIDI, a folder with a video
+// track, another user's hidden track and audio below it; the play cursor
+// at 4 s and a drop indicator on the last lane.
+constexpr int kEditorWidth = 968;
+constexpr int kEditorHeight = 616;
+constexpr int kEditorHeaderPane = 248;
+constexpr double kEditorZoom = 24.0;
+constexpr double kEditorRowHeight = 60.0;
+constexpr double kEditorPosition = 4.0;
+constexpr double kEditorDropTime = 10.0;
+constexpr int kEditorRow = 60 + 3;
+constexpr int kEditorFolderRow = 30 + 3;
+// Rows from the top of the canvas: audio, MIDI, folder, video, (hidden), audio.
+constexpr int kEditorFolderTop = 2 * kEditorRow;
+constexpr int kEditorLastTop = 2 * kEditorRow + kEditorFolderRow + 2 * kEditorRow;
+// Where the canvas starts on the page: below the 40-pixel band and right of
+// the header pane (which ends in its frame), the 5-pixel handle and the
+// canvas area's frame.
+constexpr int kEditorCanvasTop = 40 + 1;
+constexpr int kEditorCanvasLeft = kEditorHeaderPane - 1 + 5 + 1;
+const QColor kEditorTick(QStringLiteral("#24e6ff"));
+const QColor kEditorMarker(QStringLiteral("#143f3f"));
+const QColor kEditorBackground(QStringLiteral("#143f3f"));
+
+class EditorWorkspacePage : public QWidget
+{
+public:
+    EditorWorkspacePage()
+        : m_project(new ZuMediaProject)
+    {
+        darkPage(this, kEditorWidth, kEditorHeight);
+        m_project->setCurrentUserName(QStringLiteral("bob"));
+        m_project->setXZoom(kEditorZoom);
+        m_project->setYZoom(kEditorRowHeight);
+        ZuMediaTrack* root = m_project->rootNode();
+        ZuMediaTrack* drums = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 41);
+        ZuMediaTrack* keys = root->createSubTrack(ZuMediaTrack::kMidi, nullptr, 42);
+        ZuMediaTrack* band = root->createSubTrack(ZuMediaTrack::kFolder, nullptr, 43);
+        band->createSubTrack(ZuMediaTrack::kVideo, nullptr, 44);
+        ZuMediaTrack* hidden = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 45);
+        hidden->setOwner(QStringLiteral("anna"));
+        hidden->setVisible(false);
+        ZuMediaTrack* bass = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 46);
+        drums->setName(QStringLiteral("Drums"));
+        keys->setName(QStringLiteral("Keys"));
+        band->setName(QStringLiteral("Band"));
+        bass->setName(QStringLiteral("Bass"));
+
+        ZuMediaClip* beat = drums->createClip(ZuMediaFile::kMidi);
+        beat->setTimes(1.0, 6.0, 0.0);
+        beat->setColor(kAudioClipColor);
+        beat->setName(QStringLiteral("Beat"));
+        ZuMediaClip* riff = keys->createClip(ZuMediaFile::kMidi);
+        riff->setTimes(2.0, 8.0, 0.0);
+        riff->setColor(kMidiClipColor);
+        riff->setName(QStringLiteral("Riff"));
+        for (ZuMediaTrack* track : {drums, keys})
+            track->updateLength();
+
+        ZuTransport::instance()->locate(kEditorPosition);
+        m_view = new ZuMediaProjectView(m_project.get(), this, nullptr);
+        m_view->setFixedSize(kEditorWidth, kEditorHeight);
+        m_view->setTimelineColors(kEditorTick, kEditorMarker, kEditorBackground);
+        m_view->splitter()->setSizes({kEditorHeaderPane, kEditorWidth - kEditorHeaderPane});
+        m_view->splitterMoved(kEditorHeaderPane, 1);
+        ZuMediaWorkspace* workspace = m_view->workspace();
+        const QList<ZuMediaTrackView*> lanes = workspace->lanes();
+        ZuMediaTrackView* last = lanes.isEmpty() ? nullptr : lanes.last();
+        if (last)
+            workspace->showDropIndicator(kEditorDropTime, last->y() + last->height() / 2);
+    }
+
+    ~EditorWorkspacePage() override
+    {
+        delete m_view;
+        ZuTransport::instance()->locate(0.0);
+    }
+
+private:
+    SkinApplication m_application;
+    NodePtr<ZuMediaProject> m_project;
+    ZuMediaProjectView* m_view = nullptr;
 };
 
 // An accordion of three pages with its middle page open.
@@ -725,6 +813,36 @@ const SnapshotRegistrar registrar({
                     waveformShade(kAudioClipColor)),
          colorProbe("MIDI clip's black ground", QPoint(kClipLeft + 30, kClipLaneHeight + kLaneGap + 60), QColor(Qt::black)),
          colorProbe("note in the clip colour", QPoint(kClipLeft + 20, kClipLaneHeight + kLaneGap + 15 + 1), kMidiClipColor),
+     }},
+    {"editor-workspace",
+     sceneOf<EditorWorkspacePage>,
+     {
+         // The header pane ends in its frame just before the 248th column.
+         colorProbe("audio header's right end", QPoint(kEditorHeaderPane - 3, kEditorCanvasTop + 30), QColor(42, 47, 53)),
+         colorProbe("header pane's frame", QPoint(kEditorHeaderPane - 2, kEditorCanvasTop + 30), QColor(184, 184, 184)),
+         colorProbe("page between the panes", QPoint(kEditorHeaderPane, kEditorCanvasTop + 30), kEditorPageColor),
+         // Folder rows: the shared folder colours from the top colour down.
+         colorProbe("folder header's gradient top", QPoint(60, kEditorCanvasTop + kEditorFolderTop), QColor(63, 47, 47)),
+         colorProbe("folder lane's gradient top", QPoint(kEditorCanvasLeft + 7, kEditorCanvasTop + kEditorFolderTop),
+                    QColor(63, 47, 47)),
+         colorProbe("folder header's gradient bottom", QPoint(60, kEditorCanvasTop + kEditorFolderTop + 29),
+                    QColor(32, 16, 16)),
+         // A lane in every header's row, and the gap after it.
+         colorProbe("lane beside the audio header", QPoint(600, kEditorCanvasTop + 30), QColor(32, 16, 16)),
+         colorProbe("gap below the audio lane", QPoint(600, kEditorCanvasTop + 61), QColor(239, 239, 239)),
+         colorProbe("lane beside the MIDI header", QPoint(600, kEditorCanvasTop + kEditorRow + 30), QColor(32, 16, 16)),
+         colorProbe("MIDI header", QPoint(30, kEditorCanvasTop + kEditorRow + 4), QColor(59, 43, 43)),
+         colorProbe("video lane without a header", QPoint(600, kEditorCanvasTop + kEditorFolderTop + kEditorFolderRow + 30),
+                    QColor(32, 16, 16)),
+         colorProbe("hidden track's empty row", QPoint(600, kEditorCanvasTop + kEditorLastTop - 20), QColor(239, 239, 239)),
+         colorProbe("header below the hidden row", QPoint(5, kEditorCanvasTop + kEditorLastTop + 19), QColor(45, 51, 58)),
+         colorProbe("lane beside it", QPoint(600, kEditorCanvasTop + kEditorLastTop + 50), QColor(32, 16, 16)),
+         // The play cursor in the tab's marker colour at 4 s.
+         colorProbe("play cursor", QPoint(kEditorCanvasLeft - 1 + 96, 300), kEditorMarker),
+         // The drop indicator's lines, (128, 128, 255) at alpha 196 over the canvas.
+         colorProbe("drop indicator's vertical line", QPoint(kEditorCanvasLeft + 240, 300), QColor(153, 153, 251)),
+         colorProbe("drop indicator's horizontal line", QPoint(600, kEditorCanvasTop + kEditorLastTop + 30),
+                    QColor(105, 102, 200)),
      }},
 });
 

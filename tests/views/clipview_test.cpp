@@ -40,7 +40,7 @@ class RecordingWorkspace : public ZuMediaWorkspace
 {
 public:
     RecordingWorkspace()
-        : ZuMediaWorkspace(nullptr, nullptr)
+        : ZuMediaWorkspace(nullptr, nullptr, nullptr, nullptr, nullptr)
     {
     }
     void startClipDrag(QPoint globalPos) override { drags.append(globalPos); }
@@ -49,6 +49,7 @@ public:
     void dropEvent(QDropEvent* event) override
     {
         ++drops;
+        dropPoints.append(event->pos());
         delete deleteOnDrop;
         event->accept();
     }
@@ -57,6 +58,7 @@ public:
     QList<QPair<double, int>> indicators;
     int hides = 0;
     int drops = 0;
+    QList<QPoint> dropPoints;
     QPointer<QWidget> deleteOnDrop;
 };
 
@@ -424,6 +426,9 @@ TEST_F(ClipViewTest, ViewDeletedDuringAForwardedDrop)
     // Qt delivers drops only to the target of an accepted drag enter.
     view->dropEvent(&drop);
     EXPECT_EQ(m_workspace->drops, 1);
+    EXPECT_TRUE(drop.isAccepted()) << "the canvas's answer comes back";
+    // At the canvas's own position: the clip at x 12 on the lane at y 20.
+    EXPECT_EQ(m_workspace->dropPoints.value(0), QPoint(12 + 5, 20 + 5));
     EXPECT_FALSE(view);
     EXPECT_EQ(clip->referenceCount(), 1) << "the clip's hold is given back";
 }

@@ -12,8 +12,10 @@
 #include "media/zumediaprojecthandler.h"
 #include "views/zumediamixerview.h"
 #include "views/zumediaprojectview.h"
+#include "views/zutimelineview.h"
 
 #include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -136,8 +138,11 @@ TEST_F(WorkspaceTest, MixerSwitchAndProjects)
     EXPECT_EQ(editor->size(), QSize(kWidth, area));
     EXPECT_TRUE(mixerView->isHidden());
     EXPECT_EQ(mixerView->geometry(), QRect(0, area / 2, kWidth, area / 2));
-    EXPECT_EQ(editor->tickColor(), QColor(QStringLiteral("#24e6ff")));
-    EXPECT_EQ(editor->backgroundColor(), QColor(QStringLiteral("#143f3f")));
+    // The three colours reach the ruler; its cycle colour stays the editor's.
+    EXPECT_EQ(editor->timeline()->tickColor(), QColor(QStringLiteral("#24e6ff")));
+    EXPECT_EQ(editor->timeline()->markerColor(), QColor(QStringLiteral("#143f3f")));
+    EXPECT_EQ(editor->timeline()->backgroundColor(), QColor(QStringLiteral("#143f3f")));
+    EXPECT_EQ(editor->timeline()->cycleColor(), QColor(QStringLiteral("#203040")));
 
     struct Step
     {
