@@ -1,6 +1,7 @@
 #include "cova/shell/covaguihelpers.h"
 
 #include "cloud/zumediaprojectbuddy.h"
+#include "controls/qguiimage.h"
 #include "controls/zuguicolorbutton.h"
 #include "controls/zuguitableview.h"
 #include "controls/zuqlineedit.h"
@@ -147,6 +148,22 @@ ZuGuiMovie* createTabSwitch(QWidget* parent, const QStringList& texts, QGuiValue
     strip->setColors(QColor(QStringLiteral("#F9FAFB")), QColor(QStringLiteral("#1FA097")),
                      QColor(QStringLiteral("#00AEC4")), QColor(QStringLiteral("#123437")), kSwitchShadowOffset);
     return strip;
+}
+
+QGuiImage* createPageToolbar(QWidget* page)
+{
+    auto* toolbar = new QGuiImage(page, imagePath(QStringLiteral("toolbar.png")));
+    toolbar->move(0, 0);
+    return toolbar;
+}
+
+void placeSideList(QWidget* list, int toolbarHeight, int stripHeight)
+{
+    constexpr int kSideListWidth = 200;
+    constexpr int kSideListGap = 6;
+    constexpr int kSideListShrink = 2;
+    list->setFixedSize(kSideListWidth, list->height() - stripHeight - kSideListShrink);
+    list->move(0, toolbarHeight + stripHeight + kSideListGap);
 }
 
 ZuGuiTableView* createListTable(QWidget* parent, ZuTableModel* model, IZuItemDelegateClient* client,

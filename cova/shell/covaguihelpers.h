@@ -8,6 +8,7 @@
 class CovaMessageDialogView;
 class IZuItemDelegateClient;
 class QColor;
+class QGuiImage;
 class QGuiValue;
 class QLabel;
 class QValidator;
@@ -53,6 +54,14 @@ CovaMessageDialogView* createMessageDialog(QWidget* parent, const QString& title
 // The 200 x 20 "tabSwitch.png" strip of the full-tab pages' left column, in
 // their colours, with a drop shadow of 2, at (0, top).
 ZuGuiMovie* createTabSwitch(QWidget* parent, const QStringList& texts, QGuiValue* value, int top);
+
+// The "toolbar.png" band at (0, 0) of a full-tab social page.
+QGuiImage* createPageToolbar(QWidget* page);
+
+// Places the left-hand list of a full-tab social page below its tab strip
+// (which stands 4 below the toolbar): 200 wide, 6 below the toolbar and the
+// strip, its own height shortened by the strip and 2.
+void placeSideList(QWidget* list, int toolbarHeight, int stripHeight);
 
 // The table of a one-column list of users or chats: transparent, in the
 // font, without grid, headers or horizontal scroll bar, single item

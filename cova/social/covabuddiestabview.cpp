@@ -4,6 +4,7 @@
 #include "controls/qguiimage.h"
 #include "controls/qguitabmovie.h"
 #include "controls/zuguipanel.h"
+#include "cova/shell/covaguihelpers.h"
 #include "cova/shell/covauserheaderview.h"
 #include "cova/shell/covauserprofileview.h"
 #include "cova/social/covabuddylistview.h"
@@ -14,9 +15,7 @@ namespace {
 constexpr int kBuddiesTabCount = 3;
 constexpr float kBuddiesDisabledOpacity = 0.3f;
 constexpr int kBuddiesGap = 4;
-constexpr int kBuddiesListGap = 6;
 constexpr int kBuddiesListWidth = 200;
-constexpr int kBuddiesListShrink = 2;
 
 } // namespace
 
@@ -25,8 +24,7 @@ CovaBuddiesTabView::CovaBuddiesTabView(QWidget* parent, ZuMediaProjectClient* cl
     , m_client(client)
 {
     Q_UNUSED(process)
-    auto* toolbar = new QGuiImage(this, imagePath(QStringLiteral("toolbar.png")));
-    toolbar->move(0, 0);
+    QGuiImage* toolbar = createPageToolbar(this);
     const int t = toolbar->height();
     m_toolPanel = new ZuGuiPanel(client, toolbar);
     m_toolPanel->loadSkinPanel(imagePath(QStringLiteral("loxskin1.xml")), QStringLiteral("buddies"), true);
@@ -45,8 +43,7 @@ CovaBuddiesTabView::CovaBuddiesTabView(QWidget* parent, ZuMediaProjectClient* cl
 
     if (client) {
         m_buddyList = new CovaBuddyListView(this, client);
-        m_buddyList->setFixedSize(kBuddiesListWidth, m_buddyList->height() - m - kBuddiesListShrink);
-        m_buddyList->move(0, m + t + kBuddiesListGap);
+        placeSideList(m_buddyList, t, m);
     }
     const int listWidth = m_buddyList ? m_buddyList->width() : kBuddiesListWidth;
 

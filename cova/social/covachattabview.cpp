@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr int kChatTabListWidth = 200;
 constexpr int kChatTabGap = 4;
-constexpr int kChatTabListGap = 6;
-constexpr int kChatTabListShrink = 2;
 constexpr int kChatTabViewX = 204;
 constexpr int kChatTabEntriesGap = 47;
 
@@ -25,8 +22,7 @@ CovaChatTabView::CovaChatTabView(QWidget* parent, ZuMediaProjectClient* client)
     : QWidget(parent)
     , m_client(client)
 {
-    auto* toolbar = new QGuiImage(this, imagePath(QStringLiteral("toolbar.png")));
-    toolbar->move(0, 0);
+    QGuiImage* toolbar = createPageToolbar(this);
     const int t = toolbar->height();
     m_toolPanel = new ZuGuiPanel(client, toolbar);
     m_toolPanel->loadSkinPanel(imagePath(QStringLiteral("loxskin1.xml")), QStringLiteral("chat"), true);
@@ -37,10 +33,8 @@ CovaChatTabView::CovaChatTabView(QWidget* parent, ZuMediaProjectClient* client)
     if (!client)
         return;
 
-    const int s = m_tabStrip->height();
     m_chatList = new CovaChatListView(this, client);
-    m_chatList->setFixedSize(kChatTabListWidth, m_chatList->height() - s - kChatTabListShrink);
-    m_chatList->move(0, s + t + kChatTabListGap);
+    placeSideList(m_chatList, t, m_tabStrip->height());
     connect(m_tabStrip, &ZuGuiMovie::indexChanged, m_chatList, &CovaChatListView::setMode);
 
     m_chatHeader = new CovaChatHeaderView(this, client, 0);

@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr int kMessageTabListWidth = 200;
 constexpr int kMessageTabStripGap = 4;
-constexpr int kMessageTabListGap = 6;
-constexpr int kMessageTabListShrink = 2;
 constexpr int kMessageTabViewX = 204;
 constexpr int kMessageTabViewGap = 47;
 
@@ -23,17 +20,13 @@ CovaMessageTabView::CovaMessageTabView(QWidget* parent, ZuMediaProjectClient* cl
     : QWidget(parent)
     , m_client(client)
 {
-    auto* toolbar = new QGuiImage(this, imagePath(QStringLiteral("toolbar.png")));
-    toolbar->move(0, 0);
-    const int t = toolbar->height();
+    const int t = createPageToolbar(this)->height();
 
     m_tabStrip = createTabSwitch(this, {tr("Inbox"), tr("Outbox")}, nullptr, t + kMessageTabStripGap);
 
     if (client) {
         m_buddyList = new CovaBuddyListView(this, client);
-        m_buddyList->setFixedSize(kMessageTabListWidth,
-                                  m_buddyList->height() - m_tabStrip->height() - kMessageTabListShrink);
-        m_buddyList->move(0, t + m_tabStrip->height() + kMessageTabListGap);
+        placeSideList(m_buddyList, t, m_tabStrip->height());
     }
 
     m_messageView = new CovaMessageView(this, client);
