@@ -79,6 +79,8 @@ public:
     CrosshairLine* horizontalLine() const { return m_horizontalLine; }
     QRubberBand* rubberBand() const { return m_rubberBand; }
     QList<ZuMediaClip*> draggedClips() const { return m_draggedClips; }
+    // Where the pointer held the dragged block, from its top-left.
+    QPoint dragHotSpot() const { return m_dragHotSpot; }
     QColor laneColor() const { return m_laneColor; }
     // Heights and width of the lanes at the ruler's current values.
     int laneHeight() const;
