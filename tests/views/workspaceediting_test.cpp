@@ -116,14 +116,28 @@ protected:
         m_workspace.reset(new ZuMediaWorkspace(root(), m_ruler.get(), m_area.get(), nullptr, nullptr));
         m_area->setWidget(m_workspace.get());
         m_area->show();
+        m_canvas = m_workspace.get();
+        m_timeline = m_ruler.get();
         return m_workspace.get();
     }
 
-    double zoom() const { return m_ruler->xZoomValue()->value(); }
+    // The editor page over the project, whose canvas the helpers use.
+    ZuMediaProjectView* makeView()
+    {
+        m_view.reset(new ZuMediaProjectView(m_project, nullptr, nullptr));
+        m_view->resize(900, 500);
+        m_view->show();
+        QApplication::processEvents();
+        m_canvas = m_view->workspace();
+        m_timeline = m_view->timeline();
+        return m_view.get();
+    }
+
+    double zoom() const { return m_timeline->xZoomValue()->value(); }
 
     ZuMediaTrackView* laneOf(ZuMediaTrack* track) const
     {
-        for (ZuMediaTrackView* lane : m_workspace->lanes()) {
+        for (ZuMediaTrackView* lane : m_canvas->lanes()) {
             if (lane->track() == track)
                 return lane;
         }
@@ -149,7 +163,7 @@ protected:
                     const std::function<void()>& start = {})
     {
         DragSeen seen;
-        ZuMediaWorkspace* canvas = m_workspace.get();
+        ZuMediaWorkspace* canvas = m_canvas;
         ZuDragRunner::setRunner([&](QDrag* drag, Qt::DropActions actions, Qt::DropAction) {
             seen.dragging = canvas->isDraggingClips();
             bool pending = false;
@@ -184,6 +198,8 @@ protected:
     std::unique_ptr<KeyScrollArea> m_area;
     std::unique_ptr<ZuMediaWorkspace> m_workspace;
     std::unique_ptr<ZuMediaProjectView> m_view;
+    ZuMediaWorkspace* m_canvas = nullptr;
+    ZuTimelineView* m_timeline = nullptr;
 };
 
 } // namespace
@@ -419,7 +435,7 @@ TEST_F(WorkspaceEditingTest, DropsMoveAndCopyTheDraggedClips)
         m_transport->valueById(ZuTransport::QuantizeEnabledId)->setValue(0.0);
         EXPECT_TRUE(seen.dragging);
         EXPECT_TRUE(seen.pending);
-        EXPECT_FALSE(m_workspace->isDraggingClips());
+        EXPECT_FALSE(m_canvas->isDraggingClips());
         for (int t = 0; t < tracks.size(); ++t) {
             QList<double> starts;
             for (ZuMediaClip* clip : tracks[t]->clips())
@@ -492,4 +508,107 @@ TEST_F(WorkspaceEditingTest, DraggedClipsOutliveTheCanvas)
     QApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(second->clips().size(), 1);
     EXPECT_TRUE(first->clips().isEmpty());
+}
+
+TEST_F(WorkspaceEditingTest, ScriptedEditingRun)
+{
+    // A saved project: audio, a folder with audio, MIDI, and another user's
+    // hidden track; generated WAV and MIDI files imported by the handler.
+    const QString file = m_dir.filePath("song/song.mediaprj");
+    m_project->setFilePath(file);
+    m_project->setProjectFolder(m_dir.filePath("song"));
+    ZuMediaTrack* drums = add(ZuMediaTrack::kAudio, "Drums");
+    ZuMediaTrack* band = add(ZuMediaTrack::kFolder, "Band");
+    ZuMediaTrack* bass = band->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ZuMediaTrack* keys = add(ZuMediaTrack::kMidi, "Keys");
+    ZuMediaTrack* secret = add(ZuMediaTrack::kAudio, "Secret", "anna");
+    secret->setVisible(false);
+    ZuMediaClip* hidden = addClip(secret, 1.0, 1.0);
+    const QString beat = m_dir.filePath("beat.wav");
+    const QString tune = m_dir.filePath("tune.mid");
+    ASSERT_TRUE(orvanta::test::writeCodedWave(beat, 1, qint64(3 * orvanta::test::kCodedRate)));
+    ASSERT_TRUE(orvanta::test::writeBytes(tune, orvanta::test::midiFileBytes({0.0, 0.5}, 2.0)));
+    m_handler->importAudioFile(beat, 1.0, drums);
+    m_handler->importAudioFile(m_wave, 2.0, bass);
+    m_handler->importMidiFile(tune, 0.0, keys);
+    ASSERT_EQ(drums->clips().size(), 1);
+    ASSERT_EQ(bass->clips().size(), 1);
+    ASSERT_EQ(keys->clips().size(), 1);
+    ZuMediaProjectView* view = makeView();
+    ZuMediaWorkspace* canvas = m_canvas;
+    const int marks = undoNames().size();
+    auto mouse = [](QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    auto key = [canvas](int code, Qt::KeyboardModifiers keys) {
+        QKeyEvent press(QEvent::KeyPress, code, keys);
+        QApplication::sendEvent(canvas, &press);
+    };
+    auto band_ = [&](double from, double to, ZuMediaTrack* last) {
+        mouse(canvas, QEvent::MouseButtonPress, QPoint(int(from * zoom()), 1), Qt::LeftButton);
+        mouse(canvas, QEvent::MouseMove, QPoint(int(to * zoom()), laneOf(last)->y() + 5), Qt::LeftButton);
+        mouse(canvas, QEvent::MouseButtonRelease, QPoint(), Qt::NoButton);
+    };
+
+    // A band over the drums and the bass selects their clips.
+    band_(0.5, 2.5, bass);
+    EXPECT_EQ(root()->allSelectedClips(), (QList<ZuMediaClip*>{drums->clips()[0], bass->clips()[0]}));
+    // Ctrl+A takes every clip, the hidden one too.
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(root()->allSelectedClips().size(), 4);
+
+    // Move the drums from 1 s to 4 s, then copy the bass to 6 s.
+    band_(0.5, 1.5, drums);
+    dragTo(4.0, drums, Qt::NoModifier);
+    ASSERT_EQ(drums->clips().size(), 1);
+    EXPECT_EQ(drums->clips()[0]->time(), 4.0);
+    band_(2.5, 3.0, bass);
+    ASSERT_EQ(root()->allSelectedClips(), QList<ZuMediaClip*>{bass->clips()[0]});
+    dragTo(6.0, bass, Qt::ControlModifier);
+    EXPECT_EQ(bass->clips().size(), 2);
+    QApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+
+    // S splits the moved drums clip at the play position.
+    band_(4.5, 5.0, drums);
+    m_transport->locate(5.0);
+    key(Qt::Key_S, Qt::NoModifier);
+    EXPECT_EQ(drums->clips().size(), 2);
+
+    // Delete removes the own selection and leaves the hidden clip.
+    band_(0.0, 4.5, drums);
+    hidden->setSelected(true);
+    orvanta::test::answerNextBox(QMessageBox::Ok);
+    key(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(drums->clips().size(), 1);
+    EXPECT_TRUE(secret->clips().contains(hidden));
+
+    // The eraser takes the MIDI clip on the handler's tick.
+    canvas->eraserSelected();
+    ZuMediaClipView* midiView = laneOf(keys)->findClipView(keys->clips()[0]);
+    ASSERT_NE(midiView, nullptr);
+    mouse(midiView, QEvent::MouseButtonPress, midiView->rect().center(), Qt::LeftButton);
+    EXPECT_EQ(keys->clips().size(), 1);
+    m_handler->tick();
+    EXPECT_TRUE(keys->clips().isEmpty());
+    canvas->pointerSelected();
+
+    const QStringList names = undoNames().mid(marks);
+    EXPECT_EQ(names, (QStringList{"Move clips", "Move clips", "Split multiple clips", "Remove selected clips",
+                                  "Erase Clip tune.mid"}));
+
+    // Saved and opened again, with its zoom and clips.
+    view->timeline()->xZoomValue()->setValue(30.0);
+    m_view.reset();
+    ASSERT_TRUE(m_handler->saveProject(true));
+    ZuMediaProject* reopened = m_handler->loadProject(file);
+    ASSERT_NE(reopened, nullptr);
+    m_project = reopened;
+    EXPECT_EQ(reopened->xZoom(), 30.0);
+    makeView();
+    EXPECT_EQ(m_timeline->xZoomValue()->value(), 30.0);
+    int clips = 0;
+    for (ZuMediaTrack* track : reopened->rootNode()->allSubTracks(ZuMediaTrack::kAllTypes))
+        clips += track->clips().size();
+    EXPECT_EQ(clips, 4);
 }
