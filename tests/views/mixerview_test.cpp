@@ -1,7 +1,6 @@
 // The mixer page on a real project: one strip per audio track at any depth
 // at a 51-pixel pitch, none for other kinds, the scroll area's width, the
 // strips' "Select" switches, and strips replaced as tracks come and go.
-#include "app/zustartuphooks.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zutransport.h"
 #include "controls/zuguipanel.h"
@@ -10,6 +9,7 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
+#include "views/editorworld.h"
 #include "views/zumediamixerchannelview.h"
 #include "views/zumediamixerview.h"
 
@@ -22,39 +22,13 @@
 
 namespace {
 
-const QString kBundledSkin = QStringLiteral(":/images/loxskin1.xml");
-
-class SkinApplication : public ZuApplication
-{
-public:
-    QString pathFor(const QString& name, const QString& text) override
-    {
-        return name == QLatin1String("Skin") ? kBundledSkin : ZuApplication::pathFor(name, text);
-    }
-};
-
 class MixerViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        installStartupHooks();
-        m_transport = new ZuTransport;
-        m_application = std::make_unique<SkinApplication>();
-        m_handler = new ZuMediaProjectHandler(nullptr, nullptr);
-        m_project = new ZuMediaProject;
-        m_project->setProjectFolder(m_dir.path());
-        m_handler->setProject(m_project);
-    }
-
     void TearDown() override
     {
         m_view.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete m_handler;
-        m_application.reset();
-        m_transport->release();
     }
 
     ZuMediaTrack* add(ZuMediaTrack* parent, int type)
@@ -75,11 +49,8 @@ protected:
         return strip->channel()->valueByName(QStringLiteral("Select"));
     }
 
-    QTemporaryDir m_dir;
-    ZuTransport* m_transport = nullptr;
-    std::unique_ptr<SkinApplication> m_application;
-    ZuMediaProjectHandler* m_handler = nullptr;
-    ZuMediaProject* m_project = nullptr;
+    orvanta::test::EditorWorld m_world;
+    ZuMediaProject* m_project = m_world.project;
     std::unique_ptr<ZuMediaMixerView> m_view;
 };
 
@@ -120,7 +91,7 @@ TEST_F(MixerViewTest, OneStripPerAudioTrackAtAnyDepth)
     EXPECT_EQ(view->scrollArea()->width(), 150);
 
     // A skin without the panel leaves the strip empty.
-    m_application.reset();
+    m_world.application.reset();
     ZuMediaMixerChannelView bare(audio[0]->audioTrackChannel(), view->content(), nullptr);
     EXPECT_EQ(bare.panel(), nullptr);
     EXPECT_EQ(bare.mixerView(), view);
@@ -173,7 +144,7 @@ TEST_F(MixerViewTest, RemovedTracksLoseTheirStrips)
     EXPECT_FALSE(gone);
 
     // The project goes: the view keeps nothing.
-    m_handler->closeProject();
+    m_world.handler->closeProject();
     view->projectChanged();
     EXPECT_TRUE(view->strips().isEmpty());
 }

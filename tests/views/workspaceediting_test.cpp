@@ -2,7 +2,6 @@
 // through the drag runner with their drops (move, copy, refusals), the
 // dragged clips' lifetime, and a scripted editing run on a generated
 // project through the editor page.
-#include "app/zustartuphooks.h"
 #include "audio/files/zumediafile.h"
 #include "audio/zutestwave.h"
 #include "audio/zutransport.h"
@@ -16,6 +15,7 @@
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
 #include "support/testboxes.h"
+#include "views/editorworld.h"
 #include "views/zumediaclipview.h"
 #include "views/zumediaprojectview.h"
 #include "views/zumediatrackview.h"
@@ -57,17 +57,8 @@ class WorkspaceEditingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        installStartupHooks();
-        m_transport = new ZuTransport;
-        m_transport->valueById(ZuTransport::QuantizeEnabledId)->setValue(0.0);
-        m_application = std::make_unique<ZuApplication>();
-        m_handler = new ZuMediaProjectHandler(nullptr, nullptr);
-        m_project = new ZuMediaProject;
-        m_project->setProjectFolder(m_dir.path());
-        m_project->setCurrentUserName(QStringLiteral("bob"));
-        m_handler->setProject(m_project);
-        m_wave = m_dir.filePath("take.wav");
+        ASSERT_TRUE(m_world.dir.isValid());
+        m_wave = m_world.dir.filePath("take.wav");
         ASSERT_TRUE(orvanta::test::writeCodedWave(m_wave, 1, qint64(20 * orvanta::test::kCodedRate)));
     }
 
@@ -79,10 +70,6 @@ protected:
         m_ruler.reset();
         ZuDragRunner::setRunner({});
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete m_handler;
-        m_application.reset();
-        if (m_transport)
-            m_transport->release();
     }
 
     ZuMediaTrack* root() { return m_project->rootNode(); }
@@ -135,20 +122,7 @@ protected:
 
     double zoom() const { return m_timeline->xZoomValue()->value(); }
 
-    ZuMediaTrackView* laneOf(ZuMediaTrack* track) const
-    {
-        for (ZuMediaTrackView* lane : m_canvas->lanes()) {
-            if (lane->track() == track)
-                return lane;
-        }
-        return nullptr;
-    }
-
-    void quantize(double grid)
-    {
-        m_transport->valueById(ZuTransport::QuantizeId)->setValue(grid / 2.0);
-        m_transport->valueById(ZuTransport::QuantizeEnabledId)->setValue(1.0);
-    }
+    ZuMediaTrackView* laneOf(ZuMediaTrack* track) const { return orvanta::test::laneOf(m_canvas, track); }
 
     // Drags the selected clips and drops them so that the block's top-left
     // lands at the time on the lane; what the runner saw while it ran.
@@ -188,12 +162,11 @@ protected:
 
     QStringList undoNames() const { return m_project->undoPointNames(); }
 
-    QTemporaryDir m_dir;
+    orvanta::test::EditorWorld m_world;
     QString m_wave;
-    ZuTransport* m_transport = nullptr;
-    std::unique_ptr<ZuApplication> m_application;
-    ZuMediaProjectHandler* m_handler = nullptr;
-    ZuMediaProject* m_project = nullptr;
+    ZuTransport*& m_transport = m_world.transport;
+    ZuMediaProjectHandler* m_handler = m_world.handler;
+    ZuMediaProject* m_project = m_world.project;
     std::unique_ptr<ZuTimelineView> m_ruler;
     std::unique_ptr<KeyScrollArea> m_area;
     std::unique_ptr<ZuMediaWorkspace> m_workspace;
@@ -319,8 +292,7 @@ TEST_F(WorkspaceEditingTest, KeyTable)
     }
 
     // Without a transport F does nothing and is not handed on.
-    m_transport->release();
-    m_transport = nullptr;
+    m_world.dropTransport();
     m_area->reached.clear();
     QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier);
     QApplication::sendEvent(canvas, &f);
@@ -429,7 +401,7 @@ TEST_F(WorkspaceEditingTest, DropsMoveAndCopyTheDraggedClips)
         for (ZuMediaTrack* track : tracks)
             track->notifyChanged();
         if (c.grid > 0.0)
-            quantize(c.grid);
+            m_world.quantize(c.grid);
         const int points = undoNames().size();
         const DragSeen seen = dragTo(c.target, tracks[c.lane], c.keys);
         m_transport->valueById(ZuTransport::QuantizeEnabledId)->setValue(0.0);
@@ -514,9 +486,9 @@ TEST_F(WorkspaceEditingTest, ScriptedEditingRun)
 {
     // A saved project: audio, a folder with audio, MIDI, and another user's
     // hidden track; generated WAV and MIDI files imported by the handler.
-    const QString file = m_dir.filePath("song/song.mediaprj");
+    const QString file = m_world.dir.filePath("song/song.mediaprj");
     m_project->setFilePath(file);
-    m_project->setProjectFolder(m_dir.filePath("song"));
+    m_project->setProjectFolder(m_world.dir.filePath("song"));
     ZuMediaTrack* drums = add(ZuMediaTrack::kAudio, "Drums");
     ZuMediaTrack* band = add(ZuMediaTrack::kFolder, "Band");
     ZuMediaTrack* bass = band->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
@@ -524,8 +496,8 @@ TEST_F(WorkspaceEditingTest, ScriptedEditingRun)
     ZuMediaTrack* secret = add(ZuMediaTrack::kAudio, "Secret", "anna");
     secret->setVisible(false);
     ZuMediaClip* hidden = addClip(secret, 1.0, 1.0);
-    const QString beat = m_dir.filePath("beat.wav");
-    const QString tune = m_dir.filePath("tune.mid");
+    const QString beat = m_world.dir.filePath("beat.wav");
+    const QString tune = m_world.dir.filePath("tune.mid");
     ASSERT_TRUE(orvanta::test::writeCodedWave(beat, 1, qint64(3 * orvanta::test::kCodedRate)));
     ASSERT_TRUE(orvanta::test::writeBytes(tune, orvanta::test::midiFileBytes({0.0, 0.5}, 2.0)));
     m_handler->importAudioFile(beat, 1.0, drums);
