@@ -112,6 +112,9 @@ TEST_F(HostTrackTreeTest, AMovedTrackKeepsItsMirrorIdAndListeners)
         SimHost::SimTrack* second = add("folder", "Second");
         SimHost::SimNode* parents[] = {arrangement(), first, second};
         SimHost::SimTrack* bass = add("audio", "Bass", parents[row.from]);
+        // Held by the test too: the host lets go of what the user removes.
+        for (SimHost::SimTrack* held : {first, second, bass})
+            held->addRef();
         m_mirror->rebuildTracks();
         ZuMox3HostTrack* mirror = mirrorOf(bass);
         ASSERT_NE(mirror, nullptr) << row.name;
@@ -144,9 +147,10 @@ TEST_F(HostTrackTreeTest, AMovedTrackKeepsItsMirrorIdAndListeners)
 
         m_mirror->removeProjectTask(&task);
         mirror->removeTrackListener(&listener);
-        for (SimHost::SimNode* folder : {first, second})
-            m_host->removeTrack(arrangement(), folder);
-        m_host->removeTrack(arrangement(), bass);
+        for (SimHost::SimTrack* held : {first, second, bass}) {
+            m_host->removeTrack(arrangement(), held);
+            held->release();
+        }
         m_mirror->rebuildTracks();
         EXPECT_TRUE(m_mirror->allTracks(IZuHostProject::kAllTracks).isEmpty()) << row.name;
     }
