@@ -140,9 +140,6 @@ CovaFriendsTabView::CovaFriendsTabView(QWidget* parent, ZuMediaProjectClient* cl
     m_acceptButton->setEnabled(false);
     m_answerGroup.append(m_acceptButton);
 
-    connect(m_friendsList, &CovaFriendsListView::itemSelected, this, &CovaFriendsTabView::itemSelected);
-    for (CovaFriendsMessageListView* list : {m_inboxList, m_outboxList})
-        connect(list, &CovaFriendsMessageListView::itemSelected, this, &CovaFriendsTabView::itemSelected);
     if (client)
         connect(client, &ZuMediaProjectClient::loginChanged, this, &CovaFriendsTabView::loginChanged);
 
@@ -152,6 +149,11 @@ CovaFriendsTabView::CovaFriendsTabView(QWidget* parent, ZuMediaProjectClient* cl
     profilesAction();
     updateBadges();
     m_friendsPage->raise();
+    // Connected last: the first page's announcement of no row would turn
+    // "Unfriend" off before anything was chosen.
+    connect(m_friendsList, &CovaFriendsListView::itemSelected, this, &CovaFriendsTabView::itemSelected);
+    for (CovaFriendsMessageListView* list : {m_inboxList, m_outboxList})
+        connect(list, &CovaFriendsMessageListView::itemSelected, this, &CovaFriendsTabView::itemSelected);
 }
 
 CovaFriendsTabView::~CovaFriendsTabView()

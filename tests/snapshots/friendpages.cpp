@@ -223,7 +223,7 @@ SnapshotScene findUserTabPage()
     CovaFriendsTabView* tab = startTab(made);
     tab->findUserAction();
     if (tab->searchView())
-        tab->searchView()->keywordEdit()->setText(QStringLiteral("Fjord"));
+        tab->searchView()->keywordEdit()->setText(QStringLiteral("erin"));
     else
         ADD_FAILURE() << "no search dialog";
     return sceneOf(made);
