@@ -235,40 +235,31 @@ void CovaFriendsTabView::buildFriendsPage()
 
 void CovaFriendsTabView::buildInboxPage()
 {
-    if (m_inboxPage)
-        return;
-    m_inboxPage = makePage();
-    m_inboxList = new CovaFriendsMessageListView(m_inboxPage, m_client, m_messageCenter, true,
-                                                 makeHeader<CovaMessageHeaderView>(this));
-    m_inboxList->resize(kFriendsTabListSize);
-    m_inboxList->move(0, 0);
-    m_inboxList->setLineColor(kFriendsTabRowLine);
-    m_inboxList->setColumnColor(0, kFriendsTabColumnColor);
-    m_inboxList->setStyleSheet(kMessageListStyle);
-    m_inboxView = new CovaFriendsMessageView(m_inboxPage, m_client, m_messageCenter, kFriendsTabSideWidth,
-                                             kFriendsTabSideHeight);
-    m_inboxView->move(kFriendsTabSideAt);
-    connect(m_inboxList, &CovaFriendsMessageListView::itemSelected, m_inboxView,
-            &CovaFriendsMessageView::itemSelected);
+    if (!m_inboxPage)
+        buildMessagePage(true, &m_inboxPage, &m_inboxList, &m_inboxView);
 }
 
 void CovaFriendsTabView::buildOutboxPage()
 {
-    if (m_outboxPage)
-        return;
-    m_outboxPage = makePage();
-    m_outboxList = new CovaFriendsMessageListView(m_outboxPage, m_client, m_messageCenter, false,
-                                                  makeHeader<CovaMessageHeaderView>(this));
-    m_outboxList->resize(kFriendsTabListSize);
-    m_outboxList->move(0, 0);
-    m_outboxList->setLineColor(kFriendsTabHeaderLine);
-    m_outboxList->setColumnColor(0, kFriendsTabColumnColor);
-    m_outboxList->setStyleSheet(kMessageListStyle);
-    m_outboxView = new CovaFriendsMessageView(m_outboxPage, m_client, m_messageCenter, kFriendsTabSideWidth,
-                                              kFriendsTabSideHeight);
-    m_outboxView->move(kFriendsTabSideAt);
-    connect(m_outboxList, &CovaFriendsMessageListView::itemSelected, m_outboxView,
-            &CovaFriendsMessageView::itemSelected);
+    if (!m_outboxPage)
+        buildMessagePage(false, &m_outboxPage, &m_outboxList, &m_outboxView);
+}
+
+void CovaFriendsTabView::buildMessagePage(bool inbox, QWidget** page, CovaFriendsMessageListView** list,
+                                          CovaFriendsMessageView** view)
+{
+    *page = makePage();
+    *list = new CovaFriendsMessageListView(*page, m_client, m_messageCenter, inbox,
+                                           makeHeader<CovaMessageHeaderView>(this));
+    (*list)->resize(kFriendsTabListSize);
+    (*list)->move(0, 0);
+    (*list)->setLineColor(inbox ? kFriendsTabRowLine : kFriendsTabHeaderLine);
+    (*list)->setColumnColor(0, kFriendsTabColumnColor);
+    (*list)->setStyleSheet(kMessageListStyle);
+    *view = new CovaFriendsMessageView(*page, m_client, m_messageCenter, kFriendsTabSideWidth,
+                                       kFriendsTabSideHeight);
+    (*view)->move(kFriendsTabSideAt);
+    connect(*list, &CovaFriendsMessageListView::itemSelected, *view, &CovaFriendsMessageView::itemSelected);
 }
 
 void CovaFriendsTabView::valueChanged(QGuiValue* value)
@@ -328,23 +319,21 @@ void CovaFriendsTabView::profilesAction()
 
 void CovaFriendsTabView::inboxAction()
 {
-    if (!m_inboxPage)
-        return;
-    selectPageButton(m_inboxButton);
-    showSearchFriendView(false);
-    m_inboxPage->raise();
-    setGroupVisible(m_inviteGroup, false);
-    setGroupVisible(m_deleteGroup, true);
-    setGroupVisible(m_answerGroup, true);
+    showMessagePage(m_inboxButton, m_inboxPage);
 }
 
 void CovaFriendsTabView::outboxAction()
 {
-    if (!m_outboxPage)
+    showMessagePage(m_outboxButton, m_outboxPage);
+}
+
+void CovaFriendsTabView::showMessagePage(QGuiOnOffButton* button, QWidget* page)
+{
+    if (!page)
         return;
-    selectPageButton(m_outboxButton);
+    selectPageButton(button);
     showSearchFriendView(false);
-    m_outboxPage->raise();
+    page->raise();
     setGroupVisible(m_inviteGroup, false);
     setGroupVisible(m_deleteGroup, true);
     setGroupVisible(m_answerGroup, true);

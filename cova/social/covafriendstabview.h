@@ -105,6 +105,10 @@ private:
     void buildFriendsPage();
     void buildInboxPage();
     void buildOutboxPage();
+    void buildMessagePage(bool inbox, QWidget** page, CovaFriendsMessageListView** list,
+                          CovaFriendsMessageView** view);
+    // The inbox or outbox page in front, with its button on.
+    void showMessagePage(QGuiOnOffButton* button, QWidget* page);
     // A page of the tab: 995 x 540 at (0, 30).
     QWidget* makePage();
     QGuiOnOffButton* makePageButton(const QString& text, int x, void (CovaFriendsTabView::*slot)());

@@ -477,30 +477,18 @@ TEST_F(FriendsTabMailTest, DeleteMessageTakesTheVisibleListsSelectedMessageOnly)
     EXPECT_EQ(m_tab->inboxBadge()->text(), QStringLiteral("1"));
 }
 
-// The service's client with mailboxes the test fills.
-class BoxCountClient : public ZuMediaProjectClient
-{
-public:
-    using ZuMediaProjectClient::ZuMediaProjectClient;
-    ~BoxCountClient() override { qDeleteAll(m_received); }
-    QList<ZuNetMessage*> receivedMessages() override { return m_received; }
-    QList<ZuNetMessage*> sentMessages() override { return {}; }
-
-    QList<ZuNetMessage*> m_received;
-};
-
 class FriendsTabBadgeTest : public FriendsTabViewTest
 {
 protected:
     std::unique_ptr<ZuMediaProjectClient> newClient() override
     {
-        auto client = std::make_unique<BoxCountClient>(nullptr, QStringList{m_session->service().serviceAddress()},
-                                                       m_session->service().port(), QStringLiteral("cova"));
+        auto client = std::make_unique<MailClient>(nullptr, QStringList{m_session->service().serviceAddress()},
+                                                   m_session->service().port(), QStringLiteral("cova"));
         m_boxes = client.get();
         return client;
     }
 
-    BoxCountClient* m_boxes = nullptr;
+    MailClient* m_boxes = nullptr;
 };
 
 TEST_F(FriendsTabBadgeTest, BadgesCountTheBoxesAndStayEmptyAtZero)
@@ -508,11 +496,11 @@ TEST_F(FriendsTabBadgeTest, BadgesCountTheBoxesAndStayEmptyAtZero)
     makeTab();
     EXPECT_EQ(m_tab->inboxBadge()->text(), QString());
     EXPECT_EQ(m_tab->outboxBadge()->text(), QString());
-    const quint64 alice = quint64(userId(kAlice));
+    const qint64 alice = userId(kAlice);
     for (int i = 0; i < 12; ++i)
-        m_boxes->m_received.append(new ZuNetMessage(9, quint64(m_world->dave), QStringLiteral("hi"), alice, 0));
+        m_boxes->add(true, 9, m_world->dave, alice, 1000 + i, QStringLiteral("hi"));
     // A chat line is not counted.
-    m_boxes->m_received.append(new ZuNetMessage(1, quint64(m_world->dave), QStringLiteral("chat"), alice, 0));
+    m_boxes->add(true, 1, m_world->dave, alice, 2000, QStringLiteral("chat"));
     m_tab->messageReceived(nullptr);
     EXPECT_EQ(m_tab->inboxBadge()->text(), QStringLiteral("12"));
     EXPECT_EQ(m_tab->outboxBadge()->text(), QString());
