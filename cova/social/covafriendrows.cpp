@@ -105,3 +105,10 @@ int scrollBarWidthAfter(QTableView* view, QObject* object, QEvent* event, int wi
     QScrollBar* bar = view->verticalScrollBar();
     return bar->isVisible() ? bar->width() : 0;
 }
+
+void drawHeaderTitle(QPainter* painter, const QRect& section, const QString& text, int left, int right)
+{
+    if (painter)
+        painter->drawText(QRect(QPoint(left, section.top()), QPoint(right, section.bottom())),
+                          Qt::AlignLeft | Qt::AlignVCenter, text);
+}

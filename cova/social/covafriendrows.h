@@ -48,3 +48,8 @@ void paintRowSeparators(QTableView* view, const QRect& exposed, const QColor& co
 // For a show or hide event of the view's vertical scroll bar: its width
 // while shown, else 0. Other events leave the width as it was.
 int scrollBarWidthAfter(QTableView* view, QObject* object, QEvent* event, int width);
+
+// Draws a fixed column title of the friends tab's headers: left aligned and
+// vertically centred between the left and right (inclusive) edges, over
+// the section's height, in the painter's pen and font.
+void drawHeaderTitle(QPainter* painter, const QRect& section, const QString& text, int left, int right);

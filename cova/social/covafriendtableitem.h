@@ -33,6 +33,8 @@ public:
     quint64 messageId() const { return m_messageId; }
     quint64 projectId() const { return m_projectId; }
     int messageType() const { return m_messageType; }
+    // The message date, milliseconds since 1970.
+    quint64 date() const { return m_date; }
     // The message date (milliseconds since 1970) in local time, Qt::TextDate.
     QString dateText() const;
 

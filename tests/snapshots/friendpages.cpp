@@ -1,6 +1,7 @@
 // The friends tab's friends and inbox pages as the tab lays them out, alice
 // logged in: the list at (0, 0) with its side panel at (732, 0), bob's row
-// selected and his profile open.
+// selected and his profile open; then the whole tab on its friends, inbox
+// and "Find User" pages.
 #include "snapshots/snapshotpage.h"
 #include "support/cloudsession.h"
 #include "support/friendsworld.h"
@@ -8,9 +9,12 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
 #include "cloudservice.h"
+#include "controls/zuqlineedit.h"
+#include "cova/social/covafriendsearchview.h"
 #include "cova/social/covafriendslistview.h"
 #include "cova/social/covafriendsmessagelistview.h"
 #include "cova/social/covafriendsmessageview.h"
+#include "cova/social/covafriendstabview.h"
 #include "cova/social/covafriendsview.h"
 #include "cova/social/covafriendtableitem.h"
 #include "cova/social/covamessagecenter.h"
@@ -166,6 +170,65 @@ SnapshotScene mailboxPage()
     return sceneOf(made);
 }
 
+// The tab over the whole page, built by its constructor and painted as
+// the main window does: its own colour under the window's transparent
+// style sheet.
+CovaFriendsTabView* startTab(const FriendsPage& made)
+{
+    made.page->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    auto* tab = new CovaFriendsTabView(made.page, made.client, made.center);
+    tab->setFixedSize(kPageWidth, kPageHeight);
+    QPalette palette = tab->palette();
+    palette.setColor(QPalette::All, QPalette::Window, QColor(37, 40, 45));
+    tab->setPalette(palette);
+    tab->setAutoFillBackground(true);
+    return tab;
+}
+
+SnapshotScene friendsTabPage()
+{
+    const FriendsPage made = startPage();
+    if (!made.page)
+        return sceneOf(made);
+    CovaFriendsTabView* tab = startTab(made);
+    // Shown first: showing announces the chosen row again, which turns the
+    // action buttons off.
+    made.page->show();
+    selectFirstRow(tab->friendsList());
+    return sceneOf(made);
+}
+
+SnapshotScene inboxTabPage()
+{
+    const FriendsPage made = startPage();
+    if (!made.page)
+        return sceneOf(made);
+    CloudSession* session = CloudSession::instance();
+    const FriendsWorld* world = seedFriendsWorld(session);
+    made.client->receive(9, world->dave, 1765900000000, QStringLiteral("dave wants to be friends with you."));
+    made.client->receive(16, 0, 1766000000000, QStringLiteral("Project Old Song has been deleted."));
+    CovaFriendsTabView* tab = startTab(made);
+    tab->inboxAction();
+    // The boxes fill on the client's signals, which came before the tab.
+    tab->inboxList()->updateList();
+    selectFirstRow(tab->inboxList());
+    return sceneOf(made);
+}
+
+SnapshotScene findUserTabPage()
+{
+    const FriendsPage made = startPage();
+    if (!made.page)
+        return sceneOf(made);
+    CovaFriendsTabView* tab = startTab(made);
+    tab->findUserAction();
+    if (tab->searchView())
+        tab->searchView()->keywordEdit()->setText(QStringLiteral("erin"));
+    else
+        ADD_FAILURE() << "no search dialog";
+    return sceneOf(made);
+}
+
 // Rows inside the list's one-pixel border, under its 30-pixel header.
 constexpr int kRowsLeft = 1;
 constexpr int kRowsTop = 1 + 30;
@@ -173,6 +236,20 @@ constexpr int kRowHeight = 60;
 // The open "Information" button: the side panel's slide views, 5 in.
 constexpr int kInfoButtonLeft = kSideLeft + 5;
 constexpr int kInfoButtonTop = 5;
+// The whole tab: page buttons at y 0, pages at y 30, action buttons at y 578.
+constexpr int kTabPageTop = 30;
+constexpr int kProfilesLeft = 242;
+constexpr int kInboxLeft = 403;
+constexpr int kFindUserLeft = 0;
+constexpr int kButtonHeight = 28;
+constexpr int kActionTop = 578;
+constexpr int kUnfriendLeft = 170;
+constexpr int kInviteLeft = 0;
+// The search dialog's box, centred on the friends list, and its field.
+constexpr int kSearchBoxLeft = 362 - 224;
+constexpr int kSearchBoxTop = kTabPageTop + 269 - 124;
+constexpr int kSearchFieldRight = 20 + 410 - 4;
+constexpr int kSearchFieldMiddle = 88 + 15;
 
 const SnapshotRegistrar kFriendPages({
     {"social-friend-list",
@@ -195,6 +272,34 @@ const SnapshotRegistrar kFriendPages({
          colorProbe("list border", QPoint(0, 300), QColor(107, 114, 122)),
          imageProbe("open \"Information\" button", QPoint(kInfoButtonLeft + 8, kInfoButtonTop + 4),
                     "inspectorbutton.png", QPoint(8, 30 + 4)),
+     }},
+    {"social-friends",
+     friendsTabPage,
+     {
+         imageProbe("\"Profiles\" on", QPoint(kProfilesLeft + 5, 5), "onoffbutton.png", QPoint(5, kButtonHeight + 5)),
+         imageProbe("\"Find User\" off", QPoint(kFindUserLeft + 5, 5), "onoffbutton.png", QPoint(5, 5)),
+         imageProbe("\"Unfriend\" at y 578, enabled for bob", QPoint(kUnfriendLeft + 5, kActionTop + 5),
+                    "onoffbutton.png", QPoint(5, 5)),
+         colorProbe("bob's row selected", QPoint(kRowsLeft, kTabPageTop + kRowsTop + 5), QColor(47, 56, 65)),
+         colorProbe("list border", QPoint(0, kTabPageTop + 300), QColor(107, 114, 122)),
+     }},
+    {"social-inbox",
+     inboxTabPage,
+     {
+         imageProbe("\"Inbox\" on", QPoint(kInboxLeft + 5, 5), "onoffbutton.png", QPoint(5, kButtonHeight + 5)),
+         imageProbe("\"Profiles\" off", QPoint(kProfilesLeft + 5, 5), "onoffbutton.png", QPoint(5, 5)),
+         imageProbe("\"Delete Message\" at y 578", QPoint(kInviteLeft + 5, kActionTop + 5), "onoffbutton.png",
+                    QPoint(5, 5)),
+         colorProbe("first message selected", QPoint(kRowsLeft, kTabPageTop + kRowsTop + 5), QColor(47, 56, 65)),
+     }},
+    {"social-find-user",
+     findUserTabPage,
+     {
+         imageProbe("\"Find User\" on", QPoint(kFindUserLeft + 5, 5), "onoffbutton.png",
+                    QPoint(5, kButtonHeight + 5)),
+         colorProbe("search box", QPoint(kSearchBoxLeft + 10, kSearchBoxTop + 150), QColor(48, 55, 62)),
+         colorProbe("keyword field", QPoint(kSearchBoxLeft + kSearchFieldRight, kSearchBoxTop + kSearchFieldMiddle),
+                    QColor(204, 204, 204)),
      }},
 });
 

@@ -1,6 +1,7 @@
 #include "friendsfixture.h"
 
 #include "cloud/zumediaprojectclient.h"
+#include "cloud/zunetmessage.h"
 #include "cova/social/covafriendslistview.h"
 #include "cova/social/covafriendtableitem.h"
 #include "cova/social/covamessagecenter.h"
@@ -9,6 +10,22 @@
 #include <QTableView>
 
 using namespace orvanta::test;
+
+MailClient::~MailClient()
+{
+    qDeleteAll(m_received);
+    qDeleteAll(m_sent);
+}
+
+ZuNetMessage* MailClient::add(bool received, int type, qint64 sender, qint64 receiver, qint64 date,
+                              const QString& text)
+{
+    auto* message = new ZuNetMessage(type, quint64(sender), text, quint64(receiver), 0);
+    message->m_date = date;
+    message->m_id = quint64(date);
+    (received ? m_received : m_sent).append(message);
+    return message;
+}
 
 FriendsFixture::FriendsFixture() = default;
 FriendsFixture::~FriendsFixture() = default;

@@ -3,6 +3,8 @@
 #include "support/cloudsession.h"
 #include "support/friendsworld.h"
 
+#include "cloud/zumediaprojectclient.h"
+
 #include <QRect>
 #include <QString>
 #include <gtest/gtest.h>
@@ -14,7 +16,22 @@ class CovaFriendsListView;
 class CovaMessageCenter;
 class QImage;
 class QTableView;
-class ZuMediaProjectClient;
+
+// The service's client with mailboxes the test fills; the message id is
+// the date.
+class MailClient : public ZuMediaProjectClient
+{
+public:
+    using ZuMediaProjectClient::ZuMediaProjectClient;
+    ~MailClient() override;
+    QList<ZuNetMessage*> receivedMessages() override { return m_received; }
+    QList<ZuNetMessage*> sentMessages() override { return m_sent; }
+
+    ZuNetMessage* add(bool received, int type, qint64 sender, qint64 receiver, qint64 date, const QString& text);
+
+    QList<ZuNetMessage*> m_received;
+    QList<ZuNetMessage*> m_sent;
+};
 
 // alice logged in to the local service among her friends (FriendsWorld),
 // with a message centre over her client.

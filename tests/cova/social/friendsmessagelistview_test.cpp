@@ -35,32 +35,6 @@ constexpr int kListHeight = 540;
 constexpr int kRowHeight = 60;
 const QColor kLineColor(55, 55, 55);
 
-// The service's client with mailboxes the test fills.
-class MailClient : public ZuMediaProjectClient
-{
-public:
-    using ZuMediaProjectClient::ZuMediaProjectClient;
-    ~MailClient() override
-    {
-        qDeleteAll(m_received);
-        qDeleteAll(m_sent);
-    }
-    QList<ZuNetMessage*> receivedMessages() override { return m_received; }
-    QList<ZuNetMessage*> sentMessages() override { return m_sent; }
-
-    ZuNetMessage* add(bool received, int type, qint64 sender, qint64 receiver, qint64 date, const QString& text)
-    {
-        auto* message = new ZuNetMessage(type, quint64(sender), text, quint64(receiver), 0);
-        message->m_date = date;
-        message->m_id = quint64(date);
-        (received ? m_received : m_sent).append(message);
-        return message;
-    }
-
-    QList<ZuNetMessage*> m_received;
-    QList<ZuNetMessage*> m_sent;
-};
-
 class FriendsMessageListViewTest : public FriendsFixture
 {
 protected:
