@@ -42,13 +42,19 @@ void MediaFileReference::addFile(ZuMediaFile* file)
 
 void MediaFileReference::removeFile(ZuMediaFile* file)
 {
+    if (takeFile(file))
+        file->release();
+}
+
+bool MediaFileReference::takeFile(ZuMediaFile* file)
+{
     if (!file || !m_files.contains(file))
-        return;
+        return false;
     m_files.removeAll(file);
     if (m_files.isEmpty())
         m_path.clear();
     disconnect(file, &QObject::destroyed, this, &MediaFileReference::mediaFileDestroyed);
-    file->release();
+    return true;
 }
 
 void MediaFileReference::mediaFileDestroyed(QObject* object)

@@ -26,6 +26,9 @@ public:
     // Releases and removes a listed object; the path is cleared when the
     // entry is then empty.
     void removeFile(ZuMediaFile* file);
+    // Removes a listed object without releasing it: the caller owns the
+    // entry's reference then. False when the object is not listed.
+    bool takeFile(ZuMediaFile* file);
 
     // The absolute path; empty while the entry holds no object.
     QString path() const { return m_path; }

@@ -26,26 +26,36 @@ void ZuMediaPool::addFile(ZuMediaFile* file)
         m_entries.append(new MediaFileReference(file, &m_mutex));
 }
 
+// Releases happen after the mutex is let go: a release that destroys the
+// object may wait for a thread (an image's peak builder) that registers a
+// file of its own.
 void ZuMediaPool::removeFile(ZuMediaFile* file)
 {
     if (!file)
         return;
-    std::lock_guard<std::mutex> locker(m_mutex);
-    MediaFileReference* entry = findReference(file);
-    if (!entry)
-        return;
-    entry->removeFile(file);
-    if (entry->isEmpty()) {
-        m_entries.removeOne(entry);
-        delete entry;
+    bool taken = false;
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        MediaFileReference* entry = findReference(file);
+        if (!entry)
+            return;
+        taken = entry->takeFile(file);
+        if (entry->isEmpty()) {
+            m_entries.removeOne(entry);
+            delete entry;
+        }
     }
+    if (taken)
+        file->release();
 }
 
 void ZuMediaPool::clear()
 {
-    std::lock_guard<std::mutex> locker(m_mutex);
-    const QList<MediaFileReference*> entries = m_entries;
-    m_entries.clear();
+    QList<MediaFileReference*> entries;
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        entries.swap(m_entries);
+    }
     qDeleteAll(entries);
 }
 

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +54,36 @@ private:
     ZuMediaImage* m_image = nullptr;
     int m_imageRequests = 0;
     int* m_destroyed = nullptr;
+};
+
+// A file whose destruction waits for another thread's registration, as an
+// overview image joins its peak builder, which registers the audio it reads.
+class JoiningFile : public ZuMediaFile
+{
+public:
+    JoiningFile(const QString& path, ZuMediaFile* other, std::thread* worker, bool* joined)
+        : ZuMediaFile(path, kAudio, nullptr)
+        , m_other(other)
+        , m_worker(worker)
+        , m_joined(joined)
+    {
+    }
+    ~JoiningFile() override
+    {
+        std::promise<void> registered;
+        std::future<void> done = registered.get_future();
+        ZuMediaFile* other = m_other;
+        *m_worker = std::thread([other, registered = std::move(registered)]() mutable {
+            ZuMediaPool::instance()->addFile(other);
+            registered.set_value();
+        });
+        *m_joined = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+
+private:
+    ZuMediaFile* m_other;
+    std::thread* m_worker;
+    bool* m_joined;
 };
 
 class MediaPoolTest : public ::testing::Test
@@ -211,6 +244,30 @@ TEST_F(MediaPoolTest, ReleasesThatDestroyObjectsDoNotBlockOnThePoolsMutex)
         (new ImageFile(path(name), &destroyed))->release();
     m_pool->clear();
     EXPECT_EQ(destroyed, 4);
+}
+
+TEST_F(MediaPoolTest, ADestructionWaitingForAnotherThreadsRegistrationCompletes)
+{
+    // The pool's last reference goes through removal and through clearing;
+    // the object's destruction needs the pool on another thread meanwhile.
+    for (const bool viaClear : {false, true}) {
+        SCOPED_TRACE(viaClear ? "clear" : "removeFile");
+        auto* other = new ImageFile(path("other.wav"));
+        std::thread worker;
+        bool joined = false;
+        auto* file = new JoiningFile(path("joining.wav"), other, &worker, &joined);
+        file->release();
+        if (viaClear)
+            m_pool->clear();
+        else
+            m_pool->removeFile(file);
+        ASSERT_TRUE(worker.joinable());
+        worker.join();
+        EXPECT_TRUE(joined);
+        EXPECT_NE(m_pool->findReference(other), nullptr);
+        m_pool->removeFile(other);
+        other->release();
+    }
 }
 
 TEST_F(MediaPoolTest, ClearAndDestructionReleaseEveryObjectOnce)
