@@ -2,6 +2,7 @@
 // logged in as alice: the list of the project selected in the browser, the
 // comment marker, the remove button's rule and the removal dialog.
 #include "support/cloudsession.h"
+#include "support/scriptedprojectinfo.h"
 #include "support/testwait.h"
 
 #include "cloud/zumediaprojectclient.h"
@@ -10,7 +11,6 @@
 #include "controls/qguiimage.h"
 #include "controls/qguionoffbutton.h"
 #include "controls/zuguitableview.h"
-#include "cova/shell/izuprojectinfo.h"
 #include "cova/social/covabuddytableitem.h"
 #include "cova/social/covamessagecenter.h"
 #include "cova/social/covamessagedialogview.h"
@@ -43,16 +43,6 @@ const QString kBob = QLatin1String(CloudSession::kBob);
 const QString kFirstSong = QLatin1String(CloudSession::kProjectName);
 constexpr int kProjectComment = 2;
 
-class QuietProjectInfo : public IZuProjectInfo
-{
-public:
-    QString cloudProjectName() override { return QString(); }
-    bool prepareCloudConnection(const QString&) override { return false; }
-    bool isHostMode() override { return false; }
-    void refreshHostMirror() override {}
-    void releaseHostProject(quint64) override {}
-};
-
 class ProjectMembersViewTest : public ::testing::Test
 {
 protected:
@@ -61,6 +51,7 @@ protected:
         m_session = CloudSession::instance();
         ASSERT_NE(m_session, nullptr);
         m_handler = new ZuMediaProjectHandler(nullptr, nullptr);
+        m_info.m_canOpen = false;
         m_client = m_session->makeClient();
         m_center = std::make_unique<CovaMessageCenter>(nullptr, m_client.get());
         ASSERT_TRUE(logIn(m_client.get(), kAlice));
@@ -133,7 +124,7 @@ protected:
     QPointer<ZuMediaProjectHandler> m_handler;
     std::unique_ptr<ZuMediaProjectClient> m_client;
     std::unique_ptr<CovaMessageCenter> m_center;
-    QuietProjectInfo m_info;
+    ScriptedProjectInfo m_info;
     std::unique_ptr<CovaProjectTabView> m_page;
 };
 

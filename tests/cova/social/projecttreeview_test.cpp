@@ -3,6 +3,7 @@
 // boxes and requests, group filtering, message marks and loads that arrive
 // while an action runs.
 #include "support/cloudsession.h"
+#include "support/scriptedprojectinfo.h"
 #include "support/testboxes.h"
 #include "support/testwait.h"
 
@@ -12,7 +13,6 @@
 #include "cloudrequestlog.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
-#include "cova/shell/izuprojectinfo.h"
 #include "cova/social/covaprojecttreebutton.h"
 #include "cova/social/covaprojecttreeview.h"
 #include "framework/qguivalue.h"
@@ -49,28 +49,6 @@ constexpr int kProjectChat = 2;
 const QColor kPrivateStart(13, 219, 216);
 const QColor kSharedStart(230, 119, 242);
 const QColor kFriendsStart(207, 142, 44);
-
-// Answers the browser's questions as a test says and notes what it was told.
-class ScriptedProjectInfo : public IZuProjectInfo
-{
-public:
-    QString cloudProjectName() override { return m_name; }
-    bool prepareCloudConnection(const QString& path) override
-    {
-        m_askedPaths.append(path);
-        return m_canOpen;
-    }
-    bool isHostMode() override { return m_hostMode; }
-    void refreshHostMirror() override { ++m_refreshes; }
-    void releaseHostProject(quint64 cloudProjectId) override { m_released.append(cloudProjectId); }
-
-    QString m_name;
-    bool m_canOpen = true;
-    bool m_hostMode = false;
-    int m_refreshes = 0;
-    QStringList m_askedPaths;
-    QList<quint64> m_released;
-};
 
 class ProjectTreeViewTest : public ::testing::Test
 {
