@@ -2,6 +2,7 @@
 // modes, the enabled actions, rows told apart by their record when names
 // repeat, and which local folders a delete may remove.
 #include "support/cloudsession.h"
+#include "support/scriptedprojectinfo.h"
 #include "support/testboxes.h"
 #include "support/testwait.h"
 
@@ -9,7 +10,6 @@
 #include "cloudservice.h"
 #include "cloudstore.h"
 #include "controls/zuguitableview.h"
-#include "cova/shell/izuprojectinfo.h"
 #include "cova/social/covapojecttableitem.h"
 #include "cova/social/covaprojectlistview.h"
 #include "framework/qguivalue.h"
@@ -35,18 +35,6 @@ const QString kAlice = QLatin1String(CloudSession::kAlice);
 const QString kBob = QLatin1String(CloudSession::kBob);
 const QString kTwin = QStringLiteral("List Twin");
 const QString kListTune = QStringLiteral("List Tune");
-
-class NamedProjectInfo : public IZuProjectInfo
-{
-public:
-    QString cloudProjectName() override { return m_name; }
-    bool prepareCloudConnection(const QString&) override { return true; }
-    bool isHostMode() override { return false; }
-    void refreshHostMirror() override {}
-    void releaseHostProject(quint64) override {}
-
-    QString m_name;
-};
 
 class ProjectListTest : public ::testing::Test
 {
@@ -136,7 +124,7 @@ protected:
     CloudSession* m_session = nullptr;
     QPointer<ZuMediaProjectHandler> m_handler;
     std::unique_ptr<ZuMediaProjectClient> m_client;
-    NamedProjectInfo m_info;
+    ScriptedProjectInfo m_info;
     std::unique_ptr<CovaProjectListView> m_list;
 };
 

@@ -2,6 +2,7 @@
 // alice logged in: the switch between members and friends, who is offered,
 // and the invitation dialog up to the service.
 #include "support/cloudsession.h"
+#include "support/scriptedprojectinfo.h"
 #include "support/friendsworld.h"
 #include "support/testwait.h"
 
@@ -10,7 +11,6 @@
 #include "cloudstore.h"
 #include "controls/qguionoffbutton.h"
 #include "controls/zuguitableview.h"
-#include "cova/shell/izuprojectinfo.h"
 #include "cova/social/covafriendslistview.h"
 #include "cova/social/covafriendtableitem.h"
 #include "cova/social/covamessagecenter.h"
@@ -41,16 +41,6 @@ namespace {
 const QString kAlice = QLatin1String(CloudSession::kAlice);
 const QString kBob = QLatin1String(CloudSession::kBob);
 constexpr int kProjectInvitation = 13;
-
-class SilentProjectInfo : public IZuProjectInfo
-{
-public:
-    QString cloudProjectName() override { return QString(); }
-    bool prepareCloudConnection(const QString&) override { return true; }
-    bool isHostMode() override { return false; }
-    void refreshHostMirror() override {}
-    void releaseHostProject(quint64) override {}
-};
 
 class ProjectTabTest : public ::testing::Test
 {
@@ -112,7 +102,7 @@ protected:
     QPointer<ZuMediaProjectHandler> m_handler;
     std::unique_ptr<ZuMediaProjectClient> m_client;
     std::unique_ptr<CovaMessageCenter> m_center;
-    SilentProjectInfo m_info;
+    ScriptedProjectInfo m_info;
     std::unique_ptr<CovaProjectTabView> m_page;
 };
 
