@@ -6,6 +6,7 @@
 #include "controls/zuguitableview.h"
 #include "cova/shell/covaguihelpers.h"
 #include "cova/shell/izuprojectinfo.h"
+#include "cova/social/covadeleteprojectbox.h"
 #include "cova/social/covapojecttableitem.h"
 #include "framework/imagepath.h"
 #include "framework/qguivalue.h"
@@ -345,15 +346,7 @@ void CovaProjectListView::deleteLocalProject(ZuMediaProjectProperties* record)
 void CovaProjectListView::deleteCloudProject(ZuMediaProjectProperties* record)
 {
     const qint64 projectId = record->id();
-    // The box shows markup of its own: the name is escaped.
-    const QString name = record->name().toHtmlEscaped();
-    const QString text =
-        tr("Do you want to permanently delete project '%1'? This will delete the entire project from the cloud, "
-           "including <b>all</b> containing media files.<b>This operation cannot be undone!</b> Permanently "
-           "delete project '%1'?")
-            .arg(name);
-    if (showRichWarningMessage(this, tr("Delete Project"), text, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (!confirmCloudProjectDelete(this, record->name()))
         return;
     ZuMediaProject* current = openMediaProject();
     if (current && current->projectId() == projectId)

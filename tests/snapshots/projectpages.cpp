@@ -6,9 +6,6 @@
 #include "support/cloudsession.h"
 #include "support/testwait.h"
 
-#include "audio/files/zuaudiofile.h"
-#include "audio/files/zumediaimage.h"
-#include "audio/files/zumediapool.h"
 #include "audio/zuaudiofileplayer.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
@@ -30,7 +27,6 @@
 #include "views/zuguimovie.h"
 #include "views/zutablemodel.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +37,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 namespace orvanta::test {
 namespace {
@@ -65,45 +60,32 @@ constexpr int kPlayerTop = kHeaderTop + 2 + 2;
 constexpr int kPlayerHeight = 60 - 8;
 
 
-// A 16-bit mono sine of the given seconds.
-bool writeTone(const QString& path, double seconds)
+// A few slow waves across the strip.
+constexpr double kToneFrequency = 3.0;
+
+const QColor kWaveform(QStringLiteral("#80f0f0"));
+
+// A colour as the waveform's 16-bit section pictures keep it.
+QColor sectionColor(const QColor& color)
 {
-    constexpr int kRate = 22050;
-    constexpr double kTone = 3.0;
-    constexpr double kLevel = 0.8 * 32767;
-    const qint32 frames = qint32(seconds * kRate);
-    QFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << qint32(36 + 2 * frames);
-    out.writeRawData("WAVEfmt ", 8);
-    out << qint32(16) << qint16(1) << qint16(1) << qint32(kRate) << qint32(2 * kRate) << qint16(2) << qint16(16);
-    out.writeRawData("data", 4);
-    out << qint32(2 * frames);
-    for (qint32 i = 0; i < frames; ++i)
-        out << qint16(std::lround(kLevel * std::sin(2 * M_PI * kTone * i / kRate)));
-    return out.status() == QDataStream::Ok;
+    QImage pixel(1, 1, QImage::Format_RGB16);
+    pixel.fill(color);
+    return pixel.pixelColor(0, 0);
 }
 
-// The first paint starts the waveform's sections; the page is grabbed once
-// they have drawn.
+// The waveform's centre line in the strip of 52 rows.
+constexpr int kWaveformCentre = 24;
+
+// The first paint starts the waveform's sections, which draw on their own
+// threads once the peaks are read: the page is grabbed when the strip
+// shows the waveform's centre line.
 void waitForWaveform(ZuAudioFileMiniPlayer* mini)
 {
-    ZuAudioFile* file = mini->player()->audioFile();
-    ZuMediaPool* pool = ZuMediaPool::instance();
-    ZuMediaImage* image = pool && file ? pool->audioImage(file) : nullptr;
-    if (!image) {
-        ADD_FAILURE() << "no waveform";
-        return;
-    }
-    bool changed = false;
-    QObject::connect(image, &ZuMediaImage::imageChanged, mini, [&changed] { changed = true; });
-    mini->grab();
-    spinUntil([&] { return changed && !image->isBusy(); });
-    QObject::disconnect(image, &ZuMediaImage::imageChanged, mini, nullptr);
+    const QColor line = sectionColor(kWaveform);
+    const bool drawn = spinUntil([mini, line] {
+        return mini->grab().toImage().pixelColor(mini->width() / 2, kWaveformCentre) == line;
+    });
+    EXPECT_TRUE(drawn) << "no waveform";
 }
 
 // alice's main view on the "Projects" tab with her project "Invite Song"
@@ -166,7 +148,7 @@ SnapshotScene listPage()
     }
     const quint64 projectId = quint64(session->projectId());
     CovaProjectHeaderView probe(nullptr, client, projectId);
-    if (row < 0 || !writeTone(probe.localAudioFile(), 2.0)) {
+    if (row < 0 || !writeSineWave(probe.localAudioFile(), 2.0, kToneFrequency)) {
         ADD_FAILURE() << "no row or audio file";
         return scene;
     }
@@ -208,7 +190,7 @@ SnapshotScene browserPage()
 {
     static QTemporaryDir folder;
     for (const char* name : {"bass.wav", "drums.wav", "keys.wav"})
-        writeTone(folder.filePath(QLatin1String(name)), 0.5);
+        writeSineWave(folder.filePath(QLatin1String(name)), 0.5, kToneFrequency);
     auto* browser = new ZuAudioFileBrowser(folder.path(), nullptr, nullptr);
     SnapshotScene scene{browser, [browser] { delete browser; }};
     browser->setFixedSize(320, 200);
@@ -216,18 +198,6 @@ SnapshotScene browserPage()
     return scene;
 }
 
-const QColor kWaveform(QStringLiteral("#80f0f0"));
-
-// A colour as the waveform's 16-bit section pictures keep it.
-QColor sectionColor(const QColor& color)
-{
-    QImage pixel(1, 1, QImage::Format_RGB16);
-    pixel.fill(color);
-    return pixel.pixelColor(0, 0);
-}
-
-// The waveform's centre line in the strip of 52 rows.
-constexpr int kWaveformCentre = 24;
 
 const SnapshotRegistrar kProjectPages({
     {"social-projects-invite",
