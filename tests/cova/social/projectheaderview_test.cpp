@@ -8,6 +8,7 @@
 #include "support/testboxes.h"
 #include "support/testenv.h"
 #include "support/testwait.h"
+#include "support/transfermarker.h"
 
 #include "audio/files/zuaudiofile.h"
 #include "audio/zuaudiofileplayer.h"
@@ -31,11 +32,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <memory>
-#include <mutex>
 #include <sys/resource.h>
 
 using namespace orvanta::test;
@@ -49,38 +47,6 @@ const QString kBobsSong = QStringLiteral("Bob Header Song");
 const QString kEscaping = QStringLiteral("../x");
 const QString kSetMetaTag = QStringLiteral("setprojectmeta");
 constexpr double kWaveRate = 1000.0;
-
-// Told when a transfer ends; while held it keeps the transfer thread, so
-// the transfers queued after it stay pending.
-class TransferGate : public INetFileInformer
-{
-public:
-    void fileTransferred(const QString&, const QString&, bool, const QString&) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_told = true;
-        m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::milliseconds(kDefaultWaitMs), [this] { return !m_hold; });
-    }
-    void hold(bool on)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_hold = on;
-        m_told = false;
-        m_changed.notify_all();
-    }
-    bool told()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_told;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_hold = false;
-    bool m_told = false;
-};
 
 class ProjectHeaderTest : public ::testing::Test
 {
@@ -111,7 +77,7 @@ protected:
 
     void TearDown() override
     {
-        m_gate.hold(false);
+        m_gate.release();
         m_header.reset();
         m_profile.reset();
         m_client.reset();
@@ -145,7 +111,7 @@ protected:
     // the gate is told every earlier one has ended.
     int finishedUploads()
     {
-        m_gate.hold(false);
+        m_gate.reset();
         m_client->queueDownload(QStringLiteral("no-such-folder/none.wav"),
                                 QDir(testHome()).filePath(QStringLiteral("gate.wav")), &m_gate);
         EXPECT_TRUE(spinUntil([this] { return m_gate.told(); }));
@@ -220,7 +186,7 @@ protected:
     CloudSession* m_session = nullptr;
     Ids m_ids;
     std::unique_ptr<ZuMediaProjectClient> m_client;
-    TransferGate m_gate;
+    TransferMarker m_gate;
     int m_uploadsBefore = 0;
     std::unique_ptr<CovaProjectHeaderView> m_header;
     std::unique_ptr<CovaProjectProfileView> m_profile;
@@ -354,13 +320,13 @@ TEST_F(ProjectHeaderTest, ResultsOfAHeaderThatWentReachNobody)
         m_client->remoteProjectFolderById(quint64(m_ids.own)) + QStringLiteral("/Header Song.wav"),
         bytesOf(wave("pending.wav"))));
     // The transfer thread waits in the gate: the header's fetch stays pending.
-    m_gate.hold(true);
+    m_gate.hold();
     m_client->queueDownload(QStringLiteral("no-such-folder/none.wav"),
                             QDir(testHome()).filePath(QStringLiteral("gate.wav")), &m_gate);
     ASSERT_TRUE(spinUntil([this] { return m_gate.told(); }));
     header(m_ids.own);
     m_header.reset();
-    m_gate.hold(false);
+    m_gate.release();
     const QString local = m_client->localProjectFolderById(quint64(m_ids.own)) + QStringLiteral("/Header Song.wav");
     EXPECT_TRUE(spinUntil([&] { return QFileInfo::exists(local); }));
     // The gate's next pass comes after the fetch's result was handed on.
