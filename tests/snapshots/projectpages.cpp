@@ -78,12 +78,14 @@ constexpr int kWaveformCentre = 24;
 
 // The first paint starts the waveform's sections, which draw on their own
 // threads once the peaks are read: the page is grabbed when the strip
-// shows the waveform's centre line.
-void waitForWaveform(ZuAudioFileMiniPlayer* mini)
+// shows the waveform's centre line. The header may rebuild meanwhile (a
+// queued log-in change): its strip is asked for each time.
+void waitForWaveform(CovaProjectHeaderView* header)
 {
     const QColor line = sectionColor(kWaveform);
-    const bool drawn = spinUntil([mini, line] {
-        return mini->grab().toImage().pixelColor(mini->width() / 2, kWaveformCentre) == line;
+    const bool drawn = spinUntil([header, line] {
+        ZuAudioFileMiniPlayer* mini = header->miniPlayer();
+        return mini && mini->grab().toImage().pixelColor(mini->width() / 2, kWaveformCentre) == line;
     });
     EXPECT_TRUE(drawn) << "no waveform";
 }
@@ -154,8 +156,7 @@ SnapshotScene listPage()
     }
     list->table()->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
     page->show();
-    if (ZuAudioFileMiniPlayer* mini = page->projectHeaderView()->miniPlayer())
-        waitForWaveform(mini);
+    waitForWaveform(page->projectHeaderView());
     return scene;
 }
 
