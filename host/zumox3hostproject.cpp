@@ -10,8 +10,10 @@
 #include "host/hostapi/ihostpath.h"
 #include "host/hostapi/ihostproject.h"
 #include "host/hostinterface.h"
+#include "host/izuhostmedia.h"
 #include "host/izuhostprojecttask.h"
 #include "host/zuhostaccess.h"
+#include "host/zumox3hostfoldertrack.h"
 #include "host/zumox3hostmediapool.h"
 #include "host/zumox3hostmediaprojectadapter.h"
 #include "host/zumox3hostprojectedit.h"
@@ -50,6 +52,8 @@ ZuMox3HostProject::ZuMox3HostProject(Tarvik::FUnknown* hostProject, ZuHostAccess
         if (pool)
             pool->release();
     }
+    m_rootFolder = new ZuMox3HostFolderTrack(mainInterface(), this, m_container, 0);
+    addChild(m_rootFolder);
     m_recordingSessionNumber = storedValue(kRecordingSessionKey);
     takeStoredSession();
 }
@@ -65,6 +69,7 @@ ZuMox3HostProject::~ZuMox3HostProject()
         handler->release();
     }
     removeChildren(QString());
+    m_rootFolder = nullptr;
     releaseInterface(m_container);
     if (m_mediaPool)
         m_mediaPool->release();
@@ -288,48 +293,68 @@ QString ZuMox3HostProject::projectName()
     return text;
 }
 
-IZuHostTrack* ZuMox3HostProject::createTrack(const char* kind, const QString&, IZuHostProjectEdit* edit)
+IZuHostTrack* ZuMox3HostProject::createTrack(const char* kind, std::int32_t trackKind, const QString& name,
+                                             IZuHostProjectEdit* edit, std::uint64_t uniqueId,
+                                             std::uint32_t channelFormat)
 {
-    if (!edit || !m_hostProject)
+    const bool audio = trackKind == kAudioTrack;
+    if (!edit || !m_hostProject || (audio && !m_rootFolder))
         return nullptr;
     Tarvik::FUnknown* hostTrack = m_hostProject->createTrack(kind);
     if (!hostTrack)
         return nullptr;
-    // Without a root folder no mirror is added, so the track stays the host's.
+    // A host track made before a later step failed stays the host's.
+    IZuHostTrack* track = nullptr;
+    Tarvik::IHostAudioTrackSetup* setup = audio ? queryHost<Tarvik::IHostAudioTrackSetup>(hostTrack) : nullptr;
+    if (!audio || setup) {
+        if (setup)
+            setup->setChannelFormat(channelFormat);
+        auto* main = queryHost<Tarvik::IHostObject>(hostTrack);
+        if (main && m_rootFolder)
+            track = m_rootFolder->addChildTrack(trackKind, main, static_cast<std::int64_t>(uniqueId));
+        if (track) {
+            main->setName(m_container, reinterpret_cast<const char16_t*>(name.utf16()), 0);
+            edit->addTrack(track);
+        }
+        releaseInterface(main);
+    }
+    releaseInterface(setup);
     hostTrack->release();
-    return nullptr;
+    return track;
 }
 
-IZuHostTrack* ZuMox3HostProject::createAudioTrack(const QString&, std::uint32_t, IZuHostProjectEdit*,
-                                                  std::uint64_t)
+IZuHostTrack* ZuMox3HostProject::createAudioTrack(const QString& name, std::uint32_t channelFormat,
+                                                  IZuHostProjectEdit* edit, std::uint64_t uniqueId)
 {
-    return nullptr; // no root folder
+    return createTrack("audio", kAudioTrack, name, edit, uniqueId, channelFormat);
 }
 
-IZuHostTrack* ZuMox3HostProject::createFolderTrack(const QString& name, IZuHostProjectEdit* edit, std::uint64_t)
+IZuHostTrack* ZuMox3HostProject::createFolderTrack(const QString& name, IZuHostProjectEdit* edit,
+                                                   std::uint64_t uniqueId)
 {
-    return createTrack("folder", name, edit);
+    return createTrack("folder", kFolderTrack, name, edit, uniqueId);
 }
 
-IZuHostTrack* ZuMox3HostProject::createMidiTrack(const QString& name, IZuHostProjectEdit* edit, std::uint64_t)
+IZuHostTrack* ZuMox3HostProject::createMidiTrack(const QString& name, IZuHostProjectEdit* edit,
+                                                 std::uint64_t uniqueId)
 {
-    return createTrack("midi", name, edit);
+    return createTrack("midi", kMidiTrack, name, edit, uniqueId);
 }
 
 IZuHostTrack* ZuMox3HostProject::createInstrumentTrack(const QString& name, IZuHostProjectEdit* edit,
-                                                       std::uint64_t)
+                                                       std::uint64_t uniqueId)
 {
-    return createTrack("instrument", name, edit);
+    return createTrack("instrument", kInstrumentTrack, name, edit, uniqueId);
 }
 
-QList<IZuHostTrack*> ZuMox3HostProject::topLevelTracks(int)
+QList<IZuHostTrack*> ZuMox3HostProject::topLevelTracks(int kindMask)
 {
-    return {};
+    return m_rootFolder ? m_rootFolder->childTracks(kindMask) : QList<IZuHostTrack*>();
 }
 
-QList<IZuHostTrack*> ZuMox3HostProject::allTracks(int)
+QList<IZuHostTrack*> ZuMox3HostProject::allTracks(int kindMask)
 {
-    return {};
+    return m_rootFolder ? m_rootFolder->descendantTracks(kindMask) : QList<IZuHostTrack*>();
 }
 
 IZuHostProjectEdit* ZuMox3HostProject::createProjectEdit()
@@ -356,24 +381,118 @@ ZuMox3HostMediaProjectAdapter* ZuMox3HostProject::hostMediaProjectAdapter(QValid
     return mediaProjectAdapter(validator);
 }
 
-IZuHostMedia* ZuMox3HostProject::findMedia(std::uint64_t)
+IZuHostMedia* ZuMox3HostProject::findMedia(std::uint64_t mediaId)
 {
-    return nullptr; // no tracks, so no media
+    for (IZuHostTrack* track : allTracks(kAllTracks)) {
+        for (IZuHostMedia* media : track->media()) {
+            if (static_cast<std::uint64_t>(media->mediaId()) == mediaId)
+                return media;
+        }
+    }
+    return nullptr;
 }
 
-IZuHostTrack* ZuMox3HostProject::findTrackByUniqueId(std::uint64_t)
+IZuHostTrack* ZuMox3HostProject::findTrackByUniqueId(std::uint64_t id)
 {
+    for (ZuNode* child : children()) {
+        auto* track = qobject_cast<ZuMox3HostTrack*>(child);
+        if (track && static_cast<std::uint64_t>(track->uniqueId()) == id)
+            return track;
+    }
     return nullptr;
 }
 
 QList<IZuHostMedia*> ZuMox3HostProject::allMedia()
 {
-    return {};
+    QList<IZuHostMedia*> list;
+    for (IZuHostTrack* track : topLevelTracks(kAllTracks))
+        list += track->allMedia();
+    return list;
 }
 
-bool ZuMox3HostProject::removeTrack(IZuHostTrack*)
+bool ZuMox3HostProject::removeTrack(IZuHostTrack* track)
 {
+    if (!track)
+        return false;
+    for (ZuNode* child : children()) {
+        auto* mirror = qobject_cast<ZuMox3HostTrack*>(child);
+        if (!mirror || mirror->uniqueId() != track->uniqueId())
+            continue;
+        tellTasks([mirror](IZuHostProjectTask* task) { task->trackRemoved(mirror); });
+        if (mirror == m_rootFolder)
+            m_rootFolder = nullptr;
+        removeChild(mirror);
+        return true;
+    }
     return false;
 }
 
-void ZuMox3HostProject::rebuildTracks() {}
+void ZuMox3HostProject::rebuildTracks()
+{
+    if (m_active && m_rootFolder)
+        m_rootFolder->updateFromHost();
+}
+
+QList<ZuMox3HostTrack*> ZuMox3HostProject::trackMirrors()
+{
+    if (!m_rootFolder)
+        return {};
+    QList<ZuMox3HostTrack*> list{m_rootFolder};
+    return list + m_rootFolder->descendantTrackMirrors(kAllTracks);
+}
+
+ZuMox3HostProjectNode* ZuMox3HostProject::findTrackMirror(std::int64_t uniqueId, Tarvik::IHostObject* mainInterface)
+{
+    auto matches = [&](ZuMox3HostProjectNode* node) {
+        return node && node->uniqueId() == uniqueId && node->mainInterface() == mainInterface;
+    };
+    for (ZuMox3HostTrack* track : trackMirrors()) {
+        if (matches(track))
+            return track;
+        for (ZuNode* child : track->children()) {
+            auto* node = qobject_cast<ZuMox3HostProjectNode*>(child);
+            if (matches(node))
+                return node;
+        }
+    }
+    return nullptr;
+}
+
+bool ZuMox3HostProject::moveTrackMirror(ZuMox3HostProjectNode* node, ZuMox3HostFolderTrack* newFolder)
+{
+    if (!qobject_cast<ZuMox3HostTrack*>(node) || !newFolder)
+        return false;
+    for (ZuMox3HostTrack* holder : trackMirrors()) {
+        if (!holder->children().contains(node))
+            continue;
+        if (holder != newFolder) {
+            holder->detachChildTrack(node);
+            newFolder->attachChildTrack(node);
+        }
+        return true;
+    }
+    return false;
+}
+
+void ZuMox3HostProject::leaveTrack(ZuMox3HostFolderTrack* folder, ZuMox3HostTrack* track)
+{
+    m_leftTracks.append({folder, track});
+}
+
+void ZuMox3HostProject::endTrackRebuild()
+{
+    if (m_rebuildDepth > 0 && --m_rebuildDepth > 0)
+        return;
+    while (!m_leftTracks.isEmpty()) {
+        const LeftTrack left = m_leftTracks.takeFirst();
+        // Gone already, or taken over by another folder.
+        if (!left.folder || !left.track || left.track->ownerNode() != left.folder)
+            continue;
+        left.folder->removeTrack(left.track);
+    }
+}
+
+void ZuMox3HostProject::trackChanged(ZuMox3HostTrack*)
+{
+    tellTasks([](IZuHostProjectTask* task) { task->tracksChanged(); });
+}

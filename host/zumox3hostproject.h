@@ -5,9 +5,12 @@
 #include "host/zumox3hostprojectdependentnode.h"
 
 #include <QList>
+#include <QPointer>
 
 class IZuHostProjectTask;
 class ZuHostAccess;
+class ZuMox3HostFolderTrack;
+class ZuMox3HostTrack;
 
 namespace Tarvik {
 class IHostPath;
@@ -16,9 +19,8 @@ class IHostServices;
 }
 
 // The mirror of one host project: the module's host-independent view of
-// it, its tasks and the collaboration session kept in the host's project.
-// The track tree hangs below it once the track mirrors exist; until then
-// the track operations answer as without a root folder.
+// it, its tasks, the collaboration session kept in the host's project and,
+// below its root folder, the mirrors of the host's tracks.
 class ZuMox3HostProject : public ZuMox3HostProjectDependentNode, public IZuHostProject
 {
     Q_OBJECT
@@ -79,6 +81,22 @@ public:
     Tarvik::IHostProject* hostProjectInterface() const { return m_hostProject; }
     virtual ZuMox3HostMediaPool* mediaPool() { return m_mediaPool; }
     QList<IZuHostProjectTask*> projectTasks() const { return m_tasks; }
+    // Null when the host project or the host services were missing.
+    ZuMox3HostFolderTrack* rootFolder() const { return m_rootFolder; }
+
+    // For the folders.
+    // The track mirror (or a media node below one) of the id and host
+    // object, searched from the root folder down; null when none.
+    ZuMox3HostProjectNode* findTrackMirror(std::int64_t uniqueId, Tarvik::IHostObject* mainInterface);
+    // Moves a track mirror from the folder that holds it into another;
+    // false when no folder holds it or it is no track mirror.
+    bool moveTrackMirror(ZuMox3HostProjectNode* node, ZuMox3HostFolderTrack* newFolder);
+    // A rebuild of the tree may span several folder updates; a track that
+    // its folder left is removed only when the outermost update ends and
+    // no folder took it over meanwhile.
+    void beginTrackRebuild() { ++m_rebuildDepth; }
+    void leaveTrack(ZuMox3HostFolderTrack* folder, ZuMox3HostTrack* track);
+    void endTrackRebuild();
 
     // The section key: "ZuMox3HostProjectAttributesName_" and the application name.
     static QByteArray sectionKey();
@@ -88,6 +106,8 @@ public:
     void notifyChange(Tarvik::FUnknown* changedObject, std::int32_t message) override;
 
 public slots:
+    // Tells the tasks tracksChanged.
+    void trackChanged(ZuMox3HostTrack* track);
     void trackWillRemove(IZuHostTrack* track);
 
 private:
@@ -100,9 +120,12 @@ private:
     bool projectFileMissing();
     // A path object's text; empty when it fails.
     static QString pathText(Tarvik::IHostPath* path);
-    // A host track of the kind with its main interface; null when any step
-    // fails. Track mirrors come with the track tree.
-    IZuHostTrack* createTrack(const char* kind, const QString& name, IZuHostProjectEdit* edit);
+    // A host track of the kind with its mirror below the root folder; null
+    // when any step fails.
+    IZuHostTrack* createTrack(const char* kind, std::int32_t trackKind, const QString& name,
+                              IZuHostProjectEdit* edit, std::uint64_t uniqueId, std::uint32_t channelFormat = 0);
+    // The root folder and the track mirrors below it, in search order.
+    QList<ZuMox3HostTrack*> trackMirrors();
     Tarvik::IHostObject* projectMainInterface();
     // Visits a copy of the task list, skipping tasks removed meanwhile.
     template <typename Visit>
@@ -120,6 +143,14 @@ private:
     Tarvik::FUnknown* m_container = nullptr;
     ZuMox3HostMediaProjectAdapter* m_mediaProjectAdapter = nullptr;
     ZuHostAccess* m_hostAccess = nullptr;
+    ZuMox3HostFolderTrack* m_rootFolder = nullptr;
+    struct LeftTrack
+    {
+        QPointer<ZuMox3HostTrack> folder;
+        QPointer<ZuMox3HostTrack> track;
+    };
+    QList<LeftTrack> m_leftTracks;
+    int m_rebuildDepth = 0;
     char m_stored = 0;
     char m_active = 0;
 };

@@ -118,3 +118,23 @@ void ZuMox3HostProjectNode::setInt64Attribute(const QString& section, const QStr
         Tarvik::attributeSetInt64(list, key.toUtf8().constData(), value);
     });
 }
+
+void ZuMox3HostProjectNode::setString16Attribute(const QString& section, const QString& key, const QString& value)
+{
+    writeAttribute(section, [&](Tarvik::IHostAttributeList* list) {
+        Tarvik::attributeSetString16(list, key.toUtf8().constData(), reinterpret_cast<const char16_t*>(value.utf16()));
+    });
+}
+
+bool ZuMox3HostProjectNode::string16Attribute(const QString& section, const QString& key, QString& out)
+{
+    Tarvik::IHostAttributeList* list = sectionList(m_mainInterface, section.toUtf8());
+    if (!list)
+        return false;
+    const std::optional<std::u16string> text = Tarvik::attributeGetString16(list, key.toUtf8().constData());
+    list->release();
+    if (!text)
+        return false;
+    out = QString::fromStdU16String(*text);
+    return true;
+}

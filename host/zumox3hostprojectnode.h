@@ -35,6 +35,9 @@ public:
     // a section that holds no list is left alone.
     void setStringAttribute(const QString& section, const QString& key, const QString& value);
     void setInt64Attribute(const QString& section, const QString& key, std::int64_t value);
+    // The same for a text kept as UTF-16.
+    void setString16Attribute(const QString& section, const QString& key, const QString& value);
+    bool string16Attribute(const QString& section, const QString& key, QString& out);
 
     void setUniqueId(std::int64_t id) { m_uniqueId = id; }
     std::int64_t uniqueId() const { return m_uniqueId; }

@@ -325,22 +325,21 @@ TEST_F(HostProjectTest, OneMediaProjectAdapterRegisteredAsTask)
     made->release();
 }
 
-TEST_F(HostProjectTest, WithoutARootFolderTrackOperationsAnswerEmpty)
+TEST_F(HostProjectTest, WithoutAHostProjectTrackOperationsAnswerEmpty)
 {
-    SimHost::SimProject* host = project("song", true);
-    ZuMox3HostProject* made = mirror(host);
+    ZuMox3HostProject* made = mirror(nullptr);
+    EXPECT_EQ(made->rootFolder(), nullptr);
     IZuHostProjectEdit* edit = made->createProjectEdit();
     EXPECT_EQ(made->createAudioTrack("a", 2, edit, 1), nullptr);
-    EXPECT_EQ(made->createFolderTrack("f", nullptr, 1), nullptr);
-    EXPECT_TRUE(host->createdTracks().isEmpty()) << "no edit, no host track";
+    EXPECT_EQ(made->createFolderTrack("f", edit, 1), nullptr);
     EXPECT_EQ(made->createMidiTrack("m", edit, 1), nullptr);
-    EXPECT_EQ(host->createdTracks().size(), 1) << "the host's track stays the host's";
     EXPECT_TRUE(made->topLevelTracks(IZuHostProject::kAllTracks).isEmpty());
     EXPECT_TRUE(made->allTracks(IZuHostProject::kAllTracks).isEmpty());
     EXPECT_TRUE(made->allMedia().isEmpty());
     EXPECT_EQ(made->findMedia(1), nullptr);
     EXPECT_EQ(made->findTrackByUniqueId(1), nullptr);
     EXPECT_FALSE(made->removeTrack(nullptr));
+    made->activate();
     made->rebuildTracks();
     edit->release();
     made->release();

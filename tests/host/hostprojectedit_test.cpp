@@ -1,7 +1,7 @@
 // Host project edits through the simulated host's edit hook.
 
-#include "host/izuhosttrack.h"
-#include "host/izumox3hosttrack.h"
+#include "stubtrack.h"
+
 #include "host/zumox3hostproject.h"
 #include "host/zumox3hostprojectedit.h"
 #include "simhost/simhost.h"
@@ -16,28 +16,10 @@
 namespace {
 
 // A track mirror as the edit sees it: its host track object.
-class Track : public IZuHostTrack, public IZuMox3HostTrack
+class Track : public StubTrack
 {
 public:
-    explicit Track(SimHost::SimNode* hostTrack) : m_hostTrack(hostTrack) {}
-    ~Track() override = default;
-
-    Tarvik::tresult queryInterface(const Tarvik::TUID&, void** obj) override
-    {
-        *obj = nullptr;
-        return Tarvik::kNoInterface;
-    }
-    std::int32_t addRef() override { return 1; }
-    std::int32_t release() override { return 1; }
-    Tarvik::FUnknown* hostTrack() override { return m_hostTrack ? m_hostTrack->unknown() : nullptr; }
-
-private:
-    SimHost::SimNode* m_hostTrack;
-};
-
-// A track of another host: no host object to hand over.
-class ForeignTrack : public IZuHostTrack
-{
+    explicit Track(SimHost::SimNode* hostTrack) : StubTrack(hostTrack ? hostTrack->unknown() : nullptr) {}
 };
 
 class HostProjectEditTest : public ::testing::Test
@@ -74,7 +56,7 @@ TEST_F(HostProjectEditTest, AnEditReachesTheHostAsOneNamedChange)
 {
     Track track(m_track);
     Track folder(m_folder);
-    ForeignTrack foreign;
+    Track foreign(nullptr); // no host object to hand over
     IZuHostProjectEdit* edit = m_mirror->createProjectEdit();
 
     edit->begin(3);

@@ -1,6 +1,7 @@
 #include "hostrecorder.h"
 
 #include "host/izuhostproject.h"
+#include "host/izuhosttrack.h"
 
 bool HostRecorder::canCloseProject()
 {
@@ -8,11 +9,18 @@ bool HostRecorder::canCloseProject()
     return !m_refusesClose;
 }
 
-void HostRecorder::note(const char* call, IZuHostProject* project)
+void HostRecorder::trackRemoved(IZuHostTrack* track)
+{
+    note("trackRemoved", nullptr, track ? track->name() : QString());
+}
+
+void HostRecorder::note(const char* call, IZuHostProject* project, const QString& detail)
 {
     QString line = m_name + QLatin1Char(' ') + QLatin1String(call);
     if (project)
         line += QLatin1Char(' ') + project->projectName();
+    if (!detail.isEmpty())
+        line += QLatin1Char(' ') + detail;
     m_log->append(line);
     if (m_onNextCall) {
         auto action = std::move(m_onNextCall);

@@ -27,7 +27,8 @@ public:
     void hostProjectChanged(IZuHostProject* project) override { note("changed", project); }
     void projectStored(IZuHostProject* project) override { note("stored", project); }
     void trackChanged(IZuHostTrack*) override { note("trackChanged", nullptr); }
-    void trackRemoved(IZuHostTrack*) override { note("trackRemoved", nullptr); }
+    // "<name> trackRemoved <track name>" (no track name for null).
+    void trackRemoved(IZuHostTrack* track) override;
     void tracksChanged() override { note("tracksChanged", nullptr); }
 
     void setRefusesClose(bool refuses) { m_refusesClose = refuses; }
@@ -35,7 +36,7 @@ public:
     void onNextCall(std::function<void()> action) { m_onNextCall = std::move(action); }
 
 private:
-    void note(const char* call, IZuHostProject* project);
+    void note(const char* call, IZuHostProject* project, const QString& detail = QString());
 
     QString m_name;
     QStringList* m_log;

@@ -7,10 +7,12 @@
 #include "host/hostapi/ihostprojectloader.h"
 #include "simhost/simattributelist.h"
 #include "simhost/simaudiostreamservice.h"
+#include "simhost/simchannel.h"
 #include "simhost/simcommands.h"
 #include "simhost/simdevicemanager.h"
 #include "simhost/simlocale.h"
 #include "simhost/simtermination.h"
+#include "simhost/simtrack.h"
 #include "simhost/simtransport.h"
 #include "simhost/simwindowservice.h"
 #include "simhost/simnode.h"
@@ -286,6 +288,64 @@ int SimHost::flush()
     }
     m_edited.clear();
     return delivered;
+}
+
+SimTrack* SimHost::addTrack(SimNode* parent, const QByteArray& type, const QString& title)
+{
+    auto* track = new SimTrack(&m_log, type, title);
+    parent->addChild(track);
+    return track;
+}
+
+void SimHost::removeTrack(SimNode* parent, SimNode* track)
+{
+    if (parent->takeChild(track))
+        track->release();
+}
+
+void SimHost::moveTrack(SimNode* from, SimNode* track, SimNode* to)
+{
+    if (from->takeChild(track))
+        to->addChild(track);
+}
+
+SimTrack* SimHost::copyTrack(SimNode* parent, SimTrack* track, const QString& title)
+{
+    SimTrack* made = track->copy(title);
+    parent->insertChild(parent->indexOf(track) + 1, made);
+    return made;
+}
+
+void SimHost::rename(SimTrack* track, const QString& title)
+{
+    track->setTitle(title);
+    SimNode* name = track->mixerChannel() ? track->mixerChannel()->parameterNode("name") : nullptr;
+    if (!name)
+        return;
+    name->setText(title);
+    edit(name, 0);
+}
+
+void SimHost::recolour(SimTrack* track, Tarvik::FUnknown* context, std::uint32_t color)
+{
+    track->setColorIn(context, color);
+    edit(track, kColorChange);
+}
+
+void SimHost::setParameter(SimNode* parameter, double value)
+{
+    parameter->setRealValue(value);
+    edit(parameter, 0);
+}
+
+void SimHost::deleteChannel(SimTrack* track)
+{
+    SimChannel* channel = track->takeChannel();
+    if (!channel)
+        return;
+    m_updateHandler->tell(channel->unknown(), kWillDestroyMessage);
+    m_updateHandler->tell(channel->unknown(), kDestroyedMessage);
+    channel->release();
 }
 
 QStringList SimHost::checkClean() const

@@ -20,6 +20,7 @@ class SimNode;
 class SimObjectTree;
 class SimProjectEdit;
 class SimProjectManager;
+class SimTrack;
 class SimTransport;
 class SimUpdateHandler;
 class SimWindowService;
@@ -83,7 +84,27 @@ public:
     // Simulated objects alive beyond the context and its service objects.
     int liveBeyondOwn() const;
 
+    // The user's edits of an arrangement (parent: the project's arrangement
+    // or a folder). Tracks are held by their parent.
+    SimTrack* addTrack(SimNode* parent, const QByteArray& type, const QString& title);
+    void removeTrack(SimNode* parent, SimNode* track);
+    // Appends the track to the other parent.
+    void moveTrack(SimNode* from, SimNode* track, SimNode* to);
+    // A copy with the track's sections, placed after it.
+    SimTrack* copyTrack(SimNode* parent, SimTrack* track, const QString& title);
+    // Renames the track and its channel's "name" (queued for the flush).
+    void rename(SimTrack* track, const QString& title);
+    // A new colour in the context: the track's pending change code 8.
+    void recolour(SimTrack* track, Tarvik::FUnknown* context, std::uint32_t color);
+    // Sets a parameter's value (queued for the flush).
+    void setParameter(SimNode* parameter, double value);
+    // Takes the track's channel away, telling its dependents 3 then 2 at once.
+    void deleteChannel(SimTrack* track);
+
     static constexpr std::int32_t kEditMessage = 1;
+    static constexpr std::int32_t kColorChange = 8;
+    static constexpr std::int32_t kWillDestroyMessage = 3;
+    static constexpr std::int32_t kDestroyedMessage = 2;
 
 private:
     class Context;

@@ -57,6 +57,7 @@ SimNode::SimNode(SimLog* log, const QByteArray& type, const QString& title)
 {
     answer(Tarvik::IHostObject::iid, static_cast<Tarvik::IHostObject*>(this));
     answer(Tarvik::IHostValue::iid, static_cast<Tarvik::IHostValue*>(this));
+    answer(Tarvik::IHostChoiceList::iid, static_cast<Tarvik::IHostChoiceList*>(this));
 }
 
 SimNode::~SimNode()
@@ -71,7 +72,9 @@ SimNode::~SimNode()
 Tarvik::tresult SimNode::isType(Tarvik::FIDString type)
 {
     logCall(kMainInterface, QStringLiteral("isType"), QString::fromUtf8(type ? type : ""));
-    return type && m_type == type ? Tarvik::kResultOk : Tarvik::kResultFalse;
+    if (!type)
+        return Tarvik::kResultFalse;
+    return m_type == type || m_moreTypes.contains(QByteArray(type)) ? Tarvik::kResultOk : Tarvik::kResultFalse;
 }
 
 std::int32_t SimNode::pendingChange()
@@ -124,6 +127,12 @@ void SimNode::addMember(const QByteArray& name, SimNode* member)
     slot = member;
 }
 
+void SimNode::removeMember(const QByteArray& name)
+{
+    if (SimNode* member = m_members.take(name))
+        member->release();
+}
+
 SimNode* SimNode::member(const QByteArray& name)
 {
     SimNode* found = m_members.value(name);
@@ -136,6 +145,16 @@ SimNode* SimNode::addChild(SimNode* child)
 {
     m_children.append(child);
     return child;
+}
+
+bool SimNode::takeChild(SimNode* child)
+{
+    return m_children.removeOne(child);
+}
+
+void SimNode::insertChild(int index, SimNode* child)
+{
+    m_children.insert(qBound(0, index, m_children.size()), child);
 }
 
 SimNode* SimNode::childAt(int index) const
@@ -211,7 +230,8 @@ Tarvik::tresult SimNode::getText(char16_t* buffer, std::int32_t capacity, std::i
 {
     logCall(kValueInterface, QStringLiteral("getText"), QString::number(capacity));
     number = static_cast<std::int32_t>(m_value);
-    return writeText(m_text, buffer, capacity);
+    const QString text = m_choice >= 0 && m_choice < m_choices.size() ? m_choices.at(m_choice) : m_text;
+    return writeText(text, buffer, capacity);
 }
 
 Tarvik::IHostValue* SimNode::findMember(Tarvik::FIDString name)
@@ -248,6 +268,8 @@ Tarvik::tresult SimNode::setValue(double value, bool flag, std::int32_t extra)
     logCall(kValueInterface, QStringLiteral("setValue"),
             QStringLiteral("%1 %2 %3").arg(value).arg(flag ? 1 : 0).arg(extra));
     m_real = value;
+    if (!m_choices.isEmpty())
+        setChoice(static_cast<int>(value));
     return Tarvik::kResultOk;
 }
 
@@ -273,6 +295,34 @@ bool SimNode::passQuery(std::int32_t code)
 {
     logCall(kValueInterface, QStringLiteral("passQuery"), QString::number(code));
     return m_queryAnswer;
+}
+
+// IHostChoiceList
+
+namespace {
+
+const QString kChoiceInterface = QStringLiteral("IHostChoiceList");
+
+} // namespace
+
+std::int32_t SimNode::countChoices()
+{
+    logCall(kChoiceInterface, QStringLiteral("countChoices"));
+    return m_choices.size();
+}
+
+const char16_t* SimNode::choiceText(std::int32_t index)
+{
+    logCall(kChoiceInterface, QStringLiteral("choiceText"), QString::number(index));
+    if (index < 0 || index >= m_choices.size())
+        return nullptr;
+    return reinterpret_cast<const char16_t*>(m_choices.at(index).utf16());
+}
+
+double SimNode::choiceValue(std::int32_t index)
+{
+    logCall(kChoiceInterface, QStringLiteral("choiceValue"), QString::number(index));
+    return index;
 }
 
 } // namespace SimHost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/hostapi/ihostchoicelist.h"
 #include "host/hostapi/ihostobject.h"
 #include "host/hostapi/ihostvalue.h"
 #include "simhost/simobject.h"
@@ -17,8 +18,12 @@ class SimAttributeList;
 // A host object of the simulated project: type, title, integer value, text,
 // members by name, ordered children, named parameters and a choice list,
 // with attributes and a pending change code behind its main interface, and
-// the same node as a value of the host's object tree.
-class SimNode : public SimObject, public Tarvik::IHostObject, public Tarvik::IHostValue
+// the same node as a value of the host's object tree, whose choices are
+// its choice list.
+class SimNode : public SimObject,
+                public Tarvik::IHostObject,
+                public Tarvik::IHostValue,
+                public Tarvik::IHostChoiceList
 {
 public:
     SimNode(SimLog* log, const QByteArray& type, const QString& title);
@@ -53,6 +58,12 @@ public:
     void passAction(std::int32_t code) override;
     bool passQuery(std::int32_t code) override;
 
+    // IHostChoiceList: the choices; a choice's value is its index. With
+    // choices, getText gives the chosen one's text and setValue chooses.
+    std::int32_t countChoices() override;
+    const char16_t* choiceText(std::int32_t index) override;
+    double choiceValue(std::int32_t index) override;
+
     // The parameter values behind the two value pairs and the answer of the
     // pass-through query, set by the test without a log entry.
     void setRealValue(double value) { m_real = value; }
@@ -65,6 +76,11 @@ public:
     Tarvik::FUnknown* unknown() { return static_cast<Tarvik::IHostObject*>(this); }
 
     QByteArray type() const { return m_type; }
+    void setType(const QByteArray& type) { m_type = type; }
+    // Further types the node answers the type test with.
+    void addType(const QByteArray& type) { m_moreTypes.append(type); }
+    // The type, as long as the node lives.
+    const char* typeText() const { return m_type.constData(); }
     QString title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
     std::int64_t value() const { return m_value; }
@@ -76,10 +92,17 @@ public:
     // holder one of its own.
     void addMember(const QByteArray& name, SimNode* member); // takes the caller's reference
     SimNode* member(const QByteArray& name);
+    void removeMember(const QByteArray& name);
     // Children: owned by the node, handed out without a reference.
     SimNode* addChild(SimNode* child); // takes the caller's reference
     int childCount() const { return m_children.size(); }
     SimNode* childAt(int index) const;
+    int indexOf(SimNode* child) const { return m_children.indexOf(child); }
+    // Takes the child out; the caller gets the node's reference. False
+    // when it is no child.
+    bool takeChild(SimNode* child);
+    // Inserts at the index (appends past the end); takes the caller's reference.
+    void insertChild(int index, SimNode* child);
 
     void setParameter(const QByteArray& name, double value) { m_parameters.insert(name, value); }
     // False when the node has no parameter of that name.
@@ -105,6 +128,7 @@ protected:
 
 private:
     QByteArray m_type;
+    QVector<QByteArray> m_moreTypes;
     QString m_title;
     std::int64_t m_value = 0;
     QString m_text;

@@ -73,6 +73,13 @@ void SimObject::answer(const Tarvik::TUID& iid, void* interface)
     m_answers.append({iid, interface});
 }
 
+void SimObject::withdraw(const Tarvik::TUID& iid)
+{
+    m_answers.erase(std::remove_if(m_answers.begin(), m_answers.end(),
+                                   [&](const Answer& a) { return a.iid == iid; }),
+                    m_answers.end());
+}
+
 Tarvik::tresult SimObject::query(const Tarvik::TUID& iid, void** obj)
 {
     logCall(QStringLiteral("FUnknown"), QStringLiteral("queryInterface"), idName(iid));

@@ -34,6 +34,9 @@ public:
     static QString idName(const Tarvik::TUID& iid);
     static void nameId(const Tarvik::TUID& iid, const QString& name);
 
+    // The object stops answering the interface (a host without it).
+    void withdraw(const Tarvik::TUID& iid);
+
 protected:
     // Adds an interface the object answers.
     void answer(const Tarvik::TUID& iid, void* interface);

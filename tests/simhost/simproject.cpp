@@ -4,6 +4,7 @@
 #include "simhost/simpath.h"
 #include "simhost/simsignaturemap.h"
 #include "simhost/simtempomap.h"
+#include "simhost/simtrack.h"
 
 namespace SimHost {
 
@@ -16,7 +17,7 @@ const QString kProjectInterface = QStringLiteral("IHostProject");
 
 SimProject::SimProject(SimLog* log, const QString& name, const QString& path)
     : SimNode(log, QByteArrayLiteral("project"), name), m_path(path),
-      m_container(new SimNode(log, QByteArrayLiteral("container"), name + QStringLiteral(" arrangement"))),
+      m_container(new SimTrack(log, QByteArrayLiteral("container"), name + QStringLiteral(" arrangement"), false)),
       m_mediaPool(new SimMediaPool(log))
 {
     answer(Tarvik::IHostProject::iid, static_cast<Tarvik::IHostProject*>(this));
@@ -25,7 +26,7 @@ SimProject::SimProject(SimLog* log, const QString& name, const QString& path)
 SimProject::~SimProject()
 {
     setMaps(nullptr, nullptr);
-    for (SimNode* track : qAsConst(m_tracks))
+    for (SimTrack* track : qAsConst(m_tracks))
         track->release();
     m_container->release();
     m_mediaPool->release();
@@ -35,10 +36,18 @@ Tarvik::FUnknown* SimProject::createTrack(Tarvik::FIDString kind)
 {
     const QByteArray type(kind ? kind : "");
     logCall(kProjectInterface, QStringLiteral("createTrack"), QString::fromLatin1(type));
-    auto* track = new SimNode(log(), type, QStringLiteral("%1 %2").arg(QString::fromLatin1(type)).arg(m_tracks.size() + 1));
+    auto* track = new SimTrack(log(), type, QStringLiteral("%1 %2").arg(QString::fromLatin1(type)).arg(m_tracks.size() + 1));
     m_tracks.append(track);
+    if (m_newTrackHook)
+        m_newTrackHook(track);
     track->addRef();
     return track->unknown();
+}
+
+Tarvik::IHostChildEnumerator* SimProject::children()
+{
+    logCall(QStringLiteral("IHostObject"), QStringLiteral("children"));
+    return m_container->children();
 }
 
 Tarvik::FUnknown* SimProject::container(std::int32_t index)

@@ -6,17 +6,21 @@
 
 #include <QVector>
 
+#include <functional>
+
 namespace SimHost {
 
 class SimMediaPool;
 class SimSignatureMap;
 class SimTempoMap;
+class SimTrack;
 
 // A project the simulated host has open: a node whose attributes are the
 // project's sections, with its file path, saved flag, sample rate and the
 // storage notifications registered with it; through the host project
-// interface its arrangement container (index 0), new tracks, its folder
-// and file as path objects and its media pool.
+// interface its arrangement container (index 0), whose children are the
+// project's top-level tracks, new tracks, its folder and file as path
+// objects and its media pool.
 class SimProject : public SimNode, public Tarvik::IHostProjectDocument, public Tarvik::IHostProject
 {
 public:
@@ -46,7 +50,11 @@ public:
     Tarvik::tresult addStorageNotification(Tarvik::IProjectStorageNotification* notification) override;
     Tarvik::tresult removeStorageNotification(Tarvik::IProjectStorageNotification* notification) override;
 
+    // The arrangement's tracks.
+    Tarvik::IHostChildEnumerator* children() override;
+
     // IHostProject
+    // A new track (with a channel) outside the arrangement until inserted.
     Tarvik::FUnknown* createTrack(Tarvik::FIDString kind) override;
     Tarvik::FUnknown* container(std::int32_t index) override;
     Tarvik::IHostPath* folder() override;
@@ -66,10 +74,12 @@ public:
 
     // The folder path objects give ("" for none: folder() fails).
     void setFolder(const QString& folder) { m_folder = folder; }
-    SimNode* arrangement() const { return m_container; }
+    SimTrack* arrangement() const { return m_container; }
     SimMediaPool* pool() const { return m_mediaPool; }
+    // Runs for each track createTrack makes, before the module gets it.
+    void onNewTrack(std::function<void(SimTrack*)> hook) { m_newTrackHook = std::move(hook); }
     // Tracks made through createTrack, in order (held by the project).
-    QVector<SimNode*> createdTracks() const { return m_tracks; }
+    QVector<SimTrack*> createdTracks() const { return m_tracks; }
 
     // Registered storage notifications (not held), in order.
     QVector<Tarvik::IProjectStorageNotification*> storageNotifications() const { return m_storage; }
@@ -88,9 +98,10 @@ private:
     SimTempoMap* m_tempoMap = nullptr;
     SimSignatureMap* m_signatureMap = nullptr;
     QString m_folder;
-    SimNode* m_container = nullptr;
+    SimTrack* m_container = nullptr;
     SimMediaPool* m_mediaPool = nullptr;
-    QVector<SimNode*> m_tracks;
+    QVector<SimTrack*> m_tracks;
+    std::function<void(SimTrack*)> m_newTrackHook;
 };
 
 } // namespace SimHost

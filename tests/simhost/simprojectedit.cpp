@@ -54,6 +54,13 @@ Tarvik::tresult SimProjectEdit::setName(Tarvik::FUnknown* project, const char16_
 Tarvik::tresult SimProjectEdit::insert(Tarvik::FUnknown* container, Tarvik::FUnknown* object)
 {
     record(QStringLiteral("insert"), QStringLiteral("%1 %2").arg(nameOf(container), nameOf(object)));
+    // The object joins the container's children (once).
+    auto* into = dynamic_cast<SimNode*>(container);
+    auto* node = dynamic_cast<SimNode*>(object);
+    if (into && node && into->indexOf(node) < 0) {
+        node->addRef();
+        into->addChild(node);
+    }
     return Tarvik::kResultOk;
 }
 

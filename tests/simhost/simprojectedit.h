@@ -29,6 +29,7 @@ public:
 
     Tarvik::tresult begin(std::int32_t kind) override;
     Tarvik::tresult setName(Tarvik::FUnknown* project, const char16_t* name) override;
+    // The object becomes the container's last child.
     Tarvik::tresult insert(Tarvik::FUnknown* container, Tarvik::FUnknown* object) override;
     // The object's member "container", with a reference, or null.
     Tarvik::FUnknown* containerOf(Tarvik::FUnknown* container, Tarvik::FUnknown* object) override;

@@ -26,6 +26,8 @@ public:
 
     // The host's own queueing of a change, not logged as a call.
     void post(Tarvik::FUnknown* object, std::int32_t message);
+    // The host's own telling at once, not logged as a call.
+    void tell(Tarvik::FUnknown* object, std::int32_t message) { deliver(object, message); }
     // Delivers the queued notifications in order, including those queued
     // while delivering; answers how many were delivered.
     int flush();
