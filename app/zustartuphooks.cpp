@@ -2,6 +2,7 @@
 
 #include "app/zuprojecthandlerui.h"
 
+#include "audio/zuaudiofileplayer.h"
 #include "audio/zuaudioinserts.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "controls/fontsubstitutions.h"
@@ -18,6 +19,7 @@
 #include "plugins/zugenericplug.h"
 #include "plugins/zumox3plugins.h"
 #include "views/zuaudiochannelview.h"
+#include "views/zuaudiofilebrowser.h"
 #include "views/zuaudiotrackchannelview.h"
 #include "views/zumediaclipview.h"
 #include "views/zumediatrackview.h"
@@ -35,6 +37,9 @@ void installStartupHooks()
         return menu->exec(position);
     });
     ZuGenericPlug::setMainViewFactory(&createMainView);
+    ZuAudioFilePlayer::setBrowserFactory([](const QString& folder, QWidget* parent, ZuAudioFilePlayer* player) {
+        return static_cast<QWidget*>(new ZuAudioFileBrowser(folder, parent, player));
+    });
     ZuAudioInserts::setCatalogue([]() -> IZuInsertCatalogue* { return ZuMox3Plugins::instance(); });
 
     ZuMediaTrack::ViewFactories tracks;

@@ -8,7 +8,7 @@
 // A modal box or input dialog about to be shown.
 struct ZuBoxRequest
 {
-    enum Kind { MessageBox, TextInput, SaveFile, ListSelection, ColorDialog, OpenFile };
+    enum Kind { MessageBox, TextInput, SaveFile, ListSelection, ColorDialog, OpenFile, Directory };
     Kind kind = MessageBox;
     int icon = 0;          // Qt message box icon number
     QString title;

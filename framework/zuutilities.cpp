@@ -224,8 +224,14 @@ QString askForFilePath(ZuBoxRequest::Kind kind, QWidget* parent, const QString& 
     }
     if (!hasWidgetApplication())
         return QString();
-    return kind == ZuBoxRequest::SaveFile ? QFileDialog::getSaveFileName(parent, title, folder, filter)
-                                          : QFileDialog::getOpenFileName(parent, title, folder, filter);
+    switch (kind) {
+    case ZuBoxRequest::SaveFile:
+        return QFileDialog::getSaveFileName(parent, title, folder, filter);
+    case ZuBoxRequest::Directory:
+        return QFileDialog::getExistingDirectory(parent, title, folder, QFileDialog::ShowDirsOnly);
+    default:
+        return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    }
 }
 
 } // namespace
@@ -238,6 +244,11 @@ QString getSaveFilePath(QWidget* parent, const QString& title, const QString& fo
 QString getOpenFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
     return askForFilePath(ZuBoxRequest::OpenFile, parent, title, folder, filter);
+}
+
+QString getDirectoryPath(QWidget* parent, const QString& title, const QString& folder)
+{
+    return askForFilePath(ZuBoxRequest::Directory, parent, title, folder, QString());
 }
 
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title)

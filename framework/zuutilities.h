@@ -45,6 +45,9 @@ QString getSaveFilePath(QWidget* parent, const QString& title, const QString& fo
 // Modal dialog that asks for an existing file to open, starting in the
 // folder; an empty path when cancelled.
 QString getOpenFilePath(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+// Modal dialog that asks for an existing folder, starting in the folder; an
+// empty path when cancelled.
+QString getDirectoryPath(QWidget* parent, const QString& title, const QString& folder);
 // The standard colour dialog starting at the colour; an invalid colour when
 // cancelled.
 QColor getColor(const QColor& initial, QWidget* parent, const QString& title);

@@ -8,6 +8,7 @@
 #include "framework/zumenufactory.h"
 #include "framework/zuutilities.h"
 #include "media/zumediadrag.h"
+#include "views/zuaudiofileminiplayeroverlay.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -15,11 +16,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <cmath>
 
 namespace {
 
 const QColor kMiniPlayerHintColor(104, 104, 104);
+const QColor kMiniPlayerLineColor(Qt::red);
 
 } // namespace
 
@@ -37,6 +40,8 @@ ZuAudioFileMiniPlayer::ZuAudioFileMiniPlayer(const QString& audioFile, QWidget* 
     }
     m_player->setAudioFile(audioFile);
     connect(m_player, &ZuAudioFilePlayer::audioFileChanged, this, QOverload<>::of(&QWidget::update));
+    m_overlay = new ZuAudioFileMiniPlayerOverlay(this, kMiniPlayerLineColor);
+    m_overlay->setFixedSize(size());
 }
 
 ZuAudioFileMiniPlayer::~ZuAudioFileMiniPlayer()
@@ -56,7 +61,9 @@ void ZuAudioFileMiniPlayer::selectAudioFile()
         return;
     const QString path =
         getOpenFilePath(this, tr("Select Audio File"), m_player->folder(), tr("Audio Files (*.wav)"));
-    m_player->setAudioFile(path);
+    // Cancelling is no choice: the loaded file stays.
+    if (!path.isEmpty())
+        m_player->setAudioFile(path);
 }
 
 void ZuAudioFileMiniPlayer::removeAudioFile()
@@ -131,6 +138,12 @@ void ZuAudioFileMiniPlayer::paintEvent(QPaintEvent* event)
     connect(image, &ZuMediaImage::imageChanged, this, &ZuAudioFileMiniPlayer::imageChanged);
     image->setColor(waveformColor);
     image->paint(this, event->region(), 0.0, duration, width() / duration, height());
+}
+
+void ZuAudioFileMiniPlayer::resizeEvent(QResizeEvent* event)
+{
+    m_overlay->setFixedSize(event->size());
+    update();
 }
 
 void ZuAudioFileMiniPlayer::dragEnterEvent(QDragEnterEvent* event)

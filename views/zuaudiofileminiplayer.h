@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class ZuAudioFileMiniPlayerOverlay;
 class ZuAudioFilePlayer;
 class ZuMediaImage;
 
@@ -21,8 +22,10 @@ public:
     ~ZuAudioFileMiniPlayer() override;
 
     ZuAudioFilePlayer* player() const { return m_player; }
+    // The play-position layer over the strip.
+    ZuAudioFileMiniPlayerOverlay* overlay() const { return m_overlay; }
 
-    // Asks for a ".wav" file; the player loads it (a cancelled dialog unloads).
+    // Asks for a ".wav" file; the player loads it (a cancelled dialog keeps the loaded one).
     void selectAudioFile();
     void removeAudioFile();
 
@@ -47,6 +50,7 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -55,5 +59,6 @@ private:
     void showFileMenu(const QPoint& position);
 
     QPointer<ZuAudioFilePlayer> m_player;
+    ZuAudioFileMiniPlayerOverlay* m_overlay = nullptr;
     bool m_ownsPlayer = false;
 };

@@ -1,11 +1,16 @@
 #include "cova/shell/covaaudioreference.h"
 
+#include "audio/files/zuaudiofile.h"
 #include "audio/files/zufile.h"
+#include "audio/zuaudiofileplayer.h"
 #include "cloud/zulocalpath.h"
 #include "cloud/zumediaprojectclient.h"
+#include "framework/zuutilities.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -75,5 +80,27 @@ bool CovaAudioReference::replaceWithCopy(const QString& source, const QString& t
         QFile::remove(copy);
         return false;
     }
+    return true;
+}
+
+bool CovaAudioReference::adoptLoadedFile(QWidget* anchor, ZuAudioFilePlayer* player, const QString& target,
+                                         qint64 maxBytes)
+{
+    ZuAudioFile* file = player ? player->audioFile() : nullptr;
+    if (!file || file->fileName().isEmpty() || !file->isValid() || target.isEmpty())
+        return false;
+    const QString loaded = file->fileName();
+    if (QFileInfo(loaded).size() > maxBytes) {
+        showWarningMessage(anchor, QCoreApplication::translate("CovaAudioReference", "Set Audio File"),
+                           QCoreApplication::translate("CovaAudioReference",
+                                                       "This audio file is too large. A maximum of 30 MB is allowed."),
+                           QMessageBox::Ok);
+        player->setAudioFile(QFileInfo::exists(target) ? target : QString());
+        return false;
+    }
+    // A copy onto the same file is refused: nothing changes then.
+    if (!replaceWithCopy(loaded, target))
+        return false;
+    player->setAudioFile(target);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QWidget;
+class ZuAudioFilePlayer;
 class ZuMediaProjectClient;
 
 // A user's audio reference: the file named after the user with ".wav" in
@@ -23,4 +25,10 @@ public:
     // Copies the source beside the target and then puts the copy in the
     // target's place, so a failed copy keeps the old target.
     static bool replaceWithCopy(const QString& source, const QString& target);
+    // Makes the valid audio file the owner loaded into the player the one at
+    // the target and loads the target; true when the target changed. A file
+    // above maxBytes is refused with a box and the player gets the target
+    // back (or none); the target itself again, a failed copy or an empty
+    // target change nothing.
+    static bool adoptLoadedFile(QWidget* anchor, ZuAudioFilePlayer* player, const QString& target, qint64 maxBytes);
 };

@@ -1,44 +1,23 @@
 #include "cova/shell/covauserheaderview.h"
 
-#include "audio/files/zuaudiofile.h"
-#include "audio/zuaudiochannel.h"
 #include "audio/zuaudiofileplayer.h"
-#include "audio/zuaudiomixer.h"
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zumediaprojectclient.h"
 #include "controls/qguiimage.h"
 #include "controls/zuqlineedit.h"
 #include "cova/shell/covaaudioreference.h"
+#include "cova/shell/covaheaderstrip.h"
 #include "cova/shell/covatransferrelay.h"
 #include "framework/imagepath.h"
-#include "framework/zuutilities.h"
 #include "views/zuaudiofileminiplayer.h"
 
 #include <QFileInfo>
-#include <QFrame>
 #include <QLabel>
-#include <QMessageBox>
 
 namespace {
 
 const QString kHeaderBackground = QStringLiteral("headerbg.png");
-const QString kHeaderFontFamily = QStringLiteral("PT sans");
-const QString kHeaderContentStyle = QStringLiteral("background: transparent;");
-const QString kHeaderFieldStyle = QStringLiteral(
-    "QLineEdit { background: rgba(0, 0, 0, 100); selection-background-color: rgb(0, 0, 0); color: #FFFFFF; }");
-const QString kHeaderNameStyle = QStringLiteral("color: #80f0f0;");
-const QString kHeaderFrameStyle = QStringLiteral("border: 2px solid #80f0f0;");
 const QString kHeaderMetaKey = QStringLiteral("skills");
-const QColor kHeaderWaveformColor(QStringLiteral("#80f0f0"));
-constexpr int kHeaderFontPixels = 18;
-constexpr int kHeaderFieldMaxLength = 39;
-constexpr int kHeaderOutputPort = 0;
-
-ZuAudioChannel* headerDefaultOutput()
-{
-    ZuAudioMixer* mixer = ZuAudioMixer::instance();
-    return mixer ? mixer->defaultOutputChannel() : nullptr;
-}
 
 } // namespace
 
@@ -64,13 +43,7 @@ CovaUserHeaderView::~CovaUserHeaderView()
 
 void CovaUserHeaderView::removePlayer()
 {
-    if (!m_miniPlayer)
-        return;
-    // The audio thread must not meet the player once it is gone.
-    if (ZuAudioChannel* output = headerDefaultOutput())
-        output->removeSource(m_miniPlayer->player(), -1);
-    delete m_miniPlayer;
-    m_miniPlayer = nullptr;
+    CovaHeaderStrip::removePlayer(m_miniPlayer);
 }
 
 void CovaUserHeaderView::setEditable(bool editable)
@@ -112,23 +85,13 @@ void CovaUserHeaderView::showUser(quint64 userId)
         m_relay->queueDownload(remote, local);
     }
 
-    m_content = new QWidget(this);
-    m_content->setStyleSheet(kHeaderContentStyle);
-    m_content->setFixedSize(size());
-    m_content->show();
-    QFont font;
-    font.setPixelSize(kHeaderFontPixels);
-    font.setFamily(kHeaderFontFamily);
-    const int m = width() / 3;
-    const int h = height();
-
+    const CovaHeaderStrip strip =
+        CovaHeaderStrip::build(this, m_nameText, local, m_editable, m_editable ? 1 : 2, own);
+    m_content = strip.content;
+    m_nameLabel = strip.nameLabel;
+    m_miniPlayer = strip.miniPlayer;
     if (m_editable) {
-        m_metaField = new ZuQLineEdit(m_content);
-        m_metaField->setFixedSize(m - 4, h - 4);
-        m_metaField->move(2 * m + 2, 2);
-        m_metaField->setMaxLength(kHeaderFieldMaxLength);
-        m_metaField->setFont(font);
-        m_metaField->setStyleSheet(kHeaderFieldStyle);
+        m_metaField = strip.field;
         m_metaField->setValidator(metaValidator());
         addLineEditField(m_metaField, kHeaderMetaKey);
         m_metaField->setText(metaValue(kHeaderMetaKey));
@@ -139,35 +102,7 @@ void CovaUserHeaderView::showUser(quint64 userId)
             m_metaField->setPlaceholderText(tr("(No Information)"));
             m_metaField->setEnabled(false);
         }
-        m_metaField->show();
     }
-
-    // Other users' names are shown as they are.
-    m_nameLabel = new QLabel(m_content);
-    m_nameLabel->setTextFormat(Qt::PlainText);
-    m_nameLabel->setText(m_nameText);
-    m_nameLabel->setFixedSize(m - 6, h - 4);
-    m_nameLabel->move(4, 2);
-    m_nameLabel->setFont(font);
-    m_nameLabel->setStyleSheet(kHeaderNameStyle);
-    m_nameLabel->setAlignment(Qt::AlignCenter);
-    m_nameLabel->show();
-
-    auto* frame = new QFrame(m_content);
-    frame->setStyleSheet(kHeaderFrameStyle);
-    frame->setFixedSize((m_editable ? m - 4 : 2 * m - 4), h - 4);
-    frame->move(m + 2, 2);
-    frame->show();
-
-    m_miniPlayer = new ZuAudioFileMiniPlayer(local, frame, nullptr);
-    m_miniPlayer->canSelectFile = own;
-    m_miniPlayer->setFixedSize((m_editable ? m - 8 : 2 * m - 8), h - 8);
-    m_miniPlayer->move(2, 2);
-    m_miniPlayer->backgroundColor = Qt::black;
-    m_miniPlayer->waveformColor = kHeaderWaveformColor;
-    m_miniPlayer->show();
-    if (ZuAudioChannel* output = headerDefaultOutput())
-        output->addSource(m_miniPlayer->player(), false, kHeaderOutputPort);
     connect(m_miniPlayer->player(), &ZuAudioFilePlayer::audioFileChanged, this,
             &CovaUserHeaderView::audioFileChanged);
 }
@@ -201,27 +136,10 @@ void CovaUserHeaderView::audioFileChanged()
     m_downloaded = false;
     if (!m_miniPlayer || !showsOwnUser())
         return;
-    ZuAudioFilePlayer* player = m_miniPlayer->player();
-    ZuAudioFile* file = player->audioFile();
-    if (!file || file->fileName().isEmpty() || !file->isValid())
-        return;
-    const QString loaded = file->fileName();
-    const QString target = CovaAudioReference::localFile(m_client, 0);
     // Without a clean reference name nothing is copied, kept or removed.
-    if (target.isEmpty())
-        return;
-    const bool targetExists = QFileInfo::exists(target);
-    if (QFileInfo(loaded).size() > kMaxReferenceBytes) {
-        showWarningMessage(this, tr("Set Audio File"),
-                           tr("This audio file is too large. A maximum of 30 MB is allowed."), QMessageBox::Ok);
-        player->setAudioFile(targetExists ? target : QString());
-        return;
-    }
-    // A copy onto the same file is refused: nothing changes then.
-    if (!CovaAudioReference::replaceWithCopy(loaded, target))
-        return;
-    player->setAudioFile(target);
-    updateAudioFile();
+    if (CovaAudioReference::adoptLoadedFile(this, m_miniPlayer->player(),
+                                            CovaAudioReference::localFile(m_client, 0), kMaxReferenceBytes))
+        updateAudioFile();
 }
 
 void CovaUserHeaderView::updateAudioFile()

@@ -1,17 +1,28 @@
 #pragma once
 
+#include "cova/social/covamessagedialogview.h"
+
 #include <QPointer>
 #include <QWidget>
 
+class CovaFriendTableItem;
+class CovaFriendsListView;
 class CovaMessageCenter;
+class CovaProjectHeaderView;
+class CovaProjectListView;
 class CovaProjectMembersView;
+class CovaProjectProfileView;
 class CovaProjectTreeView;
 class IZuProjectInfo;
+class QGuiOnOffButton;
+class ZuMediaProject;
 class ZuMediaProjectClient;
 
-// The "Projects" tab. With the browser layout it shows the project browser
-// and, beside it, the members of the selected project; its other views are
-// still to come.
+// The "Projects" tab. The browser layout shows the project browser and,
+// beside it, the members of the selected project or, switched by "Invite
+// Friend to Project", the friends who may be invited into the open project.
+// The list layout shows the local or cloud project list with the selected
+// project's header and profile.
 class CovaProjectTabView : public QWidget
 {
     Q_OBJECT
@@ -26,18 +37,48 @@ public:
     IZuProjectInfo* projectInfo() const { return m_projectInfo; }
     CovaMessageCenter* messageCenter() const { return m_messageCenter; }
     bool isCollaborationLayout() const { return m_collaborationLayout; }
-    // The project browser, or null in the list layout.
+
+    // Browser layout; null in the list layout.
     CovaProjectTreeView* projectTreeView() const { return m_projectTreeView; }
-    // The members of the selected project, or null in the list layout.
     CovaProjectMembersView* membersView() const { return m_membersView; }
+    CovaFriendsListView* friendsList() const { return m_friendsList; }
+    QGuiOnOffButton* inviteProjectButton() const { return m_inviteProjectButton; }
+    QGuiOnOffButton* inviteFriendButton() const { return m_inviteFriendButton; }
+    // The last invitation's dialog, or null.
+    CovaMessageDialogView* invitationDialog() const { return m_invitationDialog; }
+
+    // List layout; null in the browser layout.
+    CovaProjectListView* projectListView() const { return m_projectList; }
+    CovaProjectHeaderView* projectHeaderView() const { return m_projectHeader; }
+    CovaProjectProfileView* projectProfileView() const { return m_projectProfile; }
+
+public slots:
+    // Switches between the members and the friends to invite.
+    void inviteProjectButtonAction();
+    // Opens the invitation of the selected friend into the open project.
+    void inviteFriendToProjectButtonAction();
+    void projectsChanged();
+    void projectChanged(ZuMediaProject* project);
+    void mediaProjectLoaded(ZuMediaProject* project);
+    void friendItemSelected(CovaFriendTableItem* item);
 
 private:
     void buildBrowserPage();
+    void buildListPage();
+    // Only the owner of the project invites; members are not offered.
+    void updateInvitationState(ZuMediaProject* project);
 
     QPointer<ZuMediaProjectClient> m_client;
     IZuProjectInfo* m_projectInfo = nullptr;
-    CovaMessageCenter* m_messageCenter = nullptr;
-    CovaProjectTreeView* m_projectTreeView = nullptr;
+    CovaFriendsListView* m_friendsList = nullptr;
     CovaProjectMembersView* m_membersView = nullptr;
+    QPointer<CovaMessageDialogView> m_invitationDialog;
+    CovaMessageCenter* m_messageCenter = nullptr;
+    QGuiOnOffButton* m_inviteProjectButton = nullptr;
+    QGuiOnOffButton* m_inviteFriendButton = nullptr;
+    CovaProjectTreeView* m_projectTreeView = nullptr;
+    CovaProjectListView* m_projectList = nullptr;
+    CovaProjectHeaderView* m_projectHeader = nullptr;
+    CovaProjectProfileView* m_projectProfile = nullptr;
     bool m_collaborationLayout = false;
 };

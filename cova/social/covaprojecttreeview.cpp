@@ -4,6 +4,7 @@
 #include "cloud/zunetmessage.h"
 #include "cova/shell/covaguihelpers.h"
 #include "cova/shell/izuprojectinfo.h"
+#include "cova/social/covadeleteprojectbox.h"
 #include "cova/social/covamessagecenter.h"
 #include "cova/social/covaprojecttreebutton.h"
 #include "framework/imagepath.h"
@@ -468,15 +469,7 @@ void CovaProjectTreeView::deleteProject(QGuiValue* value)
         return;
     }
     if (m_client->isLoggedIn()) {
-        // The name is escaped: the box shows markup of its own.
-        const QString name = record->name().toHtmlEscaped();
-        const QString text =
-            tr("Do you want to permanently delete project '%1'? This will delete the entire project from the cloud, "
-               "including <b>all</b> containing media files.<b>This operation cannot be undone!</b> Permanently "
-               "delete project '%1'?")
-                .arg(name);
-        const int answer = showRichWarningMessage(this, tr("Delete Project"), text, QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes) {
+        if (confirmCloudProjectDelete(this, record->name())) {
             const qint64 projectId = record->id();
             ZuMediaProject* open = currentProject();
             const bool wasOpen = open && open->projectId() == projectId;

@@ -42,6 +42,10 @@ struct SnapshotPage
     std::vector<SnapshotProbe> probes;
 };
 
+// Writes a 16-bit mono sine WAV of the seconds at the frequency; false
+// when it could not.
+bool writeSineWave(const QString& path, double seconds, double frequency);
+
 // Every registered page, in the order of registration.
 std::vector<SnapshotPage>& snapshotPages();
 

@@ -49,15 +49,12 @@
 #include "views/zutimelineview.h"
 
 #include <QApplication>
-#include <QDataStream>
-#include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include <cmath>
 #include <memory>
 
 namespace orvanta::test {
@@ -462,29 +459,6 @@ constexpr double kClipStart = 0.5;
 constexpr int kClipLeft = 20;
 constexpr int kAudioClipRight = 220;
 
-// A 16-bit mono sine of the given seconds.
-bool writeSineWave(const QString& path, double seconds)
-{
-    constexpr int kRate = 22050;
-    constexpr double kTone = 440.0;
-    constexpr double kLevel = 0.8 * 32767;
-    const qint32 frames = qint32(seconds * kRate);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << qint32(36 + 2 * frames);
-    out.writeRawData("WAVEfmt ", 8);
-    out << qint32(16) << qint16(1) << qint16(1) << qint32(kRate) << qint32(2 * kRate) << qint16(2) << qint16(16);
-    out.writeRawData("data", 4);
-    out << qint32(2 * frames);
-    for (qint32 i = 0; i < frames; ++i)
-        out << qint16(std::lround(kLevel * std::sin(2 * M_PI * kTone * i / kRate)));
-    return out.status() == QDataStream::Ok;
-}
-
 // The lower body shade of a waveform as its 16-bit section pictures keep it.
 QColor waveformShade(const QColor& color)
 {
@@ -505,7 +479,7 @@ public:
     {
         darkPage(this, kClipsWidth, kClipsHeight);
         const QString wave = m_dir.filePath(QStringLiteral("tone.wav"));
-        writeSineWave(wave, 8.0);
+        writeSineWave(wave, 8.0, 440.0);
         m_ruler = new ZuTimelineView(nullptr, nullptr);
         m_ruler->xZoomValue()->setValue(kClipsZoom);
         m_ruler->yZoomValue()->setValue(kClipsLaneRows);

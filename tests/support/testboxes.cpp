@@ -41,6 +41,7 @@ ZuBoxAnswer respond(const ZuBoxRequest& request)
         const char* kind = request.kind == ZuBoxRequest::TextInput ? "input dialog"
                            : request.kind == ZuBoxRequest::SaveFile ? "save-file dialog"
                            : request.kind == ZuBoxRequest::OpenFile ? "open-file dialog"
+                           : request.kind == ZuBoxRequest::Directory ? "folder dialog"
                            : request.kind == ZuBoxRequest::ListSelection ? "list selection"
                            : request.kind == ZuBoxRequest::ColorDialog ? "colour dialog"
                                                                      : "message box";
@@ -130,6 +131,14 @@ void answerNextOpenFile(const QString& path, bool accepted)
     a.text = path;
     a.accepted = accepted;
     enqueue(ZuBoxRequest::OpenFile, a);
+}
+
+void answerNextDirectory(const QString& path, bool accepted)
+{
+    ZuBoxAnswer a;
+    a.text = path;
+    a.accepted = accepted;
+    enqueue(ZuBoxRequest::Directory, a);
 }
 
 void answerNextListSelection(int index)

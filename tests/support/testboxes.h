@@ -25,6 +25,8 @@ void answerNextInput(const QString& text, bool accepted = true);
 void answerNextSaveFile(const QString& path, bool accepted = true);
 // The next open-file dialog is answered with this path (chosen or cancelled).
 void answerNextOpenFile(const QString& path, bool accepted = true);
+// The next folder dialog is answered with this folder (chosen or cancelled).
+void answerNextDirectory(const QString& path, bool accepted = true);
 // The next list selection is answered with this index (-1 cancels).
 void answerNextListSelection(int index);
 // The next colour dialog is answered with this colour (an invalid one cancels).

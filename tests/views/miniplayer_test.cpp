@@ -10,10 +10,12 @@
 #include "framework/qguivalue.h"
 #include "framework/zumenufactory.h"
 #include "views/zuaudiofileminiplayer.h"
+#include "views/zuaudiofileminiplayeroverlay.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -115,6 +117,132 @@ TEST_F(MiniPlayerTest, TheFileMenuRemovesOnlyALoadedFile)
     EXPECT_EQ(removeEnabled, (QList<bool>{true, false}));
     // The right button never locates or plays.
     EXPECT_LT(mini.player()->valueById(ZuAudioFilePlayer::PlayId)->value(), 0.5);
+}
+
+struct ClickCase
+{
+    bool menuMode;
+    bool withFile;
+    bool canSelect;
+    bool locates;
+    Qt::MouseButton button;
+    // What the click does.
+    bool plays;
+    bool asks;
+    double locate;
+    bool menu;
+};
+
+TEST_F(MiniPlayerTest, AClickTogglesAsksLocatesOrOpensTheMenu)
+{
+    constexpr Qt::MouseButton L = Qt::LeftButton;
+    constexpr Qt::MouseButton R = Qt::RightButton;
+    // Clicks land at x 25 of 100: a locating click plays from 0.25.
+    const ClickCase cases[] = {
+        // menu, file, select, locates, button -> plays, asks, locate, menu
+        {false, true, true, false, L, true, false, 0.0, false},
+        {false, true, true, false, R, false, true, 0.0, false},
+        {false, true, true, true, L, true, false, 0.25, false},
+        {false, true, true, true, R, true, true, 0.25, false},
+        {false, true, false, false, L, true, false, 0.0, false},
+        {false, true, false, false, R, false, false, 0.0, false},
+        {false, true, false, true, L, true, false, 0.25, false},
+        {false, true, false, true, R, true, false, 0.25, false},
+        {false, false, true, false, L, false, true, 0.0, false},
+        {false, false, true, false, R, false, true, 0.0, false},
+        {false, false, true, true, L, false, true, 0.0, false},
+        {false, false, true, true, R, false, true, 0.0, false},
+        {false, false, false, false, L, false, false, 0.0, false},
+        {false, false, false, false, R, false, false, 0.0, false},
+        {false, false, false, true, L, false, false, 0.0, false},
+        {false, false, false, true, R, false, false, 0.0, false},
+        {true, true, true, false, L, false, false, 0.0, false},
+        {true, true, true, false, R, false, false, 0.0, true},
+        {true, true, true, true, L, true, false, 0.25, false},
+        {true, true, true, true, R, false, false, 0.0, true},
+        {true, true, false, false, L, false, false, 0.0, false},
+        {true, true, false, false, R, false, false, 0.0, true},
+        {true, true, false, true, L, true, false, 0.25, false},
+        {true, true, false, true, R, false, false, 0.0, true},
+        {true, false, true, false, L, false, false, 0.0, false},
+        {true, false, true, false, R, false, false, 0.0, true},
+        {true, false, true, true, L, false, false, 0.0, false},
+        {true, false, true, true, R, false, false, 0.0, true},
+        {true, false, false, false, L, false, false, 0.0, false},
+        {true, false, false, false, R, false, false, 0.0, true},
+        {true, false, false, true, L, false, false, 0.0, false},
+        {true, false, false, true, R, false, false, 0.0, true},
+    };
+    const QString file = wave("click.wav");
+    int menus = 0;
+    ZuMenuFactory::setRunner([&menus](QMenu*, const QPoint&) -> QAction* {
+        ++menus;
+        return nullptr;
+    });
+    int row = 0;
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(row++);
+        ZuAudioFileMiniPlayer mini(c.withFile ? file : QString(), nullptr, nullptr);
+        mini.resize(100, 20);
+        mini.contextMenuMode = c.menuMode;
+        mini.canSelectFile = c.canSelect;
+        mini.clickLocates = c.locates;
+        menus = 0;
+        const int boxesBefore = shownBoxes().size();
+        if (c.asks)
+            answerNextOpenFile(QString(), false);
+        QTest::mouseClick(&mini, c.button, Qt::NoModifier, QPoint(25, 10));
+        EXPECT_EQ(mini.player()->valueById(ZuAudioFilePlayer::PlayId)->value() >= 0.5, c.plays);
+        EXPECT_EQ(shownBoxes().size() - boxesBefore, c.asks ? 1 : 0);
+        EXPECT_NEAR(mini.player()->valueById(ZuAudioFilePlayer::LocateId)->value(), c.locate, 1e-3);
+        EXPECT_EQ(menus, c.menu ? 1 : 0);
+        // A cancelled dialog keeps what was loaded.
+        EXPECT_EQ(loaded(mini), c.withFile ? file : QString());
+    }
+}
+
+TEST_F(MiniPlayerTest, TheOverlayDrawsThePlayPositionOnceStarted)
+{
+    ZuAudioFileMiniPlayer mini(wave("line.wav"), nullptr, nullptr);
+    mini.resize(100, 20);
+    mini.show();
+    ZuAudioFileMiniPlayerOverlay* overlay = mini.overlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->size(), QSize(100, 20));
+    EXPECT_EQ(overlay->lineColor(), QColor(Qt::red));
+    const auto lineColumns = [overlay] {
+        QImage image(overlay->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        overlay->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        QList<int> columns;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, 10) == QColor(Qt::red))
+                columns << x;
+        }
+        return columns;
+    };
+    // Not started: no line.
+    EXPECT_TRUE(lineColumns().isEmpty());
+    mini.player()->valueById(ZuAudioFilePlayer::LocateId)->setValue(0.5);
+    ASSERT_GT(mini.player()->position(), 0.0);
+    const int expected = int(100 * (mini.player()->position() / mini.player()->duration()));
+    EXPECT_EQ(lineColumns(), QList<int>{expected});
+    // The layer follows the strip's size.
+    mini.resize(60, 30);
+    EXPECT_EQ(overlay->size(), QSize(60, 30));
+}
+
+TEST_F(MiniPlayerTest, ACancelledChoiceKeepsTheLoadedFile)
+{
+    const QString file = wave("kept.wav");
+    ZuAudioFileMiniPlayer mini(file, nullptr, nullptr);
+    answerNextOpenFile(QString(), false);
+    mini.selectAudioFile();
+    EXPECT_EQ(loaded(mini), file);
+    const QString other = wave("other.wav");
+    answerNextOpenFile(other);
+    mini.selectAudioFile();
+    EXPECT_EQ(loaded(mini), other);
 }
 
 } // namespace

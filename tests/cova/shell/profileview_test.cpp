@@ -8,6 +8,7 @@
 #include "support/testboxes.h"
 #include "support/testenv.h"
 #include "support/testwait.h"
+#include "support/transfermarker.h"
 
 #include "audio/files/zuaudiofile.h"
 #include "audio/zuaudiochannel.h"
@@ -46,9 +47,6 @@
 #include <limits>
 #include <memory>
 #include <sys/resource.h>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 using namespace orvanta::test;
@@ -62,48 +60,6 @@ constexpr int kEditorWidth = 469;
 constexpr int kEditorHeight = 616;
 // Short references: a low rate keeps the files small.
 constexpr double kWaveRate = 1000.0;
-
-// Told when a transfer ends; while held it keeps the transfer thread
-// until released, so the transfers queued after it stay pending.
-class TransferMarker : public INetFileInformer
-{
-public:
-    void fileTransferred(const QString&, const QString&, bool, const QString&) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_told = true;
-        m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::seconds(kDefaultWaitMs / 1000), [this] { return !m_hold; });
-    }
-    void hold()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_hold = true;
-        m_told = false;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_hold = false;
-        m_changed.notify_all();
-    }
-    bool told()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_told;
-    }
-    void reset()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_told = false;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_hold = false;
-    bool m_told = false;
-};
 
 class ProfileTest : public ::testing::Test
 {

@@ -1,0 +1,20 @@
+#include "cova/social/covadeleteprojectbox.h"
+
+#include "framework/zuutilities.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+bool confirmCloudProjectDelete(QWidget* anchor, const QString& projectName)
+{
+    // The box shows markup of its own: the name is escaped.
+    const QString text =
+        QCoreApplication::translate(
+            "CovaDeleteProjectBox",
+            "Do you want to permanently delete project '%1'? This will delete the entire project from the cloud, "
+            "including <b>all</b> containing media files.<b>This operation cannot be undone!</b> Permanently "
+            "delete project '%1'?")
+            .arg(projectName.toHtmlEscaped());
+    return showRichWarningMessage(anchor, QCoreApplication::translate("CovaDeleteProjectBox", "Delete Project"), text,
+                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
