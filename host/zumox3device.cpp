@@ -20,6 +20,9 @@ ZuMox3Device::ZuMox3Device(ZuObject* owner, int kind, Tarvik::IHostValue* hostNo
 {
     if (!m_hostNode)
         return;
+    // Held while mirrored: the host may drop a node (a slot's plug-in)
+    // before the device goes, which then still unregisters from it.
+    m_hostNode->addRef();
     registerNode(m_hostNode, true);
     m_recordEnable = watch("recordEnable");
     if (m_recordEnable) {
@@ -49,8 +52,10 @@ ZuMox3Device::~ZuMox3Device()
             registerNode(entry.member, false);
         entry.member->release();
     }
-    if (m_hostNode)
+    if (m_hostNode) {
         registerNode(m_hostNode, false);
+        m_hostNode->release();
+    }
     m_listeners.clear();
     releaseInterface(m_context);
 }
@@ -175,7 +180,7 @@ std::int64_t ZuMox3Device::integerOf(Tarvik::IHostValue* member)
 void ZuMox3Device::readBusArrangement()
 {
     auto* bus = queryHost<Tarvik::IHostBusArrangement>(m_hostNode);
-    auto* arrangement = hostService<Tarvik::IHostSpeakerArrangement>(m_context);
+    auto* arrangement = bus ? hostService<Tarvik::IHostSpeakerArrangement>(m_context) : nullptr;
     if (bus && arrangement && bus->fillArrangement(arrangement) == Tarvik::kResultOk) {
         std::uint64_t bits = 0;
         for (std::int32_t i = 0; i < arrangement->countEntries(); ++i)

@@ -19,7 +19,7 @@ class IHostServices;
 class ZuMox3Device : public ZuFUnknownObject, public ZuSdkCounted<IZuDevice>, public IZuHostDevice
 {
 public:
-    // hostNode: the mirrored node (not owned); contextSource: any object
+    // hostNode: the mirrored node (held with one reference); contextSource: any object
     // that answers the host services; ownerDevice: the channel device of a
     // sub-device, else null.
     ZuMox3Device(ZuObject* owner, int kind, Tarvik::IHostValue* hostNode, Tarvik::FUnknown* contextSource,
