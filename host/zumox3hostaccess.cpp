@@ -350,8 +350,10 @@ void ZuMox3HostAccess::projectActivated(Tarvik::IHostProjectDocument* project)
         return;
     if (m_deviceServer)
         m_deviceServer->rescan();
-    announceControlRoom();
+    // Announced once the mirror is active: the device notifications need
+    // an active mirror to reach the server.
     mirror->activate();
+    announceControlRoom();
     mirror->rebuildTracks();
     if (m_transportDevice)
         m_transportDevice->setRecordingSessionNumber(mirror->recordingSessionNumber());

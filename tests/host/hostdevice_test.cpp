@@ -205,6 +205,18 @@ TEST_F(DeviceTest, SubDevicesLinksAndBusArrangement)
     EXPECT_EQ(drums->slotDevices().at(1)->slotNumber(), 1);
     EXPECT_EQ(main->subDeviceCount(IZuDevice::kInsertSlots), 0);
     EXPECT_EQ(drums->parentDevice(), nullptr);
+
+    // The device answers its interface and the dependent's, counted.
+    const int count = drums->referenceCount();
+    void* answer = nullptr;
+    ASSERT_EQ(drums->queryInterface(IZuDevice::iid, &answer), Tarvik::kResultOk);
+    EXPECT_EQ(answer, static_cast<void*>(drums->device()));
+    EXPECT_EQ(drums->referenceCount(), count + 1);
+    static_cast<IZuDevice*>(answer)->release();
+    ASSERT_EQ(drums->queryInterface(Tarvik::IDependent::iid, &answer), Tarvik::kResultOk);
+    static_cast<Tarvik::IDependent*>(answer)->release();
+    EXPECT_EQ(drums->queryInterface(Tarvik::IHostValue::iid, &answer), Tarvik::kNoInterface);
+    EXPECT_EQ(drums->referenceCount(), count);
 }
 
 // Change messages
