@@ -1,6 +1,5 @@
 #include "host/zumox3device.h"
 
-#include "framework/sdkbase/iupdatehandler.h"
 #include "host/hostapi/ihostbusarrangement.h"
 #include "host/hostapi/ihostchannel.h"
 #include "host/hostapi/ihostlink.h"
@@ -23,7 +22,7 @@ ZuMox3Device::ZuMox3Device(ZuObject* owner, int kind, Tarvik::IHostValue* hostNo
     // Held while mirrored: the host may drop a node (a slot's plug-in)
     // before the device goes, which then still unregisters from it.
     m_hostNode->addRef();
-    registerNode(m_hostNode, true);
+    followHostObject(m_context, m_hostNode, this, true);
     m_recordEnable = watch("recordEnable");
     if (m_recordEnable) {
         m_recordFlag = m_recordEnable->integerValue() > 0;
@@ -49,11 +48,11 @@ ZuMox3Device::~ZuMox3Device()
     m_watched.clear();
     for (const Watched& entry : watched) {
         if (entry.followed)
-            registerNode(entry.member, false);
+            followHostObject(m_context, entry.member, this, false);
         entry.member->release();
     }
     if (m_hostNode) {
-        registerNode(m_hostNode, false);
+        followHostObject(m_context, m_hostNode, this, false);
         m_hostNode->release();
     }
     m_listeners.clear();
@@ -80,18 +79,6 @@ Tarvik::tresult ZuMox3Device::queryInterface(const Tarvik::TUID& iid, void** obj
     return ZuFUnknownObject::queryInterface(iid, obj);
 }
 
-void ZuMox3Device::registerNode(Tarvik::FUnknown* node, bool add)
-{
-    auto* handler = hostService<Tarvik::IUpdateHandler>(m_context);
-    if (!handler)
-        return;
-    if (add)
-        handler->registerDependent(node, this);
-    else
-        handler->unregisterDependent(node, this);
-    handler->release();
-}
-
 Tarvik::IHostValue* ZuMox3Device::watch(const char* memberName, bool follow)
 {
     return watch(m_hostNode, memberName, follow);
@@ -107,14 +94,14 @@ Tarvik::IHostValue* ZuMox3Device::watch(Tarvik::IHostValue* node, const char* me
             continue;
         member->release();
         if (follow && !entry.followed) {
-            registerNode(member, true);
+            followHostObject(m_context, member, this, true);
             entry.followed = true;
         }
         return member;
     }
     m_watched.append({member, follow});
     if (follow)
-        registerNode(member, true);
+        followHostObject(m_context, member, this, true);
     return member;
 }
 

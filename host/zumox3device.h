@@ -126,7 +126,6 @@ protected:
 private:
     // The bus's speakers as one bitmask, as input or output arrangement.
     void readBusArrangement();
-    void registerNode(Tarvik::FUnknown* node, bool add);
 
     Tarvik::IHostServices* m_context = nullptr;
     QList<IZuDeviceListener*> m_listeners;

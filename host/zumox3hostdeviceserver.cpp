@@ -1,6 +1,5 @@
 #include "host/zumox3hostdeviceserver.h"
 
-#include "framework/sdkbase/iupdatehandler.h"
 #include "framework/zumox3updatehandler.h"
 #include "host/hostapi/ihostinstrument.h"
 #include "host/hostapi/ihostobjecttree.h"
@@ -225,7 +224,7 @@ void ZuMox3HostDeviceServer::addDevice(Tarvik::IHostValue* node)
     m_devices.insert(node, device);
     addUpdateDependent(device, this);
     tellListeners([device](IZuHostDeviceListener* listener) { listener->hostDeviceAdded(device->device()); });
-    registerHostNode(node, true);
+    followHostObject(m_context, node, this, true);
 }
 
 void ZuMox3HostDeviceServer::removeDevice(Tarvik::IHostValue* node)
@@ -253,23 +252,11 @@ void ZuMox3HostDeviceServer::removeAllDevices()
 template <typename Forget>
 void ZuMox3HostDeviceServer::dropDevice(Tarvik::IHostValue* node, ZuMox3Device* device, Forget forget)
 {
-    registerHostNode(node, false);
+    followHostObject(m_context, node, this, false);
     tellListeners([device](IZuHostDeviceListener* listener) { listener->hostDeviceRemoved(device->device()); });
     removeUpdateDependent(device, this);
     forget();
     device->release();
-}
-
-void ZuMox3HostDeviceServer::registerHostNode(Tarvik::IHostValue* node, bool add)
-{
-    auto* handler = hostService<Tarvik::IUpdateHandler>(m_context);
-    if (!handler)
-        return;
-    if (add)
-        handler->registerDependent(node, this);
-    else
-        handler->unregisterDependent(node, this);
-    handler->release();
 }
 
 void ZuMox3HostDeviceServer::notifyChange(Tarvik::FUnknown* changedObject, std::int32_t message)

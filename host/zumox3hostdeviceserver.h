@@ -61,7 +61,6 @@ private:
     // forget (the maps), release.
     template <typename Forget>
     void dropDevice(Tarvik::IHostValue* node, ZuMox3Device* device, Forget forget);
-    void registerHostNode(Tarvik::IHostValue* node, bool add);
     // Walks a copy of the listener list, skipping listeners removed meanwhile.
     template <typename Visit>
     void tellListeners(Visit visit)
