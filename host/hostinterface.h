@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/sdkbase/ihostservices.h"
+#include "framework/sdkbase/iupdatehandler.h"
 
 // Small helpers for the counted interfaces of the host.
 
@@ -31,4 +32,19 @@ void releaseInterface(Interface*& object)
     if (object)
         object->release();
     object = nullptr;
+}
+
+// Registers (follow) or removes the dependent of the host object with the
+// host's update handler; nothing without one.
+inline void followHostObject(Tarvik::IHostServices* services, Tarvik::FUnknown* object,
+                             Tarvik::IDependent* dependent, bool follow)
+{
+    auto* handler = hostService<Tarvik::IUpdateHandler>(services);
+    if (!handler)
+        return;
+    if (follow)
+        handler->registerDependent(object, dependent);
+    else
+        handler->unregisterDependent(object, dependent);
+    handler->release();
 }

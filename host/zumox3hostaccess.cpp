@@ -13,6 +13,7 @@
 #include "host/hostapi/ihostvalue.h"
 #include "host/hostinterface.h"
 #include "host/izuhostprojectlistener.h"
+#include "host/zumox3device.h"
 #include "host/zumox3hostaudioclips.h"
 #include "host/zumox3hostaudioeventpool.h"
 #include "host/zumox3hostdeviceserver.h"
@@ -291,7 +292,12 @@ void ZuMox3HostAccess::removeDeviceListener(IZuHostDeviceListener* listener)
 
 QList<IZuDevice*> ZuMox3HostAccess::hostDevices()
 {
-    return m_deviceServer ? m_deviceServer->devices() : QList<IZuDevice*>();
+    QList<IZuDevice*> devices;
+    if (m_deviceServer) {
+        for (ZuMox3Device* device : m_deviceServer->devices())
+            devices.append(device->device());
+    }
+    return devices;
 }
 
 ZuHostMediaProjectAdapter* ZuMox3HostAccess::createMediaProjectAdapter()
@@ -344,8 +350,10 @@ void ZuMox3HostAccess::projectActivated(Tarvik::IHostProjectDocument* project)
         return;
     if (m_deviceServer)
         m_deviceServer->rescan();
-    announceControlRoom();
+    // Announced once the mirror is active: the device notifications need
+    // an active mirror to reach the server.
     mirror->activate();
+    announceControlRoom();
     mirror->rebuildTracks();
     if (m_transportDevice)
         m_transportDevice->setRecordingSessionNumber(mirror->recordingSessionNumber());

@@ -91,6 +91,7 @@ TEST_F(HostAccessTest, ConnectBuildsTheMirrorInOrderOnceAndReplacesOnlyTheServic
     m_root->connectHost(services());
     EXPECT_EQ(calls(mark, kConnectSteps),
               (QStringList{"host projects IHostProjectManager.addProjectNotification",
+                           "host objects IHostObjectTree.findObject MOX Mixer 0",
                            "host devices IHostDeviceManager.addDependent",
                            "host projects IHostProjectManager.projectCount",
                            "host projects IHostProjectManager.projectAt 0",
@@ -365,8 +366,8 @@ TEST_F(HostAccessTest, ThePluginRegistryKeepsTheLatestNameAndTellsItsListeners)
 {
     ZuMox3HostPlugins* plugins = ZuMox3HostPlugins::instance();
     ASSERT_NE(plugins, nullptr);
-    auto* first = new ZuMox3InsertDevice(nullptr);
-    auto* second = new ZuMox3InsertDevice(nullptr);
+    auto* first = new ZuMox3InsertDevice(nullptr, IZuHostDevice::kInsertedEffect, nullptr, nullptr, nullptr, "Reverb");
+    auto* second = new ZuMox3InsertDevice(nullptr, IZuHostDevice::kInsertedEffect, nullptr, nullptr, nullptr, "EQ");
     PluginsRecorder listener;
     plugins->addPluginsListener(&listener);
     plugins->addPluginsListener(&listener);

@@ -34,7 +34,7 @@ Tarvik::tresult SimDeviceManager::removeDependent(Tarvik::IDeviceDependent* depe
     return m_dependents.removeOne(dependent) ? Tarvik::kResultOk : Tarvik::kResultFalse;
 }
 
-void SimDeviceManager::changed(std::int32_t message)
+void SimDeviceManager::changed(Tarvik::FUnknown* device, std::int32_t message)
 {
     const QVector<Tarvik::IDeviceDependent*> dependents = m_dependents;
     for (Tarvik::IDeviceDependent* dependent : dependents) {
@@ -43,7 +43,7 @@ void SimDeviceManager::changed(std::int32_t message)
         if (log())
             log()->add(SimLog::Direction::ToModule, QStringLiteral("d"), QStringLiteral("IDeviceDependent"),
                        QStringLiteral("devicesChanged"), QString::number(message));
-        dependent->devicesChanged(nullptr, message);
+        dependent->devicesChanged(device, message);
     }
 }
 

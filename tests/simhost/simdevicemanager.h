@@ -21,7 +21,8 @@ public:
     Tarvik::tresult removeDependent(Tarvik::IDeviceDependent* dependent) override;
 
     // Tells every dependent still registered, over a copy of the list.
-    void changed(std::int32_t message = 0);
+    void changed(std::int32_t message = 0) { changed(nullptr, message); }
+    void changed(Tarvik::FUnknown* device, std::int32_t message);
     int dependentCount() const { return m_dependents.size(); }
 
 private:

@@ -22,6 +22,7 @@
 #include "simhost/simproject.h"
 #include "simhost/simprojectedit.h"
 #include "simhost/simprojectmanager.h"
+#include "simhost/simspeakerarrangement.h"
 #include "simhost/simupdatehandler.h"
 
 #include <QVector>
@@ -208,6 +209,8 @@ SimHost::SimHost()
     addFactory(QStringLiteral("IHostAttributeList"), Tarvik::IHostAttributeList::iid,
                [log] { return static_cast<Tarvik::IHostAttributeList*>(new SimAttributeList(log)); });
     const QStringList* refused = &m_refusedPaths;
+    addFactory(QStringLiteral("IHostSpeakerArrangement"), Tarvik::IHostSpeakerArrangement::iid,
+               [log] { return static_cast<Tarvik::IHostSpeakerArrangement*>(new SimSpeakerArrangement(log)); });
     addFactory(QStringLiteral("IHostPath"), Tarvik::IHostPath::iid,
                [log, refused] { return static_cast<Tarvik::IHostPath*>(new SimPath(log, QString(), refused)); });
 }

@@ -92,6 +92,8 @@ public:
     // holder one of its own.
     void addMember(const QByteArray& name, SimNode* member); // takes the caller's reference
     SimNode* member(const QByteArray& name);
+    // The members the node holds (no reference added).
+    QList<SimNode*> members() const { return m_members.values(); }
     void removeMember(const QByteArray& name);
     // Children: owned by the node, handed out without a reference.
     SimNode* addChild(SimNode* child); // takes the caller's reference

@@ -37,12 +37,14 @@ void SimObjectTree::addObject(const QByteArray& name, SimNode* object)
 
 namespace {
 
-// A node and its attribute list, with its children.
+// A node and its attribute list, with its children and members.
 int countWithChildren(const SimNode* node)
 {
     int count = node->attributes() ? 2 : 1;
     for (int i = 0; i < node->childCount(); ++i)
         count += countWithChildren(node->childAt(i));
+    for (const SimNode* member : node->members())
+        count += countWithChildren(member);
     return count;
 }
 
