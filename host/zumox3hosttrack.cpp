@@ -1,5 +1,6 @@
 #include "host/zumox3hosttrack.h"
 
+#include "framework/sdkbase/ihostattributelist.h"
 #include "framework/sdkbase/iupdatehandler.h"
 #include "framework/zumox3ihostfactory.h"
 #include "framework/zuutilities.h"
