@@ -64,3 +64,9 @@ void ZuMox3HostProjectEdit::setName(const QString& name)
         return;
     m_editHook->setName(m_hostProject, reinterpret_cast<const char16_t*>(name.utf16()));
 }
+
+Tarvik::IHostProjectEdit* ZuMox3HostProjectEdit::editHookOf(IZuHostProjectEdit* edit)
+{
+    auto* own = dynamic_cast<ZuMox3HostProjectEdit*>(edit);
+    return own ? own->editHook() : nullptr;
+}

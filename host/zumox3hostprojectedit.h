@@ -30,6 +30,10 @@ public:
     void setName(const QString& name) override;
 
     bool hasEditHook() const { return m_editHook != nullptr; }
+    // The host's edit hook (no reference added), or null.
+    Tarvik::IHostProjectEdit* editHook() const { return m_editHook; }
+    // The edit hook behind an edit of the module, or null.
+    static Tarvik::IHostProjectEdit* editHookOf(IZuHostProjectEdit* edit);
 
 protected:
     ZuObject* countedObject() override { return this; }
