@@ -29,6 +29,10 @@ SimEvent::SimEvent(SimLog* log, const QByteArray& type, const QString& title, Si
 {
     answer(Tarvik::IHostEventObject::iid, static_cast<Tarvik::IHostEventObject*>(this));
     answer(Tarvik::IHostAudioEvent::iid, static_cast<Tarvik::IHostAudioEvent*>(this));
+    answer(Tarvik::IHostPartNaming::iid, static_cast<Tarvik::IHostPartNaming*>(this));
+    // A part is what the host makes for the creation id.
+    if (type == "part")
+        answer(Tarvik::Iid::IHostNewMidiPart, static_cast<Tarvik::IHostEventObject*>(this));
     if (m_track)
         m_track->addRef();
 }
@@ -144,8 +148,9 @@ Tarvik::FUnknown* SimEvent::partList()
 Tarvik::FUnknown* SimEvent::noteContainer(Tarvik::FUnknown* part)
 {
     logCall(kEventObjectInterface, QStringLiteral("noteContainer"), titleOf(part));
+    // Any part of this host, placed yet or not.
     auto* node = dynamic_cast<SimEvent*>(part);
-    if (!node || indexOf(node) < 0)
+    if (!node)
         return nullptr;
     node->addRef();
     return node->unknown();
@@ -178,6 +183,15 @@ Tarvik::tresult SimEvent::place(Tarvik::FUnknown* context, Tarvik::FUnknown* cli
     if (!hostClip || !context)
         return Tarvik::kInvalidArgument;
     setHostClip(hostClip);
+    return Tarvik::kResultOk;
+}
+
+Tarvik::tresult SimEvent::setPartName(const char16_t* name, Tarvik::FUnknown* track)
+{
+    const QString text = name ? QString::fromUtf16(name) : QString();
+    logCall(QStringLiteral("IHostPartNaming"), QStringLiteral("setPartName"),
+            QStringLiteral("%1 %2").arg(text, titleOf(track)));
+    setTitle(text);
     return Tarvik::kResultOk;
 }
 

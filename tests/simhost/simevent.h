@@ -2,6 +2,7 @@
 
 #include "host/hostapi/ihostaudioevent.h"
 #include "host/hostapi/ihosteventobject.h"
+#include "host/hostapi/ihostpartnaming.h"
 #include "simhost/simnode.h"
 
 #include <QHash>
@@ -15,7 +16,10 @@ class SimClip;
 // (its children are the track's events or parts). Timing is the object's
 // own whatever the context; the colour belongs to a context and can be
 // switched off.
-class SimEvent : public SimNode, public Tarvik::IHostEventObject, public Tarvik::IHostAudioEvent
+class SimEvent : public SimNode,
+                 public Tarvik::IHostEventObject,
+                 public Tarvik::IHostAudioEvent,
+                 public Tarvik::IHostPartNaming
 {
 public:
     // track: for a track context, the track whose pending code an insert
@@ -46,6 +50,9 @@ public:
     // IHostAudioEvent
     Tarvik::FUnknown* clip() override;
     Tarvik::tresult place(Tarvik::FUnknown* context, Tarvik::FUnknown* clip, Tarvik::FUnknown* edit) override;
+
+    // IHostPartNaming: the name becomes the title.
+    Tarvik::tresult setPartName(const char16_t* name, Tarvik::FUnknown* track) override;
 
     // The host's own access, not logged.
     double start() const { return m_start; }

@@ -11,6 +11,7 @@
 #include "simhost/simclip.h"
 #include "simhost/simevent.h"
 #include "simhost/simmediapool.h"
+#include "simhost/simnote.h"
 #include "simhost/simcommands.h"
 #include "simhost/simdevicemanager.h"
 #include "simhost/simlocale.h"
@@ -215,6 +216,11 @@ SimHost::SimHost()
     addFactory(QStringLiteral("IHostAudioEvent"), Tarvik::IHostAudioEvent::iid, [log] {
         return static_cast<Tarvik::IHostAudioEvent*>(new SimEvent(log, "audioEvent", QStringLiteral("new event")));
     });
+    addFactory(QStringLiteral("IHostNewMidiPart"), Tarvik::Iid::IHostNewMidiPart, [log] {
+        return static_cast<Tarvik::IHostEventObject*>(new SimEvent(log, "part", QStringLiteral("new part")));
+    });
+    addFactory(QStringLiteral("IHostNewNote"), Tarvik::Iid::IHostNewNote,
+               [log] { return static_cast<Tarvik::IHostNote*>(new SimNote(log)); });
     addFactory(QStringLiteral("IHostAudioFileImporter"), Tarvik::IHostAudioFileImporter::iid,
                [log] { return static_cast<Tarvik::IHostAudioFileImporter*>(new SimImporter(log)); });
     addFactory(QStringLiteral("IHostAttributeList"), Tarvik::IHostAttributeList::iid,
@@ -393,6 +399,16 @@ SimEvent* SimHost::addPart(SimEvent* context, const QString& title, double start
     context->addChild(part);
     edit(context->track(), kEventsChanged);
     return part;
+}
+
+SimNote* SimHost::addNote(SimEvent* part, int channel, int pitch, int velocity, double start, double end,
+                          std::int32_t flags)
+{
+    auto* note = new SimNote(&m_log, channel, pitch, velocity);
+    note->setTiming(start, end);
+    part->addChild(note);
+    part->setChangeFlags(flags);
+    return note;
 }
 
 SimClip* SimHost::makeClip(const QString& title, const QString& path)

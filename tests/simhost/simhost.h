@@ -18,6 +18,7 @@ class SimCommands;
 class SimDeviceManager;
 class SimEvent;
 class SimMediaPool;
+class SimNote;
 class SimLocale;
 class SimNode;
 class SimObjectTree;
@@ -116,6 +117,9 @@ public:
     void removeEvent(SimEvent* context, SimEvent* event);
     // A MIDI part (its notes are added with addNote).
     SimEvent* addPart(SimEvent* context, const QString& title, double start, double end);
+    // A note of the part (held by it); the part's change flags gain flags.
+    SimNote* addNote(SimEvent* part, int channel, int pitch, int velocity, double start, double end,
+                     std::int32_t flags = kNotesChanged);
     // A new clip of a file in the host's pool (one reference for the caller).
     SimClip* makeClip(const QString& title, const QString& path);
 
@@ -124,6 +128,7 @@ public:
     static constexpr std::int32_t kWillDestroyMessage = 3;
     static constexpr std::int32_t kDestroyedMessage = 2;
     static constexpr std::int32_t kEventsChanged = 1;
+    static constexpr std::int32_t kNotesChanged = 4;
 
 private:
     class Context;
