@@ -3,9 +3,11 @@
 #include "framework/sdkbase/attributeaccess.h"
 #include "framework/zumox3ihostfactory.h"
 #include "host/hostapi/ihostchildenumerator.h"
+#include "host/hostapi/ihosteventobject.h"
 #include "host/hostapi/ihostobject.h"
 #include "host/hostinterface.h"
 #include "host/izuhostmedia.h"
+#include "host/izuhostmedialistener.h"
 #include "host/izuhostproject.h"
 #include "host/izuhosttrack.h"
 #include "host/zumox3hostprojectnode.h"
@@ -95,4 +97,33 @@ QList<Tarvik::FUnknown*> hostChildrenOf(Tarvik::FUnknown* listObject)
     releaseInterface(enumerator);
     releaseInterface(main);
     return list;
+}
+
+double readHostTiming(Tarvik::IHostEventObject* object, Tarvik::FUnknown* context, HostTimingGetter get)
+{
+    double seconds = 0.0;
+    if (object && (object->*get)(context, seconds) != Tarvik::kResultOk)
+        seconds = 0.0;
+    return seconds;
+}
+
+bool writeHostTiming(Tarvik::IHostEventObject* object, Tarvik::FUnknown* context, HostTimingSetter set,
+                     double seconds)
+{
+    return object && (object->*set)(context, seconds, nullptr) == Tarvik::kResultOk;
+}
+
+void addMediaListenerOnce(QList<IZuHostMediaListener*>& listeners, IZuHostMediaListener* listener)
+{
+    if (listener && !listeners.contains(listener))
+        listeners.append(listener);
+}
+
+void tellMediaColorChanged(const QList<IZuHostMediaListener*>& listeners, IZuHostMedia* media)
+{
+    const QList<IZuHostMediaListener*> copy = listeners;
+    for (IZuHostMediaListener* listener : copy) {
+        if (listeners.contains(listener))
+            listener->mediaColorChanged(media);
+    }
 }

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "framework/sdkbase/funknown.h"
+
 class IZuHostMedia;
+class IZuHostMediaListener;
 class IZuHostProject;
 
 namespace Tarvik {
-class FUnknown;
+class IHostEventObject;
 }
 
 // Helpers the host media mirrors share.
@@ -35,3 +38,17 @@ bool copyMediaFile(const QString& source, const QString& target);
 // The children of a host list object (through its main interface), in host
 // order, without references; empty when it has none.
 QList<Tarvik::FUnknown*> hostChildrenOf(Tarvik::FUnknown* listObject);
+
+// Timing of a host event or part within the track context: the getter's
+// seconds (0 when it fails or there is no object), and whether the host
+// took a value.
+using HostTimingGetter = Tarvik::tresult (Tarvik::IHostEventObject::*)(Tarvik::FUnknown*, double&);
+using HostTimingSetter = Tarvik::tresult (Tarvik::IHostEventObject::*)(Tarvik::FUnknown*, double, Tarvik::FUnknown*);
+double readHostTiming(Tarvik::IHostEventObject* object, Tarvik::FUnknown* context, HostTimingGetter get);
+bool writeHostTiming(Tarvik::IHostEventObject* object, Tarvik::FUnknown* context, HostTimingSetter set,
+                     double seconds);
+
+// A media's listener list: each listener once, null ignored; the colour
+// news goes over a copy to the listeners still listed.
+void addMediaListenerOnce(QList<IZuHostMediaListener*>& listeners, IZuHostMediaListener* listener);
+void tellMediaColorChanged(const QList<IZuHostMediaListener*>& listeners, IZuHostMedia* media);

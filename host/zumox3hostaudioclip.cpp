@@ -170,8 +170,7 @@ QString ZuMox3HostAudioClip::name()
 
 void ZuMox3HostAudioClip::addMediaListener(IZuHostMediaListener* listener)
 {
-    if (listener && !m_listeners.contains(listener))
-        m_listeners.append(listener);
+    addMediaListenerOnce(m_listeners, listener);
 }
 
 void ZuMox3HostAudioClip::removeMediaListener(IZuHostMediaListener* listener)
@@ -285,9 +284,5 @@ void ZuMox3HostAudioClip::detachEvent(ZuMox3HostAudioEvent* event)
 
 void ZuMox3HostAudioClip::colorChanged()
 {
-    const QList<IZuHostMediaListener*> listeners = m_listeners;
-    for (IZuHostMediaListener* listener : listeners) {
-        if (m_listeners.contains(listener))
-            listener->mediaColorChanged(this);
-    }
+    tellMediaColorChanged(m_listeners, this);
 }

@@ -121,21 +121,18 @@ Tarvik::IHostEventObject* ZuMox3HostAudioEvent::eventObject() const
     return queryHost<Tarvik::IHostEventObject>(mainInterface());
 }
 
-double ZuMox3HostAudioEvent::timing(Tarvik::tresult (Tarvik::IHostEventObject::*get)(Tarvik::FUnknown*, double&))
+double ZuMox3HostAudioEvent::timing(HostTimingGetter get)
 {
     Tarvik::IHostEventObject* object = eventObject();
-    double seconds = 0.0;
-    if (object && (object->*get)(m_trackContext, seconds) != Tarvik::kResultOk)
-        seconds = 0.0;
+    const double seconds = readHostTiming(object, m_trackContext, get);
     releaseInterface(object);
     return seconds;
 }
 
-bool ZuMox3HostAudioEvent::setTiming(
-    Tarvik::tresult (Tarvik::IHostEventObject::*set)(Tarvik::FUnknown*, double, Tarvik::FUnknown*), double seconds)
+bool ZuMox3HostAudioEvent::setTiming(HostTimingSetter set, double seconds)
 {
     Tarvik::IHostEventObject* object = eventObject();
-    const bool taken = object && (object->*set)(m_trackContext, seconds, nullptr) == Tarvik::kResultOk;
+    const bool taken = writeHostTiming(object, m_trackContext, set, seconds);
     releaseInterface(object);
     return taken;
 }
@@ -185,8 +182,7 @@ void ZuMox3HostAudioEvent::refreshName()
 
 void ZuMox3HostAudioEvent::addMediaListener(IZuHostMediaListener* listener)
 {
-    if (listener && !m_listeners.contains(listener))
-        m_listeners.append(listener);
+    addMediaListenerOnce(m_listeners, listener);
 }
 
 void ZuMox3HostAudioEvent::removeMediaListener(IZuHostMediaListener* listener)

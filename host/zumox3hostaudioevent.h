@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/hostmedia.h"
 #include "host/izuaudioevent.h"
 #include "host/izuhostaudioevent.h"
 #include "host/izuhostmedia.h"
@@ -99,9 +100,8 @@ private:
     void refreshName();
     // The event's host object interface, with one reference, or null.
     Tarvik::IHostEventObject* eventObject() const;
-    double timing(Tarvik::tresult (Tarvik::IHostEventObject::*get)(Tarvik::FUnknown*, double&));
-    bool setTiming(Tarvik::tresult (Tarvik::IHostEventObject::*set)(Tarvik::FUnknown*, double, Tarvik::FUnknown*),
-                   double seconds);
+    double timing(HostTimingGetter get);
+    bool setTiming(HostTimingSetter set, double seconds);
 
     ZuMox3HostProject* m_project = nullptr;
     ZuMox3HostAudioTrack* m_track = nullptr;

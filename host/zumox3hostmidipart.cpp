@@ -116,18 +116,14 @@ void ZuMox3HostMidiPart::setFilePath(const QString& name)
     m_fileName = last;
 }
 
-double ZuMox3HostMidiPart::timing(Tarvik::tresult (Tarvik::IHostEventObject::*get)(Tarvik::FUnknown*, double&))
+double ZuMox3HostMidiPart::timing(HostTimingGetter get)
 {
-    double seconds = 0.0;
-    if (m_part && (m_part->*get)(m_trackContext, seconds) != Tarvik::kResultOk)
-        seconds = 0.0;
-    return seconds;
+    return readHostTiming(m_part, m_trackContext, get);
 }
 
-bool ZuMox3HostMidiPart::setTiming(
-    Tarvik::tresult (Tarvik::IHostEventObject::*set)(Tarvik::FUnknown*, double, Tarvik::FUnknown*), double seconds)
+bool ZuMox3HostMidiPart::setTiming(HostTimingSetter set, double seconds)
 {
-    return m_part && (m_part->*set)(m_trackContext, seconds, nullptr) == Tarvik::kResultOk;
+    return writeHostTiming(m_part, m_trackContext, set, seconds);
 }
 
 double ZuMox3HostMidiPart::startTime()
@@ -168,8 +164,7 @@ QString ZuMox3HostMidiPart::name()
 
 void ZuMox3HostMidiPart::addMediaListener(IZuHostMediaListener* listener)
 {
-    if (listener && !m_listeners.contains(listener))
-        m_listeners.append(listener);
+    addMediaListenerOnce(m_listeners, listener);
 }
 
 void ZuMox3HostMidiPart::removeMediaListener(IZuHostMediaListener* listener)
@@ -288,9 +283,5 @@ void ZuMox3HostMidiPart::writeUniqueId()
 
 void ZuMox3HostMidiPart::colorChanged()
 {
-    const QList<IZuHostMediaListener*> listeners = m_listeners;
-    for (IZuHostMediaListener* listener : listeners) {
-        if (m_listeners.contains(listener))
-            listener->mediaColorChanged(this);
-    }
+    tellMediaColorChanged(m_listeners, this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/sdkbase/funknown.h"
+#include "host/hostmedia.h"
 #include "host/izuhostmedia.h"
 #include "host/izumox3hostcolorlistener.h"
 #include "host/zuhostcounted.h"
@@ -88,9 +88,8 @@ protected:
     ZuObject* countedObject() override { return this; }
 
 private:
-    double timing(Tarvik::tresult (Tarvik::IHostEventObject::*get)(Tarvik::FUnknown*, double&));
-    bool setTiming(Tarvik::tresult (Tarvik::IHostEventObject::*set)(Tarvik::FUnknown*, double, Tarvik::FUnknown*),
-                   double seconds);
+    double timing(HostTimingGetter get);
+    bool setTiming(HostTimingSetter set, double seconds);
 
     QList<IZuHostMediaListener*> m_listeners;
     QList<ZuMidiEvent*> m_events;

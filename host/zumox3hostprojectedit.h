@@ -25,7 +25,8 @@ public:
     void addTrack(IZuHostTrack* track) override;
     void begin(int kind) override;
     void moveTrack(IZuHostTrack* track, IZuHostTrack* folder, int flag) override;
-    // Placing events comes with the host's audio events; nothing yet.
+    // Moves the event that plays the clip's host clip to the clip's start
+    // and end in the first track's context and re-inserts it.
     void placeAudioEvent(IZuHostAudioClip* clip, IZuHostTrack* track, IZuHostTrack* otherTrack) override;
     void setName(const QString& name) override;
 

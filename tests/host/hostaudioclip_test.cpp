@@ -188,6 +188,19 @@ TEST_F(AudioClipTest, PlacingAClipMakesAnEventWithANoticeAndTheClipsTiming)
     EXPECT_EQ(placed->colorIn(m_context->unknown()), 0xFF112233u);
     mirror->colorMirror().refresh();
     EXPECT_EQ(clip->color(), QColor(0x11, 0x22, 0x33));
+
+    // A later edit moves the clip's event to the clip's new times.
+    clip->setStartTime(6.0);
+    clip->setEndTime(8.0);
+    IZuHostProjectEdit* move = m_mirror->createProjectEdit();
+    const int mark = m_host->log().mark();
+    move->placeAudioEvent(nullptr, m_bass, m_bass);
+    EXPECT_TRUE(hostCalls(mark, "reinsert").isEmpty());
+    move->placeAudioEvent(clip, m_bass, m_bass);
+    EXPECT_DOUBLE_EQ(placed->start(), 6.0);
+    EXPECT_DOUBLE_EQ(placed->end(), 8.0);
+    EXPECT_EQ(hostCalls(mark, "reinsert").size(), 1);
+    move->release();
     edit->release();
     clip->release();
 }
