@@ -16,6 +16,8 @@
 #include "simhost/simproject.h"
 #include "simhost/simtrack.h"
 
+#include <functional>
+
 namespace {
 
 // The values of a section of a host object.

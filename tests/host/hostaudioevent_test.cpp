@@ -14,6 +14,10 @@
 #include "simhost/simhost.h"
 #include "simhost/simtrack.h"
 
+#include <QFile>
+
+#include <functional>
+
 namespace {
 
 class MediaRecorder : public IZuHostMediaListener

@@ -19,6 +19,8 @@
 
 #include <QFile>
 
+#include <array>
+#include <functional>
 #include <memory>
 
 namespace {
