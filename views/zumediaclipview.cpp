@@ -71,6 +71,10 @@ ZuMediaClipView::ZuMediaClipView(ZuObject* owner, QWidget* parent, ZuMediaClip* 
     , m_ruler(ruler)
 {
     setMinimumWidth(kMinimumWidth);
+    // A waveform need not cover the whole view, so the lane is painted
+    // beneath; that also keeps the lane's paint region one rectangle
+    // instead of one with a hole per clip.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (clip) {
         connect(clip, &QObject::destroyed, this, &ZuMediaClipView::clipDestroyed);
         connect(clip, &ZuMediaClip::clipChanged, this, &ZuMediaClipView::clipChanged);
@@ -120,7 +124,7 @@ void ZuMediaClipView::timelineChanged()
         return;
     }
     // A replaced lane waiting for deletion is not drawn again.
-    if (auto* track = qobject_cast<ZuMediaTrackView*>(lane); track && track->isRetired())
+    if (ZuMediaTrackView::inRetiredLane(lane))
         return;
     if (m_clip) {
         const double zoom = xZoom();
@@ -493,9 +497,10 @@ void ZuMediaClipView::paintEvent(QPaintEvent* event)
     const int w = width();
     const int h = height();
     const double zoom = xZoom();
+    const bool midi = isMidi();
     // The image draws with its own painter, before this view opens one.
     ZuMediaImage* image = nullptr;
-    if (!isMidi()) {
+    if (!midi) {
         ZuMediaFile* file = m_clip->mediaFileObject();
         ZuMediaPool* pool = ZuMediaPool::instance();
         image = pool && file ? pool->audioImage(file) : nullptr;
@@ -524,7 +529,7 @@ void ZuMediaClipView::paintEvent(QPaintEvent* event)
     painter.setBackground(palette().window());
     painter.drawText(QRect(QPoint(kClipTextLeft, 0), QPoint(w - 1, h - 1)), Qt::AlignLeft, caption(image));
 
-    if (isMidi())
+    if (midi)
         return;
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(Qt::green);

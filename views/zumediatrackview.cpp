@@ -68,6 +68,15 @@ void ZuMediaTrackView::retire()
     hide();
 }
 
+bool ZuMediaTrackView::inRetiredLane(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* lane = qobject_cast<const ZuMediaTrackView*>(w))
+            return lane->isRetired();
+    }
+    return false;
+}
+
 ZuMediaWorkspace* ZuMediaTrackView::workspace() const
 {
     return qobject_cast<ZuMediaWorkspace*>(parentWidget());

@@ -37,6 +37,8 @@ public:
     // following the track and the ruler until it is deleted.
     void retire();
     bool isRetired() const { return m_retired; }
+    // Whether the widget lies on a lane that has been retired.
+    static bool inRetiredLane(const QWidget* widget);
 
 public slots:
     void paintEvent(QPaintEvent* event) override;

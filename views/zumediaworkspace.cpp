@@ -1,6 +1,7 @@
 #include "views/zumediaworkspace.h"
 
 #include "audio/zutransport.h"
+#include "controls/zudragrunner.h"
 #include "controls/zugradientframe.h"
 #include "controls/zuzoomscrollbar.h"
 #include "framework/qguivalue.h"
@@ -8,6 +9,7 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
+#include "views/clipdrag.h"
 #include "views/crosshairline.h"
 #include "views/dragforward.h"
 #include "views/heldpixel.h"
@@ -17,8 +19,12 @@
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QGestureEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QRubberBand>
 #include <QScrollBar>
 
@@ -34,6 +40,11 @@ constexpr float kPanThreshold = 2.0f;
 // A pinch applies its scale once it is this far from the one applied.
 constexpr float kPinchThreshold = 2.0f;
 constexpr double kNoAutoScroll = 0.0;
+// The start the earliest dragged clip is searched from.
+constexpr double kEarliestStart = 1e9;
+// Left and Right move the horizontal bar by these fractions of its range.
+constexpr double kBarStep = 0.1;
+constexpr double kFineBarStep = 0.025;
 
 } // namespace
 
@@ -105,6 +116,7 @@ ZuMediaWorkspace::~ZuMediaWorkspace()
     for (ZuMediaClip* clip : m_draggedClips)
         clip->release();
     m_draggedClips.clear();
+    releaseFinishedDrags();
 }
 
 double ZuMediaWorkspace::xZoom() const
@@ -421,8 +433,56 @@ void ZuMediaWorkspace::deselectAllClips()
         handler->clipTouched(nullptr);
 }
 
-void ZuMediaWorkspace::startClipDrag(QPoint)
+void ZuMediaWorkspace::startClipDrag(QPoint globalPos)
 {
+    if (isGestureActive() || isDraggingClips())
+        return;
+    QList<QRect> rects;
+    QStringList names;
+    QRect bounds;
+    for (ZuMediaTrackView* lane : lanes()) {
+        ZuMediaTrack* track = lane->track();
+        if (!track)
+            continue;
+        for (ZuMediaClip* clip : track->clips()) {
+            const QRect rect = clipRect(clip);
+            if (!clip->selected() || !rect.isValid())
+                continue;
+            clip->retain();
+            m_draggedClips.append(clip);
+            names.append(clip->nodeName());
+            rects.append(rect.translated(0, lane->y()));
+            bounds |= rects.last();
+        }
+    }
+    if (bounds.isValid() && !m_draggedClips.isEmpty()) {
+        m_dragHotSpot = mapFromGlobal(globalPos) - bounds.topLeft();
+        const clipdrag::Image image = clipdrag::image(rects, names, m_dragHotSpot);
+        // A child of the canvas, so it goes with it should the canvas go first.
+        QPointer<QDrag> drag = new QDrag(this);
+        drag->setMimeData(clipdrag::mimeData(m_draggedClips));
+        drag->setPixmap(image.pixmap);
+        drag->setHotSpot(image.hotSpot);
+        hideDropIndicator();
+        QPointer<ZuMediaWorkspace> self(this);
+        ZuDragRunner::exec(drag, Qt::CopyAction);
+        if (!self)
+            return;
+        delete drag.data();
+    }
+    // A moved clip goes with its last reference, and its view with it: not
+    // while the view that started the drag is still in its mouse handler.
+    m_finishedDragClips += m_draggedClips;
+    m_draggedClips.clear();
+    QMetaObject::invokeMethod(this, &ZuMediaWorkspace::releaseFinishedDrags, Qt::QueuedConnection);
+}
+
+void ZuMediaWorkspace::releaseFinishedDrags()
+{
+    const QList<ZuMediaClip*> finished = m_finishedDragClips;
+    m_finishedDragClips.clear();
+    for (ZuMediaClip* clip : finished)
+        clip->release();
 }
 
 // Drop indicator.
@@ -524,7 +584,8 @@ void ZuMediaWorkspace::contextMenuEvent(QContextMenuEvent* event)
 }
 
 // Drags of files and of other programs belong to the lane under the
-// pointer; the canvas's own clip drags are handled by the editing code.
+// pointer; the canvas's own clip drags are handled here. Positions come
+// from the events, in canvas coordinates.
 void ZuMediaWorkspace::dragEnterEvent(QDragEnterEvent* event)
 {
     if (isDraggingClips()) {
@@ -539,6 +600,13 @@ void ZuMediaWorkspace::dragEnterEvent(QDragEnterEvent* event)
 void ZuMediaWorkspace::dragMoveEvent(QDragMoveEvent* event)
 {
     if (isDraggingClips()) {
+        const QPoint q = event->pos() - m_dragHotSpot;
+        const double zoom = xZoom();
+        const double t = zoom > 0.0 ? q.x() / zoom : 0.0;
+        int y = q.y();
+        if (ZuMediaTrackView* lane = laneAt(q))
+            y = lane->y() + lane->height() / 2;
+        showDropIndicator(t, y);
         event->acceptProposedAction();
         return;
     }
@@ -547,6 +615,7 @@ void ZuMediaWorkspace::dragMoveEvent(QDragMoveEvent* event)
                          [lane](QDragMoveEvent* moved) { lane->dragMoveEvent(moved); });
 }
 
+// The lanes' leave only hides the indicator, which a leave has no place for.
 void ZuMediaWorkspace::dragLeaveEvent(QDragLeaveEvent* event)
 {
     hideDropIndicator();
@@ -556,11 +625,262 @@ void ZuMediaWorkspace::dragLeaveEvent(QDragLeaveEvent* event)
 void ZuMediaWorkspace::dropEvent(QDropEvent* event)
 {
     hideDropIndicator();
-    if (isDraggingClips())
+    const QPoint q = event->pos();
+    if (!isDraggingClips()) {
+        if (QPointer<ZuMediaTrackView> lane = laneAt(q))
+            forwardDragEvent(event, lane->mapFromParent(q),
+                             [lane](QDropEvent* dropped) { lane->dropEvent(dropped); });
         return;
-    if (QPointer<ZuMediaTrackView> lane = laneAt(event->pos()))
-        forwardDragEvent(event, lane->mapFromParent(event->pos()),
-                         [lane](QDropEvent* dropped) { lane->dropEvent(dropped); });
+    }
+    if (!m_ruler)
+        return;
+    // Where the block's top-left would land: on a lane, at its top.
+    QPoint p = q - m_dragHotSpot;
+    for (ZuMediaTrackView* lane : lanes()) {
+        if (lane->geometry().contains(p)) {
+            p.setY(lane->y());
+            break;
+        }
+    }
+    const int dy = p.y() - clipViewRect(m_draggedClips.first()).top();
+    ZuTransport* transport = ZuTransport::instance();
+    double earliest = kEarliestStart;
+    for (ZuMediaClip* clip : m_draggedClips)
+        earliest = std::min(earliest, clip->time());
+    if (transport)
+        earliest = transport->quantizeTime(earliest);
+    double delta = m_ruler->timeAt(q.x() - m_dragHotSpot.x()) - earliest;
+    // No clip may start before 0.
+    for (ZuMediaClip* clip : m_draggedClips) {
+        if (clip->time() + delta < 0.0)
+            delta -= clip->time() + delta;
+    }
+    if (delta == 0.0)
+        return;
+    ZuMediaClip* firstCopy = nullptr;
+    const QList<ZuMediaClip*> placed = placeCopies(delta, dy, &firstCopy);
+    if (placed.isEmpty())
+        return;
+    event->acceptProposedAction();
+    const bool copying = event->keyboardModifiers() & Qt::ControlModifier;
+    for (ZuMediaClip* clip : m_draggedClips) {
+        clip->setSelected(false);
+        // A source whose copy was refused stays where it is.
+        if (copying || !placed.contains(clip))
+            continue;
+        auto* track = qobject_cast<ZuMediaTrack*>(ZuMediaClip::mediaTrack(clip));
+        if (track && track->canEdit(QString()))
+            track->removeClip(clip);
+    }
+    if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance()) {
+        handler->clipTouched(firstCopy);
+        if (ZuMediaProject* project = handler->currentProject())
+            project->addUndoPoint(tr("Move clips"));
+    }
+}
+
+QList<ZuMediaClip*> ZuMediaWorkspace::placeCopies(double delta, int dy, ZuMediaClip** firstCopy)
+{
+    ZuTransport* transport = ZuTransport::instance();
+    QList<ZuMediaClip*> placed;
+    for (ZuMediaClip* clip : m_draggedClips) {
+        const QRect view = clipViewRect(clip);
+        // A clip without a view has no lane to go from.
+        if (view.isNull())
+            continue;
+        ZuMediaTrack* track = trackAt(view.topLeft() + QPoint(0, dy));
+        if (!track || !track->acceptsMediaType(clip->mediaType()) || !track->canEdit(QString()))
+            continue;
+        ZuMediaClip* copy = clip->clone();
+        const double start = clip->time() + delta;
+        copy->setTime(transport ? transport->quantizeTime(start) : start);
+        copy->setSelected(true);
+        track->addClip(copy);
+        track->bringToFront(copy);
+        copy->refreshMedia();
+        if (!*firstCopy)
+            *firstCopy = copy;
+        placed.append(clip);
+    }
+    return placed;
+}
+
+// Mouse and keys.
+
+QWidget* ZuMediaWorkspace::editTargetAt(const QPoint& p) const
+{
+    for (QWidget* w = childAt(p); w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<ZuMediaClipView*>(w) || qobject_cast<ZuMediaTrackView*>(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void ZuMediaWorkspace::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || isGestureActive()) {
+        event->ignore();
+        return;
+    }
+    const QPoint p(qRound(event->localPos().x()), qRound(event->localPos().y()));
+    bool handled = false;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    if (m_verticalLine && m_verticalLine->isVisible()) {
+        hideDropIndicator();
+        QWidget* target = editTargetAt(p);
+        if (auto* view = qobject_cast<ZuMediaClipView*>(target)) {
+            QPointer<ZuMediaClip> clip = view->clip();
+            if (handler && clip)
+                handler->clipClicked(clip, p.x() / xZoom());
+            if (m_verticalLine)
+                m_verticalLine->show();
+            if (m_horizontalLine)
+                m_horizontalLine->show();
+            if (m_mouseSelectsTrack && handler && clip)
+                handler->selectMediaTrack(qobject_cast<ZuMediaTrack*>(ZuMediaClip::mediaTrack(clip)), false);
+            event->accept();
+            return;
+        }
+        if (auto* lane = qobject_cast<ZuMediaTrackView*>(target); lane && m_mouseSelectsTrack) {
+            if (handler)
+                handler->selectMediaTrack(lane->track(), false);
+            if (m_verticalLine)
+                m_verticalLine->show();
+            if (m_horizontalLine)
+                m_horizontalLine->show();
+            handled = true;
+        }
+    } else if (m_mouseSelectsTrack) {
+        if (QWidget* target = editTargetAt(p)) {
+            if (auto* lane = qobject_cast<ZuMediaTrackView*>(target); lane && handler)
+                handler->selectMediaTrack(lane->track(), false);
+            handled = true;
+        }
+    }
+    deselectAllClips();
+    m_pressPoint = p;
+    if (handler && handler->getEditTool() == ZuMediaProjectHandler::kPointerTool) {
+        if (!m_rubberBand)
+            m_rubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+        m_rubberBand->setGeometry(QRect(m_pressPoint, QSize()));
+        m_rubberBand->show();
+        event->accept();
+        return;
+    }
+    event->setAccepted(handled);
+}
+
+void ZuMediaWorkspace::mouseMoveEvent(QMouseEvent* event)
+{
+    if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance()) {
+        const double zoom = xZoom();
+        const double t = zoom > 0.0 ? event->localPos().x() / zoom : 0.0;
+        ZuTransport* transport = ZuTransport::instance();
+        handler->pointerTimeHook(transport ? transport->quantizeTime(t) : t);
+    }
+    if (!m_rubberBand)
+        return;
+    m_rubberBand->setGeometry(QRect(m_pressPoint, event->pos()).normalized());
+    selectClipsInBand();
+}
+
+void ZuMediaWorkspace::selectClipsInBand()
+{
+    const QRect band = m_rubberBand->geometry();
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    for (ZuMediaTrackView* lane : lanes()) {
+        ZuMediaTrack* track = lane->track();
+        if (!track)
+            continue;
+        for (ZuMediaClip* clip : track->clips()) {
+            const QRect rect = clipRect(clip).translated(0, lane->y());
+            if (rect.isValid() && rect.intersects(band)) {
+                clip->setSelected(true);
+                if (handler)
+                    handler->clipTouched(clip);
+            } else {
+                clip->setSelected(false);
+            }
+        }
+    }
+}
+
+void ZuMediaWorkspace::mouseReleaseEvent(QMouseEvent*)
+{
+    delete m_rubberBand.data();
+}
+
+void ZuMediaWorkspace::stepHorizontalBar(double step)
+{
+    if (!m_horizontalBar)
+        return;
+    const int maximum = m_horizontalBar->maximum();
+    // Nothing to scroll.
+    if (maximum <= 0)
+        return;
+    const double f = double(m_horizontalBar->value()) / maximum + step;
+    if (step < 0.0 ? f > 0.0 : f <= 1.0)
+        m_horizontalBar->setValue(int(f * maximum));
+}
+
+void ZuMediaWorkspace::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuTransport* transport = ZuTransport::instance();
+    switch (event->key()) {
+    case Qt::Key_A:
+        if (!(keys & Qt::ControlModifier) || !handler)
+            return;
+        handler->selectAllClips();
+        break;
+    case Qt::Key_F:
+        if (!transport)
+            return;
+        if (QGuiValue* autoScroll = transport->valueById(ZuTransport::AutoScrollId))
+            autoScroll->setValue(autoScroll->value() != 0.0 ? 0.0 : 1.0);
+        break;
+    case Qt::Key_G:
+        if (keys & Qt::ShiftModifier)
+            yZoomOut();
+        else
+            xZoomOut();
+        break;
+    case Qt::Key_H:
+        if (keys & Qt::ShiftModifier)
+            yZoomIn();
+        else
+            xZoomIn();
+        break;
+    case Qt::Key_S:
+        if (!handler || keys != Qt::NoModifier)
+            return;
+        handler->splitSelectedClips(transport ? transport->position() : 0.0);
+        break;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (m_rootTrack) {
+            m_rootTrack->removeClips(true);
+            if (auto* project = m_rootTrack ? qobject_cast<ZuMediaProject*>(m_rootTrack->rootNode()) : nullptr)
+                project->addUndoPoint(tr("Remove selected clips"));
+        }
+        break;
+    case Qt::Key_Left:
+        stepHorizontalBar(-((keys & Qt::ShiftModifier) ? kFineBarStep : kBarStep));
+        break;
+    case Qt::Key_Right:
+        stepHorizontalBar((keys & Qt::ShiftModifier) ? kFineBarStep : kBarStep);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 // Gestures.

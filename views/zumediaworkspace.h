@@ -9,14 +9,16 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QRubberBand>
 #include <QWidget>
 
 class QAbstractScrollArea;
 class QGestureEvent;
 class QGuiValue;
+class QKeyEvent;
+class QMouseEvent;
 class QPanGesture;
 class QPinchGesture;
-class QRubberBand;
 class QSwipeGesture;
 class ZuMediaClip;
 class ZuMediaTrack;
@@ -28,7 +30,10 @@ class ZuTimelineView;
 // ruler's "xZoom" and "yZoom". It keeps its horizontal scroll bar and the
 // ruler's "xOffset" in step, rebuilds the lanes when the track tree or the
 // zoom changes, zooms on its scroll bars' buttons and on pinch gestures,
-// switches the edit tool and shows the drop indicator. GUI thread.
+// switches the edit tool and shows the drop indicator. It selects clips
+// with a rubber band, answers the editing keys, and drags the selected
+// clips out as region lists, moving or copying them when they are dropped
+// on its lanes. GUI thread.
 class ZuMediaWorkspace : public QWidget, public ZuObject
 {
     Q_OBJECT
@@ -72,6 +77,10 @@ public:
     ZuZoomScrollBar* verticalBar() const { return m_verticalBar; }
     CrosshairLine* verticalLine() const { return m_verticalLine; }
     CrosshairLine* horizontalLine() const { return m_horizontalLine; }
+    QRubberBand* rubberBand() const { return m_rubberBand; }
+    QList<ZuMediaClip*> draggedClips() const { return m_draggedClips; }
+    // Where the pointer held the dragged block, from its top-left.
+    QPoint dragHotSpot() const { return m_dragHotSpot; }
     QColor laneColor() const { return m_laneColor; }
     // Heights and width of the lanes at the ruler's current values.
     int laneHeight() const;
@@ -87,7 +96,11 @@ signals:
 
 public slots:
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -143,6 +156,17 @@ private:
     double extent() const;
     ZuMediaTrackView* laneAt(const QPoint& p) const;
     void placeLane(ZuMediaTrackView* lane, int y, int height, int width);
+    // Editing.
+    // The clip view or lane at p, whichever holds the widget there.
+    QWidget* editTargetAt(const QPoint& p) const;
+    void selectClipsInBand();
+    // Scrolls the horizontal bar by a fraction of its range.
+    void stepHorizontalBar(double step);
+    // Places copies of the dragged clips shifted by delta on the lanes below
+    // them; the clips whose copy was placed.
+    QList<ZuMediaClip*> placeCopies(double delta, int dy, ZuMediaClip** firstCopy);
+    // Releases the clips of finished drags.
+    void releaseFinishedDrags();
 
     double m_lastXZoom = 10.0;
     double m_lastYZoom = 0.0;
@@ -162,6 +186,9 @@ private:
     QPointer<ZuTimelineView> m_ruler;
     QList<QPointer<ZuMediaTrackView>> m_lanes;
     QList<ZuMediaClip*> m_draggedClips;
+    // Clips of drags that returned, released from the event loop, since the
+    // view that started the drag may still be in its mouse handler.
+    QList<ZuMediaClip*> m_finishedDragClips;
     QPointer<QAbstractScrollArea> m_scrollArea;
     QPointer<ZuZoomScrollBar> m_horizontalBar;
     QPointer<ZuZoomScrollBar> m_verticalBar;

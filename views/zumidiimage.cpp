@@ -4,11 +4,11 @@
 #include "media/zumediaclip.h"
 #include "midi/zumidievent.h"
 #include "views/heldpixel.h"
+#include "views/zumediatrackview.h"
 #include "views/zumidinoteview.h"
 #include "views/zutimelineview.h"
 
 #include <QPainter>
-#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +20,7 @@ constexpr double kMidiRowFraction = 0.0078125;
 constexpr int kMidiNoteOn = 0x90;
 constexpr int kMidiNoteOff = 0x80;
 constexpr int kMidiDataMask = 0x7F;
+constexpr int kBorderWidth = 1;
 
 } // namespace
 
@@ -41,7 +42,8 @@ ZuMidiImage::ZuMidiImage(ZuMediaClip* clip, ZuTimelineView* ruler, QWidget* pare
 
 void ZuMidiImage::setBorderColor()
 {
-    setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(m_clip->color().name()));
+    m_borderColor = m_clip->color();
+    setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(m_borderColor.name()));
 }
 
 void ZuMidiImage::clipChanged(ZuMediaClip*)
@@ -51,6 +53,9 @@ void ZuMidiImage::clipChanged(ZuMediaClip*)
 
 void ZuMidiImage::timelineChanged()
 {
+    // The image of a replaced lane waiting for deletion is not rebuilt.
+    if (ZuMediaTrackView::inRetiredLane(parentWidget()))
+        return;
     for (ZuMidiNoteView* note : findChildren<ZuMidiNoteView*>(QString(), Qt::FindDirectChildrenOnly))
         delete note;
     if (!m_clip)
@@ -110,8 +115,15 @@ void ZuMidiImage::clipColorChanged()
 
 void ZuMidiImage::paintEvent(QPaintEvent*)
 {
-    QStyleOption option;
-    option.initFrom(this);
+    if (!m_borderColor.isValid())
+        return;
+    // The frame the style sheet asks for, drawn without the style sheet
+    // style's rule lookup: one pixel on each edge.
+    const int w = width();
+    const int h = height();
     QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    painter.fillRect(0, 0, w, kBorderWidth, m_borderColor);
+    painter.fillRect(0, h - kBorderWidth, w, kBorderWidth, m_borderColor);
+    painter.fillRect(0, 0, kBorderWidth, h, m_borderColor);
+    painter.fillRect(w - kBorderWidth, 0, kBorderWidth, h, m_borderColor);
 }

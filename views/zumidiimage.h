@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,4 +34,6 @@ private:
 
     QPointer<ZuMediaClip> m_clip;
     QPointer<ZuTimelineView> m_ruler;
+    // The style sheet's border colour; invalid without a clip.
+    QColor m_borderColor;
 };

@@ -34,10 +34,13 @@
 #include "framework/qguivalue.h"
 #include "framework/zuapplication.h"
 #include "media/zumediaclip.h"
+#include "media/zumediaprojecthandler.h"
 #include "midi/zumidievent.h"
 #include "support/testwait.h"
 #include "views/zuaudiotrackchannelview.h"
 #include "views/zumediaclipview.h"
+#include "views/zumediamixerchannelview.h"
+#include "views/zumediamixerview.h"
 #include "views/zumediaprojectview.h"
 #include "views/zumediatrackview.h"
 #include "views/zumediaworkspace.h"
@@ -45,9 +48,11 @@
 #include "views/zutimelinecursor.h"
 #include "views/zutimelineview.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -604,6 +609,52 @@ const QColor kEditorTick(QStringLiteral("#24e6ff"));
 const QColor kEditorMarker(QStringLiteral("#143f3f"));
 const QColor kEditorBackground(QStringLiteral("#143f3f"));
 
+// The editor pages' project: audio, MIDI, a folder with a video track,
+// another user's hidden track and audio below it; a clip on each of the
+// first two tracks.
+void fillEditorProject(ZuMediaProject* project)
+{
+    project->setCurrentUserName(QStringLiteral("bob"));
+    project->setXZoom(kEditorZoom);
+    project->setYZoom(kEditorRowHeight);
+    ZuMediaTrack* root = project->rootNode();
+    ZuMediaTrack* drums = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 41);
+    ZuMediaTrack* keys = root->createSubTrack(ZuMediaTrack::kMidi, nullptr, 42);
+    ZuMediaTrack* band = root->createSubTrack(ZuMediaTrack::kFolder, nullptr, 43);
+    band->createSubTrack(ZuMediaTrack::kVideo, nullptr, 44);
+    ZuMediaTrack* hidden = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 45);
+    hidden->setOwner(QStringLiteral("anna"));
+    hidden->setVisible(false);
+    ZuMediaTrack* bass = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 46);
+    drums->setName(QStringLiteral("Drums"));
+    keys->setName(QStringLiteral("Keys"));
+    band->setName(QStringLiteral("Band"));
+    bass->setName(QStringLiteral("Bass"));
+
+    ZuMediaClip* beat = drums->createClip(ZuMediaFile::kMidi);
+    beat->setTimes(1.0, 6.0, 0.0);
+    beat->setColor(kAudioClipColor);
+    beat->setName(QStringLiteral("Beat"));
+    ZuMediaClip* riff = keys->createClip(ZuMediaFile::kMidi);
+    riff->setTimes(2.0, 8.0, 0.0);
+    riff->setColor(kMidiClipColor);
+    riff->setName(QStringLiteral("Riff"));
+    for (ZuMediaTrack* track : {drums, keys})
+        track->updateLength();
+}
+
+// The editor page at the tab's place and colours, inside the page.
+ZuMediaProjectView* editorView(ZuMediaProject* project, QWidget* page, int height)
+{
+    ZuTransport::instance()->locate(kEditorPosition);
+    auto* view = new ZuMediaProjectView(project, page, nullptr);
+    view->setFixedSize(kEditorWidth, height);
+    view->setTimelineColors(kEditorTick, kEditorMarker, kEditorBackground);
+    view->splitter()->setSizes({kEditorHeaderPane, kEditorWidth - kEditorHeaderPane});
+    view->splitterMoved(kEditorHeaderPane, 1);
+    return view;
+}
+
 class EditorWorkspacePage : public QWidget
 {
 public:
@@ -611,40 +662,8 @@ public:
         : m_project(new ZuMediaProject)
     {
         darkPage(this, kEditorWidth, kEditorHeight);
-        m_project->setCurrentUserName(QStringLiteral("bob"));
-        m_project->setXZoom(kEditorZoom);
-        m_project->setYZoom(kEditorRowHeight);
-        ZuMediaTrack* root = m_project->rootNode();
-        ZuMediaTrack* drums = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 41);
-        ZuMediaTrack* keys = root->createSubTrack(ZuMediaTrack::kMidi, nullptr, 42);
-        ZuMediaTrack* band = root->createSubTrack(ZuMediaTrack::kFolder, nullptr, 43);
-        band->createSubTrack(ZuMediaTrack::kVideo, nullptr, 44);
-        ZuMediaTrack* hidden = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 45);
-        hidden->setOwner(QStringLiteral("anna"));
-        hidden->setVisible(false);
-        ZuMediaTrack* bass = root->createSubTrack(ZuMediaTrack::kAudio, nullptr, 46);
-        drums->setName(QStringLiteral("Drums"));
-        keys->setName(QStringLiteral("Keys"));
-        band->setName(QStringLiteral("Band"));
-        bass->setName(QStringLiteral("Bass"));
-
-        ZuMediaClip* beat = drums->createClip(ZuMediaFile::kMidi);
-        beat->setTimes(1.0, 6.0, 0.0);
-        beat->setColor(kAudioClipColor);
-        beat->setName(QStringLiteral("Beat"));
-        ZuMediaClip* riff = keys->createClip(ZuMediaFile::kMidi);
-        riff->setTimes(2.0, 8.0, 0.0);
-        riff->setColor(kMidiClipColor);
-        riff->setName(QStringLiteral("Riff"));
-        for (ZuMediaTrack* track : {drums, keys})
-            track->updateLength();
-
-        ZuTransport::instance()->locate(kEditorPosition);
-        m_view = new ZuMediaProjectView(m_project.get(), this, nullptr);
-        m_view->setFixedSize(kEditorWidth, kEditorHeight);
-        m_view->setTimelineColors(kEditorTick, kEditorMarker, kEditorBackground);
-        m_view->splitter()->setSizes({kEditorHeaderPane, kEditorWidth - kEditorHeaderPane});
-        m_view->splitterMoved(kEditorHeaderPane, 1);
+        fillEditorProject(m_project.get());
+        m_view = editorView(m_project.get(), this, kEditorHeight);
         ZuMediaWorkspace* workspace = m_view->workspace();
         const QList<ZuMediaTrackView*> lanes = workspace->lanes();
         ZuMediaTrackView* last = lanes.isEmpty() ? nullptr : lanes.last();
@@ -662,6 +681,62 @@ private:
     SkinApplication m_application;
     NodePtr<ZuMediaProject> m_project;
     ZuMediaProjectView* m_view = nullptr;
+};
+
+// The workspace tab with "Mixer" on: the editor page above, the mixer
+// below, each half the page as the tab places them; the two clips selected
+// by a rubber band drawn over both, and "Select" on in the second strip.
+constexpr int kMixerTop = kEditorHeight / 2;
+constexpr int kMixerSelected = 1;
+
+class EditorMixerPage : public QWidget
+{
+public:
+    EditorMixerPage()
+        : m_project(new ZuMediaProject)
+    {
+        darkPage(this, kEditorWidth, kEditorHeight);
+        fillEditorProject(m_project.get());
+        m_view = editorView(m_project.get(), this, kMixerTop);
+        m_mixer = new ZuMediaMixerView(m_project.get(), this, nullptr);
+        m_mixer->setFixedSize(kEditorWidth, kEditorHeight - kMixerTop);
+        m_mixer->move(0, kMixerTop);
+        m_mixer->setStyleSheet(QStringLiteral("background:transparent;"));
+        const QList<ZuMediaMixerChannelView*> strips = m_mixer->strips();
+        if (strips.size() > kMixerSelected)
+            strips[kMixerSelected]->channel()->valueByName(QStringLiteral("Select"))->setValue(1.0);
+
+        // The rubber band is the pointer tool's, which the handler holds.
+        if (!ZuMediaProjectHandler::instance())
+            m_handler = std::make_unique<ZuMediaProjectHandler>(nullptr, nullptr);
+        ZuMediaWorkspace* workspace = m_view->workspace();
+        const QPoint from(int(0.5 * kEditorZoom), 5);
+        const QPoint to(int(3.0 * kEditorZoom), kEditorRow + 20);
+        mouse(workspace, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(workspace, QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(workspace, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    ~EditorMixerPage() override
+    {
+        delete m_mixer;
+        delete m_view;
+        m_handler.reset();
+        ZuTransport::instance()->locate(0.0);
+    }
+
+private:
+    static void mouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    SkinApplication m_application;
+    NodePtr<ZuMediaProject> m_project;
+    ZuMediaProjectView* m_view = nullptr;
+    ZuMediaMixerView* m_mixer = nullptr;
+    std::unique_ptr<ZuMediaProjectHandler> m_handler;
 };
 
 // An accordion of three pages with its middle page open.
@@ -843,6 +918,21 @@ const SnapshotRegistrar registrar({
          colorProbe("drop indicator's vertical line", QPoint(kEditorCanvasLeft + 240, 300), QColor(153, 153, 251)),
          colorProbe("drop indicator's horizontal line", QPoint(600, kEditorCanvasTop + kEditorLastTop + 30),
                     QColor(105, 102, 200)),
+     }},
+    {"editor-mixer",
+     sceneOf<EditorMixerPage>,
+     {
+         imageProbe("first strip's off frame", QPoint(47, kMixerTop + 50), "mixerChannel.png", QPoint(47, 50)),
+         imageProbe("second strip at 51 with its on frame", QPoint(51 + 47, kMixerTop + 50), "mixerChannel.png",
+                    QPoint(47, 297 + 50)),
+         imageProbe("third strip at 102: off frame", QPoint(102 + 47, kMixerTop + 50), "mixerChannel.png",
+                    QPoint(47, 50)),
+         colorProbe("page after the strips", QPoint(200, kMixerTop + 50), kEditorPageColor),
+         // Both clips in the band's reach carry the selection's red frame.
+         colorProbe("first selected clip's left line", QPoint(kEditorCanvasLeft + 24 + 1, kEditorCanvasTop + 30),
+                    QColor(Qt::red)),
+         colorProbe("second selected clip's left line",
+                    QPoint(kEditorCanvasLeft + 48 + 1, kEditorCanvasTop + kEditorRow + 30), QColor(Qt::red)),
      }},
 });
 

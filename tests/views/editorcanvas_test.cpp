@@ -16,6 +16,7 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
+#include "midi/zumidievent.h"
 #include "support/testboxes.h"
 #include "views/crosshairline.h"
 #include "views/tracklistscrollarea.h"
@@ -25,6 +26,7 @@
 #include "views/zumediatracklistview.h"
 #include "views/zumediatrackview.h"
 #include "views/zumediaworkspace.h"
+#include "views/zumidinoteview.h"
 #include "views/zutimelinecursor.h"
 #include "views/zutimelineview.h"
 
@@ -650,24 +652,40 @@ TEST_F(EditorCanvasTest, ViewsOutliveRebuildsAndRemovedTracks)
     ZuMediaTrack* first = add(root(), ZuMediaTrack::kAudio, "One");
     ZuMediaTrack* second = add(root(), ZuMediaTrack::kAudio, "Two");
     addClip(second, 1.0, 1.0);
+    ZuMediaTrack* keys = add(root(), ZuMediaTrack::kMidi, "Keys");
+    ZuMediaClip* riff = keys->createClip(ZuMediaFile::kMidi);
+    riff->setTimes(0.0, 2.0, 0.0);
+    riff->addMidiEvent(ZuMidiEvent(0x90, 60, 100, 0.5, 0));
+    riff->addMidiEvent(ZuMidiEvent(0x80, 60, 0, 1.0, 0));
+    keys->updateLength();
     ZuMediaProjectView* view = makeView();
     QPointer<ZuMediaTrackView> old = laneOf(view->workspace(), second);
+    QPointer<ZuMediaTrackView> oldKeys = laneOf(view->workspace(), keys);
 
     // A track goes between rebuilds; the old lanes wait for deletion.
     root()->removeSubTrack(first);
-    EXPECT_EQ(view->workspace()->lanes().size(), 1);
-    EXPECT_EQ(view->trackList()->headers().size(), 1);
+    EXPECT_EQ(view->workspace()->lanes().size(), 2);
+    EXPECT_EQ(view->trackList()->headers().size(), 2);
     view->timeline()->yZoomValue()->setValue(30.0);
     ASSERT_TRUE(old);
     // Replaced lanes are hidden and no longer follow the ruler.
     EXPECT_TRUE(old->isRetired());
     EXPECT_TRUE(old->isHidden());
     const QRect before = old->findChildren<ZuMediaClipView*>().value(0)->geometry();
+    ASSERT_TRUE(oldKeys);
+    const QList<ZuMidiNoteView*> notes = oldKeys->findChildren<ZuMidiNoteView*>();
+    ASSERT_EQ(notes.size(), 1);
+    const QPointer<ZuMidiNoteView> note = notes.first();
+    const QRect noteBefore = note->geometry();
     view->timeline()->xZoomValue()->setValue(40.0);
     EXPECT_EQ(old->findChildren<ZuMediaClipView*>().value(0)->geometry(), before);
+    // Nor are the notes of a replaced lane rebuilt.
+    ASSERT_TRUE(note) << "the old image kept its notes";
+    EXPECT_EQ(note->geometry(), noteBefore);
     // The view goes before the loop deletes them.
     m_view.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(old);
     root()->removeSubTrack(second);
+    root()->removeSubTrack(keys);
 }

@@ -12,6 +12,10 @@
 #include "views/zutimelineview.h"
 
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <memory>
@@ -133,6 +137,50 @@ TEST(MidiImage, RebuildsOnScaleAndRecoloursInPlace)
     // yZoom 19: note 60 at trunc(68 x 19 / 128) = 10.
     EXPECT_EQ(notes[0].rect, QRect(24, 10, 24, 1));
     EXPECT_EQ(notes[1].rect.x(), 48);
+}
+
+// The image draws its border itself; it must be the frame the style sheet
+// describes, also after a recolour.
+TEST(MidiImage, FrameIsTheStyleSheetBorder)
+{
+    const struct
+    {
+        QSize size;
+        QColor color;
+        QColor recolour;
+    } cases[] = {
+        {QSize(40, 20), QColor(20, 200, 120), QColor(255, 0, 255)},
+        {QSize(3, 19), QColor(0, 0, 0), QColor(255, 255, 255)},
+        {QSize(180, 64), QColor(250, 128, 10), QColor(1, 2, 3)},
+    };
+    ZuTimelineView ruler(nullptr, nullptr);
+    const auto drawn = [](ZuMidiImage& image) {
+        QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        image.render(&out, QPoint(), QRegion(), QWidget::RenderFlags());
+        return out;
+    };
+    const auto styled = [](ZuMidiImage& image) {
+        QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        QStyleOption option;
+        option.initFrom(&image);
+        image.style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, &image);
+        return out;
+    };
+    for (const auto& c : cases) {
+        ClipPtr clip = makeClip({});
+        clip->setColor(c.color);
+        ZuMidiImage image(clip.get(), &ruler, nullptr);
+        image.setFixedSize(c.size);
+        image.ensurePolished();
+        EXPECT_EQ(drawn(image), styled(image)) << c.size.width();
+        EXPECT_EQ(drawn(image).pixelColor(0, c.size.height() - 1), c.color) << c.size.width();
+        clip->setColor(c.recolour);
+        EXPECT_EQ(drawn(image), styled(image)) << c.size.width() << " recoloured";
+        EXPECT_EQ(drawn(image).pixelColor(c.size.width() - 1, 0), c.recolour) << c.size.width();
+    }
 }
 
 TEST(MidiImage, FarTimesMakeNoNoteBeyondTheGeometry)
