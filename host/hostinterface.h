@@ -48,3 +48,13 @@ inline void followHostObject(Tarvik::IHostServices* services, Tarvik::FUnknown* 
         handler->unregisterDependent(object, dependent);
     handler->release();
 }
+
+// A new host object made by id (the ids that name no interface of their
+// own), with one reference, or null.
+inline Tarvik::FUnknown* hostObject(Tarvik::IHostServices* services, const Tarvik::TUID& iid)
+{
+    void* object = nullptr;
+    if (!services || services->getService(iid, &object) != Tarvik::kResultOk)
+        return nullptr;
+    return static_cast<Tarvik::FUnknown*>(object);
+}

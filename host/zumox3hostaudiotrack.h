@@ -17,6 +17,9 @@ public:
 
     // IZuHostTrack
     std::int32_t kind() override { return kKind; }
+    // Places a clip of the media pool as a new host event, stamped with a
+    // recording notice.
+    void addAudioClip(IZuHostMedia* clip, IZuHostProjectEdit* edit, std::int64_t mediaId) override;
     void addMidiClip(ZuMediaClip* clip, IZuHostProjectEdit* edit) override;
     QList<IZuHostMedia*> media() override;
     void setLock(std::int32_t which, bool on) override { setHostLock(which, on); }
@@ -33,7 +36,15 @@ public:
     Tarvik::FUnknown* trackContext() const { return m_trackContext; }
 
     static constexpr std::int32_t kKind = 2;
+    // The host's pending change code of a colour change.
+    static constexpr std::int32_t kColorChangeCode = 8;
 
 private:
+    // Brings the event mirrors in line with the host's events.
+    void syncEvents();
+    // The recording notice of a placed event.
+    static void writeRecordingNotice(Tarvik::FUnknown* hostEvent, std::int64_t mediaId, double start, double end);
+
+    Tarvik::FUnknown* m_eventList = nullptr;
     Tarvik::FUnknown* m_trackContext = nullptr;
 };

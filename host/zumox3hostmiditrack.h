@@ -25,7 +25,10 @@ public:
     QList<IZuHostMedia*> media() override;
     IZuHostValue* findValue(const QString& name) override;
     void setLock(std::int32_t which, bool on) override { setHostLock(which, on); }
+    // Binds the values; re-reads the parts when the host has a change pending.
     void updateFromHost() override;
+    // Brings the part mirrors in line with the host's parts.
+    void syncMedia() override;
 
     void bindValues() override;
     // The base's, then a change of the output parameter re-reads its name.
@@ -40,8 +43,10 @@ public:
 
 private:
     void readMidiOutputName();
+    void syncParts();
 
     QString m_midiOutputName;
+    Tarvik::FUnknown* m_partList = nullptr;
     Tarvik::FUnknown* m_trackContext = nullptr;
     Tarvik::IHostObject* m_trackMain = nullptr;
 };

@@ -98,6 +98,9 @@ public:
     void leaveTrack(ZuMox3HostFolderTrack* folder, ZuMox3HostTrack* track);
     void endTrackRebuild();
 
+    // A path object's text; empty when it fails.
+    static QString pathText(Tarvik::IHostPath* path);
+
     // The section key: "ZuMox3HostProjectAttributesName_" and the application name.
     static QByteArray sectionKey();
 
@@ -118,8 +121,6 @@ private:
     // The session on construction and activation.
     void takeStoredSession();
     bool projectFileMissing();
-    // A path object's text; empty when it fails.
-    static QString pathText(Tarvik::IHostPath* path);
     // A host track of the kind with its mirror below the root folder; null
     // when any step fails.
     IZuHostTrack* createTrack(const char* kind, std::int32_t trackKind, const QString& name,

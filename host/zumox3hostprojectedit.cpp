@@ -1,10 +1,16 @@
 #include "host/zumox3hostprojectedit.h"
 
+#include "host/hostapi/ihostaudioevent.h"
+#include "host/hostapi/ihosteventobject.h"
+#include "host/hostapi/ihostobject.h"
 #include "host/hostapi/ihostproject.h"
 #include "host/hostapi/ihostprojectedit.h"
 #include "host/hostinterface.h"
 #include "host/izuhosttrack.h"
 #include "host/izumox3hosttrack.h"
+#include "host/zumox3hostaudioclip.h"
+#include "host/zumox3hostaudioevent.h"
+#include "host/zumox3hostaudioeventpool.h"
 #include "host/zumox3hostproject.h"
 
 ZuMox3HostProjectEdit::ZuMox3HostProjectEdit(ZuMox3HostProject* mirror, Tarvik::FUnknown* hostObject)
@@ -56,11 +62,41 @@ void ZuMox3HostProjectEdit::moveTrack(IZuHostTrack* track, IZuHostTrack* folder,
     folderContainer->release();
 }
 
-void ZuMox3HostProjectEdit::placeAudioEvent(IZuHostAudioClip*, IZuHostTrack*, IZuHostTrack*) {}
+void ZuMox3HostProjectEdit::placeAudioEvent(IZuHostAudioClip* clip, IZuHostTrack* track, IZuHostTrack* otherTrack)
+{
+    auto* clipMirror = dynamic_cast<ZuMox3HostAudioClip*>(clip);
+    if (!clipMirror || clip->mediaKind() != IZuHostMedia::kAudioClip)
+        return;
+    auto* container = queryHost<Tarvik::IHostEventObject>(m_container);
+    Tarvik::FUnknown* context = container ? container->containerOf(hostTrackOf(track)) : nullptr;
+    Tarvik::FUnknown* otherContext = container ? container->containerOf(hostTrackOf(otherTrack)) : nullptr;
+    ZuMox3HostAudioEventPool* pool = ZuMox3HostAudioEventPool::instance();
+    ZuMox3HostAudioEvent* event = pool ? pool->findByHostClip(clipMirror->hostClip()) : nullptr;
+    Tarvik::IHostAudioEvent* hostEvent = event ? event->hostAudioEvent() : nullptr;
+    auto* main = queryHost<Tarvik::IHostObject>(hostEvent);
+    auto* timing = queryHost<Tarvik::IHostEventObject>(main);
+    if (timing && m_editHook) {
+        // The host's end setter takes an absolute end.
+        timing->setStart(context, clip->startTime(), m_editHook);
+        timing->setEnd(context, clip->endTime(), m_editHook);
+        m_editHook->reinsert(m_container, hostEvent);
+    }
+    releaseInterface(timing);
+    releaseInterface(main);
+    releaseInterface(otherContext);
+    releaseInterface(context);
+    releaseInterface(container);
+}
 
 void ZuMox3HostProjectEdit::setName(const QString& name)
 {
     if (!m_editHook || !m_hostProject)
         return;
     m_editHook->setName(m_hostProject, reinterpret_cast<const char16_t*>(name.utf16()));
+}
+
+Tarvik::IHostProjectEdit* ZuMox3HostProjectEdit::editHookOf(IZuHostProjectEdit* edit)
+{
+    auto* own = dynamic_cast<ZuMox3HostProjectEdit*>(edit);
+    return own ? own->editHook() : nullptr;
 }

@@ -25,11 +25,16 @@ public:
     void addTrack(IZuHostTrack* track) override;
     void begin(int kind) override;
     void moveTrack(IZuHostTrack* track, IZuHostTrack* folder, int flag) override;
-    // Placing events comes with the host's audio events; nothing yet.
+    // Moves the event that plays the clip's host clip to the clip's start
+    // and end in the first track's context and re-inserts it.
     void placeAudioEvent(IZuHostAudioClip* clip, IZuHostTrack* track, IZuHostTrack* otherTrack) override;
     void setName(const QString& name) override;
 
     bool hasEditHook() const { return m_editHook != nullptr; }
+    // The host's edit hook (no reference added), or null.
+    Tarvik::IHostProjectEdit* editHook() const { return m_editHook; }
+    // The edit hook behind an edit of the module, or null.
+    static Tarvik::IHostProjectEdit* editHookOf(IZuHostProjectEdit* edit);
 
 protected:
     ZuObject* countedObject() override { return this; }

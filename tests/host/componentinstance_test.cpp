@@ -99,6 +99,8 @@ const QStringList kInitialiseCalls = {
     "host song FUnknown.queryInterface FUnknown",
     "host song IHostProject.container 0",
     "host song IHostProject.mediaPool",
+    "host context IHostServices.getService IHostMediaPool",
+    "host media pool FUnknown.queryInterface IHostMediaPool",
     "host song FUnknown.queryInterface IHostObject",
     "host song IHostObject.getAttribute ZuMox3HostProjectAttributesName_Orvanta",
     "host song FUnknown.queryInterface IHostObject",

@@ -15,6 +15,7 @@
 #include "simhost/simchannel.h"
 #include "simhost/simhost.h"
 #include "simhost/simproject.h"
+#include "simhost/simevent.h"
 #include "simhost/simtrack.h"
 
 namespace {

@@ -40,7 +40,31 @@ public:
     using ZuObject::retain;
 
     int mediaKind() override { return kAudioEvent; }
+    QString filePath() override { return QString(); }
+    void setFilePath(const QString&) override {}
+    bool fileExists() override { return false; }
+    double startTime() override { return 0.0; }
+    bool setStartTime(double) override { return false; }
+    double endTime() override { return 0.0; }
+    bool setEndTime(double) override { return false; }
+    double length() override { return 0.0; }
+    bool setLength(double) override { return false; }
     std::int64_t mediaId() override { return uniqueId(); }
+    void reserved1() override {}
+    void setIntAttribute(const QString&, const QString&, std::int32_t) override {}
+    bool reserved2() override { return false; }
+    bool intAttribute(const QString&, const QString&, std::int32_t&) override { return false; }
+    QColor color() override { return QColor(); }
+    void setColor(const QColor&) override {}
+    QString name() override { return QString(); }
+    void addMediaListener(IZuHostMediaListener*) override {}
+    void removeMediaListener(IZuHostMediaListener*) override {}
+    bool reloadFile(const QString&, IZuHostProjectEdit*) override { return false; }
+    bool copyFileTo(const QString&) override { return false; }
+    bool hasEvents() override { return false; }
+    bool isMediaIdUnique(IZuHostMedia*) override { return true; }
+    IZuHostProject* hostProject() override { return nullptr; }
+    void hostChanged() override {}
 
 protected:
     ZuObject* countedObject() override { return this; }

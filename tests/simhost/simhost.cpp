@@ -8,6 +8,10 @@
 #include "simhost/simattributelist.h"
 #include "simhost/simaudiostreamservice.h"
 #include "simhost/simchannel.h"
+#include "simhost/simclip.h"
+#include "simhost/simevent.h"
+#include "simhost/simmediapool.h"
+#include "simhost/simnote.h"
 #include "simhost/simcommands.h"
 #include "simhost/simdevicemanager.h"
 #include "simhost/simlocale.h"
@@ -205,7 +209,21 @@ SimHost::SimHost()
     m_projectEdit = new SimProjectEdit(&m_log);
     SimObject::nameId(Tarvik::IHostProjectEdit::iid, QStringLiteral("IHostProjectEdit"));
     m_context->editHook = m_projectEdit;
+    m_mediaPoolService = new SimMediaPool(&m_log);
+    m_mediaPoolService->setRefusedPaths(&m_refusedPaths);
+    addService(QStringLiteral("IHostMediaPool"), Tarvik::IHostMediaPool::iid, m_mediaPoolService);
+    m_mediaPoolService->release();
     SimLog* log = &m_log;
+    addFactory(QStringLiteral("IHostAudioEvent"), Tarvik::IHostAudioEvent::iid, [log] {
+        return static_cast<Tarvik::IHostAudioEvent*>(new SimEvent(log, "audioEvent", QStringLiteral("new event")));
+    });
+    addFactory(QStringLiteral("IHostNewMidiPart"), Tarvik::Iid::IHostNewMidiPart, [log] {
+        return static_cast<Tarvik::IHostEventObject*>(new SimEvent(log, "part", QStringLiteral("new part")));
+    });
+    addFactory(QStringLiteral("IHostNewNote"), Tarvik::Iid::IHostNewNote,
+               [log] { return static_cast<Tarvik::IHostNote*>(new SimNote(log)); });
+    addFactory(QStringLiteral("IHostAudioFileImporter"), Tarvik::IHostAudioFileImporter::iid,
+               [log] { return static_cast<Tarvik::IHostAudioFileImporter*>(new SimImporter(log)); });
     addFactory(QStringLiteral("IHostAttributeList"), Tarvik::IHostAttributeList::iid,
                [log] { return static_cast<Tarvik::IHostAttributeList*>(new SimAttributeList(log)); });
     const QStringList* refused = &m_refusedPaths;
@@ -349,6 +367,59 @@ void SimHost::deleteChannel(SimTrack* track)
     m_updateHandler->tell(channel->unknown(), kWillDestroyMessage);
     m_updateHandler->tell(channel->unknown(), kDestroyedMessage);
     channel->release();
+}
+
+SimEvent* SimHost::addEvent(SimEvent* context, const QString& title, SimClip* clip, double start, double end)
+{
+    auto* event = new SimEvent(&m_log, "audioEvent", title);
+    event->setTiming(start, end);
+    event->setHostClip(clip);
+    context->addChild(event);
+    edit(context->track(), kEventsChanged);
+    return event;
+}
+
+SimEvent* SimHost::copyEvent(SimEvent* context, SimEvent* event, const QString& title)
+{
+    SimEvent* made = event->copy(title);
+    context->insertChild(context->indexOf(event) + 1, made);
+    edit(context->track(), kEventsChanged);
+    return made;
+}
+
+void SimHost::removeEvent(SimEvent* context, SimEvent* event)
+{
+    if (!context->takeChild(event))
+        return;
+    event->release();
+    edit(context->track(), kEventsChanged);
+}
+
+SimEvent* SimHost::addPart(SimEvent* context, const QString& title, double start, double end)
+{
+    auto* part = new SimEvent(&m_log, "part", title);
+    part->setTiming(start, end);
+    context->addChild(part);
+    edit(context->track(), kEventsChanged);
+    return part;
+}
+
+SimNote* SimHost::addNote(SimEvent* part, int channel, int pitch, int velocity, double start, double end,
+                          std::int32_t flags)
+{
+    auto* note = new SimNote(&m_log, channel, pitch, velocity);
+    note->setTiming(start, end);
+    part->addChild(note);
+    part->setChangeFlags(flags);
+    return note;
+}
+
+SimClip* SimHost::makeClip(const QString& title, const QString& path)
+{
+    auto* clip = new SimClip(&m_log, title);
+    if (!path.isEmpty())
+        clip->setPath(path);
+    return clip;
 }
 
 QStringList SimHost::checkClean() const

@@ -13,8 +13,12 @@
 namespace SimHost {
 
 class SimAudioStreamService;
+class SimClip;
 class SimCommands;
 class SimDeviceManager;
+class SimEvent;
+class SimMediaPool;
+class SimNote;
 class SimLocale;
 class SimNode;
 class SimObjectTree;
@@ -56,6 +60,8 @@ public:
     // The project edit hook, which the context answers by query unless
     // the id is disabled.
     SimProjectEdit* projectEdit() const { return m_projectEdit; }
+    // The media-pool service that makes importers, locations and clips.
+    SimMediaPool* mediaPoolService() const { return m_mediaPoolService; }
     // Path objects made from now on refuse to be set to this text.
     void refusePath(const QString& text) { m_refusedPaths.append(text); }
 
@@ -101,10 +107,28 @@ public:
     // Takes the track's channel away, telling its dependents 3 then 2 at once.
     void deleteChannel(SimTrack* track);
 
+    // The user's edits of events and parts in a track context (the
+    // arrangement's contextOf a track); each gives the track the pending
+    // code kEventsChanged. Events and parts are held by the context.
+    // An audio event playing a clip of the file (null clip for an empty path).
+    SimEvent* addEvent(SimEvent* context, const QString& title, SimClip* clip, double start, double end);
+    // A copy with the sections and the clip, placed after it.
+    SimEvent* copyEvent(SimEvent* context, SimEvent* event, const QString& title);
+    void removeEvent(SimEvent* context, SimEvent* event);
+    // A MIDI part (its notes are added with addNote).
+    SimEvent* addPart(SimEvent* context, const QString& title, double start, double end);
+    // A note of the part (held by it); the part's change flags gain flags.
+    SimNote* addNote(SimEvent* part, int channel, int pitch, int velocity, double start, double end,
+                     std::int32_t flags = kNotesChanged);
+    // A new clip of a file in the host's pool (one reference for the caller).
+    SimClip* makeClip(const QString& title, const QString& path);
+
     static constexpr std::int32_t kEditMessage = 1;
     static constexpr std::int32_t kColorChange = 8;
     static constexpr std::int32_t kWillDestroyMessage = 3;
     static constexpr std::int32_t kDestroyedMessage = 2;
+    static constexpr std::int32_t kEventsChanged = 1;
+    static constexpr std::int32_t kNotesChanged = 4;
 
 private:
     class Context;
@@ -125,6 +149,7 @@ private:
     SimAudioStreamService* m_audioStreamService = nullptr;
     SimObjectTree* m_objectTree = nullptr;
     SimProjectEdit* m_projectEdit = nullptr;
+    SimMediaPool* m_mediaPoolService = nullptr;
     QStringList m_refusedPaths;
     QString m_savePath;
     // Edited objects, held until the flush clears their codes.

@@ -1,5 +1,7 @@
 #include "simhost/simprojectedit.h"
 
+#include "simhost/simevent.h"
+
 #include "simhost/simnode.h"
 
 namespace SimHost {
@@ -60,6 +62,10 @@ Tarvik::tresult SimProjectEdit::insert(Tarvik::FUnknown* container, Tarvik::FUnk
     if (into && node && into->indexOf(node) < 0) {
         node->addRef();
         into->addChild(node);
+        // The track it lands on has a change pending, as after a user's edit.
+        auto* context = dynamic_cast<SimEvent*>(into);
+        if (SimNode* track = context ? context->track() : nullptr)
+            track->setChangeCode(track->changeCode() | SimEvent::kInsertedCode);
     }
     return Tarvik::kResultOk;
 }

@@ -2,6 +2,7 @@
 
 #include "simhost/simattributelist.h"
 #include "simhost/simchannel.h"
+#include "simhost/simevent.h"
 
 namespace SimHost {
 
@@ -82,11 +83,11 @@ Tarvik::tresult SimTrack::setColor(Tarvik::FUnknown* context, std::uint32_t colo
     return Tarvik::kResultOk;
 }
 
-SimNode* SimTrack::contextOf(SimNode* node)
+SimEvent* SimTrack::contextOf(SimNode* node)
 {
-    SimNode*& context = m_contexts[node];
+    SimEvent*& context = m_contexts[node];
     if (!context)
-        context = new SimNode(log(), "context", node->title() + QStringLiteral(" context"));
+        context = new SimEvent(log(), "context", node->title() + QStringLiteral(" context"), node);
     return context;
 }
 
@@ -96,7 +97,7 @@ Tarvik::FUnknown* SimTrack::containerOf(Tarvik::FUnknown* object)
     logCall(kEventObjectInterface, QStringLiteral("containerOf"), node ? node->title() : QStringLiteral("foreign"));
     if (!node)
         return nullptr;
-    SimNode* context = contextOf(node);
+    SimEvent* context = contextOf(node);
     context->addRef();
     return context->unknown();
 }

@@ -12,6 +12,7 @@
 namespace SimHost {
 
 class SimChannel;
+class SimEvent;
 
 // A track, folder or container of a simulated project's arrangement: its
 // mixer channel, its switches, its colour per context, the track contexts
@@ -41,6 +42,31 @@ public:
     Tarvik::tresult getColor(Tarvik::FUnknown* context, std::uint32_t& color) override;
     Tarvik::tresult setColor(Tarvik::FUnknown* context, std::uint32_t color) override;
     Tarvik::FUnknown* containerOf(Tarvik::FUnknown* object) override;
+    // Timing, lists and parts belong to events and contexts: a track has none.
+    Tarvik::tresult getStart(Tarvik::FUnknown*, double&) override { return reservedSlot(kEventObject, 7); }
+    Tarvik::tresult setStart(Tarvik::FUnknown*, double, Tarvik::FUnknown*) override
+    {
+        return reservedSlot(kEventObject, 8);
+    }
+    Tarvik::tresult getEnd(Tarvik::FUnknown*, double&) override { return reservedSlot(kEventObject, 9); }
+    Tarvik::tresult setEnd(Tarvik::FUnknown*, double, Tarvik::FUnknown*) override
+    {
+        return reservedSlot(kEventObject, 10);
+    }
+    Tarvik::tresult setOffset(Tarvik::FUnknown*, double, Tarvik::FUnknown*) override
+    {
+        return reservedSlot(kEventObject, 11);
+    }
+    Tarvik::tresult getLength(Tarvik::FUnknown*, double&) override { return reservedSlot(kEventObject, 12); }
+    Tarvik::tresult setLength(Tarvik::FUnknown*, double, Tarvik::FUnknown*) override
+    {
+        return reservedSlot(kEventObject, 13);
+    }
+    Tarvik::FUnknown* eventList() override { return nullptr; }
+    Tarvik::FUnknown* partList() override { return nullptr; }
+    Tarvik::FUnknown* noteContainer(Tarvik::FUnknown*) override { return nullptr; }
+    Tarvik::IHostChildEnumerator* contents() override { return nullptr; }
+    std::int32_t changeFlags() override { return 0; }
     // IHostAudioTrackSetup
     Tarvik::tresult setChannelFormat(std::uint32_t format) override;
 
@@ -58,8 +84,9 @@ public:
     bool hasColorIn(Tarvik::FUnknown* context) const { return m_colors.contains(context); }
     std::uint32_t colorIn(Tarvik::FUnknown* context) const { return m_colors.value(context); }
 
-    // As a container: the track context of a node (made on first use, held).
-    SimNode* contextOf(SimNode* node);
+    // As a container: the track context of a node (made on first use, held;
+    // it holds the node).
+    SimEvent* contextOf(SimNode* node);
 
     // A copy of the track with copies of its sections and a new channel;
     // one reference for the caller.
@@ -68,11 +95,13 @@ public:
 protected:
     ~SimTrack() override;
 
+    static constexpr const char* kEventObject = "IHostEventObject";
+
 private:
     SimChannel* m_channel = nullptr;
     QHash<QByteArray, bool> m_switches;
     QHash<Tarvik::FUnknown*, std::uint32_t> m_colors;
-    QHash<SimNode*, SimNode*> m_contexts;
+    QHash<SimNode*, SimEvent*> m_contexts;
     std::uint32_t m_channelFormat = 0;
 };
 
