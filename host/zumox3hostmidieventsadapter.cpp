@@ -5,13 +5,11 @@
 
 namespace {
 
-constexpr int kNoteOn = 0x90;
-constexpr int kNoteOff = 0x80;
 constexpr int kNoteMask = 0x7F;
 
 bool isNoteOff(const ZuMidiEvent* event)
 {
-    return event->status() == kNoteOff || (event->status() == kNoteOn && event->data2() == 0);
+    return event->status() == kHostNoteOff || (event->status() == kHostNoteOn && event->data2() == 0);
 }
 
 } // namespace
@@ -43,7 +41,7 @@ ZuMox3HostMidiEvent* ZuMox3HostMidiEventsAdapter::takeNextNote()
         return nullptr;
     auto* note = new ZuMox3HostMidiEvent(first->statusByte(), static_cast<std::uint8_t>(first->data1()),
                                          static_cast<std::uint8_t>(first->data2()));
-    const bool isNote = first->status() == kNoteOn || first->status() == kNoteOff;
+    const bool isNote = first->status() == kHostNoteOn || first->status() == kHostNoteOff;
     if (isNote && !isNoteOff(first)) {
         // Paired on channel and note number: a note keeps its channel.
         const int key = first->data1() & kNoteMask;

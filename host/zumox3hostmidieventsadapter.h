@@ -7,6 +7,10 @@
 class ZuMidiEvent;
 class ZuMox3HostMidiEvent;
 
+// Note status bytes of the host's note events (channel bits clear).
+inline constexpr int kHostNoteOn = 0x90;
+inline constexpr int kHostNoteOff = 0x80;
+
 // Orders the events of a MIDI file and pairs each note-on with its
 // note-off of the same channel and note number.
 class ZuMox3HostMidiEventsAdapter : public ZuObject

@@ -26,8 +26,6 @@
 namespace {
 
 const char kPartName[] = "ZuMox3HostMidiPart";
-constexpr int kNoteOn = 0x90;
-constexpr int kNoteOff = 0x80;
 constexpr std::int32_t kReleaseVelocity = 64;
 // Pending change flags of a part that touch its notes.
 constexpr std::int32_t kNotesChanged = 4;
@@ -82,8 +80,8 @@ void ZuMox3HostMidiPart::readEvents()
             const int channel = note->channel() & 0x0F;
             const int pitch = note->pitch();
             const int velocity = note->velocity();
-            m_events.append(new ZuMidiEvent(kNoteOn | channel, pitch, velocity, static_cast<float>(start), 0));
-            m_events.append(new ZuMidiEvent(kNoteOff | channel, pitch, velocity, static_cast<float>(end), 0));
+            m_events.append(new ZuMidiEvent(kHostNoteOn | channel, pitch, velocity, static_cast<float>(start), 0));
+            m_events.append(new ZuMidiEvent(kHostNoteOff | channel, pitch, velocity, static_cast<float>(end), 0));
         }
         releaseInterface(timing);
         releaseInterface(note);
@@ -201,7 +199,7 @@ bool ZuMox3HostMidiPart::reloadFile(const QString& path, IZuHostProjectEdit* edi
     Tarvik::IHostServices* services = factory ? factory->hostContext() : nullptr;
     while (adapter.hasEvents()) {
         ZuMox3HostMidiEvent* taken = adapter.takeNextNote();
-        if (taken && taken->type() == kNoteOn) {
+        if (taken && taken->type() == kHostNoteOn) {
             Tarvik::FUnknown* made = hostObject(services, Tarvik::Iid::IHostNewNote);
             auto* note = queryHost<Tarvik::IHostNote>(made);
             auto* timing = queryHost<Tarvik::IHostEventObject>(made);
