@@ -141,6 +141,8 @@ public:
     virtual bool backupProject(ZuMediaProject* project);
     virtual bool saveCurrentProject();
     virtual void stopSync();
+    // One more pass of the running media synchronisation.
+    virtual void requestSync();
     virtual quint64 openProjectCloudId();
     virtual bool setCloudProjectMeta(const QString& text, quint64 projectId);
     virtual QString cloudProjectMeta(quint64 projectId);
@@ -188,6 +190,7 @@ public:
     virtual void reportTraffic(int kind, const QString& path, qint64 bytes);
 
     // Services and the engine.
+    // Returns only once a call into the previous interface has ended.
     virtual void setProcessInterface(IMediaClipCopy* process);
     IMediaClipCopy* processInterface() const;
     virtual void setServicePath(const QString& path);
@@ -410,8 +413,10 @@ private:
     ZuNetValidator* m_projectNameValidator = nullptr;
     ZuNetValidator* m_textValidator = nullptr;
     std::atomic<ZuProgressHandler*> m_progressHandler{nullptr};
-    // Set on the GUI thread, used by the synchronisation thread.
-    std::atomic<IMediaClipCopy*> m_process{nullptr};
+    // Set on the GUI thread, called by the synchronisation thread; both
+    // under m_processMutex, so the interface never goes during a call.
+    IMediaClipCopy* m_process = nullptr;
+    mutable std::mutex m_processMutex;
     ZuMediaProjectBuddy* m_ownBuddy = nullptr;
     QList<ZuMediaProjectBuddy*> m_knownUsers;
     QList<ZuMediaProjectBuddy*> m_buddyList;

@@ -85,6 +85,13 @@ void ZuMediaProjectClient::stopSync()
         m_syncThread->wakeUp();
 }
 
+void ZuMediaProjectClient::requestSync()
+{
+    // The thread keeps a wake-up that comes while a pass runs.
+    if (m_syncThread)
+        m_syncThread->wakeUp();
+}
+
 void ZuMediaProjectClient::startMediaSync(ZuMediaProject* project, ZuProgressHandler* progress)
 {
     if (!project)
@@ -98,11 +105,13 @@ void ZuMediaProjectClient::startMediaSync(ZuMediaProject* project, ZuProgressHan
 
 void ZuMediaProjectClient::setProcessInterface(IMediaClipCopy* process)
 {
+    std::lock_guard<std::mutex> lock(m_processMutex);
     m_process = process;
 }
 
 IMediaClipCopy* ZuMediaProjectClient::processInterface() const
 {
+    std::lock_guard<std::mutex> lock(m_processMutex);
     return m_process;
 }
 
@@ -434,14 +443,14 @@ void ZuMediaProjectClient::queueNextDownload()
 
 void ZuMediaProjectClient::offerToHost(const QString& path)
 {
-    IMediaClipCopy* process = m_process;
-    if (!process)
+    std::lock_guard<std::mutex> lock(m_processMutex);
+    if (!m_process)
         return;
-    const QString target = process->hostTargetFile(path);
+    const QString target = m_process->hostTargetFile(path);
     if (target.isEmpty() || target == path)
         return;
     if (QFile::copy(path, target))
-        process->mediaFileCopied(target);
+        m_process->mediaFileCopied(target);
 }
 
 void ZuMediaProjectClient::uploadOwnFile()
@@ -456,16 +465,19 @@ void ZuMediaProjectClient::uploadOwnFile()
         return;
     const QString local = QStringLiteral("%1/%2").arg(localFolder, relative);
     const QString remote = QStringLiteral("%1/%2").arg(remoteFolder, relative);
-    if (IMediaClipCopy* process = m_process) {
-        bool replace = false;
-        const QString source = process->mediaSourceFile(name, replace);
-        if (source != name) {
-            ensureDirectory(folderOf(local));
-            if (replace && QFile::exists(local))
-                replaceFile(source, local);
-            else if (!QFile::exists(local))
-                QFile::copy(source, local);
-        }
+    QString source = name;
+    bool replace = false;
+    {
+        std::lock_guard<std::mutex> lock(m_processMutex);
+        if (m_process)
+            source = m_process->mediaSourceFile(name, replace);
+    }
+    if (source != name) {
+        ensureDirectory(folderOf(local));
+        if (replace && QFile::exists(local))
+            replaceFile(source, local);
+        else if (!QFile::exists(local))
+            QFile::copy(source, local);
     }
     if (!QFile::exists(local) || m_files->fileExists(remote))
         return;

@@ -8,6 +8,7 @@
 #include "host/zumox3hostdeviceserver.h"
 #include "host/zumox3hostprojectnode.h"
 #include "host/zumox3hosttrack.h"
+#include "host/zumox3hostvalue.h"
 
 const QByteArray ZuMox3HostAudioDevice::kDeviceSection = QByteArrayLiteral("ZuMox3HostAudioDevice");
 

@@ -3,6 +3,7 @@
 #include "audio/zuaudiofileplayer.h"
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zumediaprojectclient.h"
+#include "cloud/zunetvalidator.h"
 #include "controls/qguiimage.h"
 #include "controls/zuqlineedit.h"
 #include "cova/shell/covaaudioreference.h"

@@ -116,6 +116,10 @@ const QStringList kInitialiseCalls = {
     "host objects IHostObjectTree.findObject MOX Mixer 0",
     "host context FUnknown.queryInterface IHostServices",
     "host context FUnknown.queryInterface IHostServices",
+    // The process object's set-up takes the active project.
+    "host projects IHostProjectManager.activeProject",
+    "host projects IHostProjectManager.activeProject",
+    "host projects IHostProjectManager.activeProject",
 };
 
 // The marker values let go of their nodes, the instance unhooks itself, and
