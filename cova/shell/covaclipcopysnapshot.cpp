@@ -40,7 +40,7 @@ void CovaClipCopySnapshot::rebuild(ZuMediaProject* project, IZuHostProject* host
             for (ZuMediaClip* mediaClip : track->clips()) {
                 Clip clip;
                 clip.mediaFile = mediaClip->mediaFile();
-                clip.absolutePath = mediaClip->absoluteMediaFilePath();
+                clip.absolutePath = clipPath(project, mediaClip);
                 auto* owner = qobject_cast<ZuMediaTrack*>(ZuMediaClip::mediaTrack(mediaClip));
                 clip.trackKind = owner ? owner->mediaTrackType() : 0;
                 IZuHostMedia* media =
@@ -66,6 +66,17 @@ void CovaClipCopySnapshot::rebuild(ZuMediaProject* project, IZuHostProject* host
     m_connected = project != nullptr;
     m_exportFolder = exportFolder;
     m_clips.swap(clips);
+}
+
+// A relative name stays relative while its file is missing; the copy
+// wants where the file goes once it arrives.
+QString CovaClipCopySnapshot::clipPath(ZuMediaProject* project, ZuMediaClip* clip)
+{
+    QString path = clip->absoluteMediaFilePath();
+    const QString folder = project ? project->projectFolder() : QString();
+    if (!path.isEmpty() && QDir::isRelativePath(path) && !folder.isEmpty())
+        path = QDir::cleanPath(QStringLiteral("%1/%2").arg(folder, path));
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 void CovaClipCopySnapshot::clear()

@@ -9,6 +9,7 @@
 
 class IZuHostProject;
 class QValidator;
+class ZuMediaClip;
 class ZuMediaProject;
 
 // What the media synchronisation asks of the connected cloud project and
@@ -50,6 +51,9 @@ public:
     // The file that holds the named media for upload; a MIDI part is
     // exported first and exported is set. Empty when no clip matches.
     QString sourceFileForUpload(const QString& mediaName, bool& exported) const;
+
+    // Where the clip's file lies or will lie once it arrives.
+    static QString clipPath(ZuMediaProject* project, ZuMediaClip* clip);
 
     QList<Clip> clips() const;
     bool isConnected() const;

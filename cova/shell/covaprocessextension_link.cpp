@@ -217,7 +217,7 @@ QString CovaProcessExtension::connectedClipPath(std::int64_t mediaId)
     for (ZuMediaTrack* track : project->allTracks(IZuHostProject::kAllTracks)) {
         for (ZuMediaClip* clip : track->clips()) {
             if (qint64(clip->mediaIds().mediaID) == mediaId)
-                return clip->absoluteMediaFilePath().replace(QLatin1Char('\\'), QLatin1Char('/'));
+                return CovaClipCopySnapshot::clipPath(project, clip);
         }
     }
     return QString();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "componentfixture.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+class CovaProcessExtension;
+class ZuMediaProject;
+class ZuMediaProjectClient;
+class ZuMox3HostProject;
+
+namespace SimHost {
+class SimProject;
+}
+
+// A component instance in the simulated host whose process object reaches
+// the logged-in fixture's local service; the host's projects live in a
+// temporary folder.
+class ProcessFixture : public ComponentFixture
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    CovaProcessExtension* process() const;
+    ZuMediaProjectClient* client() const;
+    // The mirror of a host project, null before the instance connected.
+    static ZuMox3HostProject* mirror(SimHost::SimProject* project);
+    // A host project with a file and a folder of its own in the temporary folder.
+    SimHost::SimProject* openSavedProject(const QString& name);
+    bool logIn(const QString& name);
+    // The seeded project's id and its record among the client's cloud projects.
+    static qint64 seededProjectId();
+    // A local copy of the seeded project for the logged-in user, as an
+    // earlier download leaves it.
+    bool writeLocalCopy();
+    // The task list of a mirror holds the process object.
+    bool isTaskOf(ZuMox3HostProject* mirror) const;
+
+    QTemporaryDir m_dir;
+};
