@@ -22,7 +22,10 @@
 #include <QSignalSpy>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 using orvanta::test::spinUntil;
 
@@ -164,6 +167,66 @@ TEST_F(SyncTest, HostSuppliesAndTakesCopies)
     EXPECT_EQ(readFile(localPath("audio/alice/lost.wav")), pattern(kFileBytes, 4));
     EXPECT_EQ(readFile(copies.filePath("b.wav")), pattern(kFileBytes, 5));
     EXPECT_TRUE(m_host.copied().contains(copies.filePath("b.wav")));
+}
+
+namespace {
+
+// Holds the synchronisation inside its question until the test has begun
+// replacing the interface, then finishes the call.
+class HoldingHost : public IMediaClipCopy
+{
+public:
+    QString mediaSourceFile(const QString& mediaName, bool&) override { return mediaName; }
+    QString hostTargetFile(const QString&) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_replacing; });
+        m_finished = true;
+        return QString();
+    }
+    void mediaFileCopied(const QString&) override {}
+
+    bool waitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(orvanta::test::kDefaultWaitMs),
+                                  [this] { return m_entered; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_replacing = true;
+        m_changed.notify_all();
+    }
+    bool finished() const { return m_finished; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_replacing = false;
+    std::atomic<bool> m_finished{false};
+};
+
+} // namespace
+
+// The process object lets go of its interface while it is being destroyed:
+// the client must not return while the synchronisation still runs a call.
+TEST_F(SyncTest, ReplacingTheProcessInterfaceWaitsForTheCallInProgress)
+{
+    ASSERT_TRUE(writeFile(localPath("audio/alice/take.wav"), pattern(kFileBytes, 1)));
+    HoldingHost holding;
+    m_client->setProcessInterface(&holding);
+    const int before = messageCount(kComplete);
+    m_client->handOverSyncProject(songCopy({"audio/alice/take.wav"}, {}), nullptr);
+    ASSERT_TRUE(holding.waitUntilEntered());
+    holding.release();
+    m_client->setProcessInterface(nullptr);
+    EXPECT_TRUE(holding.finished());
+    EXPECT_EQ(m_client->processInterface(), nullptr);
+    EXPECT_TRUE(waitForMessage(kComplete, before + 1));
 }
 
 // Quotas stop the transfers of the synchronisation with a message that

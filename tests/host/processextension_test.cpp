@@ -9,6 +9,7 @@
 #include "framework/qguivalue.h"
 #include "host/izuhostmedia.h"
 #include "host/zumox3componentinstance.h"
+#include "host/zumox3hostmediapool.h"
 #include "host/zumox3hostproject.h"
 #include "host/zumox3hosttrack.h"
 #include "media/zumediaclip.h"
@@ -26,6 +27,7 @@
 #include "simhost/simtrack.h"
 #include "support/cloudsession.h"
 #include "support/testboxes.h"
+#include "support/testwait.h"
 #include "host/hostapi/ihostcommands.h"
 
 #include <QDir>
@@ -321,7 +323,8 @@ protected:
         ProcessExtensionTest::SetUp();
         m_song = openSavedProject(QStringLiteral("song"));
         ASSERT_EQ(initialize(), Tarvik::kResultOk);
-        SimHost::SimTrack* bass = m_host->addTrack(m_song->arrangement(), "audio", QStringLiteral("Bass"));
+        m_bass = m_host->addTrack(m_song->arrangement(), "audio", QStringLiteral("Bass"));
+        SimHost::SimTrack* bass = m_bass;
         SimHost::SimTrack* keys = m_host->addTrack(m_song->arrangement(), "midi", QStringLiteral("Keys"));
         mirror(m_song)->rebuildTracks();
         m_takePath = m_dir.filePath(QStringLiteral("take.wav"));
@@ -379,6 +382,7 @@ protected:
 
     SimProject* m_song = nullptr;
     SimHost::SimClip* m_clip = nullptr;
+    SimHost::SimTrack* m_bass = nullptr;
     QString m_takePath;
     IZuHostMedia* m_event = nullptr;
     IZuHostMedia* m_part = nullptr;
@@ -469,4 +473,86 @@ TEST_F(ClipCopyTest, QuestionsWhileTheProjectChanges)
     EXPECT_EQ(answers.size(), kQuestions);
     EXPECT_EQ(answers.count(m_takePath), kQuestions);
     EXPECT_EQ(process()->clipCopySnapshot().clips().size(), 3 + kEdits);
+}
+
+// A host event whose file was missing waits in the host media pool; the
+// synchronisation's copy reloads it on the GUI thread, never on its own.
+TEST_F(ClipCopyTest, ACopiedFileReloadsWaitingMediaOnTheGuiThread)
+{
+    const QString arriving = m_dir.filePath(QStringLiteral("bob.wav"));
+    SimHost::SimClip* clip = m_host->makeClip(QStringLiteral("bob"), arriving);
+    m_host->addEvent(m_song->arrangement()->contextOf(m_bass), QStringLiteral("bob"), clip, 4.0, 6.0);
+    clip->release();
+    for (IZuHostTrack* track : mirror(m_song)->allTracks(IZuHostProject::kAudioTrack))
+        track->updateFromHost();
+    m_host->flush();
+    ZuMox3HostMediaPool* pool = mirror(m_song)->hostMediaPool();
+    auto waiting = [pool, &arriving] {
+        for (IZuHostMedia* media : pool->mediaPoolListeners()) {
+            if (media->filePath() == arriving)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waiting());
+    QFile file(arriving);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF");
+    file.close();
+
+    const int mark = m_host->log().mark();
+    std::thread sync([&] { process()->mediaFileCopied(arriving); });
+    sync.join();
+    EXPECT_TRUE(waiting()) << "nothing reloads on the synchronisation thread";
+    EXPECT_TRUE(m_host->log().since(mark, QStringLiteral("setName")).isEmpty());
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return !waiting(); }));
+    EXPECT_EQ(m_host->log().since(mark, QStringLiteral("setName")).size(), 1);
+    EXPECT_TRUE(m_host->log().since(mark, QStringLiteral("setName")).value(0).endsWith(QStringLiteral("Reload Media file")));
+}
+
+TEST_F(ClipCopyTest, ACopyReportedAsTheObjectGoesChangesNothing)
+{
+    std::thread sync([&] { process()->mediaFileCopied(m_takePath); });
+    sync.join();
+    ASSERT_EQ(terminate(), Tarvik::kResultOk);
+    releaseInstance();
+    orvanta::test::spinFor(0);
+}
+
+TEST_F(ProcessExtensionTest, LogInOpensTheLocalCopyOfTheHostProjectsSessionOnce)
+{
+    SimProject* song = openSavedProject(QStringLiteral("song"));
+    ASSERT_EQ(initialize(), Tarvik::kResultOk);
+    ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
+    ASSERT_TRUE(seedDocument());
+    ASSERT_TRUE(writeLocalCopy());
+    client()->logout();
+    mirror(song)->setProjectSession(quint64(seededProjectId()));
+    QStringList messages;
+    QObject::connect(client(), &ZuMediaProjectClient::newUserMessage, process(),
+                     [&messages](const QString& text, int) { messages << text; });
+    const QString synchronizing = QStringLiteral("Synchronizing project 'First Song'");
+    const QString done = QStringLiteral("Synchronizing project 'First Song' done");
+    struct Round
+    {
+        const char* name;
+        std::function<bool()> logIn;
+        int reports;
+    };
+    const Round rounds[] = {
+        {"logged in: the session's local copy is downloaded",
+         [this] { return logIn(QLatin1String(CloudSession::kAlice)); }, 1},
+        {"a log-in change while it is open", [this] { process()->loginChanged(); return true; }, 0},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.name);
+        messages.clear();
+        ASSERT_TRUE(round.logIn());
+        EXPECT_EQ(messages.count(synchronizing), round.reports);
+        EXPECT_EQ(messages.count(done), round.reports);
+        ZuMediaProject* open = ZuMediaProjectHandler::instance()->currentProject();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->projectId(), seededProjectId());
+        EXPECT_EQ(process()->connectedProject(), open);
+    }
 }

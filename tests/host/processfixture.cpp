@@ -100,6 +100,23 @@ bool ProcessFixture::writeLocalCopy()
     return saved;
 }
 
+bool ProcessFixture::seedDocument()
+{
+    ZuMediaProjectClient* cloud = client();
+    CloudSession* session = CloudSession::instance();
+    if (!cloud || !session)
+        return false;
+    auto* document = new ZuMediaProject;
+    document->setName(QLatin1String(CloudSession::kProjectName));
+    document->setOwner(cloud->userName(), cloud->userId());
+    for (const char* member : {CloudSession::kAlice, CloudSession::kBob})
+        document->addMemberFolder(QLatin1String(member), quint64(session->userId(QLatin1String(member))));
+    document->setProjectId(seededProjectId());
+    const bool uploaded = cloud->uploadProject(document);
+    document->release();
+    return uploaded;
+}
+
 bool ProcessFixture::isTaskOf(ZuMox3HostProject* mirror) const
 {
     return mirror && mirror->projectTasks().contains(static_cast<IZuHostProjectTask*>(process()));

@@ -36,6 +36,9 @@ protected:
     // A local copy of the seeded project for the logged-in user, as an
     // earlier download leaves it.
     bool writeLocalCopy();
+    // The seeded project's document at the service, uploaded by the
+    // logged-in owner: alice's and bob's folders.
+    bool seedDocument();
     // The task list of a mirror holds the process object.
     bool isTaskOf(ZuMox3HostProject* mirror) const;
 

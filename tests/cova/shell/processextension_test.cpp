@@ -76,4 +76,18 @@ TEST_F(ProcessExtensionTest, ViewsByName)
     }
 }
 
+TEST_F(ProcessExtensionTest, HostStateQueryAnswersTrueForStateZeroOnly)
+{
+    const struct
+    {
+        int state;
+        bool answer;
+    } cases[] = {{0, true}, {1, false}, {2, false}};
+    CovaProcessExtension* process = createProcessExtension(m_owner);
+    ASSERT_NE(process, nullptr);
+    for (const auto& c : cases)
+        EXPECT_EQ(process->hostStateQuery(c.state), c.answer) << c.state;
+    process->release();
+}
+
 } // namespace
