@@ -1,0 +1,87 @@
+// The component in the simulated host, logged in to the local service as
+// alice: the host project and the cloud project "First Song" kept in step.
+#include "host/processfixture.h"
+
+#include "cloud/zumediaprojectclient.h"
+#include "cloudservice.h"
+#include "cloudstore.h"
+#include "cova/shell/covaprocessextension.h"
+#include "framework/qguivalue.h"
+#include "plugins/zupluginuserinterface.h"
+#include "host/zumox3hostproject.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojectextension.h"
+#include "media/zumediaprojecthandler.h"
+#include "simhost/simhost.h"
+#include "simhost/simproject.h"
+#include "simhost/simprojectmanager.h"
+#include "support/cloudsession.h"
+#include "support/testboxes.h"
+#include "support/testwait.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <memory>
+
+using orvanta::test::CloudSession;
+
+namespace {
+
+// The seeded project's document as the service stores it now.
+QByteArray storedDocument(const QString& remotePath)
+{
+    QString blob;
+    qint64 size = 0;
+    if (!CloudSession::instance()->service().store().file(remotePath, &blob, &size))
+        return QByteArray();
+    QFile file(blob);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ScenarioTest : public ProcessFixture
+{
+};
+
+// Alice opens "First Song" into her saved host project with the editor
+// open: closing is refused until the session is stored, and storing
+// records where her host project lies, at the service too.
+TEST_F(ScenarioTest, StoringTheHostProjectLinksItToTheCloudProject)
+{
+    SimHost::SimProject* song = openSavedProject(QStringLiteral("song"));
+    ASSERT_EQ(initialize(), Tarvik::kResultOk);
+    ASSERT_EQ(process()->attachedHostProject(), static_cast<IZuHostProject*>(mirror(song)))
+        << "attached at initialise";
+    std::unique_ptr<QWidget> editor;
+    if (ZuPluginUserInterface* view = process()->createViewByName(QStringLiteral("EditorCovaView")))
+        editor.reset(view->widget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
+    ASSERT_TRUE(seedDocument());
+
+    ZuMediaProjectClient* cloud = client();
+    ZuMediaProjectProperties* record = cloud->cloudProjectById(quint64(seededProjectId()));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(process()->prepareCloudConnection(cloud->localProjectFile(record)));
+    ZuMediaProject* open = cloud->downloadProject(record, nullptr);
+    ASSERT_NE(open, nullptr);
+    ZuMediaProjectHandler::instance()->saveProject(true, false);
+    ASSERT_EQ(process()->connectedProject(), open);
+    EXPECT_TRUE(process()->isLinkChanged()) << "a link record for the saved host project";
+
+    // The session is not in the host document yet.
+    mirror(song)->setProjectSession(quint64(seededProjectId()));
+    orvanta::test::answerNextBox(QMessageBox::Ok);
+    EXPECT_FALSE(process()->canCloseHostProject(mirror(song), 0, 0));
+
+    const QString remote = cloud->remoteProjectFile(open);
+    ASSERT_TRUE(m_host->projectManager()->store(song));
+    EXPECT_FALSE(process()->isLinkChanged());
+    EXPECT_TRUE(process()->canCloseHostProject(mirror(song), 0, 0));
+    const QString hostFile = m_dir.filePath(QStringLiteral("song/song.prj"));
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return storedDocument(remote).contains(hostFile.toUtf8()); }))
+        << "the service's document holds the link";
+}
