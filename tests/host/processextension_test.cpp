@@ -60,6 +60,17 @@ protected:
         return client() ? client()->valueById(ZuMediaProjectClient::kCreateProject) : nullptr;
     }
     int hostCommands(int mark) const { return m_host->log().since(mark, QStringLiteral("executeCommand")).size(); }
+    // The boxes shown after the first ones: none for an empty text, else
+    // one "Info" box with the text.
+    static void expectInfoBox(int shown, const QString& text)
+    {
+        const QList<ZuBoxRequest> boxes = orvanta::test::shownBoxes().mid(shown);
+        ASSERT_EQ(boxes.size(), text.isEmpty() ? 0 : 1);
+        if (!text.isEmpty()) {
+            EXPECT_EQ(boxes.first().title, QStringLiteral("Info"));
+            EXPECT_EQ(boxes.first().text, text);
+        }
+    }
 };
 
 TEST_F(ProcessExtensionTest, TheObjectIsATaskOfTheActiveProjectOnly)
@@ -233,12 +244,7 @@ TEST_F(ProcessExtensionTest, CloudProjectNameComesFromASavedHostProject)
         if (!c.box.isEmpty())
             orvanta::test::answerNextBox(QMessageBox::Ok);
         EXPECT_EQ(process()->cloudProjectName(), c.answer);
-        const QList<ZuBoxRequest> boxes = orvanta::test::shownBoxes().mid(shown);
-        ASSERT_EQ(boxes.size(), c.box.isEmpty() ? 0 : 1);
-        if (!c.box.isEmpty()) {
-            EXPECT_EQ(boxes.first().title, QStringLiteral("Info"));
-            EXPECT_EQ(boxes.first().text, c.box);
-        }
+        expectInfoBox(shown, c.box);
     }
 }
 
@@ -304,12 +310,7 @@ TEST_F(ProcessExtensionTest, PrepareCloudConnection)
             orvanta::test::answerNextBox(QMessageBox::Ok);
         EXPECT_EQ(process()->prepareCloudConnection(c.document), c.answer);
         EXPECT_EQ(hostCommands(mark), c.commands);
-        const QList<ZuBoxRequest> boxes = orvanta::test::shownBoxes().mid(shown);
-        ASSERT_EQ(boxes.size(), c.box.isEmpty() ? 0 : 1);
-        if (!c.box.isEmpty()) {
-            EXPECT_EQ(boxes.first().title, QStringLiteral("Info"));
-            EXPECT_EQ(boxes.first().text, c.box);
-        }
+        expectInfoBox(shown, c.box);
     }
 }
 
