@@ -10,8 +10,10 @@
 #include "plugins/zupluginuserinterface.h"
 #include "host/zumox3hostproject.h"
 #include "media/zumediaproject.h"
+#include "audio/zutransport.h"
 #include "media/zumediaprojectextension.h"
 #include "media/zumediaprojecthandler.h"
+#include "simhost/simaudiostreamservice.h"
 #include "simhost/simhost.h"
 #include "simhost/simproject.h"
 #include "simhost/simprojectmanager.h"
@@ -42,8 +44,26 @@ QByteArray storedDocument(const QString& remotePath)
 
 } // namespace
 
+// The host's pull thread reads the module's audio throughout a scenario.
 class ScenarioTest : public ProcessFixture
 {
+protected:
+    void startPulling()
+    {
+        ZuTransport::instance()->start(0);
+        SimHost::SimAudioStreamService* service = m_host->audioStreamService();
+        ASSERT_TRUE(service->startThread(kPullFrames));
+        ASSERT_TRUE(orvanta::test::spinUntil([service] { return service->threadReads() >= kFirstReads; }));
+    }
+    void stopPulling()
+    {
+        ZuTransport::instance()->stop();
+        EXPECT_FALSE(m_host->audioStreamService()->isThreadRunning());
+        EXPECT_EQ(m_host->audioStreamService()->threadFailures(), 0);
+    }
+
+    static constexpr int kPullFrames = 256;
+    static constexpr int kFirstReads = 10;
 };
 
 // Alice opens "First Song" into her saved host project with the editor
@@ -55,6 +75,7 @@ TEST_F(ScenarioTest, StoringTheHostProjectLinksItToTheCloudProject)
     ASSERT_EQ(initialize(), Tarvik::kResultOk);
     ASSERT_EQ(process()->attachedHostProject(), static_cast<IZuHostProject*>(mirror(song)))
         << "attached at initialise";
+    startPulling();
     std::unique_ptr<QWidget> editor;
     if (ZuPluginUserInterface* view = process()->createViewByName(QStringLiteral("EditorCovaView")))
         editor.reset(view->widget());
@@ -84,4 +105,5 @@ TEST_F(ScenarioTest, StoringTheHostProjectLinksItToTheCloudProject)
     const QString hostFile = m_dir.filePath(QStringLiteral("song/song.prj"));
     EXPECT_TRUE(orvanta::test::spinUntil([&] { return storedDocument(remote).contains(hostFile.toUtf8()); }))
         << "the service's document holds the link";
+    stopPulling();
 }
