@@ -32,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <functional>
@@ -509,6 +510,52 @@ TEST_F(ClipCopyTest, ACopiedFileReloadsWaitingMediaOnTheGuiThread)
     EXPECT_TRUE(orvanta::test::spinUntil([&] { return !waiting(); }));
     EXPECT_EQ(m_host->log().since(mark, QStringLiteral("setName")).size(), 1);
     EXPECT_TRUE(m_host->log().since(mark, QStringLiteral("setName")).value(0).endsWith(QStringLiteral("Reload Media file")));
+}
+
+// A downloaded file reloads the waiting host media whose id its clip in
+// the connected project carries, wherever the member's folder puts it.
+TEST_F(ClipCopyTest, ADownloadedFileReloadsTheWaitingMediaOfItsClip)
+{
+    SimHost::SimClip* clip = m_host->makeClip(QStringLiteral("riff"), m_dir.filePath(QStringLiteral("riff.wav")));
+    m_host->addEvent(m_song->arrangement()->contextOf(m_bass), QStringLiteral("riff"), clip, 4.0, 6.0);
+    clip->release();
+    for (IZuHostTrack* track : mirror(m_song)->allTracks(IZuHostProject::kAudioTrack))
+        track->updateFromHost();
+    m_host->flush();
+    ZuMox3HostMediaPool* pool = mirror(m_song)->hostMediaPool();
+    ASSERT_EQ(pool->mediaPoolListeners().size(), 1);
+    IZuHostMedia* riff = pool->mediaPoolListeners().first();
+    m_project->addMemberFolder(QStringLiteral("bob"), 2);
+    ZuMediaTrack* bobs = m_project->findMemberFolder(QStringLiteral("bob"), 2)->createSubTrack(ZuMediaTrack::kAudio,
+                                                                                               nullptr, 0);
+    addClip(bobs, ZuMediaFile::kAudio, QStringLiteral("audio/bob/riff.wav"), riff->mediaId());
+    const QString downloaded = cloudPath(QStringLiteral("audio/bob/riff.wav"));
+    QDir().mkpath(QFileInfo(downloaded).absolutePath());
+    QFile file(downloaded);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF");
+    file.close();
+    struct Case
+    {
+        const char* name;
+        QString localFile;
+        bool waiting;
+    };
+    const Case cases[] = {
+        {"another file", cloudPath(QStringLiteral("audio/bob/other.wav")), true},
+        {"the clip's file", downloaded, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int mark = m_host->log().mark();
+        process()->mediaFileLoaded(m_project, c.localFile);
+        EXPECT_EQ(pool->mediaPoolListeners().contains(riff), c.waiting);
+        const QStringList named = m_host->log().since(mark, QStringLiteral("setName"));
+        EXPECT_EQ(named.size(), c.waiting ? 0 : 1);
+        if (!c.waiting) {
+            EXPECT_TRUE(named.value(0).endsWith(QStringLiteral("Reload Media File")));
+        }
+    }
 }
 
 TEST_F(ClipCopyTest, ACopyReportedAsTheObjectGoesChangesNothing)
