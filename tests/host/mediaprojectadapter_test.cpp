@@ -1,0 +1,210 @@
+// The host project kept in the media project: host changes become media
+// tracks, clips and channel values under named undo points.
+#include "hostmediafixture.h"
+
+#include "audio/zuaudioinsertplugin.h"
+#include "audio/zuaudioinserts.h"
+#include "audio/zuaudiotrackchannel.h"
+#include "framework/qguivalue.h"
+#include "framework/zumox3ihostfactory.h"
+#include "host/izuhostplugin.h"
+#include "host/zumox3hostaccess.h"
+#include "host/zumox3hostaudioevent.h"
+#include "host/zumox3hostmediaprojectadapter.h"
+#include "host/zumox3hostmidipart.h"
+#include "host/zumox3hostmediatrackadapter.h"
+#include "host/zumox3hosttrack.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediatrack.h"
+#include "midi/zuinstrumenttrackchannel.h"
+#include "simhost/simchannel.h"
+#include "simhost/simclip.h"
+#include "simhost/simevent.h"
+#include "simhost/simhost.h"
+#include "simhost/simproject.h"
+#include "simhost/simprojectmanager.h"
+#include "simhost/simtrack.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A plug-in the host loaded into a slot.
+class Plugin : public IZuHostPlugin
+{
+public:
+    explicit Plugin(const QString& name) : m_name(name) {}
+    int retain() override { return 1; }
+    int release() override { return 1; }
+    QString name() override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+class MediaProjectAdapterTest : public HostMediaFixture
+{
+protected:
+    void SetUp() override
+    {
+        HostMediaFixture::SetUp();
+        m_adapter = new ZuMox3HostMediaProjectAdapter(nullptr, nullptr, m_mirror, nullptr);
+        m_media = m_adapter->project();
+        ASSERT_TRUE(QDir().mkpath(m_dir.filePath("cloud")));
+        m_media->setProjectFolder(m_dir.filePath("cloud"));
+        m_media->setOwner("ann", 1);
+        m_media->setCurrentUser("ann", 1);
+        ASSERT_NE(m_media->findMemberFolder("ann", 1), nullptr);
+        ASSERT_TRUE(m_media->addMemberFolder("bob", 2));
+    }
+
+    void TearDown() override
+    {
+        if (m_adapter)
+            m_adapter->ZuObject::release();
+        HostMediaFixture::TearDown();
+    }
+
+    // The media track of a host track, found by the mirror's id.
+    ZuMediaTrack* mediaTrackOf(SimHost::SimNode* hostTrack) const
+    {
+        ZuMox3HostTrack* mirror = mirrorOf(hostTrack);
+        if (!mirror)
+            return nullptr;
+        for (ZuMediaTrack* track : m_media->allTracks(ZuMediaTrack::kAllTypes)) {
+            if (track->mediaIds().mediaID == static_cast<quint64>(mirror->uniqueId()))
+                return track;
+        }
+        return nullptr;
+    }
+    QStringList undoSince(int mark) const { return m_media->undoPointNames().mid(mark); }
+    int undoMark() const { return m_media->undoPointNames().size(); }
+    // The host's edit as the mirror hears it.
+    void deliver()
+    {
+        m_host->flush();
+        m_mirror->rebuildTracks();
+        m_host->flush();
+    }
+    // The user sets a channel parameter (both of its value forms).
+    void setParameter(SimHost::SimTrack* track, const QByteArray& name, double value)
+    {
+        SimHost::SimNode* parameter = track->mixerChannel()->parameterNode(name);
+        parameter->setSingleValue(static_cast<float>(value));
+        m_host->setParameter(parameter, value);
+    }
+    ZuMox3HostMidiPart* midiPartOf(SimHost::SimTrack* track) const
+    {
+        const QList<IZuHostMedia*> media = mirrorOf(track)->media();
+        return media.isEmpty() ? nullptr : dynamic_cast<ZuMox3HostMidiPart*>(media.first());
+    }
+    static QGuiValue* channelValue(ZuMediaTrack* track, const char* name)
+    {
+        ZuAudioTrackChannel* channel = track ? track->audioTrackChannel() : nullptr;
+        return channel ? channel->valueByName(QString::fromLatin1(name)) : nullptr;
+    }
+
+    ZuMox3HostMediaProjectAdapter* m_adapter = nullptr;
+    ZuMediaProject* m_media = nullptr;
+};
+
+TEST_F(MediaProjectAdapterTest, HostChangesBecomeNamedMediaChanges)
+{
+    m_adapter->refreshFromHost();
+    ZuMediaTrack* bass = mediaTrackOf(m_bassHost);
+    ASSERT_NE(bass, nullptr);
+    EXPECT_EQ(bass->nodeName(), "Bass");
+    EXPECT_EQ(bass->owner(), "ann") << "made in the user's member folder";
+
+    SimHost::SimTrack* keys = nullptr;
+    SimHost::SimTrack* seq = nullptr;
+    SimHost::SimTrack* synth = nullptr;
+    SimHost::SimTrack* group = nullptr;
+    SimHost::SimEvent* event = nullptr;
+    SimHost::SimEvent* part = nullptr;
+    SimHost::SimClip* hostClip = clip(file("take.wav"));
+    Plugin reverb("Reverb");
+    Plugin strings("Strings");
+    struct Row
+    {
+        const char* change;
+        std::function<void()> act;
+        QStringList undo;
+        std::function<bool()> holds;
+    };
+    const std::vector<Row> rows = {
+        {"audio track", [&] { keys = add("audio", "Keys"); }, {"Add Track", "Attributes changed"},
+         [&] { return mediaTrackOf(keys)->mediaTrackType() == ZuMediaTrack::kAudio; }},
+        {"MIDI track", [&] { seq = add("midi", "Seq"); }, {"Add Track", "Attributes changed"},
+         [&] { return mediaTrackOf(seq)->mediaTrackType() == ZuMediaTrack::kMidi; }},
+        {"instrument track", [&] { synth = add("instrument", "Synth"); }, {"Add Track", "Attributes changed"},
+         [&] { return mediaTrackOf(synth)->mediaTrackType() == ZuMediaTrack::kInstrument; }},
+        {"folder track", [&] { group = add("folder", "Group"); }, {"Add Track", "Attributes changed"},
+         [&] { return mediaTrackOf(group)->mediaTrackType() == ZuMediaTrack::kFolder; }},
+        {"marker track", [&] { add("marker", "Marks"); }, {},
+         [&] { return m_media->allTracks(ZuMediaTrack::kAllTypes).size() == 7; }},
+        {"rename", [&] { m_host->rename(m_bassHost, "Low"); }, {"Changed Name"},
+         [&] { return bass->nodeName() == "Low"; }},
+        {"track colour", [&] { m_host->recolour(m_bassHost, m_context->unknown(), 0xFF102030); }, {"Changed color"},
+         [&] { return bass->color() == QColor(0x10, 0x20, 0x30); }},
+        {"volume", [&] { setParameter(m_bassHost, "volume", 0.25); }, {},
+         [&] { return channelValue(bass, "Volume")->value() == 0.25; }},
+        {"mute", [&] { setParameter(m_bassHost, "mute", 1.0); }, {},
+         [&] { return channelValue(bass, "Mute")->value() == 1.0; }},
+        {"insert at an empty index", [&] { mirrorOf(m_bassHost)->pluginInsertLoaded(&reverb, 3); },
+         {"Added FX Insert"},
+         [&] {
+             ZuAudioInsertPlugin* insert = bass->audioTrackChannel()->insertRack()->findPlugin(3);
+             return insert && insert->pluginName() == "MOX3: Reverb";
+         }},
+        {"instrument", [&] { mirrorOf(synth)->pluginInsertLoaded(&strings, 0); }, {"Added Instrument"},
+         [&] { return mediaTrackOf(synth)->instrumentTrackChannel()->instrumentPluginName() == "MOX3: Strings"; }},
+        {"event added", [&] { event = addEvent("Take", hostClip, 1.0, 3.0); }, {"Added MIDI Clip"},
+         [&] {
+             const QList<ZuMediaClip*> clips = bass->clips();
+             return clips.size() == 1 && clips.first()->time() == 1.0 && clips.first()->duration() == 2.0
+                 && clips.first()->mediaFile().endsWith("take.wav");
+         }},
+        {"event moved (read again)", [&] {
+             event->setTiming(2.5, 4.5);
+             m_host->edit(m_bassHost, SimHost::SimHost::kEventsChanged);
+             update();
+             m_adapter->refreshFromHost();
+         }, {}, [&] { return bass->clips().first()->time() == 2.5; }},
+        {"event deleted", [&] { m_host->removeEvent(m_context, event); update(); }, {"Removed Clip"},
+         [&] { return bass->clips().isEmpty(); }},
+        {"MIDI part added", [&] {
+             part = m_host->addPart(arrangement()->contextOf(seq), "Riff", 0.5, 1.5);
+             mirrorOf(seq)->updateFromHost();
+         }, {"Added MIDI Clip"},
+         [&] {
+             const QList<ZuMediaClip*> clips = mediaTrackOf(seq)->clips();
+             return clips.size() == 1 && clips.first()->mediaType() == 2
+                 && clips.first()->absoluteMediaFilePath().startsWith(m_media->mediaFilePath(2, "ann") + "/Riff_");
+         }},
+        {"MIDI part recoloured", [&] {
+             part->setColorIn(arrangement()->contextOf(seq)->unknown(), 0xFF405060);
+             midiPartOf(seq)->colorMirror().refresh();
+         }, {"Changed Color"}, [&] { return mediaTrackOf(seq)->clips().first()->color() == QColor(0x40, 0x50, 0x60); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        const int mark = undoMark();
+        row.act();
+        deliver();
+        EXPECT_EQ(undoSince(mark), row.undo);
+        EXPECT_TRUE(row.holds());
+        // Reading the host again finds nothing new.
+        const int again = undoMark();
+        m_adapter->refreshFromHost();
+        EXPECT_EQ(undoSince(again), QStringList());
+    }
+    EXPECT_EQ(m_adapter->trackAdapterCount(), 5);
+}
+
+} // namespace
