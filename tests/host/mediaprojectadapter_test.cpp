@@ -12,6 +12,7 @@
 #include "host/zumox3hostaudioevent.h"
 #include "host/zumox3hostmediaprojectadapter.h"
 #include "host/zumox3hostmidipart.h"
+#include "host/zumox3hostprojectadapter.h"
 #include "host/zumox3hostmediatrackadapter.h"
 #include "host/zumox3hosttrack.h"
 #include "media/zumediaclip.h"
@@ -28,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -205,6 +207,195 @@ TEST_F(MediaProjectAdapterTest, HostChangesBecomeNamedMediaChanges)
         EXPECT_EQ(undoSince(again), QStringList());
     }
     EXPECT_EQ(m_adapter->trackAdapterCount(), 5);
+}
+
+TEST_F(MediaProjectAdapterTest, CollaboratorsTracksKeepEverythingAndFoldersFollowNothing)
+{
+    m_adapter->setEnabled(false);
+    SimHost::SimTrack* drums = add("audio", "Drums");
+    SimHost::SimTrack* group = add("folder", "Group");
+    deliver();
+    // Bob's track for the host track, as a download leaves it.
+    ZuMediaTrack* bob = m_media->findMemberFolder("bob", 2)->createSubTrack(
+        ZuMediaTrack::kAudio, nullptr, static_cast<quint64>(mirrorOf(drums)->uniqueId()));
+    bob->setName("Bob's drums");
+    bob->setColor(QColor(1, 2, 3));
+    m_adapter->setEnabled(true);
+    m_adapter->refreshFromHost();
+    ASSERT_EQ(mediaTrackOf(drums), bob);
+    const QColor bobColor = bob->color();
+
+    Plugin reverb("Reverb");
+    const int mark = undoMark();
+    m_host->rename(drums, "Mine now");
+    m_host->recolour(drums, arrangement()->contextOf(drums)->unknown(), 0xFF102030);
+    setParameter(drums, "volume", 0.75);
+    mirrorOf(drums)->pluginInsertLoaded(&reverb, 1);
+    m_host->addEvent(arrangement()->contextOf(drums), "Fill", clip(file("fill.wav")), 0.0, 1.0);
+    deliver();
+    mirrorOf(drums)->updateFromHost();
+    m_adapter->refreshFromHost();
+    EXPECT_EQ(undoSince(mark), QStringList());
+    EXPECT_EQ(bob->nodeName(), "Bob's drums");
+    EXPECT_EQ(bob->color(), bobColor);
+    EXPECT_NE(channelValue(bob, "Volume")->value(), 0.75);
+    EXPECT_EQ(bob->audioTrackChannel()->insertRack()->findPlugin(1), nullptr);
+    EXPECT_TRUE(bob->clips().isEmpty());
+
+    // A folder's adapter listens to nothing.
+    ZuMox3HostMediaTrackAdapter* folderAdapter = m_adapter->trackAdapter(mirrorOf(group));
+    ASSERT_NE(folderAdapter, nullptr);
+    EXPECT_FALSE(mirrorOf(group)->trackListeners().contains(folderAdapter));
+    EXPECT_TRUE(folderAdapter->watchedMedia().isEmpty());
+}
+
+// The clip of host media is the track's clip with its media id, whatever
+// the other fields of the id record say.
+TEST_F(MediaProjectAdapterTest, HostMediaFindsItsClipByMediaIdWithinTheTrack)
+{
+    m_adapter->refreshFromHost();
+    ZuMediaTrack* bass = mediaTrackOf(m_bassHost);
+    SimHost::SimEvent* event = addEvent("Take", clip(file("take.wav")), 1.0, 3.0);
+    ASSERT_EQ(bass->clips().size(), 1);
+    ZuMediaClip* made = bass->clips().first();
+    made->mediaIds().projectID = 999; // as downloaded into another project id
+    made->mediaIds().channelID = 7;
+
+    // Read again: the same clip, no second one.
+    m_adapter->clearTrackAdapters(nullptr);
+    m_adapter->refreshFromHost();
+    ASSERT_EQ(bass->clips().size(), 1);
+
+    const int mark = undoMark();
+    m_host->removeEvent(m_context, event);
+    update();
+    EXPECT_TRUE(bass->clips().isEmpty());
+    EXPECT_EQ(undoSince(mark), QStringList{"Removed Clip"});
+}
+
+TEST_F(MediaProjectAdapterTest, MediaFilesGoOnlyIntoTheProjectsFolders)
+{
+    SimHost::SimTrack* seq = add("midi", "Seq");
+    m_mirror->rebuildTracks();
+    m_adapter->refreshFromHost();
+    addEvent("Take", clip(file("take.wav")), 1.0, 3.0);
+    m_host->addPart(arrangement()->contextOf(seq), "Riff", 0.0, 1.0);
+    mirrorOf(seq)->updateFromHost();
+    deliver();
+    const QString partFile = mirrorOf(seq)->media().first()->filePath();
+    const QString audio = m_media->mediaFilePath(1, "ann") + "/take.wav";
+    const QString midi = m_media->mediaFilePath(2, "ann") + "/" + partFile;
+    auto contents = [](const QString& path) {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("missing");
+    };
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+
+    struct Row
+    {
+        int kind;
+        QStringList undo;
+    };
+    const Row rows[] = {{96, {}}, {64, {"Audio File created"}}, {128, {"MIDI File created"}}, {32, {}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        const int mark = undoMark();
+        m_adapter->collectMediaFiles(row.kind);
+        EXPECT_EQ(undoSince(mark), row.undo);
+    }
+    EXPECT_EQ(contents(audio), "RIFF");
+    EXPECT_NE(contents(midi), "missing");
+
+    // Audio is never overwritten; MIDI is written anew.
+    write(audio, "kept");
+    write(midi, "stale");
+    int mark = undoMark();
+    m_adapter->collectMediaFiles(64);
+    m_adapter->collectMediaFiles(128);
+    EXPECT_EQ(undoSince(mark), QStringList{"MIDI File created"});
+    EXPECT_EQ(contents(audio), "kept");
+    EXPECT_NE(contents(midi), "stale");
+
+    // A file that links out of the folder is neither deleted nor written.
+    const QString outside = m_dir.filePath("outside.mid");
+    write(outside, "theirs");
+    ASSERT_TRUE(QFile::remove(midi));
+    ASSERT_TRUE(QFile::link(outside, midi));
+    mark = undoMark();
+    m_adapter->collectMediaFiles(128);
+    EXPECT_EQ(undoSince(mark), QStringList());
+    EXPECT_EQ(contents(outside), "theirs");
+}
+
+TEST(MediaFileTarget, NamesAreOnePartInsideTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("audio");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(dir.path(), folder + "/up"));
+    struct Case
+    {
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"take1.wav", true}, {"", false},        {".", false},         {"..", false},     {"../x.wav", false},
+        {"a/b.wav", false},  {"/etc/x", false},  {"a\\b.wav", false}, {"up", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = ZuMox3HostMediaProjectAdapter::mediaFileTarget(folder, QString::fromUtf8(c.name));
+        EXPECT_EQ(target.isEmpty(), !c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(target, folder + "/" + c.name);
+        }
+    }
+    EXPECT_TRUE(ZuMox3HostMediaProjectAdapter::mediaFileTarget(QString(), "take1.wav").isEmpty());
+}
+
+TEST_F(MediaProjectAdapterTest, AnAdapterSwitchedOffHearsNothingAndMovesKeepTheMediaTrack)
+{
+    Plugin reverb("Reverb");
+    m_adapter->refreshFromHost();
+    ZuMediaTrack* bass = mediaTrackOf(m_bassHost);
+    mirrorOf(m_bassHost)->pluginInsertLoaded(&reverb, 2);
+    ZuAudioTrackChannel* channel = bass->audioTrackChannel();
+
+    // Switched off while another project is written into the host.
+    m_adapter->setEnabled(false);
+    auto* other = new ZuMediaProject();
+    other->createTrack(ZuMediaTrack::kAudio, nullptr, 4242)->setName("From the cloud");
+    auto* writer = new ZuMox3HostProjectAdapter(nullptr, m_mirror);
+    int mark = undoMark();
+    writer->applyMediaProject(other, QString());
+    deliver();
+    QStringList hostNames;
+    for (IZuHostTrack* track : m_mirror->allTracks(IZuHostProject::kAllTracks))
+        hostNames << track->name();
+    EXPECT_TRUE(hostNames.contains("From the cloud"));
+    EXPECT_EQ(undoSince(mark), QStringList());
+    EXPECT_EQ(m_media->allTracks(ZuMediaTrack::kAudio).size(), 1);
+    writer->release();
+    other->release();
+    m_adapter->setEnabled(true);
+
+    // Into a folder: the same media track, channel and insert.
+    SimHost::SimTrack* group = add("folder", "Group");
+    deliver();
+    mark = undoMark();
+    m_host->moveTrack(arrangement(), m_bassHost, group);
+    deliver();
+    EXPECT_FALSE(undoSince(mark).contains("Remove Track"));
+    EXPECT_EQ(mediaTrackOf(m_bassHost), bass);
+    EXPECT_EQ(bass->audioTrackChannel(), channel);
+    ASSERT_NE(channel->insertRack()->findPlugin(2), nullptr);
+    EXPECT_EQ(channel->insertRack()->findPlugin(2)->pluginName(), "MOX3: Reverb");
+    EXPECT_NE(m_adapter->trackAdapter(mirrorOf(m_bassHost)), nullptr);
 }
 
 } // namespace
