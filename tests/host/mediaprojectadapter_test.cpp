@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -396,6 +397,47 @@ TEST_F(MediaProjectAdapterTest, AnAdapterSwitchedOffHearsNothingAndMovesKeepTheM
     ASSERT_NE(channel->insertRack()->findPlugin(2), nullptr);
     EXPECT_EQ(channel->insertRack()->findPlugin(2)->pluginName(), "MOX3: Reverb");
     EXPECT_NE(m_adapter->trackAdapter(mirrorOf(m_bassHost)), nullptr);
+}
+
+TEST(RootMadeAdapter, FollowsTheActiveProjectAndLetsGoWhenItCloses)
+{
+    auto host = std::make_unique<SimHost::SimHost>();
+    auto* root = new ZuMox3HostAccess(nullptr);
+    EXPECT_EQ(root->createProjectAdapter(), nullptr) << "no host project yet";
+    SimHost::SimProject* song = host->projectManager()->open("song");
+    root->connectHost(static_cast<Tarvik::IHostServices*>(host->context()));
+    host->addTrack(song->arrangement(), "audio", "Bass");
+
+    auto* adapter = dynamic_cast<ZuMox3HostMediaProjectAdapter*>(root->createMediaProjectAdapter());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->ZuObject::name(), "ZuHostMediaProjectAdapter");
+    EXPECT_EQ(adapter->validator(), nullptr);
+    EXPECT_EQ(adapter->hostProject(), root->activeProject());
+    adapter->refreshFromHost();
+    EXPECT_EQ(adapter->trackAdapterCount(), 1);
+    EXPECT_EQ(adapter->project()->allTracks(ZuMediaTrack::kAudio).size(), 1);
+    ZuHostProjectAdapter* writer = root->createProjectAdapter();
+    EXPECT_NE(dynamic_cast<ZuMox3HostProjectAdapter*>(writer), nullptr);
+    writer->release();
+
+    // The host closes the project under the live adapter.
+    host->projectManager()->close(song);
+    EXPECT_EQ(adapter->hostProject(), nullptr);
+    EXPECT_EQ(adapter->trackAdapterCount(), 0);
+    adapter->refreshFromHost(); // nothing left to read
+    adapter->ZuObject::release();
+
+    // Disconnecting frees the mirrors: their tasks are let go first.
+    host->projectManager()->open("late");
+    auto* late = dynamic_cast<ZuMox3HostMediaProjectAdapter*>(root->createMediaProjectAdapter());
+    ASSERT_NE(late->hostProject(), nullptr);
+    root->disconnectHost();
+    EXPECT_EQ(late->hostProject(), nullptr);
+    late->ZuObject::release();
+    for (SimHost::SimProject* project : host->projectManager()->projects())
+        host->projectManager()->close(project);
+    root->release();
+    EXPECT_EQ(host->checkClean(), QStringList());
 }
 
 } // namespace
