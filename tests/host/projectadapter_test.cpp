@@ -2,6 +2,8 @@
 // clips, locks and folders, each change one named host edit.
 #include "hostmediafixture.h"
 
+#include "audio/zuaudioinsertplugin.h"
+#include "audio/zuaudioinserts.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "framework/qguivalue.h"
 #include "host/izuhostmedia.h"
@@ -49,10 +51,14 @@ protected:
         m_cloud->setCurrentUser("ann", 1);
         m_cloud->setProjectId(77);
         ASSERT_TRUE(m_cloud->addMemberFolder("bob", kBobId));
-        // New instrument tracks offer instruments to choose.
+        // New tracks offer instruments or two insert slots to choose from.
         m_project->onNewTrack([](SimHost::SimTrack* track) {
             if (track->type() == "instrument")
                 track->mixerChannel()->addSlot({"No MOX Instrument", "Grand", "Strings"});
+            if (track->type() != "audio")
+                return;
+            for (const QByteArray& slot : {QByteArray("inserts:slot1:effectType"), QByteArray("inserts:slot2:effectType")})
+                track->mixerChannel()->addParameter(slot)->setChoices({"None", "Reverb", "No Fx"});
         });
         m_adapter = new ZuMox3HostProjectAdapter(nullptr, m_mirror);
     }
@@ -116,6 +122,13 @@ protected:
         return mirror ? dynamic_cast<SimHost::SimTrack*>(mirror->hostTrack()) : nullptr;
     }
 
+    // The value chosen in an insert slot of a host track.
+    double insertChoice(quint64 id, int slot) const
+    {
+        const QByteArray key = QStringLiteral("inserts:slot%1:effectType").arg(slot).toUtf8();
+        return simTrack(id)->mixerChannel()->parameterNode(key)->realValue();
+    }
+
     ZuMediaProject* m_cloud = nullptr;
     ZuMox3HostProjectAdapter* m_adapter = nullptr;
 };
@@ -126,6 +139,8 @@ TEST_F(ProjectAdapterTest, MediaTracksBecomeNamedHostEdits)
     addClip(vox, "audio/take1.wav", 5001, 1.0);
     addClip(vox, "audio/take2.wav", 5002, 4.0); // not downloaded yet
     vox->audioTrackChannel()->valueByName("Volume")->setValue(0.5);
+    vox->audioTrackChannel()->insertRack()->obtainPlugin(0)->setPluginName("No Fx");
+    vox->audioTrackChannel()->insertRack()->obtainPlugin(1)->setPluginName("MOX3: Reverb");
     addTrack("ann", 1, ZuMediaTrack::kMidi, "Seq", 1002);
     ZuMediaTrack* synth = addTrack("ann", 1, ZuMediaTrack::kInstrument, "Synth", 1003);
     synth->instrumentTrackChannel()->setInstrumentPluginName("MOX3: Strings");
@@ -175,6 +190,8 @@ TEST_F(ProjectAdapterTest, MediaTracksBecomeNamedHostEdits)
         placed << QStringLiteral("%1 %2 %3").arg(media->mediaId()).arg(QFileInfo(media->filePath()).fileName()).arg(media->startTime());
     EXPECT_EQ(placed, (QStringList{"5001 take1.wav 1", "5002 take2.wav 4"}));
     EXPECT_FLOAT_EQ(hostTrack(1001)->findValue("volume")->floatValue(), 0.5f);
+    EXPECT_EQ(insertChoice(1001, 1), 0.0) << "\"No Fx\" is no plug-in";
+    EXPECT_EQ(insertChoice(1001, 2), 1.0);
     EXPECT_EQ(hostTrack(1003)->instrumentName(), "Strings");
     EXPECT_EQ(hostTrack(1004)->instrumentName(), QString()) << "no \"MOX3: \" name";
 
@@ -189,6 +206,11 @@ TEST_F(ProjectAdapterTest, MediaTracksBecomeNamedHostEdits)
     apply();
     EXPECT_EQ(editsSince(mark).first(), "1 Updated clip");
     EXPECT_EQ(hostTrack(1001)->media().first()->startTime(), 1.5);
+    addClip(vox, "audio/take3.wav", 5003, 8.0);
+    mark = editMark();
+    apply();
+    EXPECT_EQ(editsSince(mark).first(), "1 Added Meidia Clip");
+    EXPECT_EQ(hostTrack(1001)->media().size(), 3);
 
     // The collaborator's folder keeps the owner; read back whole.
     std::int64_t ownerId = 0;
