@@ -5,6 +5,7 @@
 #include "audio/zuaudioinserts.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "framework/qguivalue.h"
+#include "framework/zuvaluecontainer.h"
 #include "host/izuhostmedia.h"
 #include "host/izuhostplugin.h"
 #include "host/izuhostproject.h"
@@ -252,15 +253,17 @@ void ZuMox3HostMediaTrackAdapter::mediaColorChanged(IZuHostMedia* media)
     emit trackAttributeChanged();
 }
 
-ZuValueContainer* ZuMox3HostMediaTrackAdapter::trackChannel() const
+ZuValueContainer* ZuMox3HostMediaTrackAdapter::channelOf(ZuMediaTrack* track)
 {
-    switch (m_mediaTrack->mediaTrackType()) {
+    if (!track)
+        return nullptr;
+    switch (track->mediaTrackType()) {
     case IZuHostProject::kAudioTrack:
-        return m_mediaTrack->audioTrackChannel();
+        return track->audioTrackChannel();
     case IZuHostProject::kMidiTrack:
-        return m_mediaTrack->midiTrackChannel();
+        return track->midiTrackChannel();
     case IZuHostProject::kInstrumentTrack:
-        return m_mediaTrack->instrumentTrackChannel();
+        return track->instrumentTrackChannel();
     default:
         return nullptr;
     }
@@ -274,7 +277,7 @@ void ZuMox3HostMediaTrackAdapter::hostValueChanged(IZuHostValue* hostValue)
     for (std::size_t i = 0; i < std::size(kTrackValueLinks); ++i) {
         if (watched[i] != hostValue)
             continue;
-        ZuValueContainer* channel = trackChannel();
+        ZuValueContainer* channel = channelOf(m_mediaTrack);
         QGuiValue* value = channel ? channel->valueByName(QString::fromLatin1(kTrackValueLinks[i].channelName)) : nullptr;
         if (!value)
             return;

@@ -58,6 +58,9 @@ public:
     // Start and length of the clip from the host media, compared after
     // rounding; true when either changed.
     static bool syncClipTimes(IZuHostMedia* media, ZuMediaClip* clip);
+    // The values of the track's channel of its kind (audio, MIDI or
+    // instrument channel), or null.
+    static ZuValueContainer* channelOf(ZuMediaTrack* track);
 
 public slots:
     // Takes a watched host value over into the channel's value of that name.
@@ -71,8 +74,6 @@ private:
     void watch(IZuHostMedia* media);
     void unwatch(IZuHostMedia* media);
     void createClip(IZuHostMedia* media);
-    // The value container of the channel of the media track's kind, or null.
-    ZuValueContainer* trackChannel() const;
     void addUndoPoint(const QString& name);
     // A collaborator's track keeps what the host does to it.
     bool owned() const;

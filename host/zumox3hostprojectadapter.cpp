@@ -6,6 +6,7 @@
 #include "audio/zuaudiotrackchannel.h"
 #include "framework/qguivalue.h"
 #include "framework/zuutilities.h"
+#include "framework/zuvaluecontainer.h"
 #include "host/izuhostaudioclip.h"
 #include "host/izuhostmedia.h"
 #include "host/izuhostproject.h"
@@ -15,10 +16,10 @@
 #include "host/zumox3hostaccess.h"
 #include "host/zumox3hostmediapool.h"
 #include "host/zumox3hostmediaprojectadapter.h"
+#include "host/zumox3hostmediatrackadapter.h"
 #include "media/zumediaclip.h"
 #include "media/zumediatrack.h"
 #include "midi/zuinstrumenttrackchannel.h"
-#include "midi/zumiditrackchannel.h"
 
 #include <QDir>
 
@@ -333,24 +334,6 @@ void ZuMox3HostProjectAdapter::applyPlugins(ZuMediaTrack* mediaTrack, IZuHostTra
 
 QGuiValue* ZuMox3HostProjectAdapter::channelVolume(ZuMediaTrack* mediaTrack)
 {
-    if (!mediaTrack)
-        return nullptr;
-    const QString name = QStringLiteral("Volume");
-    switch (mediaTrack->mediaTrackType()) {
-    case IZuHostProject::kAudioTrack:
-        if (ZuAudioTrackChannel* channel = mediaTrack->audioTrackChannel())
-            return channel->valueByName(name);
-        break;
-    case IZuHostProject::kMidiTrack:
-        if (ZuMidiTrackChannel* channel = mediaTrack->midiTrackChannel())
-            return channel->valueByName(name);
-        break;
-    case IZuHostProject::kInstrumentTrack:
-        if (ZuInstrumentTrackChannel* channel = mediaTrack->instrumentTrackChannel())
-            return channel->valueByName(name);
-        break;
-    default:
-        break;
-    }
-    return nullptr;
+    ZuValueContainer* channel = ZuMox3HostMediaTrackAdapter::channelOf(mediaTrack);
+    return channel ? channel->valueByName(QStringLiteral("Volume")) : nullptr;
 }
