@@ -181,6 +181,8 @@ TEST_F(MediaProjectAdapterTest, HostChangesBecomeNamedMediaChanges)
          }, {}, [&] { return bass->clips().first()->time() == 2.5; }},
         {"event deleted", [&] { m_host->removeEvent(m_context, event); update(); }, {"Removed Clip"},
          [&] { return bass->clips().isEmpty(); }},
+        {"track deleted", [&] { m_host->removeTrack(arrangement(), keys); }, {"Remove Track"},
+         [&] { return m_media->allTracks(ZuMediaTrack::kAudio).size() == 1; }},
         {"MIDI part added", [&] {
              part = m_host->addPart(arrangement()->contextOf(seq), "Riff", 0.5, 1.5);
              mirrorOf(seq)->updateFromHost();
@@ -207,7 +209,7 @@ TEST_F(MediaProjectAdapterTest, HostChangesBecomeNamedMediaChanges)
         m_adapter->refreshFromHost();
         EXPECT_EQ(undoSince(again), QStringList());
     }
-    EXPECT_EQ(m_adapter->trackAdapterCount(), 5);
+    EXPECT_EQ(m_adapter->trackAdapterCount(), 4);
 }
 
 TEST_F(MediaProjectAdapterTest, CollaboratorsTracksKeepEverythingAndFoldersFollowNothing)
