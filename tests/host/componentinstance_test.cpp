@@ -152,6 +152,8 @@ const QStringList kTerminateCalls = {
     "host attributes IHostAttributeList.set ProjectSession",
     "host attributes IHostAttributeList.set RecordingSessionNumber",
     "host song IHostObject.setAttribute ZuMox3HostProjectAttributesName_Orvanta 1",
+    // The process object, told its project went, takes the active one.
+    "host projects IHostProjectManager.activeProject",
     "host context IHostServices.getService IUpdateHandler",
     "host updateHandler FUnknown.queryInterface IUpdateHandler",
     "host updateHandler IUpdateHandler.unregisterDependent",

@@ -364,9 +364,12 @@ protected:
         ZuMediaTrack* midi = folder->createSubTrack(ZuMediaTrack::kMidi, nullptr, 0);
         addClip(audio, ZuMediaFile::kAudio, QStringLiteral("audio/alice/take.wav"), m_event->mediaId());
         addClip(midi, ZuMediaFile::kMidi, QStringLiteral("midi/alice/Lead.mid"), m_part->mediaId());
-        addClip(audio, ZuMediaFile::kAudio, QStringLiteral("audio/alice/gone.wav"), 987654321);
+        addClip(audio, ZuMediaFile::kAudio, QStringLiteral("audio/alice/gone.wav"), kGoneId);
         ZuMediaProjectHandler::instance()->setProject(m_project);
         ASSERT_EQ(process()->connectedProject(), m_project);
+        // Added after the project went into the host: no host media of its id.
+        addClip(audio, ZuMediaFile::kAudio, QStringLiteral("audio/alice/late.wav"), kLateId);
+        m_project->addUndoPoint(QStringLiteral("late"));
     }
     void TearDown() override
     {
@@ -382,6 +385,9 @@ protected:
     }
     QString cloudPath(const QString& name) const { return m_project->projectFolder() + QLatin1Char('/') + name; }
 
+    static constexpr std::int64_t kGoneId = 987654321;
+    static constexpr std::int64_t kLateId = 987654322;
+
     SimProject* m_song = nullptr;
     SimHost::SimClip* m_clip = nullptr;
     SimHost::SimTrack* m_bass = nullptr;
@@ -395,6 +401,11 @@ TEST_F(ClipCopyTest, AnswersOnAnotherThreadFromTheClipsOfTheConnectedProject)
 {
     const QString exported =
         QStringLiteral("%1/midi/%2").arg(m_dir.filePath(QStringLiteral("song")), m_part->filePath());
+    IZuHostMedia* placed = mirror(m_song)->findMedia(std::uint64_t(kGoneId));
+    ASSERT_NE(placed, nullptr);
+    const QString offline = placed->filePath();
+    ASSERT_FALSE(offline.isEmpty());
+    ASSERT_FALSE(QFile::exists(offline));
     QFile::remove(exported);
     struct Target
     {
@@ -407,8 +418,10 @@ TEST_F(ClipCopyTest, AnswersOnAnotherThreadFromTheClipsOfTheConnectedProject)
          m_takePath},
         {"a clip on a MIDI track: the path itself", cloudPath(QStringLiteral("midi/alice/Lead.mid")),
          cloudPath(QStringLiteral("midi/alice/Lead.mid"))},
-        {"no host media of the clip's id", cloudPath(QStringLiteral("audio/alice/gone.wav")),
-         cloudPath(QStringLiteral("audio/alice/gone.wav"))},
+        {"a clip the project's apply placed offline: the host media's file",
+         cloudPath(QStringLiteral("audio/alice/gone.wav")), offline},
+        {"no host media of the clip's id", cloudPath(QStringLiteral("audio/alice/late.wav")),
+         cloudPath(QStringLiteral("audio/alice/late.wav"))},
         {"no clip", QStringLiteral("/elsewhere/other.wav"), QStringLiteral("/elsewhere/other.wav")},
     };
     struct Source
@@ -421,7 +434,8 @@ TEST_F(ClipCopyTest, AnswersOnAnotherThreadFromTheClipsOfTheConnectedProject)
     const Source sources[] = {
         {"an audio clip: the host media's file", QStringLiteral("audio/alice/take.wav"), m_takePath, false},
         {"a MIDI part: exported below the host project", QStringLiteral("midi/alice/Lead.mid"), exported, true},
-        {"no host media of the clip's id", QStringLiteral("audio/alice/gone.wav"), QString(), false},
+        {"a clip placed offline: the host media's file", QStringLiteral("audio/alice/gone.wav"), offline, false},
+        {"no host media of the clip's id", QStringLiteral("audio/alice/late.wav"), QString(), false},
         {"no clip", QStringLiteral("audio/alice/other.wav"), QString(), false},
     };
     QStringList targetAnswers;
@@ -456,6 +470,7 @@ TEST_F(ClipCopyTest, QuestionsWhileTheProjectChanges)
 {
     constexpr int kEdits = 40;
     constexpr int kQuestions = 200;
+    const int clips = process()->clipCopySnapshot().clips().size();
     const QString take = cloudPath(QStringLiteral("audio/alice/take.wav"));
     QStringList answers;
     std::thread sync([&] {
@@ -474,7 +489,7 @@ TEST_F(ClipCopyTest, QuestionsWhileTheProjectChanges)
     sync.join();
     EXPECT_EQ(answers.size(), kQuestions);
     EXPECT_EQ(answers.count(m_takePath), kQuestions);
-    EXPECT_EQ(process()->clipCopySnapshot().clips().size(), 3 + kEdits);
+    EXPECT_EQ(process()->clipCopySnapshot().clips().size(), clips + kEdits);
 }
 
 // A host event whose file was missing waits in the host media pool; the
@@ -523,8 +538,12 @@ TEST_F(ClipCopyTest, ADownloadedFileReloadsTheWaitingMediaOfItsClip)
         track->updateFromHost();
     m_host->flush();
     ZuMox3HostMediaPool* pool = mirror(m_song)->hostMediaPool();
-    ASSERT_EQ(pool->mediaPoolListeners().size(), 1);
-    IZuHostMedia* riff = pool->mediaPoolListeners().first();
+    IZuHostMedia* riff = nullptr;
+    for (IZuHostMedia* media : pool->mediaPoolListeners()) {
+        if (media->filePath() == m_dir.filePath(QStringLiteral("riff.wav")))
+            riff = media;
+    }
+    ASSERT_NE(riff, nullptr);
     m_project->addMemberFolder(QStringLiteral("bob"), 2);
     ZuMediaTrack* bobs = m_project->findMemberFolder(QStringLiteral("bob"), 2)->createSubTrack(ZuMediaTrack::kAudio,
                                                                                                nullptr, 0);
