@@ -1,13 +1,18 @@
 #include "processfixture.h"
 
+#include "audio/files/zumediafile.h"
 #include "cloud/zumediaprojectclient.h"
+#include "cloudservice.h"
+#include "cloudstore.h"
 #include "cova/shell/covaprocessextension.h"
 #include "framework/zusettingsstore.h"
 #include "host/zumox3componentinstance.h"
 #include "host/zumox3hostaccess.h"
 #include "host/zumox3hostproject.h"
+#include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
 #include "simhost/simproject.h"
 #include "simhost/simprojectmanager.h"
 #include "support/cloudsession.h"
@@ -19,6 +24,12 @@
 #include <QFileInfo>
 
 using orvanta::test::CloudSession;
+
+namespace {
+
+constexpr int kSeededFileBytes = 4096;
+
+} // namespace
 
 void ProcessFixture::SetUpTestSuite()
 {
@@ -100,7 +111,7 @@ bool ProcessFixture::writeLocalCopy()
     return saved;
 }
 
-bool ProcessFixture::seedDocument()
+bool ProcessFixture::seedDocument(const QString& bobsFile, qint64 bobsMediaId)
 {
     ZuMediaProjectClient* cloud = client();
     CloudSession* session = CloudSession::instance();
@@ -112,6 +123,24 @@ bool ProcessFixture::seedDocument()
     for (const char* member : {CloudSession::kAlice, CloudSession::kBob})
         document->addMemberFolder(QLatin1String(member), quint64(session->userId(QLatin1String(member))));
     document->setProjectId(seededProjectId());
+    if (!bobsFile.isEmpty()) {
+        const quint64 bob = quint64(session->userId(QLatin1String(CloudSession::kBob)));
+        ZuMediaTrack* track =
+            document->findMemberFolder(QLatin1String(CloudSession::kBob), bob)->createSubTrack(ZuMediaTrack::kAudio,
+                                                                                                nullptr, 0);
+        ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+        clip->setMediaFile(bobsFile);
+        clip->mediaIds().mediaID = quint64(bobsMediaId);
+        CloudStore& store = session->service().store();
+        const QString blob = store.newBlobPath();
+        QFile file(blob);
+        const QString remote = cloud->remoteProjectFolder(document) + QLatin1Char('/') + bobsFile;
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(kSeededFileBytes, 'b')) != kSeededFileBytes)
+            return false;
+        file.close();
+        if (!store.putFile(remote, qint64(bob), blob))
+            return false;
+    }
     const bool uploaded = cloud->uploadProject(document);
     document->release();
     return uploaded;

@@ -37,8 +37,10 @@ protected:
     // earlier download leaves it.
     bool writeLocalCopy();
     // The seeded project's document at the service, uploaded by the
-    // logged-in owner: alice's and bob's folders.
-    bool seedDocument();
+    // logged-in owner: alice's and bob's folders; with a file name, bob's
+    // folder holds an audio track with a clip of that file, which the
+    // service stores too.
+    bool seedDocument(const QString& bobsFile = QString(), qint64 bobsMediaId = 0);
     // The task list of a mirror holds the process object.
     bool isTaskOf(ZuMox3HostProject* mirror) const;
 

@@ -8,6 +8,9 @@
 #include "cova/shell/covaprocessextension.h"
 #include "framework/qguivalue.h"
 #include "plugins/zupluginuserinterface.h"
+#include "host/izuhostmedia.h"
+#include "host/izuhosttrack.h"
+#include "host/zumox3hostmediapool.h"
 #include "host/zumox3hostproject.h"
 #include "media/zumediaproject.h"
 #include "audio/zutransport.h"
@@ -105,5 +108,48 @@ TEST_F(ScenarioTest, StoringTheHostProjectLinksItToTheCloudProject)
     const QString hostFile = m_dir.filePath(QStringLiteral("song/song.prj"));
     EXPECT_TRUE(orvanta::test::spinUntil([&] { return storedDocument(remote).contains(hostFile.toUtf8()); }))
         << "the service's document holds the link";
+    stopPulling();
+}
+
+// Alice's host project carries the session of "First Song", whose local
+// copy she has: logging in opens the cloud project into the host once,
+// with bob's clip offline until the synchronisation brings its file.
+TEST_F(ScenarioTest, LoggingInBringsTheCloudProjectIntoTheHost)
+{
+    constexpr qint64 kRiffId = 5150;
+    const QString riff = QStringLiteral("audio/bob/riff.wav");
+    SimHost::SimProject* song = openSavedProject(QStringLiteral("song"));
+    ASSERT_EQ(initialize(), Tarvik::kResultOk);
+    startPulling();
+    ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
+    ASSERT_TRUE(seedDocument(riff, kRiffId));
+    ASSERT_TRUE(writeLocalCopy());
+    client()->logout();
+    ASSERT_TRUE(orvanta::test::spinUntil([] { return !ZuMediaProjectHandler::instance()->currentProject(); }));
+    mirror(song)->setProjectSession(quint64(seededProjectId()));
+
+    QStringList messages;
+    QObject::connect(client(), &ZuMediaProjectClient::newUserMessage, process(),
+                     [&messages](const QString& text, int) { messages << text; });
+    ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
+    EXPECT_EQ(messages.count(QStringLiteral("Synchronizing project 'First Song'")), 1);
+    EXPECT_EQ(messages.count(QStringLiteral("Synchronizing project 'First Song' done")), 1);
+    ZuMediaProject* open = process()->connectedProject();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->projectId(), seededProjectId());
+    EXPECT_EQ(mirror(song)->projectSession(), quint64(seededProjectId()));
+
+    QStringList folders;
+    for (IZuHostTrack* folder : mirror(song)->allTracks(IZuHostProject::kFolderTrack))
+        folders << folder->name();
+    EXPECT_TRUE(folders.contains(QLatin1String(CloudSession::kBob))) << folders.join(QLatin1Char(',')).toStdString();
+
+    // bob's clip went into the host offline; the synchronisation's copy brings it.
+    IZuHostMedia* placed = mirror(song)->findMedia(std::uint64_t(kRiffId));
+    ASSERT_NE(placed, nullptr);
+    const QString hostFile = placed->filePath();
+    ZuMox3HostMediaPool* pool = mirror(song)->hostMediaPool();
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return !pool->mediaPoolListeners().contains(placed); }));
+    EXPECT_TRUE(QFile::exists(hostFile));
     stopPulling();
 }
