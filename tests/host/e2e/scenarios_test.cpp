@@ -151,5 +151,18 @@ TEST_F(ScenarioTest, LoggingInBringsTheCloudProjectIntoTheHost)
     ZuMox3HostMediaPool* pool = mirror(song)->hostMediaPool();
     EXPECT_TRUE(orvanta::test::spinUntil([&] { return !pool->mediaPoolListeners().contains(placed); }));
     EXPECT_TRUE(QFile::exists(hostFile));
+
+    // Logged out, the project closes; logged in again, it opens again and
+    // the host gains nothing.
+    const int tracks = mirror(song)->allTracks(IZuHostProject::kAllTracks).size();
+    const int media = mirror(song)->allMedia().size();
+    client()->logout();
+    ASSERT_TRUE(orvanta::test::spinUntil([] { return !ZuMediaProjectHandler::instance()->currentProject(); }));
+    messages.clear();
+    ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
+    EXPECT_EQ(messages.count(QStringLiteral("Synchronizing project 'First Song' done")), 1);
+    ASSERT_NE(process()->connectedProject(), nullptr);
+    EXPECT_EQ(mirror(song)->allTracks(IZuHostProject::kAllTracks).size(), tracks);
+    EXPECT_EQ(mirror(song)->allMedia().size(), media);
     stopPulling();
 }
