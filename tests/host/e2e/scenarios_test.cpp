@@ -12,14 +12,19 @@
 #include "host/izuhosttrack.h"
 #include "host/zumox3hostmediapool.h"
 #include "host/zumox3hostproject.h"
+#include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "audio/zutransport.h"
 #include "media/zumediaprojectextension.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
 #include "simhost/simaudiostreamservice.h"
+#include "simhost/simclip.h"
+#include "simhost/simevent.h"
 #include "simhost/simhost.h"
 #include "simhost/simproject.h"
 #include "simhost/simprojectmanager.h"
+#include "simhost/simtrack.h"
 #include "support/cloudsession.h"
 #include "support/testboxes.h"
 #include "support/testwait.h"
@@ -34,8 +39,8 @@ using orvanta::test::CloudSession;
 
 namespace {
 
-// The seeded project's document as the service stores it now.
-QByteArray storedDocument(const QString& remotePath)
+// A file as the service stores it now; empty when it has none.
+QByteArray storedFile(const QString& remotePath)
 {
     QString blob;
     qint64 size = 0;
@@ -106,7 +111,7 @@ TEST_F(ScenarioTest, StoringTheHostProjectLinksItToTheCloudProject)
     EXPECT_FALSE(process()->isLinkChanged());
     EXPECT_TRUE(process()->canCloseHostProject(mirror(song), 0, 0));
     const QString hostFile = m_dir.filePath(QStringLiteral("song/song.prj"));
-    EXPECT_TRUE(orvanta::test::spinUntil([&] { return storedDocument(remote).contains(hostFile.toUtf8()); }))
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return storedFile(remote).contains(hostFile.toUtf8()); }))
         << "the service's document holds the link";
     stopPulling();
 }
@@ -164,5 +169,63 @@ TEST_F(ScenarioTest, LoggingInBringsTheCloudProjectIntoTheHost)
     ASSERT_NE(process()->connectedProject(), nullptr);
     EXPECT_EQ(mirror(song)->allTracks(IZuHostProject::kAllTracks).size(), tracks);
     EXPECT_EQ(mirror(song)->allMedia().size(), media);
+    stopPulling();
+}
+
+// A take alice records in the host and a MIDI part she plays become clips
+// of the cloud project, and the next synchronisation brings their files to
+// the service: the part exported below the host project's "midi" folder.
+TEST_F(ScenarioTest, ARecordedTakeAndAPlayedPartReachTheService)
+{
+    SimHost::SimProject* song = openSavedProject(QStringLiteral("song"));
+    ASSERT_EQ(initialize(), Tarvik::kResultOk);
+    startPulling();
+    ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
+    ASSERT_TRUE(seedDocument());
+    ZuMediaProjectClient* cloud = client();
+    ZuMediaProject* open = cloud->downloadProject(cloud->cloudProjectById(quint64(seededProjectId())), nullptr);
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(process()->connectedProject(), open);
+
+    const QString take = m_dir.filePath(QStringLiteral("song/take1.wav"));
+    QFile file(take);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 't'));
+    file.close();
+    SimHost::SimTrack* vocals = m_host->addTrack(song->arrangement(), "audio", QStringLiteral("Vocals"));
+    SimHost::SimTrack* keys = m_host->addTrack(song->arrangement(), "midi", QStringLiteral("Keys"));
+    m_host->flush();
+    mirror(song)->rebuildTracks();
+    m_host->flush();
+    SimHost::SimClip* clip = m_host->makeClip(QStringLiteral("take1"), take);
+    m_host->addEvent(song->arrangement()->contextOf(vocals), QStringLiteral("take1"), clip, 0.0, 2.0);
+    clip->release();
+    SimHost::SimEvent* part = m_host->addPart(song->arrangement()->contextOf(keys), QStringLiteral("Lead"), 0.0, 4.0);
+    m_host->addNote(part, 0, 60, 100, 0.5, 1.0);
+    for (IZuHostTrack* track : mirror(song)->allTracks(IZuHostProject::kAllTracks))
+        track->updateFromHost();
+    m_host->flush();
+    QStringList files;
+    for (ZuMediaTrack* track : open->allTracks(ZuMediaTrack::kAllTypes)) {
+        for (ZuMediaClip* mediaClip : track->clips())
+            files << mediaClip->mediaFile();
+    }
+    const QString name = QStringLiteral("audio/alice/take1.wav");
+    ASSERT_EQ(files.size(), 2);
+    ASSERT_TRUE(files.contains(name));
+    files.removeAll(name);
+    const QString partName = files.first();
+    ASSERT_TRUE(partName.startsWith(QStringLiteral("midi/alice/"))) << partName.toStdString();
+    const QString exported = m_dir.filePath(QStringLiteral("song/midi/")) + partName.mid(partName.lastIndexOf('/') + 1);
+
+    const QString remote = cloud->remoteProjectFolder(open) + QLatin1Char('/') + name;
+    const QString remotePart = cloud->remoteProjectFolder(open) + QLatin1Char('/') + partName;
+    EXPECT_TRUE(storedFile(remote).isEmpty());
+    ASSERT_TRUE(cloud->syncProject(open, nullptr));
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return !storedFile(remotePart).isEmpty(); }))
+        << "the part's file at the service";
+    EXPECT_TRUE(QFile::exists(exported)) << exported.toStdString();
+    EXPECT_TRUE(orvanta::test::spinUntil([&] { return storedFile(remote) == QByteArray(2048, 't'); }))
+        << "the take's file at the service";
     stopPulling();
 }
