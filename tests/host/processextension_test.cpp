@@ -383,6 +383,23 @@ protected:
         clip->setMediaFile(file);
         clip->mediaIds().mediaID = quint64(mediaId);
     }
+    // A user's event on Bass whose file "<name>.wav" is missing: the host
+    // media waiting in the pool, or null.
+    IZuHostMedia* addWaitingEvent(const QString& name)
+    {
+        const QString path = m_dir.filePath(name + QStringLiteral(".wav"));
+        SimHost::SimClip* clip = m_host->makeClip(name, path);
+        m_host->addEvent(m_song->arrangement()->contextOf(m_bass), name, clip, 4.0, 6.0);
+        clip->release();
+        for (IZuHostTrack* track : mirror(m_song)->allTracks(IZuHostProject::kAudioTrack))
+            track->updateFromHost();
+        m_host->flush();
+        for (IZuHostMedia* media : mirror(m_song)->hostMediaPool()->mediaPoolListeners()) {
+            if (media->filePath() == path)
+                return media;
+        }
+        return nullptr;
+    }
     QString cloudPath(const QString& name) const { return m_project->projectFolder() + QLatin1Char('/') + name; }
 
     static constexpr std::int64_t kGoneId = 987654321;
@@ -497,21 +514,10 @@ TEST_F(ClipCopyTest, QuestionsWhileTheProjectChanges)
 TEST_F(ClipCopyTest, ACopiedFileReloadsWaitingMediaOnTheGuiThread)
 {
     const QString arriving = m_dir.filePath(QStringLiteral("bob.wav"));
-    SimHost::SimClip* clip = m_host->makeClip(QStringLiteral("bob"), arriving);
-    m_host->addEvent(m_song->arrangement()->contextOf(m_bass), QStringLiteral("bob"), clip, 4.0, 6.0);
-    clip->release();
-    for (IZuHostTrack* track : mirror(m_song)->allTracks(IZuHostProject::kAudioTrack))
-        track->updateFromHost();
-    m_host->flush();
+    IZuHostMedia* bob = addWaitingEvent(QStringLiteral("bob"));
+    ASSERT_NE(bob, nullptr);
     ZuMox3HostMediaPool* pool = mirror(m_song)->hostMediaPool();
-    auto waiting = [pool, &arriving] {
-        for (IZuHostMedia* media : pool->mediaPoolListeners()) {
-            if (media->filePath() == arriving)
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(waiting());
+    auto waiting = [pool, bob] { return pool->mediaPoolListeners().contains(bob); };
     QFile file(arriving);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RIFF");
@@ -531,19 +537,9 @@ TEST_F(ClipCopyTest, ACopiedFileReloadsWaitingMediaOnTheGuiThread)
 // the connected project carries, wherever the member's folder puts it.
 TEST_F(ClipCopyTest, ADownloadedFileReloadsTheWaitingMediaOfItsClip)
 {
-    SimHost::SimClip* clip = m_host->makeClip(QStringLiteral("riff"), m_dir.filePath(QStringLiteral("riff.wav")));
-    m_host->addEvent(m_song->arrangement()->contextOf(m_bass), QStringLiteral("riff"), clip, 4.0, 6.0);
-    clip->release();
-    for (IZuHostTrack* track : mirror(m_song)->allTracks(IZuHostProject::kAudioTrack))
-        track->updateFromHost();
-    m_host->flush();
-    ZuMox3HostMediaPool* pool = mirror(m_song)->hostMediaPool();
-    IZuHostMedia* riff = nullptr;
-    for (IZuHostMedia* media : pool->mediaPoolListeners()) {
-        if (media->filePath() == m_dir.filePath(QStringLiteral("riff.wav")))
-            riff = media;
-    }
+    IZuHostMedia* riff = addWaitingEvent(QStringLiteral("riff"));
     ASSERT_NE(riff, nullptr);
+    ZuMox3HostMediaPool* pool = mirror(m_song)->hostMediaPool();
     m_project->addMemberFolder(QStringLiteral("bob"), 2);
     ZuMediaTrack* bobs = m_project->findMemberFolder(QStringLiteral("bob"), 2)->createSubTrack(ZuMediaTrack::kAudio,
                                                                                                nullptr, 0);
