@@ -269,7 +269,7 @@ void ZuMox3HostAudioClip::detachEvent(ZuMox3HostAudioEvent* event)
         event->colorMirror().removeColorListener(this);
         m_attachedEvent = nullptr;
     }
-    ZuMox3HostAudioEvent* next = m_attachedEvent;
+    ZuMox3HostAudioEvent* next = m_attachedEvent.data();
     if (!next) {
         ZuMox3HostAudioEventPool* pool = ZuMox3HostAudioEventPool::instance();
         next = pool ? pool->findOtherByHostClip(m_hostClip, event) : nullptr;

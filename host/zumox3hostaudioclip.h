@@ -3,10 +3,12 @@
 #include "host/izuhostaudioclip.h"
 #include "host/izumox3hostcolorlistener.h"
 #include "host/zuhostcounted.h"
+#include "host/zumox3hostaudioevent.h"
 #include "host/zumox3hostprojectnode.h"
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 
 class IZuHostMediaListener;
 class ZuMox3HostAudioEvent;
@@ -92,7 +94,7 @@ public:
     // No reference added.
     Tarvik::FUnknown* hostClip() const { return m_hostClip; }
     Tarvik::IHostAudioEvent* eventInterface() const { return m_eventInterface; }
-    ZuMox3HostAudioEvent* attachedEvent() const { return m_attachedEvent; }
+    ZuMox3HostAudioEvent* attachedEvent() const { return m_attachedEvent.data(); }
     ZuMox3HostAudioImage* audioImage() const { return m_image; }
 
     static constexpr const char* kSection = "ZuMox3HostAudioClip";
@@ -113,6 +115,8 @@ private:
     double m_start = 0.0;
     double m_length = 0.0;
     Tarvik::IHostAudioEvent* m_eventInterface = nullptr;
-    ZuMox3HostAudioEvent* m_attachedEvent = nullptr;
+    // Guarded: an event of the same host clip may go before a clip the
+    // media pool still keeps.
+    QPointer<ZuMox3HostAudioEvent> m_attachedEvent;
     bool m_pending = false;
 };
