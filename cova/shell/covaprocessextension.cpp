@@ -28,8 +28,15 @@ CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
 CovaProcessExtension::~CovaProcessExtension()
 {
     // Returns only once a call of the synchronisation thread has ended.
-    if (ZuMediaProjectClient* client = this->client())
+    if (ZuMediaProjectClient* client = this->client()) {
         client->setProcessInterface(nullptr);
+        // The base logs the client out, and the slots here are gone by then.
+        disconnect(client, nullptr, this, nullptr);
+    }
+    if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
+        disconnect(handler, nullptr, this, nullptr);
+    if (ZuMediaProject* project = m_connectedProject.data())
+        disconnect(project, nullptr, this, nullptr);
     if (ZuHostAccess* access = hostAccess())
         access->removeProjectListener(this);
     if (m_attachedProject)

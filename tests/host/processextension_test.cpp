@@ -93,7 +93,12 @@ TEST_F(ProcessExtensionTest, TheObjectIsATaskOfTheActiveProjectOnly)
         // A deactivated mirror that lives on must not keep the object.
         {"deactivated", [&] { m_host->projectManager()->deactivate(); }, [] { return nullptr; }},
         {"activated after none", [&] { m_host->projectManager()->activate(second); }, [&] { return second; }},
-        {"closed", [&] { m_host->projectManager()->close(second); }, [] { return nullptr; }},
+        {"closed",
+         [&] {
+             m_host->projectManager()->close(second);
+             second = nullptr;
+         },
+         [] { return nullptr; }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
