@@ -268,6 +268,12 @@ void SimHost::disable(const Tarvik::TUID& iid)
         m_context->add({SimObject::idName(iid), iid, nullptr, {}, true});
 }
 
+void SimHost::enable(const Tarvik::TUID& iid)
+{
+    if (Context::Service* service = m_context->find(iid))
+        service->disabled = false;
+}
+
 Tarvik::tresult SimHost::runCommand(const QString& category, const QString& name)
 {
     if (category != QLatin1String("File"))
