@@ -73,14 +73,7 @@ IZuDevice* ZuMox3ControlRoom::createStudioChannel(const QString& name)
 
 bool ZuMox3ControlRoom::removeStudioChannel(IZuDevice* device)
 {
-    if (!device)
-        return false;
-    auto* channels = queryHost<Tarvik::IHostControlRoomChannel>(m_controlRoom);
-    if (!channels)
-        return false;
-    const bool removed = channels->removeChannel(device->hostNode()) == Tarvik::kResultOk;
-    channels->release();
-    return removed;
+    return device && removeHostChannel<Tarvik::IHostControlRoomChannel>(m_controlRoom, device->hostNode());
 }
 
 bool ZuMox3ControlRoom::canCreateStudioChannels()

@@ -91,14 +91,7 @@ IZuDevice* ZuMox3HostMixer::createInputChannel(const QString& name, const QStrin
 
 bool ZuMox3HostMixer::removeChannel(IZuDevice* device)
 {
-    if (!device)
-        return false;
-    auto* channels = queryHost<Tarvik::IHostMixerChannel>(m_mixer);
-    if (!channels)
-        return false;
-    const bool removed = channels->removeChannel(device->hostNode()) == Tarvik::kResultOk;
-    channels->release();
-    return removed;
+    return device && removeHostChannel<Tarvik::IHostMixerChannel>(m_mixer, device->hostNode());
 }
 
 void ZuMox3HostMixer::enableControlRoom()

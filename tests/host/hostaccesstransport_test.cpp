@@ -3,6 +3,8 @@
 // handed between the transport device and the project mirrors, and the
 // order of the take-down.
 
+#include "rootfixture.h"
+
 #include "framework/sdkbase/attributeaccess.h"
 #include "framework/sdkbase/ihostattributelist.h"
 #include "framework/sdkbase/ihostservices.h"
@@ -28,27 +30,9 @@
 
 namespace {
 
-class RootTransportTest : public ::testing::Test
+class RootTransportTest : public RootFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_host = std::make_unique<SimHost::SimHost>();
-        m_mixer = std::make_unique<SimHost::SimMixer>(m_host.get());
-        m_root = new ZuMox3HostAccess(nullptr);
-    }
-
-    void TearDown() override
-    {
-        for (SimHost::SimProject* project : manager()->projects())
-            manager()->close(project);
-        m_root->release();
-        m_mixer.reset();
-        EXPECT_EQ(m_host->checkClean(), QStringList());
-    }
-
-    SimHost::SimProjectManager* manager() const { return m_host->projectManager(); }
-    void connect() { m_root->connectHost(static_cast<Tarvik::IHostServices*>(m_host->context())); }
     ZuMox3HostProject* mirror(SimHost::SimProject* project) const { return m_root->mirrorOf(project->document()); }
     // A recording as the host makes it: on, the host's idle call, off.
     void record()
@@ -70,10 +54,6 @@ protected:
         }
         return number;
     }
-
-    std::unique_ptr<SimHost::SimHost> m_host;
-    std::unique_ptr<SimHost::SimMixer> m_mixer;
-    ZuMox3HostAccess* m_root = nullptr;
 };
 
 TEST_F(RootTransportTest, ConnectMakesTheTransportDeviceThenTheMixer)

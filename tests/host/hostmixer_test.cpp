@@ -3,6 +3,7 @@
 // the host's interfaces, the control room's talkback and its switch.
 
 #include "devicefixture.h"
+#include "rootfixture.h"
 
 #include "framework/sdkbase/ihostservices.h"
 #include "host/hostapi/ihostcontrolroomchannel.h"
@@ -43,29 +44,13 @@ using SimHost::SimMixerChannel;
 
 // The root connected to a host with a mixer, a control room and an active
 // project, so that announced channels reach the device server.
-class HostMixerTest : public ::testing::Test
+class HostMixerTest : public RootFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_host = std::make_unique<SimHost::SimHost>();
-        m_mixer = std::make_unique<SimHost::SimMixer>(m_host.get());
-        m_root = new ZuMox3HostAccess(nullptr);
-    }
-
-    void TearDown() override
-    {
-        for (SimHost::SimProject* project : m_host->projectManager()->projects())
-            m_host->projectManager()->close(project);
-        m_root->release();
-        m_mixer.reset();
-        EXPECT_EQ(m_host->checkClean(), QStringList());
-    }
-
     void connect()
     {
-        m_host->projectManager()->open(QStringLiteral("song"));
-        m_root->connectHost(static_cast<Tarvik::IHostServices*>(m_host->context()));
+        manager()->open(QStringLiteral("song"));
+        RootFixture::connect();
     }
     IZuHostMixer* mixer() const { return m_root->hostMixer(); }
     IZuHostControlRoom* room() const { return mixer() ? mixer()->controlRoom() : nullptr; }
@@ -79,10 +64,6 @@ protected:
         return nullptr;
     }
     QStringList calls(int mark, const QString& filter) const { return m_host->log().since(mark, filter); }
-
-    std::unique_ptr<SimHost::SimHost> m_host;
-    std::unique_ptr<SimHost::SimMixer> m_mixer;
-    ZuMox3HostAccess* m_root = nullptr;
 };
 
 // Each row has a host of its own (the fixture's would count as live).

@@ -77,19 +77,20 @@ bool SimTransport::transportFlag()
 
 void SimTransport::tick()
 {
-    const QVector<Tarvik::ITransportSlave*> slaves = m_slaves;
-    for (Tarvik::ITransportSlave* slave : slaves) {
-        if (m_slaves.contains(slave))
-            slave->transportIdle();
-    }
+    tellSlaves(&Tarvik::ITransportSlave::transportIdle);
 }
 
 void SimTransport::stop()
 {
+    tellSlaves(&Tarvik::ITransportSlave::transportStopped);
+}
+
+void SimTransport::tellSlaves(void (Tarvik::ITransportSlave::*call)())
+{
     const QVector<Tarvik::ITransportSlave*> slaves = m_slaves;
     for (Tarvik::ITransportSlave* slave : slaves) {
         if (m_slaves.contains(slave))
-            slave->transportStopped();
+            (slave->*call)();
     }
 }
 

@@ -81,6 +81,8 @@ private:
     ~SimTransport() override;
 
     Tarvik::tresult reserved(int slot);
+    // The slaves still registered, over a copy of the list.
+    void tellSlaves(void (Tarvik::ITransportSlave::*call)());
 
     double m_position = 0.0;
     bool m_recording = false;
