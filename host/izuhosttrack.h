@@ -70,6 +70,9 @@ public:
     virtual bool hasInstrument() = 0;
     // The child tracks' media, then the track's own.
     virtual QList<IZuHostMedia*> allMedia() = 0;
+    // The 64-bit counterpart of int32Attribute, for values written by
+    // setInt64Attribute.
+    virtual bool int64Attribute(const QString& section, const QString& key, std::int64_t& out) = 0;
 
 protected:
     virtual ~IZuHostTrack() = default;

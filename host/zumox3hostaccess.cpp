@@ -314,7 +314,7 @@ QList<IZuDevice*> ZuMox3HostAccess::hostDevices()
 
 ZuHostMediaProjectAdapter* ZuMox3HostAccess::createMediaProjectAdapter()
 {
-    return new ZuMox3HostMediaProjectAdapter(this, this, nullptr, nullptr);
+    return new ZuMox3HostMediaProjectAdapter(this, this, nullptr);
 }
 
 ZuHostProjectAdapter* ZuMox3HostAccess::createProjectAdapter()

@@ -60,6 +60,8 @@ ZuMox3HostProject::ZuMox3HostProject(Tarvik::FUnknown* hostProject, ZuHostAccess
 
 ZuMox3HostProject::~ZuMox3HostProject()
 {
+    // Tasks still listed would keep pointers into the freed mirror.
+    detachTasks();
     if (m_mediaProjectAdapter)
         m_mediaProjectAdapter->ZuObject::release();
     m_mediaProjectAdapter = nullptr;

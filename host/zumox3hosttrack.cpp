@@ -106,6 +106,11 @@ bool ZuMox3HostTrack::int32Attribute(const QString& section, const QString& key,
     return ZuMox3HostProjectNode::int32Attribute(section, key, out);
 }
 
+bool ZuMox3HostTrack::int64Attribute(const QString& section, const QString& key, std::int64_t& out)
+{
+    return ZuMox3HostProjectNode::int64Attribute(section, key, out);
+}
+
 // Identity
 
 void ZuMox3HostTrack::ensureUniqueId()

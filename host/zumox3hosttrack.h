@@ -72,6 +72,7 @@ public:
     void syncMedia() override;
     bool hasInstrument() override { return true; }
     QList<IZuHostMedia*> allMedia() override;
+    bool int64Attribute(const QString& section, const QString& key, std::int64_t& out) override;
 
     // IZuMox3HostTrack
     Tarvik::FUnknown* hostTrack() override { return m_hostTrack; }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -104,6 +105,31 @@ TEST_F(HostProjectEditTest, WithoutAnEditHookNothingReachesTheHost)
         EXPECT_EQ(host->release(), 0);
     }
     EXPECT_TRUE(hostEdits().isEmpty());
+}
+
+TEST_F(HostProjectEditTest, OnlyEditsThatChangeOrHaveANameStayInTheHostsHistory)
+{
+    Track track(m_track);
+    struct Row
+    {
+        const char* edit;
+        std::function<void(IZuHostProjectEdit*)> act;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"begun only", [](IZuHostProjectEdit*) {}, false},
+        {"named", [](IZuHostProjectEdit* edit) { edit->setName("Updated clip"); }, true},
+        {"changed", [&](IZuHostProjectEdit* edit) { edit->addTrack(&track); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.edit);
+        const int before = hostEdits().size();
+        IZuHostProjectEdit* edit = m_mirror->createProjectEdit();
+        edit->begin(1);
+        row.act(edit);
+        edit->release();
+        EXPECT_EQ(hostEdits().size(), before + (row.kept ? 1 : 0));
+    }
 }
 
 } // namespace

@@ -34,6 +34,16 @@ void SimProjectEdit::record(const QString& operation, const QString& arguments)
     m_edits.last().operations.append(arguments.isEmpty() ? operation : operation + QLatin1Char(' ') + arguments);
 }
 
+std::int32_t SimProjectEdit::release()
+{
+    if (!m_edits.isEmpty()) {
+        const Edit& last = m_edits.last();
+        if (last.kind >= 0 && last.name.isEmpty() && last.operations.isEmpty())
+            m_edits.removeLast();
+    }
+    return unref();
+}
+
 Tarvik::tresult SimProjectEdit::begin(std::int32_t kind)
 {
     logCall(kEditInterface, QStringLiteral("begin"), QString::number(kind));

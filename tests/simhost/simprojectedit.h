@@ -25,7 +25,9 @@ public:
 
     Tarvik::tresult queryInterface(const Tarvik::TUID& iid, void** obj) override { return query(iid, obj); }
     std::int32_t addRef() override { return ref(); }
-    std::int32_t release() override { return unref(); }
+    // An edit released unnamed and without changes leaves no record, as
+    // in a host's edit history.
+    std::int32_t release() override;
 
     Tarvik::tresult begin(std::int32_t kind) override;
     Tarvik::tresult setName(Tarvik::FUnknown* project, const char16_t* name) override;
