@@ -58,3 +58,16 @@ inline Tarvik::FUnknown* hostObject(Tarvik::IHostServices* services, const Tarvi
         return nullptr;
     return static_cast<Tarvik::FUnknown*>(object);
 }
+
+// Asks the owner's channel interface (Channels) to remove the channel of
+// the host node; false without the interface or when the host refuses.
+template <typename Channels>
+bool removeHostChannel(Tarvik::FUnknown* owner, Tarvik::FUnknown* hostNode)
+{
+    auto* channels = queryHost<Channels>(owner);
+    if (!channels)
+        return false;
+    const bool removed = channels->removeChannel(hostNode) == Tarvik::kResultOk;
+    channels->release();
+    return removed;
+}

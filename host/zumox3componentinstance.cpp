@@ -668,10 +668,10 @@ Tarvik::tresult ZuMox3ComponentInstance::projectStored(Tarvik::IHostProjectDocum
 void ZuMox3ComponentInstance::transportStarted() {}
 void ZuMox3ComponentInstance::transportStopped() {}
 void ZuMox3ComponentInstance::transportLocated(double) {}
-void ZuMox3ComponentInstance::recordingStarted() {}
-void ZuMox3ComponentInstance::recordingStopped() {}
+void ZuMox3ComponentInstance::transportIdle() {}
+void ZuMox3ComponentInstance::reservedSlaveOperation() {}
 
-double ZuMox3ComponentInstance::callInterval()
+double ZuMox3ComponentInstance::idleInterval()
 {
     return kSlaveIntervalSeconds;
 }

@@ -159,9 +159,9 @@ public:
     void transportStarted() override;
     void transportStopped() override;
     void transportLocated(double seconds) override;
-    void recordingStarted() override;
-    void recordingStopped() override;
-    double callInterval() override;
+    void transportIdle() override;
+    void reservedSlaveOperation() override;
+    double idleInterval() override;
     void displayPosition(double seconds) override;
     // ICloseWindowNotification: deletes the window's wrapper.
     void windowClosed(Tarvik::IHostWindow* window) override;

@@ -39,6 +39,17 @@ void releaseObject(T*& object)
     object = nullptr;
 }
 
+// The transport device counts in 32 bits; the mirrors keep the stored 64.
+std::int32_t toSessionNumber(std::uint64_t number)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+}
+
+std::uint64_t fromSessionNumber(std::int32_t number)
+{
+    return static_cast<std::uint32_t>(number);
+}
+
 // A path object of the host set to the text; null when it fails.
 Tarvik::IHostPath* hostPath(Tarvik::IHostServices* services, const QString& text)
 {
@@ -156,7 +167,8 @@ void ZuMox3HostAccess::connectHost(Tarvik::IHostServices* services)
 
     auto* transport = hostService<Tarvik::IHostTransport>(m_services);
     if (transport)
-        m_transportDevice = new ZuMox3HostTransportDevice(this, transport, m_services, recordingSessionNumber);
+        m_transportDevice = new ZuMox3HostTransportDevice(this, transport, m_services,
+                                                          toSessionNumber(recordingSessionNumber));
 
     if (auto* tree = hostService<Tarvik::IHostObjectTree>(m_services)) {
         if (Tarvik::IHostValue* mixer = tree->findObject(kMixerObject, 0)) {
@@ -176,7 +188,7 @@ void ZuMox3HostAccess::disconnectHost()
     m_connected = 0;
     std::uint64_t recordingSessionNumber = 0;
     if (m_transportDevice)
-        recordingSessionNumber = m_transportDevice->recordingSessionNumber();
+        recordingSessionNumber = fromSessionNumber(m_transportDevice->recordingSessionNumber());
     releaseObject(m_transportDevice);
     releaseObject(m_hostMixer);
     releaseObject(m_groupTracks);
@@ -356,7 +368,7 @@ void ZuMox3HostAccess::projectActivated(Tarvik::IHostProjectDocument* project)
     announceControlRoom();
     mirror->rebuildTracks();
     if (m_transportDevice)
-        m_transportDevice->setRecordingSessionNumber(mirror->recordingSessionNumber());
+        m_transportDevice->setRecordingSessionNumber(toSessionNumber(mirror->recordingSessionNumber()));
     tellListeners([mirror](IZuHostProjectListener* listener) { listener->projectActivated(mirror); });
 }
 
@@ -377,7 +389,7 @@ void ZuMox3HostAccess::projectOpened(Tarvik::IHostProjectDocument* project)
         m_deviceServer->removeAllDevices();
     ZuMox3HostProject* mirror = createMirror(project);
     if (mirror && m_transportDevice)
-        m_transportDevice->setRecordingSessionNumber(mirror->recordingSessionNumber());
+        m_transportDevice->setRecordingSessionNumber(toSessionNumber(mirror->recordingSessionNumber()));
     IZuHostProject* opened = mirror;
     tellListeners([opened](IZuHostProjectListener* listener) { listener->projectActivated(opened); });
     restoreActiveDevices();
@@ -386,7 +398,8 @@ void ZuMox3HostAccess::projectOpened(Tarvik::IHostProjectDocument* project)
 void ZuMox3HostAccess::projectClosed(Tarvik::IHostProjectDocument* project)
 {
     if (ZuMox3HostProject* mirror = mirrorOf(project)) {
-        const std::uint64_t number = m_transportDevice ? m_transportDevice->recordingSessionNumber() : 0;
+        const std::uint64_t number =
+            m_transportDevice ? fromSessionNumber(m_transportDevice->recordingSessionNumber()) : 0;
         tellListeners([mirror](IZuHostProjectListener* listener) { listener->projectClosed(mirror); });
         mirror->setRecordingSessionNumber(number);
         mirror->markSessionStored();

@@ -5,14 +5,18 @@
 
 namespace Tarvik {
 
+class ITransportSlave;
+
 // The host's transport as the module reads it.
 class IHostTransportState : public FUnknown
 {
 public:
     static constexpr TUID iid = Iid::IHostTransportState;
 
-    virtual tresult reserved4() = 0;  // 4
-    virtual tresult reserved5() = 0;  // 5
+    // 4 and 5: followers the host calls at their idle interval (kept, not
+    // counted, until removed).
+    virtual tresult addTransportSlave(ITransportSlave* slave) = 0;
+    virtual tresult removeTransportSlave(ITransportSlave* slave) = 0;
     virtual tresult reserved6() = 0;  // 6
     virtual tresult reserved7() = 0;  // 7
     virtual tresult reserved8() = 0;  // 8

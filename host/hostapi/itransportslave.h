@@ -2,17 +2,19 @@
 
 namespace Tarvik {
 
-// A follower of the host's transport; no reference counting.
+// A follower of the host's transport; no reference counting. The host
+// calls it on its GUI thread.
 class ITransportSlave
 {
 public:
     virtual void transportStarted() = 0;
     virtual void transportStopped() = 0;
     virtual void transportLocated(double seconds) = 0;
-    virtual void recordingStarted() = 0;
-    virtual void recordingStopped() = 0;
-    // The interval in seconds at which the host calls the follower.
-    virtual double callInterval() = 0;
+    // Called by the host at the follower's idle interval.
+    virtual void transportIdle() = 0;
+    virtual void reservedSlaveOperation() = 0;
+    // The interval in seconds at which the host calls transportIdle.
+    virtual double idleInterval() = 0;
 
 protected:
     ~ITransportSlave() = default;

@@ -1,4 +1,5 @@
 #include "devicefixture.h"
+#include "rootfixture.h"
 
 #include "framework/sdkbase/ihostservices.h"
 #include "host/hostapi/ihostvalue.h"
@@ -20,27 +21,9 @@ namespace {
 using SimHost::SimMixerChannel;
 
 // The root with the host's mixer and control room.
-class RootDevicesTest : public ::testing::Test
+class RootDevicesTest : public RootFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_host = std::make_unique<SimHost::SimHost>();
-        m_mixer = std::make_unique<SimHost::SimMixer>(m_host.get());
-        m_root = new ZuMox3HostAccess(nullptr);
-    }
-
-    void TearDown() override
-    {
-        for (SimHost::SimProject* project : manager()->projects())
-            manager()->close(project);
-        m_root->release();
-        m_mixer.reset();
-        EXPECT_EQ(m_host->checkClean(), QStringList());
-    }
-
-    SimHost::SimProjectManager* manager() const { return m_host->projectManager(); }
-    void connect() { m_root->connectHost(static_cast<Tarvik::IHostServices*>(m_host->context())); }
     QStringList deviceNames() const
     {
         QStringList list;
@@ -49,10 +32,6 @@ protected:
         list.sort();
         return list;
     }
-
-    std::unique_ptr<SimHost::SimHost> m_host;
-    std::unique_ptr<SimHost::SimMixer> m_mixer;
-    ZuMox3HostAccess* m_root = nullptr;
 };
 
 TEST_F(RootDevicesTest, NotificationsReachTheServerOnlyWithAnActiveMirror)

@@ -28,6 +28,7 @@
 #include "simhost/simprojectmanager.h"
 #include "simhost/simspeakerarrangement.h"
 #include "simhost/simupdatehandler.h"
+#include "simhost/simvideoplayer.h"
 
 #include <QVector>
 
@@ -267,6 +268,12 @@ void SimHost::disable(const Tarvik::TUID& iid)
         m_context->add({SimObject::idName(iid), iid, nullptr, {}, true});
 }
 
+void SimHost::enable(const Tarvik::TUID& iid)
+{
+    if (Context::Service* service = m_context->find(iid))
+        service->disabled = false;
+}
+
 Tarvik::tresult SimHost::runCommand(const QString& category, const QString& name)
 {
     if (category != QLatin1String("File"))
@@ -435,6 +442,10 @@ QStringList SimHost::checkClean() const
         problems << QStringLiteral("%1 project notifications registered").arg(m_projectManager->notificationCount());
     if (m_projectManager->storageRegistrations() != 0)
         problems << QStringLiteral("%1 storage notifications registered").arg(m_projectManager->storageRegistrations());
+    if (SimVideoPlayer::registrations() != 0)
+        problems << QStringLiteral("%1 video callbacks registered").arg(SimVideoPlayer::registrations());
+    if (m_transport->slaveCount() != 0)
+        problems << QStringLiteral("%1 transport slaves registered").arg(m_transport->slaveCount());
     if (m_deviceManager->dependentCount() != 0)
         problems << QStringLiteral("%1 device dependents registered").arg(m_deviceManager->dependentCount());
     if (!m_projectManager->projects().isEmpty())

@@ -74,6 +74,8 @@ public:
     void addFactory(const QString& name, const Tarvik::TUID& iid, std::function<Tarvik::FUnknown*()> make);
     // The service or factory of the id fails from now on.
     void disable(const Tarvik::TUID& iid);
+    // The service or factory of the id answers again.
+    void enable(const Tarvik::TUID& iid);
 
     // The name the context's application info gives ("SimHost" at first).
     void setApplicationName(const QString& name);

@@ -1,10 +1,13 @@
 #include "simhost/simmixer.h"
 
+#include "simhost/simcontrolroom.h"
 #include "simhost/simdevicemanager.h"
 #include "simhost/simhost.h"
 #include "simhost/simmixerchannel.h"
+#include "simhost/simmixerobject.h"
 #include "simhost/simobjecttree.h"
 #include "simhost/simupdatehandler.h"
+#include "simhost/simvideoplayer.h"
 
 namespace SimHost {
 
@@ -17,11 +20,28 @@ constexpr int kNoEffect = 0;
 SimMixer::SimMixer(SimHost* host)
     : m_host(host)
 {
-    m_mixer = new SimNode(&host->log(), "Mixer", QStringLiteral("mixer"));
-    m_channels = m_mixer->addChild(new SimNode(&host->log(), "Channels", QStringLiteral("channels")));
+    m_mixerObject = new SimMixerObject(host, &host->log());
+    m_mixer = m_mixerObject;
+    m_channels = m_mixerObject->channels();
+    m_mixer->addMember("delayCompConstrained",
+                       new SimNode(&host->log(), "value", QStringLiteral("delayCompConstrained")));
     host->objectTree()->addObject("MOX Mixer", m_mixer);
-    m_room = new SimNode(&host->log(), "ControlRoom", QStringLiteral("room"));
+    m_controlRoom = new SimControlRoom(host, &host->log());
+    m_room = m_controlRoom;
     host->objectTree()->addObject("MOX Control Room", m_room);
+}
+
+void SimMixer::setAnnounceCreated(bool on)
+{
+    m_mixerObject->setAnnounceCreated(on);
+    m_controlRoom->setAnnounceCreated(on);
+}
+
+SimVideoPlayer* SimMixer::addVideoPlayer(const QString& title)
+{
+    auto* player = new SimVideoPlayer(&m_host->log(), title);
+    m_channels->addChild(player);
+    return player;
 }
 
 SimNode* SimMixer::childOfType(SimNode* node, const QByteArray& type, bool make)
@@ -118,18 +138,28 @@ void SimMixer::rename(SimNode* channel, const QString& title)
 
 void SimMixer::deleteChannel(SimNode* parent, SimNode* channel)
 {
+    deleteChannelOf(m_host, parent, channel);
+}
+
+void SimMixer::deleteChannelOf(SimHost* host, SimNode* parent, SimNode* channel)
+{
     channel->addRef();
-    m_host->updateHandler()->tell(channel->unknown(), SimHost::kWillDestroyMessage);
-    announce(channel, SimHost::kWillDestroyMessage);
+    host->updateHandler()->tell(channel->unknown(), SimHost::kWillDestroyMessage);
+    announceTo(host, channel, SimHost::kWillDestroyMessage);
     if (parent->takeChild(channel))
         channel->release();
-    m_host->updateHandler()->tell(channel->unknown(), SimHost::kDestroyedMessage);
+    host->updateHandler()->tell(channel->unknown(), SimHost::kDestroyedMessage);
     channel->release();
 }
 
 void SimMixer::announce(SimNode* node, std::int32_t message)
 {
-    m_host->deviceManager()->changed(node ? static_cast<Tarvik::IHostValue*>(node) : nullptr, message);
+    announceTo(m_host, node, message);
+}
+
+void SimMixer::announceTo(SimHost* host, SimNode* node, std::int32_t message)
+{
+    host->deviceManager()->changed(node ? static_cast<Tarvik::IHostValue*>(node) : nullptr, message);
 }
 
 void SimMixer::touch(SimNode* node, std::int32_t message)

@@ -37,9 +37,10 @@ public:
     // The parameters of a mixer channel of the type.
     static QByteArrayList channelParameters(const QByteArray& type);
 
-private:
+protected:
     ~SimMixerChannel() override = default;
 
+private:
     static SimNode* nodeOf(Tarvik::FUnknown* object);
 
     QVector<std::uint64_t> m_speakers;

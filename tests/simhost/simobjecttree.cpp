@@ -35,6 +35,12 @@ void SimObjectTree::addObject(const QByteArray& name, SimNode* object)
     m_objects.insert(name, object);
 }
 
+void SimObjectTree::removeObject(const QByteArray& name)
+{
+    if (SimNode* old = m_objects.take(name))
+        old->release();
+}
+
 namespace {
 
 // A node and its attribute list, with its children and members.

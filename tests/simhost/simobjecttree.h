@@ -28,6 +28,8 @@ public:
     // A top-level object under the name (takes the caller's reference;
     // replaces and releases an older one).
     void addObject(const QByteArray& name, SimNode* object);
+    // The host no longer has the object (released).
+    void removeObject(const QByteArray& name);
     // Simulated objects the tree holds with their children (the host's own).
     int objectCount() const;
 

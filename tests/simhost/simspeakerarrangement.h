@@ -24,6 +24,8 @@ public:
 
     // The host's own filling.
     void fill(const QVector<std::uint64_t>& entries) { m_entries = entries; }
+    // The list as the host reads it (not logged).
+    QVector<std::uint64_t> entries() const { return m_entries; }
 
 private:
     ~SimSpeakerArrangement() override = default;

@@ -1,5 +1,6 @@
 #include "simhost/simtransport.h"
 
+#include "host/hostapi/itransportslave.h"
 #include "simhost/simnode.h"
 
 namespace SimHost {
@@ -7,6 +8,7 @@ namespace SimHost {
 namespace {
 
 const QString kTransportInterface = QStringLiteral("IHostTransportState");
+const QString kReadingsInterface = QStringLiteral("IHostTransport");
 
 } // namespace
 
@@ -38,6 +40,58 @@ bool SimTransport::isRecording()
 {
     logCall(kTransportInterface, QStringLiteral("isRecording"));
     return m_recording;
+}
+
+Tarvik::tresult SimTransport::addTransportSlave(Tarvik::ITransportSlave* slave)
+{
+    logCall(kTransportInterface, QStringLiteral("addTransportSlave"));
+    if (!slave || m_slaves.contains(slave))
+        return Tarvik::kResultFalse;
+    m_slaves.append(slave);
+    return Tarvik::kResultOk;
+}
+
+Tarvik::tresult SimTransport::removeTransportSlave(Tarvik::ITransportSlave* slave)
+{
+    logCall(kTransportInterface, QStringLiteral("removeTransportSlave"));
+    return m_slaves.removeAll(slave) > 0 ? Tarvik::kResultOk : Tarvik::kResultFalse;
+}
+
+double SimTransport::currentPosition()
+{
+    logCall(kReadingsInterface, QStringLiteral("currentPosition"));
+    return m_position;
+}
+
+bool SimTransport::recordState()
+{
+    logCall(kReadingsInterface, QStringLiteral("recordState"));
+    return m_recording;
+}
+
+bool SimTransport::transportFlag()
+{
+    logCall(kReadingsInterface, QStringLiteral("transportFlag"));
+    return m_transportFlag;
+}
+
+void SimTransport::tick()
+{
+    tellSlaves(&Tarvik::ITransportSlave::transportIdle);
+}
+
+void SimTransport::stop()
+{
+    tellSlaves(&Tarvik::ITransportSlave::transportStopped);
+}
+
+void SimTransport::tellSlaves(void (Tarvik::ITransportSlave::*call)())
+{
+    const QVector<Tarvik::ITransportSlave*> slaves = m_slaves;
+    for (Tarvik::ITransportSlave* slave : slaves) {
+        if (m_slaves.contains(slave))
+            (slave->*call)();
+    }
 }
 
 double SimTransport::reservedReal14()

@@ -6,14 +6,15 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QVector>
 
 namespace SimHost {
 
 class SimNode;
 
-// The host's transport state: position in seconds, the recording state and
-// named host values (nodes of type "value"); the same object is the host's
-// transport.
+// The host's transport state: position in seconds, the recording state,
+// named host values (nodes of type "value") and the registered transport
+// slaves; the same object is the host's transport with its readings.
 class SimTransport : public SimObject, public Tarvik::IHostTransportState, public Tarvik::IHostTransport
 {
 public:
@@ -23,8 +24,8 @@ public:
     std::int32_t addRef() override { return ref(); }
     std::int32_t release() override { return unref(); }
 
-    Tarvik::tresult reserved4() override { return reserved(4); }
-    Tarvik::tresult reserved5() override { return reserved(5); }
+    Tarvik::tresult addTransportSlave(Tarvik::ITransportSlave* slave) override;
+    Tarvik::tresult removeTransportSlave(Tarvik::ITransportSlave* slave) override;
     Tarvik::tresult reserved6() override { return reserved(6); }
     Tarvik::tresult reserved7() override { return reserved(7); }
     Tarvik::tresult reserved8() override { return reserved(8); }
@@ -53,8 +54,22 @@ public:
     Tarvik::tresult reserved31() override { return reserved(31); }
     Tarvik::FUnknown* findValue(const char* name) override;
 
+    // IHostTransport: the readings, logged under that interface.
+    double currentPosition() override;
+    bool recordState() override;
+    bool transportFlag() override;
+
     void setPosition(double seconds) { m_position = seconds; }
+    // The user switches recording on or off; slaves see it at the next tick.
     void setRecording(bool on) { m_recording = on; }
+    // The answer of the transport flag reading.
+    void setTransportFlag(bool on) { m_transportFlag = on; }
+    // The host's idle timer: each registered slave's idle operation, in
+    // registration order.
+    void tick();
+    // The user stops the transport: each slave's transportStopped.
+    void stop();
+    int slaveCount() const { return m_slaves.size(); }
     // The answers of slots 14, 15 and 17.
     void setAnswers(double real14, double real15, bool flag17);
     // A named host value the transport hands out (held by the transport).
@@ -66,12 +81,16 @@ private:
     ~SimTransport() override;
 
     Tarvik::tresult reserved(int slot);
+    // The slaves still registered, over a copy of the list.
+    void tellSlaves(void (Tarvik::ITransportSlave::*call)());
 
     double m_position = 0.0;
     bool m_recording = false;
     double m_real14 = 0.0;
     double m_real15 = 0.0;
     bool m_flag17 = false;
+    bool m_transportFlag = false;
+    QVector<Tarvik::ITransportSlave*> m_slaves;
     QMap<QByteArray, SimNode*> m_values;
     int m_ownObjects = 0;
 };
