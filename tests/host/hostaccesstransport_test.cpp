@@ -139,21 +139,28 @@ TEST_F(RootTransportTest, TheSessionNumberTravelsBetweenTransportAndMirrors)
     record();
     const int mark = m_host->log().mark();
     m_root->disconnectHost();
+    const QStringList lines =
+        m_host->log().since(mark).filter(QRegularExpression("removeTransportSlave|(talkback|delayCompConstrained) "
+                                                            "FUnknown|setAttribute|removeStorage|removeDependent$|"
+                                                            "removeProjectNotification"));
+    ASSERT_EQ(lines.size(), 10) << qPrintable(lines.join('\n'));
     // The talkback member is left by the switch value and the control room,
     // the delay member by the mixer.
-    EXPECT_EQ(m_host->log().since(mark).filter(QRegularExpression("removeTransportSlave|(talkback|delayCompConstrained) "
-                                                                  "FUnknown|setAttribute|removeStorage|removeDependent$|"
-                                                                  "removeProjectNotification")),
-              (QStringList{"host transport IHostTransportState.removeTransportSlave",
-                           "host talkback FUnknown.queryInterface FUnknown",
-                           "host talkback FUnknown.queryInterface FUnknown",
-                           "host delayCompConstrained FUnknown.queryInterface FUnknown",
-                           "host second IHostObject.setAttribute ZuMox3HostProjectAttributesName_ 1",
-                           "host second IHostProjectDocument.removeStorageNotification",
-                           "host third IHostObject.setAttribute ZuMox3HostProjectAttributesName_ 1",
-                           "host third IHostProjectDocument.removeStorageNotification",
-                           "host devices IHostDeviceManager.removeDependent",
-                           "host projects IHostProjectManager.removeProjectNotification"}));
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"host transport IHostTransportState.removeTransportSlave",
+                                            "host talkback FUnknown.queryInterface FUnknown",
+                                            "host talkback FUnknown.queryInterface FUnknown",
+                                            "host delayCompConstrained FUnknown.queryInterface FUnknown"}));
+    // The mirrors go in no set order among themselves; each stores the
+    // number before it stops listening.
+    for (const char* name : {"second", "third"}) {
+        const int stored =
+            lines.indexOf(QStringLiteral("host %1 IHostObject.setAttribute ZuMox3HostProjectAttributesName_ 1").arg(name));
+        EXPECT_GE(stored, 4) << name;
+        EXPECT_EQ(lines.value(stored + 1),
+                  QStringLiteral("host %1 IHostProjectDocument.removeStorageNotification").arg(name));
+    }
+    EXPECT_EQ(lines.mid(8), (QStringList{"host devices IHostDeviceManager.removeDependent",
+                                         "host projects IHostProjectManager.removeProjectNotification"}));
     EXPECT_EQ(storedNumber(second), 7);
     EXPECT_EQ(storedNumber(third), 7);
     EXPECT_EQ(m_host->transport()->slaveCount(), 0);
