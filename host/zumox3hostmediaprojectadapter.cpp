@@ -3,6 +3,7 @@
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zutransport.h"
+#include "cloud/zulocalpath.h"
 #include "framework/qguivalue.h"
 #include "framework/zuutilities.h"
 #include "host/izuhostmedia.h"
@@ -101,9 +102,7 @@ QString ZuMox3HostMediaProjectAdapter::mediaFileTarget(const QString& folder, co
         return QString();
     const QString target = folder + QLatin1Char('/') + cleanPathPart(name);
     // Resolved through links: a file that links out is outside.
-    if (!liesWithinFolder(target, folder) || canonicalPath(target) == canonicalPath(folder))
-        return QString();
-    return target;
+    return ZuLocalPath::liesBelow(folder, target) ? target : QString();
 }
 
 // --- Project tasks -------------------------------------------------------------

@@ -145,7 +145,10 @@ QString CovaClipCopySnapshot::exportMidiPart(const Clip& clip, const QString& fo
     const QString midiFolder = QStringLiteral("%1/%2").arg(folder, QLatin1String(kMidiFolder));
     if (!QDir().mkpath(midiFolder))
         return QString();
-    const QString path = QStringLiteral("%1/%2").arg(midiFolder, name);
+    // Resolved through links: nothing is removed or written outside the folder.
+    const QString path = ZuLocalPath::childPath(folder, midiFolder, {name});
+    if (path.isEmpty())
+        return QString();
     if (QFile::exists(path) && !QFile::remove(path))
         return QString();
     ZuMidiFileWriter writer(path);
