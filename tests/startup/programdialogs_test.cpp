@@ -1,7 +1,8 @@
 // Every kind of box the program opens, on a real X server: the launcher
-// runs on the tests' private Xvfb against the local service and is driven
-// as a user drives it, by XTEST clicks and keys at the window's fixed
-// places. Each box is looked at on the server's screen, not through Qt:
+// runs on the tests' private Xvfb against the local service, both ways in
+// (RunZuApp, and the application interface with its 16 ms pump), and is
+// driven as a user drives it, by XTEST clicks and keys at the window's
+// fixed places. Each box is looked at on the server's screen, not through Qt:
 // a box that is one colour (never painted) fails. The screens are saved as
 // build/snapshots/program-dialog-<name>.png.
 #include "support/testenv.h"
@@ -82,31 +83,33 @@ bool isUniform(const QImage& picture)
     return true;
 }
 
-class ProgramDialogs : public ::testing::Test
+// The launcher's options: none (RunZuApp) or the application interface.
+class ProgramDialogs : public ::testing::TestWithParam<const char*>
 {
 protected:
-    void SetUp() override
+    // One service for the runs, which the client finds through the
+    // registry, as in the program.
+    static void SetUpTestSuite()
     {
-        if (!m_server.start())
-            GTEST_SKIP() << m_server.error().toStdString();
-        m_state = QDir::temp().filePath(QStringLiteral("program-dialogs-state"));
-        QDir(m_state).removeRecursively();
+        s_state = QDir::temp().filePath(QStringLiteral("program-dialogs-state"));
+        QDir(s_state).removeRecursively();
         QProcess add;
         add.start(QStringLiteral(ORVANTA_CLOUD_SERVICE),
-                  {QStringLiteral("--state-dir"), m_state, QStringLiteral("--add-user"), kUser});
+                  {QStringLiteral("--state-dir"), s_state, QStringLiteral("--add-user"), kUser});
         ASSERT_TRUE(add.waitForStarted(kStartMs));
         add.write((kPassword + QLatin1Char('\n')).toUtf8());
         add.closeWriteChannel();
         ASSERT_TRUE(add.waitForFinished(kStartMs));
         ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
 
-        m_service.start(QStringLiteral(ORVANTA_CLOUD_SERVICE),
-                        {QStringLiteral("--listen"), QStringLiteral("127.0.0.2:0"), QStringLiteral("--state-dir"),
-                         m_state});
-        ASSERT_TRUE(m_service.waitForStarted(kStartMs));
+        s_service = new QProcess;
+        s_service->start(QStringLiteral(ORVANTA_CLOUD_SERVICE),
+                         {QStringLiteral("--listen"), QStringLiteral("127.0.0.2:0"), QStringLiteral("--state-dir"),
+                          s_state});
+        ASSERT_TRUE(s_service->waitForStarted(kStartMs));
         QByteArray out;
-        while (!out.contains('\n') && m_service.waitForReadyRead(kStartMs))
-            out += m_service.readAllStandardOutput();
+        while (!out.contains('\n') && s_service->waitForReadyRead(kStartMs))
+            out += s_service->readAllStandardOutput();
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("listening on https://127\\.0\\.0\\.2:(\\d+)/"))
                                               .match(QString::fromUtf8(out));
         ASSERT_TRUE(m.hasMatch()) << out.toStdString();
@@ -114,13 +117,33 @@ protected:
             QStringLiteral("[%1]\nPrimary=https://127.0.0.2/\nFallback=https://127.0.0.2/\nPort=%2\n")
                 .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), m.captured(1))
                 .toUtf8()));
+    }
 
+    static void TearDownTestSuite()
+    {
+        if (s_service) {
+            s_service->terminate();
+            s_service->waitForFinished(kStartMs);
+            delete s_service;
+            s_service = nullptr;
+        }
+        QDir(s_state).removeRecursively();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(s_service, nullptr);
+        if (!m_server.start())
+            GTEST_SKIP() << m_server.error().toStdString();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_server.displayName());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_program.start(QStringLiteral(ORVANTA_LAUNCHER), QStringList());
+        QStringList options;
+        if (*GetParam())
+            options << QLatin1String(GetParam());
+        m_program.start(QStringLiteral(ORVANTA_LAUNCHER), options);
         ASSERT_TRUE(m_program.waitForStarted(kStartMs));
     }
 
@@ -132,12 +155,10 @@ protected:
                 m_program.kill();
             m_program.waitForFinished(kStartMs);
         }
-        if (m_service.state() != QProcess::NotRunning) {
-            m_service.terminate();
-            m_service.waitForFinished(kStartMs);
-        }
-        QDir(m_state).removeRecursively();
     }
+
+    // A cloud project's name is its owner's once: one per run.
+    static QString projectName() { return *GetParam() ? kProjectName + QStringLiteral("b") : kProjectName; }
 
     QRect windowArea(unsigned long window) { return m_server.geometry(window); }
 
@@ -164,7 +185,7 @@ protected:
     }
 
     // The box's part of the screen once it shows more than one colour, or
-    // the last uniform picture; saved beside the snapshots.
+    // the last uniform picture; the screen is saved beside the snapshots.
     QImage lookAtBox(unsigned long box, const QString& name)
     {
         QImage picture;
@@ -172,10 +193,17 @@ protected:
             picture = m_server.grabScreen(windowArea(box));
             return !isUniform(picture);
         });
-        const QString path = orvanta::test::buildDir() + QStringLiteral("/snapshots/program-dialog-%1.png").arg(name);
+        saveScreen(name);
+        return picture;
+    }
+
+    void saveScreen(const QString& name)
+    {
+        const QString path = orvanta::test::buildDir()
+                             + QStringLiteral("/snapshots/program-dialog-%1%2.png")
+                                   .arg(name, *GetParam() ? QStringLiteral("-interface") : QString());
         QDir().mkpath(QFileInfo(path).path());
         m_server.grabScreen(QRect(0, 0, TestXServer::kScreenWidth, TestXServer::kScreenHeight)).save(path);
-        return picture;
     }
 
     bool boxGone(const QString& title)
@@ -194,13 +222,16 @@ protected:
         m_server.click(kLogInButton);
     }
 
+    static QString s_state;
+    static QProcess* s_service;
     TestXServer m_server;
-    QString m_state;
-    QProcess m_service;
     QProcess m_program;
 };
 
-TEST_F(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
+QString ProgramDialogs::s_state;
+QProcess* ProgramDialogs::s_service = nullptr;
+
+TEST_P(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
 {
     ASSERT_TRUE(mainWindowShown());
 
@@ -224,7 +255,7 @@ TEST_F(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
              m_server.click(kCreateProjectButton);
          },
          [this] {
-             m_server.typeText(kProjectName);
+             m_server.typeText(projectName());
              m_server.typeKey(XK_Return);
          }},
         {"Create new Track", "create-new-track", nothing,
@@ -253,7 +284,9 @@ TEST_F(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
         const QString title = QLatin1String(kind.title);
         kind.before();
         const unsigned long box = clickForBox(kind.open, title);
-        ASSERT_NE(box, 0UL) << "no box";
+        if (!box)
+            saveScreen(QLatin1String(kind.name));
+        ASSERT_NE(box, 0UL) << "no box; the screen is saved";
         const QImage picture = lookAtBox(box, QLatin1String(kind.name));
         EXPECT_FALSE(isUniform(picture)) << "the box is one colour on the screen: never painted";
         // The box's own pixels, not the window below: it lies on top.
@@ -265,5 +298,10 @@ TEST_F(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
     ASSERT_TRUE(m_program.waitForFinished(kStartMs));
     EXPECT_EQ(m_program.exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(WaysIn, ProgramDialogs, ::testing::Values("", "--orvanta-app-interface"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return *info.param ? "ApplicationInterface" : "RunZuApp";
+                         });
 
 } // namespace

@@ -43,6 +43,13 @@ int channelOf(unsigned long pixel, unsigned long mask)
     return static_cast<int>(((pixel & mask) >> shift) * 255 / bits);
 }
 
+// Windows of the program under test come and go while they are looked at:
+// a request about one that is gone fails instead of ending the test.
+int ignoreGoneWindows(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 TestXServer::~TestXServer()
@@ -128,8 +135,10 @@ void TestXServer::useForQt() const
 
 _XDisplay* TestXServer::connection()
 {
-    if (!m_connection && !m_displayName.isEmpty())
+    if (!m_connection && !m_displayName.isEmpty()) {
         m_connection = XOpenDisplay(m_displayName.toLatin1().constData());
+        XSetErrorHandler(&ignoreGoneWindows);
+    }
     return m_connection;
 }
 
