@@ -545,4 +545,53 @@ TEST_F(MainViewTest, ProjectsTabCreatesSyncsAndOpensAProject)
     EXPECT_EQ(tree->mediaProject(), handler->currentProject());
 }
 
+// A project with unsaved changes that another project replaces keeps them:
+// "Create Project" writes them first, and "Open Project", which reads the
+// cloud copy, shows them again.
+TEST_F(MainViewTest, SwitchingProjectsKeepsUnsavedChanges)
+{
+    CovaPlugView* view = makePlugView();
+    ASSERT_TRUE(logIn(client(), kAlice));
+    view->show();
+    auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
+    ASSERT_NE(projects, nullptr);
+    CovaProjectTreeView* browser = projects->projectTreeView();
+    const auto click = [browser](const QString& text) {
+        for (QGuiOnOffButton* button : browser->findChildren<QGuiOnOffButton*>()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    };
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    answerNextInput(QStringLiteral("KeptEdits"));
+    ASSERT_TRUE(click(QStringLiteral("Create Project")));
+    ZuMediaProject* edited = handler->currentProject();
+    ASSERT_NE(edited, nullptr);
+    const qint64 id = edited->projectId();
+    const QString file = edited->filePath();
+    edited->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName(QStringLiteral("Unsaved"));
+    ASSERT_TRUE(edited->isModified());
+
+    answerNextInput(QStringLiteral("Replacement"));
+    ASSERT_TRUE(click(QStringLiteral("Create Project")));
+    ASSERT_EQ(handler->currentProject()->nodeName(), QStringLiteral("Replacement"));
+    EXPECT_TRUE(QFile::exists(file));
+
+    ZuMediaProjectTreeView* tree = browser->treeView();
+    ASSERT_TRUE(spinUntil([tree, id] { return tree->findProjectItem(QStringLiteral("KeptEdits"), id) != nullptr; }));
+    tree->selectProjectItem(QStringLiteral("KeptEdits"), id);
+    browser->projectItemSelected(tree->findProjectItem(QStringLiteral("KeptEdits"), id));
+    ASSERT_TRUE(click(QStringLiteral("Open Project")));
+    ZuMediaProject* reopened = handler->currentProject();
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->projectId(), id);
+    QStringList names;
+    for (ZuMediaTrack* track : reopened->allTracks(ZuMediaTrack::kVideo))
+        names << track->nodeName();
+    EXPECT_EQ(names, QStringList{QStringLiteral("Unsaved")});
+}
+
 } // namespace
