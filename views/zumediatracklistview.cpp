@@ -146,6 +146,8 @@ void ZuMediaTrackListView::projectChanged()
 // The rebuild of the projectChanged that brought the new root follows.
 void ZuMediaTrackListView::followRoot(ZuMediaTrack* root)
 {
+    if (m_rootTrack && m_rootTrack != root)
+        disconnect(m_rootTrack, nullptr, this, nullptr);
     m_rootTrack = root;
     if (root)
         connect(root, &ZuMediaTrack::trackChanged, this, &ZuMediaTrackListView::trackChanged, Qt::UniqueConnection);

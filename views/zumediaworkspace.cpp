@@ -355,6 +355,8 @@ void ZuMediaWorkspace::projectChanged()
 // The rebuild of the projectChanged that brought the new root follows.
 void ZuMediaWorkspace::followRoot(ZuMediaTrack* root)
 {
+    if (m_rootTrack && m_rootTrack != root)
+        disconnect(m_rootTrack, nullptr, this, nullptr);
     m_rootTrack = root;
     if (root)
         connect(root, &ZuMediaTrack::trackChanged, this, &ZuMediaWorkspace::rootTrackChanged, Qt::UniqueConnection);
