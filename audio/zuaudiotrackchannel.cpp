@@ -280,10 +280,16 @@ void ZuAudioTrackChannel::startRecording()
     if (m_recording.load())
         return;
     const QString reason = beginTake();
-    if (reason.isEmpty())
+    ZuApplication* application = ZuApplication::current();
+    if (!application)
         return;
-    if (ZuApplication* application = ZuApplication::current())
-        application->setStatusText(tr("%1 records nothing: %2").arg(nodeName(), reason));
+    if (!reason.isEmpty()) {
+        m_noTakeText = tr("%1 records nothing: %2").arg(nodeName(), reason);
+        application->setStatusText(m_noTakeText);
+    } else if (!m_noTakeText.isEmpty() && application->statusText() == m_noTakeText) {
+        // The take runs now: the old reason no longer holds.
+        application->setStatusText(QString());
+    }
 }
 
 QString ZuAudioTrackChannel::beginTake()

@@ -223,4 +223,6 @@ private:
     // Set while the "Input" button is shown the input's state, so that the
     // change does not open the choice again.
     bool m_showingInput = false;
+    // What the status line was told when no take could start.
+    QString m_noTakeText;
 };

@@ -479,6 +479,8 @@ void CovaBasePlugView::newUserMessage(const QString& message, int messageType)
 
 void CovaBasePlugView::setDisplayText(const QString& text)
 {
+    // The stored status text stays what the line shows.
+    ZuGenericPlugView::setStatusText(text);
     if (m_statusText)
         m_statusText->setText(text);
 }

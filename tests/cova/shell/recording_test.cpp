@@ -203,6 +203,12 @@ TEST_P(RecordingTest, WithoutAnInputTheStatusLineSaysWhy)
     EXPECT_EQ(m_project->undoPointNames(), points);
     EXPECT_EQ(statusLine(), QStringLiteral("%1 records nothing: choose its input with the track's Input button.")
                                 .arg(channel->nodeName()));
+
+    // With an input the next take runs, and the reason leaves the status line.
+    chooseFirstInput(channel);
+    recordATake(channel);
+    EXPECT_EQ(track->clips().size(), 1);
+    EXPECT_TRUE(statusLine().isEmpty()) << statusLine().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RecordingTest, ::testing::Values(Driver::Software, Driver::Manual),
