@@ -55,7 +55,7 @@ void ZuAudioInsertsMenu::addSlotMenu(int index)
     for (int item = 0; item < items.size(); ++item) {
         QAction* action = slotMenu->addAction(items.at(item));
         action->setCheckable(true);
-        action->setChecked(item == int(insert->value()));
+        action->setChecked(double(item) == insert->value());
         choices->addAction(action);
         // Applied even when the number stays: the slot may hold another name.
         QPointer<QGuiValue> target(insert);
