@@ -123,6 +123,19 @@ protected:
         ZuMenuFactory::setRunner({});
     }
 
+    // A track added with "+", its input chosen and its record button on;
+    // null where a step failed.
+    ZuMediaTrack* addArmedTrack()
+    {
+        ZuMediaTrack* track = addTrackWithThePlusButton();
+        ZuAudioTrackChannel* channel = track ? track->audioTrackChannel() : nullptr;
+        if (!channel)
+            return nullptr;
+        chooseFirstInput(channel);
+        channel->valueByName(QStringLiteral("Record"))->setValue(1.0);
+        return track;
+    }
+
     // Record, Play (or Play, Record), a while of audio, Stop: as the
     // transport's buttons do.
     void recordATake(ZuAudioTrackChannel* channel, bool playFirst = false)
@@ -152,13 +165,10 @@ protected:
 
 TEST_P(RecordingTest, ArmedTrackRecordPlayStopLeavesAClipItsFileAndOneUndoPoint)
 {
-    ZuMediaTrack* track = addTrackWithThePlusButton();
+    ZuMediaTrack* track = addArmedTrack();
     ASSERT_NE(track, nullptr);
     ZuAudioTrackChannel* channel = track->audioTrackChannel();
-    ASSERT_NE(channel, nullptr);
-    chooseFirstInput(channel);
     EXPECT_EQ(channel->valueByName(QStringLiteral("Input"))->value(), 1.0);
-    channel->valueByName(QStringLiteral("Record"))->setValue(1.0);
     const QStringList pointsBefore = m_project->undoPointNames();
     const int indexBefore = m_project->undoIndex();
 
@@ -187,14 +197,10 @@ TEST_P(RecordingTest, ArmedTrackRecordPlayStopLeavesAClipItsFileAndOneUndoPoint)
 // there.
 TEST_P(RecordingTest, PlayThenRecordAlsoLeavesAClip)
 {
-    ZuMediaTrack* track = addTrackWithThePlusButton();
+    ZuMediaTrack* track = addArmedTrack();
     ASSERT_NE(track, nullptr);
-    ZuAudioTrackChannel* channel = track->audioTrackChannel();
-    ASSERT_NE(channel, nullptr);
-    chooseFirstInput(channel);
-    channel->valueByName(QStringLiteral("Record"))->setValue(1.0);
     const QStringList pointsBefore = m_project->undoPointNames();
-    recordATake(channel, true);
+    recordATake(track->audioTrackChannel(), true);
     ASSERT_EQ(track->clips().size(), 1);
     EXPECT_TRUE(QFileInfo(track->clips().first()->absoluteMediaFilePath()).isFile());
     EXPECT_EQ(m_project->undoPointNames().size(), pointsBefore.size() + 1);
