@@ -286,7 +286,7 @@ CloudOutcome CloudAccountHandlers::login(const CloudRequest& request)
         m_throttle.failed(name, request.remoteAddress);
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kUnknownLogin)).withSession(0);
     }
-    m_throttle.succeeded(name);
+    m_throttle.succeeded(name, request.remoteAddress);
     const qint64 session = m_store.openSession(user.id);
     if (!session)
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kFailed)).withSession(0);
