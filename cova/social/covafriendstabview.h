@@ -120,6 +120,8 @@ private:
     void updateBadges();
     void selectPageButton(QGuiOnOffButton* button);
     static void setGroupVisible(const QList<QWidget*>& group, bool visible);
+    // The list of the page in front: its rows are the ones the buttons act on.
+    QObject* frontList() const;
     void setAnswerButtonsOff();
 
     QList<QWidget*> m_inviteGroup;

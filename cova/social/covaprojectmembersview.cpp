@@ -190,10 +190,13 @@ void CovaProjectMembersView::loginChanged()
 {
     if (!m_model || !m_client)
         return;
-    if (!m_client->isLoggedIn())
+    if (!m_client->isLoggedIn()) {
         m_model->clear();
-    else
+        m_model->setSelectedRow(-1);
+        updateRemoveButton();
+    } else {
         updateList();
+    }
 }
 
 void CovaProjectMembersView::onlineStateChanged(QString string)
@@ -212,6 +215,9 @@ void CovaProjectMembersView::updateList()
 {
     if (!ZuMediaProjectHandler::instance() || m_updating || !m_client || !m_model || m_projectId == 0)
         return;
+    // The chosen member by id: the row goes with the rebuild.
+    const ZuTableItem* selected = m_model->selectedItem(0);
+    const qint64 chosenId = selected ? selected->id() : 0;
     m_model->clear();
     m_updating = true;
     const QList<ZuMediaProjectBuddy*> members = m_client->projectBuddies(quint64(m_projectId));
@@ -231,7 +237,22 @@ void CovaProjectMembersView::updateList()
         m_model->addItem(item, 0);
     }
     m_tableView->resizeRowsToContents();
+    // The view shows the model's choice or there is none; the button follows.
+    int found = -1;
+    const QList<ZuTableItem*> rows = m_model->columnItems(0);
+    for (int row = 0; selected && row < rows.size(); ++row) {
+        if (rows.at(row)->id() == chosenId) {
+            found = row;
+            break;
+        }
+    }
+    m_model->setSelectedRow(found);
+    if (found >= 0)
+        m_tableView->selectionModel()->select(m_model->index(found, 0), QItemSelectionModel::ClearAndSelect);
+    else
+        m_tableView->clearSelection();
     m_updating = false;
+    updateRemoveButton();
 }
 
 void CovaProjectMembersView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

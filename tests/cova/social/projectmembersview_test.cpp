@@ -158,8 +158,13 @@ TEST_F(ProjectMembersViewTest, TheColumnIsBuiltBesideTheBrowser)
     EXPECT_FALSE(members()->chatView()->isEnabled());
     EXPECT_TRUE(members()->commentsButton()->isOff());
     EXPECT_TRUE(members()->marker()->isHidden());
-    EXPECT_EQ(members()->marker()->y(), 30 / 2 - members()->marker()->height() / 2);
+    EXPECT_EQ(members()->marker()->y(), members()->commentsButton()->height() / 2 - members()->marker()->height() / 2);
     EXPECT_TRUE(memberNames().isEmpty());
+    // "Project Comments" shows whole inside the border, whichever panel is open.
+    for (QWidget* panel : {static_cast<QWidget*>(members()->tableView()), static_cast<QWidget*>(members()->chatView())}) {
+        members()->slideViews()->showView(panel);
+        EXPECT_LT(members()->commentsButton()->widget()->geometry().bottom(), members()->slideViews()->height() - 1);
+    }
 }
 
 TEST_F(ProjectMembersViewTest, TheSelectedProjectListsItsMembersOnce)
