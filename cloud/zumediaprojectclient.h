@@ -510,9 +510,9 @@ private:
 
     // Buddies and messages.
     ZuMediaProjectBuddy* knownOrNewUser(const QString& name, quint64 userId, bool online);
-    // Request 3: the records of the reply's buddies, known ones updated;
-    // false when the request failed.
-    bool fetchBuddies(QList<ZuMediaProjectBuddy*>* listed);
+    // Request 3: the records of the reply's buddies, known ones updated
+    // (their online state too when asked); false when the request failed.
+    bool fetchBuddies(QList<ZuMediaProjectBuddy*>* listed, bool takeOnline);
     // Takes the user's records out of every list; they go once views have heard.
     void forgetUser(quint64 userId);
     Q_INVOKABLE void deleteRetiredUsers();

@@ -209,7 +209,7 @@ QList<ZuMediaProjectBuddy*> ZuMediaProjectClient::buddies()
     if (!m_buddyList.isEmpty() || m_noBuddies || !m_loggedIn)
         return m_buddyList;
     QList<ZuMediaProjectBuddy*> listed;
-    if (!fetchBuddies(&listed))
+    if (!fetchBuddies(&listed, false))
         return m_buddyList;
     if (listed.isEmpty()) {
         m_noBuddies = true;
@@ -220,7 +220,7 @@ QList<ZuMediaProjectBuddy*> ZuMediaProjectClient::buddies()
     return m_buddyList;
 }
 
-bool ZuMediaProjectClient::fetchBuddies(QList<ZuMediaProjectBuddy*>* listed)
+bool ZuMediaProjectClient::fetchBuddies(QList<ZuMediaProjectBuddy*>* listed, bool takeOnline)
 {
     const QDomElement success
         = call(kRequestBuddies, payload(kRequestBuddies, {}), true).firstChildElement(QStringLiteral("success"));
@@ -232,6 +232,8 @@ bool ZuMediaProjectClient::fetchBuddies(QList<ZuMediaProjectBuddy*>* listed)
         if (entry.id <= 0 || quint64(entry.id) == m_userId || entry.name.isEmpty())
             continue;
         ZuMediaProjectBuddy* user = knownOrNewUser(entry.name, quint64(entry.id), entry.online);
+        if (takeOnline)
+            user->m_online = entry.online;
         user->m_love12 = entry.love12;
         user->m_love21 = entry.love21;
         user->m_initiator = entry.initiator == entry.id;
@@ -247,8 +249,9 @@ bool ZuMediaProjectClient::refreshBuddies()
 {
     if (!m_loggedIn)
         return false;
+    // A new friend's online state came to nobody: the reply tells it.
     QList<ZuMediaProjectBuddy*> listed;
-    if (!fetchBuddies(&listed))
+    if (!fetchBuddies(&listed, true))
         return false;
     // Users the service no longer relates to this one: no friendship left.
     for (ZuMediaProjectBuddy* user : qAsConst(m_buddyList)) {

@@ -20,6 +20,9 @@ CovaProjectChatView::CovaProjectChatView(QWidget* parent, ZuMediaProjectClient* 
 
 void CovaProjectChatView::setProjectId(quint64 projectId)
 {
+    // The project chosen again shows what it showed: arrivals join as they come.
+    if (projectId == m_projectId)
+        return;
     m_projectId = projectId;
     updateMessages();
 }

@@ -145,6 +145,8 @@ CovaProjectMembersView::CovaProjectMembersView(QWidget* parent, CovaProjectTreeV
         m_model->clear();
     else
         updateList();
+    // Nothing is chosen yet: the button says so from the start.
+    updateRemoveButton();
 }
 
 CovaProjectMembersView::~CovaProjectMembersView()

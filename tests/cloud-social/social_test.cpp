@@ -338,15 +338,20 @@ TEST_F(SocialTest, MessageSentWhileTheServiceFailsIsKeptUndelivered)
 TEST_F(SocialTest, TheOtherSidesAnswersReachTheBuddyListAtOnce)
 {
     EXPECT_TRUE(m_client->buddies().isEmpty());
+    // Known before the friendship, as a search finds him: online unknown.
+    ZuMediaProjectBuddy* known = m_client->buddyById(m_bert);
+    ASSERT_NE(known, nullptr);
+    EXPECT_FALSE(known->m_online);
     int listChanges = 0;
     QObject::connect(m_client.get(), &ZuMediaProjectClient::buddiesListChanged, [&listChanges] { ++listChanges; });
 
     makeFriends();
     ASSERT_EQ(m_client->buddies().size(), 1);
     ZuMediaProjectBuddy* bert = m_client->buddies().first();
-    EXPECT_EQ(bert->m_id, m_bert);
+    EXPECT_EQ(bert, known);
     EXPECT_EQ(bert->m_love12, 1);
     EXPECT_EQ(bert->m_love21, 1);
+    EXPECT_TRUE(bert->m_online);
     EXPECT_EQ(listChanges, 1);
 
     // bert ends it: the record stays, the friendship goes.
