@@ -211,24 +211,9 @@ void CovaFriendsListView::updateList()
 
 void CovaFriendsListView::restoreChoice(qint64 userId)
 {
-    int found = -1;
-    const QList<ZuTableItem*> rows = m_model->columnItems(0);
-    for (int row = 0; row < rows.size(); ++row) {
-        if (rows.at(row) && rows.at(row)->id() == userId) {
-            found = row;
-            break;
-        }
-    }
-    // The view shows what the model holds as chosen, and the row is
-    // announced again: whoever kept the old row takes the new one.
-    m_model->setSelectedRow(found);
-    if (selectionModel()) {
-        if (found >= 0)
-            selectionModel()->select(m_model->index(found, 0), QItemSelectionModel::ClearAndSelect);
-        else
-            selectionModel()->clearSelection();
-    }
-    emit itemSelected(found >= 0 ? qobject_cast<CovaFriendTableItem*>(rows.at(found)) : nullptr);
+    // Announced again: whoever kept the old row takes the new one.
+    ZuTableItem* row = chooseRowAgain(this, m_model, [userId](const ZuTableItem* item) { return item->id() == userId; });
+    emit itemSelected(qobject_cast<CovaFriendTableItem*>(row));
 }
 
 CovaFriendTableItem* CovaFriendsListView::makeRow(ZuMediaProjectBuddy* buddy)

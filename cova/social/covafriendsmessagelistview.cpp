@@ -195,24 +195,12 @@ void CovaFriendsMessageListView::updateList()
 
 void CovaFriendsMessageListView::restoreChoice(const MessageRowKey& chosen)
 {
-    int found = -1;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const CovaFriendTableItem* item = rowItem(row);
-        if (item && chosen.matches(*item)) {
-            found = row;
-            break;
-        }
-    }
-    // The view shows what the model holds as chosen, and the row is
-    // announced again: whoever kept the old row takes the new one.
-    m_model->setSelectedRow(found);
-    if (selectionModel()) {
-        if (found >= 0)
-            selectionModel()->select(m_model->index(found, 0), QItemSelectionModel::ClearAndSelect);
-        else
-            selectionModel()->clearSelection();
-    }
-    emit itemSelected(rowItem(found));
+    // Announced again: whoever kept the old row takes the new one.
+    ZuTableItem* row = chooseRowAgain(this, m_model, [&chosen](const ZuTableItem* item) {
+        const auto* message = qobject_cast<const CovaFriendTableItem*>(item);
+        return message && chosen.matches(*message);
+    });
+    emit itemSelected(qobject_cast<CovaFriendTableItem*>(row));
 }
 
 void CovaFriendsMessageListView::messageWasSent()

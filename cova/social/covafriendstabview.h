@@ -91,7 +91,8 @@ public slots:
     void acceptFriendAction();
     void acceptFriendshipDone();
 
-    // A row of one of the three lists was chosen (null for none).
+    // A row of one of the three lists was chosen (null for none); a list
+    // behind the page in front is not listened to.
     void itemSelected(CovaFriendTableItem* item);
 
     void showSearchFriendView(bool show);

@@ -17,6 +17,7 @@ constexpr int kListSpace = 60;
 constexpr int kEditorHeight = 50;
 constexpr int kMaxLineLength = 500;
 constexpr int kScrollBarSpace = 22;
+
 // Whether the bubbles show exactly these messages, in this order.
 bool showsExactly(const QList<const ZuNetMessage*>& shown, const QList<ZuNetMessage*>& wanted)
 {

@@ -8,6 +8,7 @@
 #include "controls/zuguitableview.h"
 #include "cova/shell/covaguihelpers.h"
 #include "cova/social/covabuddytableitem.h"
+#include "cova/social/covafriendrows.h"
 #include "cova/social/covamessagecenter.h"
 #include "cova/social/covamessagedialogview.h"
 #include "cova/social/covaprojectchatview.h"
@@ -240,19 +241,8 @@ void CovaProjectMembersView::updateList()
     }
     m_tableView->resizeRowsToContents();
     // The view shows the model's choice or there is none; the button follows.
-    int found = -1;
-    const QList<ZuTableItem*> rows = m_model->columnItems(0);
-    for (int row = 0; selected && row < rows.size(); ++row) {
-        if (rows.at(row)->id() == chosenId) {
-            found = row;
-            break;
-        }
-    }
-    m_model->setSelectedRow(found);
-    if (found >= 0)
-        m_tableView->selectionModel()->select(m_model->index(found, 0), QItemSelectionModel::ClearAndSelect);
-    else
-        m_tableView->clearSelection();
+    chooseRowAgain(m_tableView, m_model,
+                   [selected, chosenId](const ZuTableItem* item) { return selected && item->id() == chosenId; });
     m_updating = false;
     updateRemoveButton();
 }
