@@ -2,7 +2,8 @@
 // and the projects page the main window builds: alice finds carol and asks,
 // carol accepts from her inbox, each sees the other among her friends at
 // once, they chat both ways, carol joins alice's project and sees it at
-// once, and alice ends the friendship, which both see. A program of its
+// once, they read each other's project comments, and alice ends the
+// friendship, which both see. A program of its
 // own: it changes friendships that other tests count on.
 #include "support/cloudsession.h"
 #include "support/scriptedprojectinfo.h"
@@ -271,6 +272,25 @@ TEST_F(FriendsTabRoundTripTest, TwoUsersOnlineFromTheStart)
     openComments(carol, carolsDuet);
     const QString joined = QStringLiteral("carol has joined project Duet");
     EXPECT_EQ(bubbleTexts(carol.comments()), QStringList{joined});
+
+    // Comments reach the other member; each panel shows each comment once,
+    // the sender's own when the service hands it back as well.
+    const QString intro = QStringLiteral("nice intro");
+    const QString thanks = QStringLiteral("thanks carol");
+    type(carol.comments(), intro);
+    EXPECT_EQ(bubbleTexts(carol.comments()), (QStringList{joined, intro}));
+    pollOnce(carol.client.get());
+    EXPECT_EQ(bubbleTexts(carol.comments()), (QStringList{joined, intro}));
+    pollOnce(alice.client.get());
+    ZuMediaProjectTreeItem* alicesDuet = projectRow(alice, kDuet);
+    ASSERT_NE(alicesDuet, nullptr);
+    openComments(alice, alicesDuet);
+    EXPECT_EQ(bubbleTexts(alice.comments()), QStringList{intro});
+    type(alice.comments(), thanks);
+    pollOnce(alice.client.get());
+    pollOnce(carol.client.get());
+    EXPECT_EQ(bubbleTexts(alice.comments()), (QStringList{intro, thanks}));
+    EXPECT_EQ(bubbleTexts(carol.comments()), (QStringList{joined, intro, thanks}));
 
     // alice ends the friendship; carol sees it at her next poll.
     carolRow = rowNamed(friends->friendItems(), kCarol);
