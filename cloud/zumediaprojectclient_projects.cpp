@@ -477,6 +477,8 @@ bool ZuMediaProjectClient::addProjectMember(ZuMediaProject* project, ZuMediaProj
             QList<quint64> ids = record->memberIds();
             ids.append(buddyId);
             record->setMemberIds(ids);
+            // The owner's members list shows the new member at once.
+            emit projectBuddiesListChanged();
         }
     }
     if (!m_buddyList.contains(known)) {

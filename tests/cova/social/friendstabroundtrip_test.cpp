@@ -1,8 +1,8 @@
 // Two users online at once on one local service, each with the friends tab
 // and the projects page the main window builds: alice finds carol and asks,
 // carol accepts from her inbox, each sees the other among her friends at
-// once, they chat both ways, carol joins alice's project and sees it at
-// once, they read each other's project comments, and alice ends the
+// once, they chat both ways, carol joins alice's project and each sees
+// that at once, they read each other's project comments, and alice ends the
 // friendship, which both see. A program of its
 // own: it changes friendships that other tests count on.
 #include "support/cloudsession.h"
@@ -129,6 +129,14 @@ ZuMediaProjectTreeItem* projectRow(Desk& desk, const QString& name)
     return nullptr;
 }
 
+QStringList memberNames(Desk& desk)
+{
+    QStringList names;
+    for (ZuTableItem* item : desk.projects->membersView()->model()->columnItems(0))
+        names.append(item->text());
+    return names;
+}
+
 // Chooses the project in the browser as a click does and opens its comments.
 void openComments(Desk& desk, ZuMediaProjectTreeItem* row)
 {
@@ -253,6 +261,10 @@ TEST_F(FriendsTabRoundTripTest, TwoUsersOnlineFromTheStart)
     // alice's new project; carol joins it through the projects page and sees it at once.
     ZuMediaProject* duet = alice.client->createProject(kDuet);
     ASSERT_NE(duet, nullptr);
+    ZuMediaProjectTreeItem* alicesDuet = projectRow(alice, kDuet);
+    ASSERT_NE(alicesDuet, nullptr);
+    openComments(alice, alicesDuet);
+    EXPECT_TRUE(memberNames(alice).isEmpty());
     CovaFriendsListView* invitable = alice.projects->friendsList();
     invitable->updateList();
     CovaFriendTableItem* carolToInvite = rowNamed(invitable->friendItems(), kCarol);
@@ -264,6 +276,7 @@ TEST_F(FriendsTabRoundTripTest, TwoUsersOnlineFromTheStart)
     CloudProject stored;
     ASSERT_TRUE(m_session->service().store().project(duet->projectId(), &stored));
     EXPECT_EQ(m_session->service().store().members(duet->projectId()), QVector<qint64>{m_carolId});
+    EXPECT_EQ(memberNames(alice), QStringList{kCarol});
     pollOnce(carol.client.get());
     ZuMediaProjectTreeItem* carolsDuet = projectRow(carol, kDuet);
     ASSERT_NE(carolsDuet, nullptr);
@@ -282,9 +295,6 @@ TEST_F(FriendsTabRoundTripTest, TwoUsersOnlineFromTheStart)
     pollOnce(carol.client.get());
     EXPECT_EQ(bubbleTexts(carol.comments()), (QStringList{joined, intro}));
     pollOnce(alice.client.get());
-    ZuMediaProjectTreeItem* alicesDuet = projectRow(alice, kDuet);
-    ASSERT_NE(alicesDuet, nullptr);
-    openComments(alice, alicesDuet);
     EXPECT_EQ(bubbleTexts(alice.comments()), QStringList{intro});
     type(alice.comments(), thanks);
     pollOnce(alice.client.get());
