@@ -31,8 +31,14 @@ namespace {
 
 constexpr char kPeerVariable[] = "ORVANTA_MEMBER_PEER";
 constexpr char kPeerTest[] = "MemberPeer.FollowsCommands";
-constexpr char kComplete[] = "1: Sync Project complete.";
 constexpr char kProjectName[] = "tune";
+
+// The peer's line of a synchronisation that moved everything.
+QString peerComplete()
+{
+    return QStringLiteral("message ") + QLatin1String(kSyncComplete);
+}
+
 constexpr int kWaveSeconds = 1;
 // Synchronisations make TLS handshakes: slow under the sanitizers.
 constexpr int kSyncWaitMs = 240000;
@@ -240,7 +246,7 @@ protected:
         if (!m_client->syncProject(openProject(), nullptr))
             return false;
         spinUntil([&] { return syncEnded(m_messages); }, kSyncWaitMs);
-        return m_messages.contains(QLatin1String(kComplete));
+        return m_messages.contains(QLatin1String(kSyncComplete));
     }
 
     QStringList storedTracks() { return ::storedTracks(m_service.service().store(), m_tuneDocument); }
@@ -255,7 +261,7 @@ protected:
 // synchronisation, in both orders: every copy ends with both parts.
 TEST_F(MembersTest, NeitherOrderLosesATrack)
 {
-    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(QStringLiteral("message 1: Sync Project complete.")));
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
     // The syncing user's part comes first in the answer, the others' after it.
     const QStringList both1 = {QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")};
     const QStringList all = {QStringLiteral("alice[A1,A2]"), QStringLiteral("bob[B1,B2]")};
@@ -307,7 +313,7 @@ TEST_F(MembersTest, MemberCannotChangeTheOwnersPart)
     bob(QStringLiteral("open %1").arg(m_tuneId));
     bob(QStringLiteral("rename A1 hijacked"));
     bob(QStringLiteral("track B1"));
-    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(QStringLiteral("message 1: Sync Project complete.")));
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
     const QStringList expected = {QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")};
     EXPECT_EQ(bobsTracks(), expected);
     EXPECT_EQ(storedTracks(), expected);
@@ -322,7 +328,7 @@ TEST_F(MembersTest, MembersMediaReachTheOwner)
     EXPECT_EQ(bob(QStringLiteral("drop B1 beat.wav")), QStringList{QStringLiteral("clip audio/bob/beat.wav")});
     const QStringList synced = bob(QStringLiteral("sync"));
     EXPECT_TRUE(synced.contains(QStringLiteral("message 1: beat.wav uploaded successfully."))) << synced.join('\n').toStdString();
-    EXPECT_TRUE(synced.contains(QStringLiteral("message 1: Sync Project complete."))) << synced.join('\n').toStdString();
+    EXPECT_TRUE(synced.contains(peerComplete())) << synced.join('\n').toStdString();
     QString blob;
     qint64 size = 0;
     const QString remote = m_client->remoteProjectFolder(openProject()) + QStringLiteral("/audio/bob/beat.wav");
@@ -344,7 +350,7 @@ TEST_F(MembersTest, RefusedUploadEndsWithAFailure)
     bob(QStringLiteral("clip B1 audio/alice/old.wav"));
     const QStringList synced = bob(QStringLiteral("sync"));
     const QString joined = synced.join('\n');
-    EXPECT_FALSE(synced.contains(QStringLiteral("message 1: Sync Project complete."))) << joined.toStdString();
+    EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
     EXPECT_TRUE(synced.contains(
         QStringLiteral("message 1: Sync Project incomplete: audio/alice/old.wav was not uploaded: 541 Access denied.")))
         << joined.toStdString();

@@ -32,7 +32,7 @@ using orvanta::test::spinUntil;
 namespace {
 
 constexpr int kFileBytes = 40 * 1024;
-const QString kComplete = QStringLiteral("1: Sync Project complete.");
+const QString kComplete = QLatin1String(kSyncComplete);
 
 } // namespace
 

@@ -20,7 +20,6 @@ namespace {
 
 constexpr char kPassword[] = "secret1";
 constexpr char kProjectName[] = "song";
-constexpr char kComplete[] = "1: Sync Project complete.";
 constexpr char kIncomplete[] = "0: Sync Project incomplete.";
 
 } // namespace
@@ -153,9 +152,9 @@ ZuMediaProject* SyncFixture::songCopy(const QStringList& aliceFiles, const QStri
 
 bool SyncFixture::syncAndWait(ZuMediaProject* copy)
 {
-    const int before = messageCount(QLatin1String(kComplete));
+    const int before = messageCount(QLatin1String(kSyncComplete));
     m_client->handOverSyncProject(copy, nullptr);
-    return waitForMessage(QLatin1String(kComplete), before + 1);
+    return waitForMessage(QLatin1String(kSyncComplete), before + 1);
 }
 
 bool SyncFixture::syncUntilEnd(ZuMediaProject* copy)
@@ -168,7 +167,7 @@ bool SyncFixture::syncUntilEnd(ZuMediaProject* copy)
 bool SyncFixture::syncEnded(const QStringList& messages)
 {
     return std::any_of(messages.cbegin(), messages.cend(), [](const QString& message) {
-        return message == QLatin1String(kComplete) || message.startsWith(QLatin1String(kIncomplete));
+        return message == QLatin1String(kSyncComplete) || message.startsWith(QLatin1String(kIncomplete));
     });
 }
 

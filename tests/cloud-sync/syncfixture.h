@@ -9,6 +9,9 @@
 
 class ZuMediaProject;
 
+// The message centre's line of a synchronisation that moved everything.
+inline constexpr char kSyncComplete[] = "1: Sync Project complete.";
+
 // Records what the synchronisation asks of the process object and answers
 // with configurable copies.
 class RecordingHost : public IMediaClipCopy
