@@ -3,6 +3,7 @@
 #include "audio/files/zuaudiofile.h"
 #include "audio/izuplaypiece.h"
 #include "audio/zuaudiobuffer.h"
+#include "audio/zuaudiomixer.h"
 #include "audio/zuaudioring.h"
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
@@ -36,6 +37,13 @@ int busTypeForChannels(int channels)
     default:
         return kBusTypeNone;
     }
+}
+
+// A changed list or position needs the idle pass to refill the ring.
+void wakeIdlePass()
+{
+    if (ZuAudioMixer* mixer = ZuAudioMixer::instance())
+        mixer->wakeIdlePass();
 }
 
 } // namespace
@@ -418,6 +426,7 @@ void ZuAudioTrackPlayer::sampleRateChanged()
 void ZuAudioTrackPlayer::trackListChanged(IZuPlayList*)
 {
     resync();
+    wakeIdlePass();
     if (IZuPlayList* track = this->track()) {
         setName(track->playListName());
         m_endTime.store(track->playListLength());
@@ -474,6 +483,7 @@ void ZuAudioTrackPlayer::positionChanged(double seconds)
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     readTransportValues();
     restartAt(seconds);
+    wakeIdlePass();
 }
 
 void ZuAudioTrackPlayer::cycleChanged(double leftSeconds, double rightSeconds, bool on)
@@ -487,4 +497,5 @@ void ZuAudioTrackPlayer::cycleChanged(double leftSeconds, double rightSeconds, b
     ZuTransport* transport = ZuTransport::instance();
     restartAt(transport ? transport->position() : 0.0);
     unlock();
+    wakeIdlePass();
 }
