@@ -176,6 +176,17 @@ protected:
         return clip;
     }
 
+    // A two-second MIDI clip with note 60 from 0.5 s to 1 s into it.
+    static ZuMediaClip* addRiff(ZuMediaTrack* track, double start)
+    {
+        ZuMediaClip* riff = track->createClip(ZuMediaFile::kMidi);
+        riff->setTimes(start, 2.0, 0.0);
+        riff->addMidiEvent(ZuMidiEvent(0x90, 60, 100, 0.5, 0));
+        riff->addMidiEvent(ZuMidiEvent(0x80, 60, 0, 1.0, 0));
+        track->updateLength();
+        return riff;
+    }
+
     // A drop on the lane at x; the data is handed over to the event.
     static bool dropOn(ZuMediaTrackView* lane, int x, QMimeData* data)
     {
@@ -427,11 +438,7 @@ TEST_F(EditorCanvasTest, ChangesKeepTheViewsTheyDoNotTouch)
     addClip(bass, 1.0, 2.0);
     ZuMediaClip* doomed = addClip(bass, 4.0, 1.0);
     ZuMediaTrack* keys = add(root(), ZuMediaTrack::kMidi, "Keys");
-    ZuMediaClip* riff = keys->createClip(ZuMediaFile::kMidi);
-    riff->setTimes(0.5, 2.0, 0.0);
-    riff->addMidiEvent(ZuMidiEvent(0x90, 60, 100, 0.5, 0));
-    riff->addMidiEvent(ZuMidiEvent(0x80, 60, 0, 1.0, 0));
-    keys->updateLength();
+    addRiff(keys, 0.5);
     ZuMediaTrack* last = add(root(), ZuMediaTrack::kAudio, "Last");
     addClip(last, 2.0, 1.0);
     ZuMediaProjectView* view = makeView();
@@ -759,11 +766,7 @@ TEST_F(EditorCanvasTest, ViewsOutliveRebuildsAndRemovedTracks)
     ZuMediaTrack* second = add(root(), ZuMediaTrack::kAudio, "Two");
     addClip(second, 1.0, 1.0);
     ZuMediaTrack* keys = add(root(), ZuMediaTrack::kMidi, "Keys");
-    ZuMediaClip* riff = keys->createClip(ZuMediaFile::kMidi);
-    riff->setTimes(0.0, 2.0, 0.0);
-    riff->addMidiEvent(ZuMidiEvent(0x90, 60, 100, 0.5, 0));
-    riff->addMidiEvent(ZuMidiEvent(0x80, 60, 0, 1.0, 0));
-    keys->updateLength();
+    addRiff(keys, 0.0);
     ZuMediaProjectView* view = makeView();
     QPointer<ZuMediaTrackView> old = laneOf(view->workspace(), second);
     QPointer<ZuMediaTrackView> oldKeys = laneOf(view->workspace(), keys);
