@@ -5,6 +5,7 @@
 #include "audio/zuaudiofileplayer.h"
 #include "audio/zuaudioinserts.h"
 #include "audio/zuaudiotrackchannel.h"
+#include "audio/zutransport.h"
 #include "controls/fontsubstitutions.h"
 #include "controls/zufolderlistview.h"
 #include "controls/zuguipanel.h"
@@ -17,6 +18,7 @@
 #include "media/zumediatrack.h"
 #include "midi/zumiditrackchannel.h"
 #include "plugins/zugenericplug.h"
+#include "platform/zulumosoftwaredriver.h"
 #include "plugins/zumox3plugins.h"
 #include "views/zuaudiochannelview.h"
 #include "views/zuaudiofilebrowser.h"
@@ -41,6 +43,11 @@ void installStartupHooks()
         return static_cast<QWidget*>(new ZuAudioFileBrowser(folder, parent, player));
     });
     ZuAudioInserts::setCatalogue([]() -> IZuInsertCatalogue* { return ZuMox3Plugins::instance(); });
+    // The software driver keeps its block pace while the transport plays.
+    ZuLumoSoftwareDriver::setPlaybackQuery([] {
+        const ZuTransport* transport = ZuTransport::instance();
+        return transport && transport->isRunning();
+    });
 
     ZuMediaTrack::ViewFactories tracks;
     tracks.audioTrackChannelView = [](ZuAudioTrackChannel* channel, QWidget* parent) -> QWidget* {

@@ -4,6 +4,7 @@
 #include "audio/zuaudioinserts.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiosoloserver.h"
+#include "audio/zumeterwake.h"
 #include "audio/zusamples.h"
 #include "framework/qguivalue.h"
 
@@ -47,6 +48,8 @@ ZuAudioChannel::ZuAudioChannel(const QString& className, int channelType, ZuObje
 void ZuAudioChannel::construct(int channelType)
 {
     m_channelType = channelType;
+    // Made here, on the GUI thread, before a render can reach it.
+    ZuMeterWake::instance();
     for (int i = 0; i < kMeterValues; ++i) {
         m_meterValues.push_back(std::make_unique<QGuiValue>());
         m_meterValues.back()->setUserFlag(true);
@@ -127,6 +130,7 @@ void ZuAudioChannel::applyGains(const ZuAudioBuffer* block)
         return;
     const int count = std::min(out->channelCount(), m_stripChannels);
     const bool metering = m_metering.load(std::memory_order_relaxed);
+    bool peakRaised = false;
     // Channels past the strip's only move.
     if (block != out) {
         for (int i = count; i < out->channelCount(); ++i) {
@@ -164,8 +168,11 @@ void ZuAudioChannel::applyGains(const ZuAudioBuffer* block)
         if (raised != peak) {
             strip.meterPeak.store(raised, std::memory_order_relaxed);
             strip.peakChanged.store(true, std::memory_order_release);
+            peakRaised = true;
         }
     }
+    if (peakRaised)
+        ZuMeterWake::instance().peakRaised();
 }
 
 void ZuAudioChannel::setBusType(int busType, int channels)
@@ -259,6 +266,18 @@ void ZuAudioChannel::meterTick(float falloff)
         if (strip.meterPeak.compare_exchange_strong(peak, lowered, std::memory_order_relaxed))
             shown->setValue(lowered);
     }
+}
+
+bool ZuAudioChannel::metersAtRest() const
+{
+    if (!m_metering.load())
+        return true;
+    for (int i = 0; i < m_stripChannels; ++i) {
+        const StripChannel& strip = m_strip[i];
+        if (strip.peakChanged.load(std::memory_order_acquire) || strip.meterPeak.load(std::memory_order_relaxed) > 0.0f)
+            return false;
+    }
+    return true;
 }
 
 void ZuAudioChannel::setChannelType(int type)

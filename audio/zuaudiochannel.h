@@ -60,6 +60,8 @@ public:
     virtual bool isMetering() const;
     // GUI thread: shows new peaks, else lets the meters fall by falloff.
     virtual void meterTick(float falloff);
+    // GUI thread: no meter shows a level and no new peak waits.
+    bool metersAtRest() const;
     virtual void setChannelType(int type);
     virtual int channelType() const;
     // Links "Volume", "Pan", "Mute" (and "Solo" when both have it) to the

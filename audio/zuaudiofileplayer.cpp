@@ -67,7 +67,6 @@ ZuAudioFilePlayer::ZuAudioFilePlayer()
         root = QDir(applicationDirPath()).absolutePath() + kDefaultFolder;
     setFolder(root);
     registerWithMixer();
-    m_timerId = startTimer(kTimerMs, Qt::CoarseTimer);
 }
 
 ZuAudioFilePlayer::~ZuAudioFilePlayer()
@@ -408,6 +407,8 @@ void ZuAudioFilePlayer::valueChanged(QGuiValue* changed)
             return;
         }
         m_playing.store(x > 0, std::memory_order_release);
+        if (x > 0)
+            wakeUp();
         if (x == 0 && m_rewindOnStop)
             value(LocateId)->setValue(0.0);
         break;
@@ -424,6 +425,7 @@ void ZuAudioFilePlayer::valueChanged(QGuiValue* changed)
             restartReadAhead(qint64(t * m_rate));
             unlock();
         }
+        wakeUp();
         emit located();
         break;
     }
@@ -474,5 +476,23 @@ void ZuAudioFilePlayer::timerEvent(QTimerEvent* event)
             m_lastLocateUpdate = now;
             updateLocate();
         }
+        // The read-ahead needs the idle pass while the preview plays.
+        if (ZuAudioMixer* mixer = ZuAudioMixer::instance())
+            mixer->wakeIdlePass();
+        return;
     }
+    // Nothing to watch until playback starts again; an end the render
+    // marks meanwhile was shown above.
+    if (!m_endReached.load(std::memory_order_acquire)) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+}
+
+void ZuAudioFilePlayer::wakeUp()
+{
+    if (!m_timerId)
+        m_timerId = startTimer(kTimerMs, Qt::CoarseTimer);
+    if (ZuAudioMixer* mixer = ZuAudioMixer::instance())
+        mixer->wakeIdlePass();
 }

@@ -92,10 +92,13 @@ public slots:
 
 protected:
     // The coarse 111 ms timer: end of playback and the "Locate" display.
+    // It runs while the preview plays and rests otherwise.
     void timerEvent(QTimerEvent* event) override;
 
 private:
     QGuiValue* value(ValueId id);
+    // The timer and the mixer's idle pass run again.
+    void wakeUp();
     // GUI thread, with m_mutex held and the process locked: ring and play
     // buffer for the loaded file, refilled from the given file frame.
     void prepare(qint64 fromFrame);

@@ -5,8 +5,10 @@
 #include "audio/zuaudioprocess.h"
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
+#include "audio/zumeterwake.h"
 #include "audio/zutransport.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
@@ -37,6 +39,14 @@ ZuAudioMixer::ZuAudioMixer(ZuObject* owner)
     if (m_transport)
         m_transport->retain();
     m_meterTimerKey = startObjectTimer(kMeterIntervalMs, true);
+    ZuMeterWake& wake = ZuMeterWake::instance();
+    if (wake.descriptor() >= 0) {
+        m_meterWakeNotifier = new QSocketNotifier(wake.descriptor(), QSocketNotifier::Read, this);
+        connect(m_meterWakeNotifier, &QSocketNotifier::activated, this, [this] {
+            ZuMeterWake::instance().drain();
+            wakeMeters();
+        });
+    }
     resolveDefaultBuses();
     if (ZuAudioSys* audio = ZuAudioSys::instance())
         audio->addReceiver(this);
@@ -46,6 +56,9 @@ ZuAudioMixer::ZuAudioMixer(ZuObject* owner)
 ZuAudioMixer::~ZuAudioMixer()
 {
     killObjectTimers(m_meterTimerKey);
+    delete m_meterWakeNotifier;
+    m_meterWakeNotifier = nullptr;
+    ZuMeterWake::instance().stopResting();
     // A running pass reads the idle clients: it ends before anything goes.
     quit();
     wait();
@@ -71,9 +84,20 @@ void ZuAudioMixer::run()
         // The timer is the connection's context: the thread leaves the
         // mixer object, which lives on the GUI thread, untouched.
         QTimer timer;
-        connect(&timer, &QTimer::timeout, &timer, [this] { threadWork(); }, Qt::DirectConnection);
+        connect(&timer, &QTimer::timeout, &timer, [this, &timer] {
+            threadWork();
+            restIdlePassWhenQuiet(&timer);
+        }, Qt::DirectConnection);
+        {
+            std::lock_guard<std::mutex> lock(m_passMutex);
+            m_passTimer = &timer;
+            m_passResting = false;
+            m_quietPasses = 0;
+        }
         timer.start(kIdleIntervalMs);
         exec();
+        std::lock_guard<std::mutex> lock(m_passMutex);
+        m_passTimer = nullptr;
     }
     // Everything the thread did happens before the destructor goes on.
     m_threadDone.store(true, std::memory_order_release);
@@ -204,9 +228,12 @@ void ZuAudioMixer::selectChannel(ZuAudioChannel* channel)
 
 void ZuAudioMixer::addIdleClient(ZuAudioProcess* client)
 {
-    std::lock_guard<std::recursive_mutex> locker(m_mutex);
-    if (client && !m_idleClients.contains(client))
-        m_idleClients.append(client);
+    {
+        std::lock_guard<std::recursive_mutex> locker(m_mutex);
+        if (client && !m_idleClients.contains(client))
+            m_idleClients.append(client);
+    }
+    wakeIdlePass();
 }
 
 void ZuAudioMixer::removeIdleClient(ZuAudioProcess* client)
@@ -238,6 +265,42 @@ void ZuAudioMixer::exportIdleWork()
     if (!exportMarkSet())
         return;
     runIdleClients();
+}
+
+// Mixer thread.
+void ZuAudioMixer::restIdlePassWhenQuiet(QTimer* timer)
+{
+    const bool moving = !m_transport || m_transport->isRunning() || m_transport->isOffline();
+    std::lock_guard<std::mutex> lock(m_passMutex);
+    if (moving) {
+        m_quietPasses = 0;
+        return;
+    }
+    if (++m_quietPasses < kQuietPassesBeforeRest)
+        return;
+    timer->stop();
+    m_passResting = true;
+}
+
+void ZuAudioMixer::wakeIdlePass()
+{
+    std::lock_guard<std::mutex> lock(m_passMutex);
+    m_quietPasses = 0;
+    if (!m_passTimer || !m_passResting)
+        return;
+    m_passResting = false;
+    QTimer* timer = m_passTimer;
+    // Runs on the mixer thread; the thread's end deletes a call not yet run.
+    QMetaObject::invokeMethod(timer, [this, timer] {
+        threadWork();
+        timer->start(kIdleIntervalMs);
+    }, Qt::QueuedConnection);
+}
+
+bool ZuAudioMixer::isIdlePassResting() const
+{
+    std::lock_guard<std::mutex> lock(m_passMutex);
+    return m_passResting;
 }
 
 void ZuAudioMixer::runIdleClients()
@@ -327,4 +390,40 @@ void ZuAudioMixer::objectTimerEvent(int key)
     const QList<ZuAudioChannel*> channels = m_channels;
     for (ZuAudioChannel* channel : channels)
         channel->meterTick(float(kMeterFalloff));
+    restMetersWhenQuiet();
+}
+
+bool ZuAudioMixer::isMeterTickResting() const
+{
+    return m_meterResting;
+}
+
+void ZuAudioMixer::restMetersWhenQuiet()
+{
+    if (!m_meterWakeNotifier)
+        return;
+    const auto atRest = [this] {
+        for (ZuAudioChannel* channel : qAsConst(m_channels)) {
+            if (!channel->metersAtRest())
+                return false;
+        }
+        return true;
+    };
+    if (!atRest())
+        return;
+    killObjectTimers(m_meterTimerKey);
+    m_meterResting = true;
+    ZuMeterWake::instance().rest();
+    // A peak raised before the wake was armed.
+    if (!atRest())
+        wakeMeters();
+}
+
+void ZuAudioMixer::wakeMeters()
+{
+    if (!m_meterResting)
+        return;
+    ZuMeterWake::instance().stopResting();
+    m_meterResting = false;
+    restartObjectTimers(m_meterTimerKey, kMeterIntervalMs);
 }

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <mutex>
 
+class QSocketNotifier;
+class QTimer;
 class ZuAudioChannel;
 class ZuAudioProcess;
 class ZuBus;
@@ -25,6 +27,10 @@ class ZuTransport;
 // the GUI thread its meter tick lets the channels' meters fall every 50 ms.
 // While the transport's export mark is set the offline export runs the idle
 // pass instead of the thread. The audio thread never enters the mixer.
+// Both timers rest while nothing moves: the meter tick once every meter
+// shows 0, until the render raises a peak; the idle pass once the
+// transport has stood for a while, until a transport change, a new play
+// list or a new idle client wakes it.
 class ZuAudioMixer : public QThread,
                      public ZuObjectTimer,
                      public IAudioMixer,
@@ -37,6 +43,9 @@ public:
     static constexpr int kIdleIntervalMs = 35;
     static constexpr int kMeterIntervalMs = 50;
     static constexpr double kMeterFalloff = 0.04;
+    // Passes of a standing transport before the idle pass rests: time to
+    // fill the read-ahead after a locate and to write a take's rest.
+    static constexpr int kQuietPassesBeforeRest = 30;
 
     explicit ZuAudioMixer(ZuObject* owner);
     // Stops the timers and waits, without a limit, for a running pass to
@@ -64,6 +73,12 @@ public:
     QList<ZuAudioProcess*> idleClients() const;
     // The offline export's idle pass, run while the export mark is set.
     void exportIdleWork();
+    // GUI thread: a resting idle pass runs at once and then every 35 ms
+    // until the transport has stood for a while again.
+    void wakeIdlePass();
+    bool isIdlePassResting() const;
+    // GUI thread: whether the meter tick rests.
+    bool isMeterTickResting() const;
 
     QString defaultInputBusName() const;
     QString defaultOutputBusName() const;
@@ -88,6 +103,11 @@ protected:
 
 private:
     void resolveDefaultBuses();
+    // Mixer thread, after each pass of its timer.
+    void restIdlePassWhenQuiet(QTimer* timer);
+    // GUI thread.
+    void restMetersWhenQuiet();
+    void wakeMeters();
     // The idle pass under the mixer mutex.
     void runIdleClients();
     bool exportMarkSet() const;
@@ -107,6 +127,14 @@ private:
     mutable std::recursive_mutex m_mutex;
     ZuTransport* m_transport = nullptr;
     int m_meterTimerKey = -1;
+    bool m_meterResting = false;
+    QSocketNotifier* m_meterWakeNotifier = nullptr;
+    // The pass timer of the running thread and whether it rests; guarded
+    // by the pass mutex.
+    mutable std::mutex m_passMutex;
+    QTimer* m_passTimer = nullptr;
+    bool m_passResting = false;
+    int m_quietPasses = 0;
     // Set as the thread's last step; Qt's own wait is invisible to the
     // thread sanitizer.
     std::atomic<bool> m_threadDone{false};

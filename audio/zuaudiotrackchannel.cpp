@@ -262,6 +262,9 @@ void ZuAudioTrackChannel::detach()
 
 void ZuAudioTrackChannel::updateRecordState()
 {
+    // Every transport change may need the idle pass: refills, a take.
+    if (ZuAudioMixer* mixer = ZuAudioMixer::instance())
+        mixer->wakeIdlePass();
     const QGuiValue* transportRecord = m_transport ? m_transport->valueById(ZuTransport::RecordId) : nullptr;
     const bool transportRecording =
         m_transport && m_transport->isRunning() && transportRecord && transportRecord->value() > 0.0;

@@ -3,6 +3,7 @@
 #include "audio/files/zuaudiofile.h"
 #include "audio/izuplaypiece.h"
 #include "audio/zuaudiobuffer.h"
+#include "audio/zuaudiomixer.h"
 #include "audio/zuaudioring.h"
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
@@ -36,6 +37,13 @@ int busTypeForChannels(int channels)
     default:
         return kBusTypeNone;
     }
+}
+
+// A changed list or position needs the idle pass to refill the ring.
+void wakeIdlePass()
+{
+    if (ZuAudioMixer* mixer = ZuAudioMixer::instance())
+        mixer->wakeIdlePass();
 }
 
 } // namespace
@@ -126,9 +134,21 @@ void ZuAudioTrackPlayer::prepareRing()
     m_ringSize = rate > 0 ? int(qint64(rate * kRingSeconds) & ZuAudioRing::kAlignMask) : 0;
     freeRing();
     if (channels > 0 && m_ringSize > 0) {
-        m_ring.assign(size_t(channels), std::vector<float>(size_t(m_ringSize), 0.0f));
-        m_cursors.assign(size_t(channels), nullptr);
-        m_ringChannels = channels;
+        // Zeroed by the system page by page as the filler first writes
+        // there, not all at once here: a project of many tracks opens
+        // without touching seconds of samples for each.
+        bool allocated = true;
+        for (int c = 0; c < channels && allocated; ++c) {
+            m_ring.emplace_back(static_cast<float*>(std::calloc(size_t(m_ringSize), sizeof(float))));
+            allocated = m_ring.back() != nullptr;
+        }
+        if (allocated) {
+            m_cursors.assign(size_t(channels), nullptr);
+            m_ringChannels = channels;
+            m_ringUntouched = true;
+        } else {
+            freeRing();
+        }
     }
     unlock();
     resync();
@@ -145,9 +165,12 @@ void ZuAudioTrackPlayer::resync()
     const qint64 n = std::min<qint64>(
         std::max<qint64>(qint64(kResyncBlocks) * m_cachedBlockSize, qint64(kResyncSeconds * m_cachedSampleRate)),
         m_ringSize);
-    for (std::vector<float>& channel : m_ring) {
-        std::fill(channel.begin(), channel.begin() + n, 0.0f);
-        std::fill(channel.end() - n, channel.end(), 0.0f);
+    // A ring nothing was written to is zero already.
+    if (!m_ringUntouched) {
+        for (const auto& channel : m_ring) {
+            std::fill(channel.get(), channel.get() + n, 0.0f);
+            std::fill(channel.get() + m_ringSize - n, channel.get() + m_ringSize, 0.0f);
+        }
     }
     m_readPosition.store(position, std::memory_order_release);
     m_writePosition.store(position, std::memory_order_release);
@@ -198,13 +221,14 @@ void ZuAudioTrackPlayer::fillReadAhead()
     qint64 want = m_ringSize - ahead;
     if (want < kMinRefillFrames)
         return;
-    want = std::min(want, most);
+    want = std::min({want, most, qint64(kRefillSeconds * rate)});
+    m_ringUntouched = false;
     // Never over frames the audio thread may still copy.
     want = std::min(want, m_readPosition.load(std::memory_order_acquire) + m_ringSize - wp);
 
     while (want > 0) {
         for (int c = 0; c < m_ringChannels; ++c)
-            m_cursors[size_t(c)] = m_ring[size_t(c)].data() + m_writeIndex;
+            m_cursors[size_t(c)] = m_ring[size_t(c)].get() + m_writeIndex;
         qint64 t = std::min<qint64>(m_ringSize - m_writeIndex, want);
         qint64 a = wp;
         if (m_cycleActive.load()) {
@@ -366,7 +390,7 @@ bool ZuAudioTrackPlayer::process()
     for (int c = 0; c < outChannels; ++c) {
         float* target = out->channel(c) + f;
         if (c < m_ringChannels)
-            ZuAudioRing::copyCircular(target, m_ring[size_t(c)].data(), m_ringSize, index, n);
+            ZuAudioRing::copyCircular(target, m_ring[size_t(c)].get(), m_ringSize, index, n);
         else
             std::fill(target, target + n, 0.0f);
     }
@@ -418,6 +442,7 @@ void ZuAudioTrackPlayer::sampleRateChanged()
 void ZuAudioTrackPlayer::trackListChanged(IZuPlayList*)
 {
     resync();
+    wakeIdlePass();
     if (IZuPlayList* track = this->track()) {
         setName(track->playListName());
         m_endTime.store(track->playListLength());
@@ -474,6 +499,7 @@ void ZuAudioTrackPlayer::positionChanged(double seconds)
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     readTransportValues();
     restartAt(seconds);
+    wakeIdlePass();
 }
 
 void ZuAudioTrackPlayer::cycleChanged(double leftSeconds, double rightSeconds, bool on)
@@ -487,4 +513,5 @@ void ZuAudioTrackPlayer::cycleChanged(double leftSeconds, double rightSeconds, b
     ZuTransport* transport = ZuTransport::instance();
     restartAt(transport ? transport->position() : 0.0);
     unlock();
+    wakeIdlePass();
 }

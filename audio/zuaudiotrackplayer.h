@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 class IZuPlayPiece;
@@ -30,6 +32,9 @@ class ZuAudioTrackPlayer : public ZuAudioProcess, public IZuTransportTask
 
 public:
     static constexpr double kRingSeconds = 2.0;
+    // One refill renders at most this much: a pass after a locate tops
+    // the rings up over a few passes instead of filling them in one.
+    static constexpr double kRefillSeconds = 0.5;
 
     explicit ZuAudioTrackPlayer(IZuPlayList* track);
     // Leaves the transport, frees the ring and gives back held pieces.
@@ -115,7 +120,14 @@ private:
     int m_ringChannels = 0;
     // Transport frame that sits at ring index 0 after the last resync.
     qint64 m_ringBase = 0;
-    std::vector<std::vector<float>> m_ring;
+    // Zero pages from the system, touched only where the filler writes.
+    struct FreeSamples
+    {
+        void operator()(float* samples) const { std::free(samples); }
+    };
+    std::vector<std::unique_ptr<float[], FreeSamples>> m_ring;
+    // Nothing was written since the ring was allocated: still all zero.
+    bool m_ringUntouched = false;
     // One write cursor per ring channel, moved on by renderRange.
     std::vector<float*> m_cursors;
 

@@ -3,9 +3,11 @@
 #include "audio/izutransporttask.h"
 #include "audio/zuclock.h"
 #include "framework/qguivalue.h"
+#include "framework/zuapplicationbase.h"
 
 #include <QGuiApplication>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -209,6 +211,7 @@ void ZuTransport::setClock(ZuClock* clock)
         return;
     delete m_clock;
     m_clock = clock;
+    wakeTick();
 }
 
 ZuClock* ZuTransport::clock() const
@@ -223,6 +226,7 @@ void ZuTransport::start(double delay)
     ReentryGuard guard(s_inStart);
     if (!guard.entered() || m_running)
         return;
+    wakeTick();
     const QList<IZuTransportTask*> tasks = m_tasks;
     for (IZuTransportTask* task : tasks) {
         if (task && !task->canStart(true)) {
@@ -248,6 +252,7 @@ void ZuTransport::stop()
     ReentryGuard guard(s_inStop);
     if (!guard.entered() || !m_running)
         return;
+    wakeTick();
     m_resumeAfterWind = false;
     endWinding();
     m_running = false;
@@ -285,6 +290,7 @@ void ZuTransport::locate(double seconds, bool force)
     if (m_clock && seconds == m_clock->time(-1) && !force)
         return;
     FlagScope locating(m_locating);
+    wakeTick();
     stop();
     if (m_clock)
         m_clock->setTime(seconds);
@@ -315,12 +321,14 @@ void ZuTransport::setRecording(bool on)
 void ZuTransport::requestStop()
 {
     m_stopPending.store(true);
+    wakeTick();
 }
 
 // Any thread.
 void ZuTransport::requestLocate(double seconds)
 {
     m_pendingLocate.store(seconds);
+    wakeTick();
 }
 
 // Any thread.
@@ -328,6 +336,7 @@ void ZuTransport::setSyncPosition(double seconds)
 {
     m_syncPosition.store(seconds);
     m_syncPending.store(true);
+    wakeTick();
 }
 
 // Any thread; one writer at a time (the host's audio thread).
@@ -335,6 +344,10 @@ void ZuTransport::requestHostState(const HostState& state)
 {
     m_hostState.publish(state);
     m_hostPending.store(true);
+    // Set before the first state can find the timer resting; from then on
+    // it never rests, so no later block posts anything.
+    if (!m_hostFed.exchange(true))
+        wakeTick();
 }
 
 void ZuTransport::followHost(const HostState& host)
@@ -469,14 +482,19 @@ double ZuTransport::valueOf(ValueId id) const
 void ZuTransport::setOwnValue(ValueId id, double x)
 {
     FlagScope locating(m_locating);
-    if (QGuiValue* v = valueById(id))
+    if (QGuiValue* v = valueById(id)) {
+        if (!(v->value() == x))
+            ++m_ownChanges;
         v->setValue(x);
+    }
 }
 
 void ZuTransport::valueChanged(QGuiValue* v)
 {
     if (m_locating || !v)
         return;
+    // Lamps and the display follow a marker or any other change.
+    wakeTick();
     const double x = v->value();
     const int id = v->id();
     switch (id) {
@@ -599,6 +617,7 @@ void ZuTransport::valueChanged(QGuiValue* v)
 
 void ZuTransport::startAdjustTime(QGuiValue*)
 {
+    wakeTick();
     m_adjustPosition = m_position;
     m_adjusting = true;
 }
@@ -626,6 +645,7 @@ void ZuTransport::tick()
 {
     if (m_offline)
         return;
+    m_ownChanges = 0;
     if (m_hostPending.exchange(false))
         followHost(m_hostState.load());
     if (m_syncPending.exchange(false)) {
@@ -671,6 +691,49 @@ void ZuTransport::tick()
     setOwnValue(RtzId, m_position == 0 ? 1 : 0);
     for (int i = 0; i < kMarkerCount; ++i)
         setOwnValue(ValueId(GotoMarker1Id + i), m_position == m_markers[i] ? 1 : 0);
+    restWhenQuiet(m_ownChanges);
+}
+
+bool ZuTransport::isTicking() const
+{
+    return m_timerId != 0;
+}
+
+bool ZuTransport::requestsPending() const
+{
+    return m_syncPending.load() || m_stopPending.load() || m_hostPending.load() || m_pendingLocate.load() >= 0;
+}
+
+void ZuTransport::restWhenQuiet(int changes)
+{
+    // A host's transport and a moving one keep the timer; so does a tick
+    // that still changed what the panels show.
+    if (changes > 0 || m_running || m_winding || m_adjusting || m_hostFed.load() || !m_timerId
+        || ZuApplicationBase::applicationMode() != ZuApplicationBase::kModeStandAlone)
+        return;
+    killTimer(m_timerId);
+    m_timerId = 0;
+    m_tickResting.store(true);
+    // A request that arrived while the timer was being stopped.
+    if (requestsPending())
+        wakeTick();
+}
+
+// Any thread.
+void ZuTransport::wakeTick()
+{
+    if (!m_tickResting.exchange(false))
+        return;
+    if (QThread::currentThread() == thread())
+        resumeTick();
+    else
+        QMetaObject::invokeMethod(this, &ZuTransport::resumeTick, Qt::QueuedConnection);
+}
+
+void ZuTransport::resumeTick()
+{
+    if (!m_timerId)
+        m_timerId = startTimer(kTickMs, Qt::CoarseTimer);
 }
 
 void ZuTransport::readClock()
@@ -724,6 +787,7 @@ void ZuTransport::setProjectEndTime(double seconds)
 {
     if (!std::isfinite(seconds))
         return;
+    wakeTick();
     m_projectEndTime = seconds;
     updateDisplayValues();
     emit projectEndTimeChanged();

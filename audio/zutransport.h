@@ -17,7 +17,9 @@ class ZuClock;
 // The process-wide transport: play, stop, record, wind, the position, the
 // cycle between markers 1 and 2, four markers, tempo, time signature and the
 // quantize grid. Every control is a named value; time comes from the owned
-// clock and a 20 ms timer moves the displayed position.
+// clock and a 20 ms timer moves the displayed position. Stand-alone the
+// timer rests while the transport stands and a tick changes nothing; every
+// request and change wakes it.
 class ZuTransport : public ZuSingleton<ZuTransport, ZuNode>, public ZuValueContainer
 {
     Q_OBJECT
@@ -113,6 +115,8 @@ public:
 
     // Runs one timer step; the 20 ms timer calls it.
     void tick();
+    // Whether the 20 ms timer runs; it rests while nothing moves.
+    bool isTicking() const;
 
     // The keys held down, asked when a GotoMarker value is pressed (Shift
     // stores the position as the marker); null asks Qt.
@@ -188,6 +192,12 @@ private:
     void updateDisplayValues();
     template <typename Call>
     void notifyTasks(Call call);
+    // Starts the resting timer again. Any thread.
+    void wakeTick();
+    void resumeTick();
+    // After a tick: the timer rests when nothing moves and nothing waits.
+    void restWhenQuiet(int changes);
+    bool requestsPending() const;
 
     double m_position = 0.0;
     // Requests of other threads, carried out by the tick.
@@ -216,6 +226,12 @@ private:
     QList<IZuTransportTask*> m_tasks;
     ZuClock* m_clock = nullptr;
     int m_timerId = 0;
+    // Values the transport set on its own since the count was read.
+    int m_ownChanges = 0;
+    // The timer rests; set on the GUI thread, cleared by whoever wakes it.
+    std::atomic<bool> m_tickResting{false};
+    // A host feeds its state every block: the timer never rests then.
+    std::atomic<bool> m_hostFed{false};
     // Read by the audio engine.
     std::atomic<bool> m_running{false};
     // The export mark; the mixer thread reads it.

@@ -166,6 +166,8 @@ void BM_MediaProjectLoadSave(benchmark::State& state)
             state.SkipWithError("the project did not read back");
             break;
         }
+        // As reading from the file sets it: the clips' media resolve there.
+        project->setProjectFolder(dir.path());
         start = Clock::now();
         project->realize(true);
         row.realizeMs += msSince(start);
@@ -198,19 +200,23 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\nmedia project load and save, ms per run (same run, same XML):\n");
-    std::printf("%8s %8s %8s | %8s %8s %8s %8s | %8s | %10s %10s | %9s %9s | %6s\n", "clips", "print", "encode",
-                "decode", "parse", "build", "realize", "DOM", "xml bytes", "file bytes", "held KiB", "DOM KiB",
-                "ratio");
+    std::printf("%8s %8s %8s | %8s %8s %8s %8s | %8s | %10s %10s | %9s %9s | %6s %6s\n", "clips", "print",
+                "encode", "decode", "parse", "build", "realize", "DOM", "xml bytes", "file bytes", "held KiB",
+                "DOM KiB", "read", "open");
     for (const auto& [clips, row] : g_rows) {
         if (row.runs == 0)
             continue;
         const double n = row.runs;
         const double ratio = row.domMs > 0 ? row.readMs / row.domMs : 0;
-        std::printf("%8d %8.2f %8.2f | %8.2f %8.2f %8.2f %8.2f | %8.2f | %10lld %10lld | %9ld %9ld | %5.2fx\n", clips,
-                    row.printMs / n, row.encodeMs / n, row.decodeMs / n, row.parseMs / n,
+        const double openRatio = row.domMs > 0 ? (row.readMs + row.realizeMs) / row.domMs : 0;
+        std::printf("%8d %8.2f %8.2f | %8.2f %8.2f %8.2f %8.2f | %8.2f | %10lld %10lld | %9ld %9ld | %5.2fx %5.2fx %s\n",
+                    clips, row.printMs / n, row.encodeMs / n, row.decodeMs / n, row.parseMs / n,
                     (row.readMs - row.parseMs) / n, row.realizeMs / n, row.domMs / n, (long long)row.plainBytes,
-                    (long long)row.fileBytes, row.readPeakKiB, row.domPeakKiB, ratio);
+                    (long long)row.fileBytes, row.readPeakKiB, row.domPeakKiB, ratio, openRatio,
+                    openRatio <= kTargetRatio ? "met" : "missed");
     }
-    std::printf("ratio: project read (parse + build) / bare DOM parse; target <= %.1fx\n", kTargetRatio);
+    std::printf("read: project read (parse + build) / bare DOM parse; open: read + realize (media files, channels,\n"
+                "players, play lists) / bare DOM parse; target for open <= %.1fx\n",
+                kTargetRatio);
     return 0;
 }

@@ -9,10 +9,13 @@
 // mutex while it cuts would show its whole time there instead.
 // Then paired rounds of rebuilds at 10,000 and 100,000 clips against their
 // targets, with the growth between them (ten times the clips: about 11x in
-// n log n, 100x when quadratic), and playClipAt on both lists.
+// n log n, 100x when quadratic), and playClipAt on both lists. The first
+// rebuild of a fresh track, as opening a project runs it, is timed apart:
+// a new track of new clips every round.
 #include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
 #include "media/zumediatrack.h"
+#include "media/zuplaypiece.h"
 
 #include "benchrounds.h"
 #include "collectingreporter.h"
@@ -48,8 +51,8 @@ struct Figures
 };
 std::map<int, Figures> g_figures;
 
-// A track of that many clips with its play list built.
-ZuMediaTrack* makeTrack(int clips)
+// A track of that many clips, its play list not built yet.
+ZuMediaTrack* makeFreshTrack(int clips)
 {
     auto* track = new ZuMediaTrack(ZuMediaTrack::kVideo);
     for (int i = 0; i < clips; ++i) {
@@ -58,6 +61,13 @@ ZuMediaTrack* makeTrack(int clips)
         clip->setZ(i % kLayers);
         track->addChild(clip);
     }
+    return track;
+}
+
+// A track of that many clips with its play list built.
+ZuMediaTrack* makeTrack(int clips)
+{
+    ZuMediaTrack* track = makeFreshTrack(clips);
     track->rebuildPlayList();
     return track;
 }
@@ -89,7 +99,7 @@ private:
         double at = 0.0;
         do {
             const auto start = std::chrono::steady_clock::now();
-            ZuMediaClip* piece = m_track->playClipAt(at);
+            ZuPlayPiece* piece = m_track->playClipAt(at);
             const auto end = std::chrono::steady_clock::now();
             ZuMediaTrack::releasePiece(piece);
             m_longest = std::max(m_longest, std::chrono::duration<double>(end - start).count());
@@ -145,6 +155,15 @@ double rebuildMs(ZuMediaTrack* track)
     return secondsOf([track] { track->rebuildPlayList(); }) * kMilliseconds;
 }
 
+// Milliseconds of the first rebuild of a fresh track.
+double firstRebuildMs(int clips)
+{
+    ZuMediaTrack* track = makeFreshTrack(clips);
+    const double ms = rebuildMs(track);
+    release(track);
+    return ms;
+}
+
 // Nanoseconds per playClipAt over the track's length.
 double lookupNs(ZuMediaTrack* track, double length)
 {
@@ -166,7 +185,14 @@ void printRounds()
     RoundFigures largeLookup;
     pairedRounds([&] { return lookupNs(small, kSmallRoundClips * kClipSpacing); },
                  [&] { return lookupNs(large, kLargeRoundClips * kClipSpacing); }, smallLookup, largeLookup);
+    RoundFigures smallFirst;
+    RoundFigures largeFirst;
+    pairedRounds([] { return firstRebuildMs(kSmallRoundClips); }, [] { return firstRebuildMs(kLargeRoundClips); },
+                 smallFirst, largeFirst);
     std::printf("\nPlay-list rebuilds, %d rounds alternating (min / median / max)\n", kBenchRounds);
+    printTarget("first rebuild ms, 10,000 clips", smallFirst, kTargetSmallMs, false);
+    printTarget("first rebuild ms, 100,000 clips", largeFirst, kTargetLargeMs, false);
+    printFigures("growth, 10x the clips", ratios(largeFirst, smallFirst), "x (n log n: ~11)");
     printTarget("rebuild ms, 10,000 clips", smallRebuild, kTargetSmallMs, false);
     printTarget("rebuild ms, 100,000 clips", largeRebuild, kTargetLargeMs, false);
     printFigures("growth, 10x the clips", ratios(largeRebuild, smallRebuild), "x (n log n: ~11)");

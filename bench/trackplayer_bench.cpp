@@ -1,8 +1,9 @@
 // Track player read-ahead: 64 players, each with a clip of its own 32-bit
 // float WAV file (page cache warm), refilled as the mixer's idle pass does
-// every 35 ms while the transport moves on by 35 ms. Prints the p50 and p99
-// of one steady pass and of the pass right after a locate beside the 35 ms
-// period, and the player's process (one block out of the ring) beside a
+// every 35 ms while the transport moves on by 35 ms. Prints the p50, p99 and
+// longest of one steady pass and of the pass right after a locate beside
+// the 35 ms period (the longest after a locate against its target, half the
+// period), and the player's process (one block out of the ring) beside a
 // memcpy of the same bytes.
 #include "audio/driver/zuaudiosys.h"
 #include "audio/files/zumediafile.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -39,6 +41,8 @@ constexpr int kSteadyPasses = 600;
 constexpr int kLocates = 40;
 constexpr int kBlockFrames = 256;
 constexpr int kChannels = 2;
+// The pass after a locate may take at most this share of the period.
+constexpr double kTargetLocateShare = 0.5;
 
 // The engine, the transport and 64 players over their tracks.
 struct PlayerRig
@@ -159,7 +163,10 @@ int main(int argc, char** argv)
     // Warm the page cache and the rings, then steady passes.
     const qint64 step = qint64(kPassSeconds * kRate);
     rig.locate(0);
-    rig.pass();
+    // A pass renders at most kRefillSeconds: as many as fill the rings.
+    const int warmPasses = int(std::ceil(ZuAudioTrackPlayer::kRingSeconds / ZuAudioTrackPlayer::kRefillSeconds)) + 1;
+    for (int i = 0; i < warmPasses; ++i)
+        rig.pass();
     std::vector<double> steady;
     qint64 frame = 0;
     for (int i = 0; i < kSteadyPasses; ++i) {
@@ -177,14 +184,20 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nRead-ahead of %d track players (48 kHz stereo float WAV, warm cache), one idle pass\n", kTracks);
-    std::printf("%-22s %10s %10s %10s %14s\n", "pass", "p50 ms", "p99 ms", "period ms", "p99/period");
+    std::printf("%-22s %10s %10s %10s %10s %14s %14s\n", "pass", "p50 ms", "p99 ms", "max ms", "period ms",
+                "p99/period", "max/period");
     const double period = kPassSeconds * 1000.0;
-    const double steady99 = percentile(steady, 0.99) * 1000.0;
-    const double locate99 = percentile(afterLocate, 0.99) * 1000.0;
-    std::printf("%-22s %10.3f %10.3f %10.1f %14.3f\n", "steady", percentile(steady, 0.5) * 1000.0, steady99, period,
-                steady99 / period);
-    std::printf("%-22s %10.3f %10.3f %10.1f %14.3f\n", "right after a locate", percentile(afterLocate, 0.5) * 1000.0,
-                locate99, period, locate99 / period);
+    const auto row = [period](const char* name, const std::vector<double>& passes) {
+        const double p99 = percentile(passes, 0.99) * 1000.0;
+        const double longest = percentile(passes, 1.0) * 1000.0;
+        std::printf("%-22s %10.3f %10.3f %10.3f %10.1f %14.3f %14.3f\n", name, percentile(passes, 0.5) * 1000.0, p99,
+                    longest, period, p99 / period, longest / period);
+        return longest / period;
+    };
+    row("steady", steady);
+    const double locateShare = row("right after a locate", afterLocate);
+    std::printf("longest pass after a locate / period: %.3f, target <= %.2f: %s\n", locateShare, kTargetLocateShare,
+                locateShare <= kTargetLocateShare ? "met" : "missed");
     const double process = reporter.seconds("BM_process");
     const double copy = reporter.seconds("BM_memcpy");
     if (process > 0 && copy > 0)

@@ -1,9 +1,17 @@
-// The editor canvas scrolling: a project of 64 MIDI tracks with 100 clips
-// each (note images ready) in the project view; each frame steps the
-// horizontal scroll bar and renders the canvas's viewport. Beside it, in
-// the same run, QPainter fills and outlines the same 6,400 clip rectangles
-// into an image of the viewport's size, scrolled alike. A zoom step (which
-// rebuilds every lane and clip view) is measured apart.
+// The editor canvas at real sizes, each figure a user action followed by a
+// render of the canvas's viewport (the frame it shows):
+//  - showing a project of 32 MIDI tracks with 1,000 / 2,000 / 4,000 / 8,000
+//    clips of four notes (the project view built, its first frame), with
+//    the growth per doubling;
+//  - one x zoom step at 2,000 MIDI clips;
+//  - ruler changes that are no zoom (a marker 1 step, a tempo step,
+//    AutoScroll toggled, the horizontal bar pressed and let go) and deleting
+//    one clip or removing one track, on 400 clips of which 100 MIDI with 64
+//    notes;
+//  - scrolling a project of 64 MIDI tracks with 100 clips each: each frame
+//    steps the horizontal scroll bar and renders the viewport; beside it, in
+//    the same run, QPainter fills and outlines the same 6,400 clip
+//    rectangles into an image of the viewport's size, scrolled alike.
 #include "app/zustartuphooks.h"
 #include "audio/files/zumediafile.h"
 #include "audio/zutransport.h"
@@ -28,6 +36,9 @@
 #include <QScrollBar>
 
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -37,10 +48,22 @@ constexpr int kFrames = 40;
 constexpr int kScrollStep = 37;
 constexpr double kClipSpacing = 2.0;
 constexpr double kClipLength = 1.5;
-constexpr double kTargetRatio = 10.0;
+constexpr double kTargetRatio = 4.0;
 constexpr double kTargetFrameMs = 16.0;
 constexpr int kViewWidth = 968;
 constexpr int kViewHeight = 616;
+constexpr int kShowTracks = 32;
+constexpr int kShowClips[] = {1000, 2000, 4000, 8000};
+constexpr int kZoomClips = 2000;
+constexpr int kChangeAudioClips = 300;
+constexpr int kChangeMidiClips = 100;
+constexpr int kChangeNotes = 64;
+constexpr double kTargetShow2000Ms = 300.0;
+constexpr double kTargetShow8000Ms = 1000.0;
+constexpr double kTargetGrowth = 2.3;
+constexpr double kTargetZoomMs = 100.0;
+constexpr double kTargetChangeMs = 20.0;
+constexpr double kTargetDeleteMs = 50.0;
 
 struct Scene
 {
@@ -56,26 +79,57 @@ void settle()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-Scene buildScene()
+// tracks x clipsPerTrack clips; the first midiPerTrack of each track are
+// MIDI clips of `notes` notes, the others audio clips without a file.
+ZuMediaProject* buildProject(int tracks, int clipsPerTrack, int midiPerTrack, int notes)
 {
-    Scene scene;
-    scene.project = new ZuMediaProject;
-    ZuMediaTrack* root = scene.project->rootNode();
-    for (int t = 0; t < kTracks; ++t) {
+    auto* project = new ZuMediaProject;
+    ZuMediaTrack* root = project->rootNode();
+    for (int t = 0; t < tracks; ++t) {
         ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kMidi, nullptr, quint64(t + 1));
-        for (int c = 0; c < kClipsPerTrack; ++c) {
-            ZuMediaClip* clip = track->createClip(ZuMediaFile::kMidi);
+        for (int c = 0; c < clipsPerTrack; ++c) {
+            const bool midi = c < midiPerTrack;
+            ZuMediaClip* clip = track->createClip(midi ? ZuMediaFile::kMidi : ZuMediaFile::kAudio);
             clip->setTimes(c * kClipSpacing, kClipLength, 0.0);
-            for (int n = 0; n < 4; ++n) {
-                clip->addMidiEvent(ZuMidiEvent(0x90, 60 + n, 100, n * 0.3, 0));
-                clip->addMidiEvent(ZuMidiEvent(0x80, 60 + n, 0, n * 0.3 + 0.25, 0));
+            for (int n = 0; midi && n < notes; ++n) {
+                const double start = kClipLength * n / notes;
+                const double end = start + kClipLength / notes * 0.8;
+                clip->addMidiEvent(ZuMidiEvent(0x90, 40 + n % 48, 100, start, 0));
+                clip->addMidiEvent(ZuMidiEvent(0x80, 40 + n % 48, 0, end, 0));
             }
         }
         track->updateLength();
     }
-    scene.view = new ZuMediaProjectView(scene.project, nullptr, nullptr);
-    scene.view->setFixedSize(kViewWidth, kViewHeight);
+    return project;
+}
+
+ZuMediaProjectView* showProject(ZuMediaProject* project)
+{
+    auto* view = new ZuMediaProjectView(project, nullptr, nullptr);
+    view->setFixedSize(kViewWidth, kViewHeight);
     settle();
+    return view;
+}
+
+void dropProject(ZuMediaProject* project, ZuMediaProjectView* view)
+{
+    delete view;
+    settle();
+    project->removeChildren();
+    project->release();
+}
+
+// The frame a user sees next.
+void renderFrame(ZuMediaProjectView* view, QImage& image)
+{
+    view->workspaceArea()->viewport()->render(&image);
+}
+
+Scene buildScene()
+{
+    Scene scene;
+    scene.project = buildProject(kTracks, kClipsPerTrack, kClipsPerTrack, 4);
+    scene.view = showProject(scene.project);
     // The clip rectangles in canvas coordinates, as the lanes place them.
     ZuMediaWorkspace* workspace = scene.view->workspace();
     for (ZuMediaTrackView* lane : workspace->lanes()) {
@@ -150,7 +204,7 @@ void BM_WorkspaceScroll(benchmark::State& state)
     for (auto _ : state) {
         pairedRounds([&] { return canvasFrames(scene, canvasImage); },
                      [&] { return painterFrames(scene, painterImage); }, g_canvas, g_painter);
-        // Zoom steps in and back out; each rebuilds every lane and clip view.
+        // Zoom steps in and back out.
         ZuTimelineView* ruler = scene.view->timeline();
         const double zoom = ruler->xZoomValue()->value();
         for (int r = 0; r < kBenchRounds; ++r) {
@@ -164,13 +218,132 @@ void BM_WorkspaceScroll(benchmark::State& state)
     }
     state.counters["frame_ms"] = g_canvas.median();
     state.counters["painter_ms"] = g_painter.median();
-    delete scene.view;
-    scene.project->removeChildren();
-    scene.project->release();
+    dropProject(scene.project, scene.view);
+}
+
+RoundFigures g_show[std::size(kShowClips)];
+RoundFigures g_zoomStep;
+struct Change
+{
+    const char* label;
+    std::function<void()> step;
+    RoundFigures figures;
+};
+std::vector<Change> g_changes;
+RoundFigures g_deleteClip;
+RoundFigures g_removeTrack;
+
+QImage viewportImage()
+{
+    return QImage(QSize(kViewWidth, kViewHeight), QImage::Format_ARGB32_Premultiplied);
+}
+
+// Built and first frame, per size; the projects are made outside the time.
+void BM_WorkspaceShow(benchmark::State& state)
+{
+    QImage image = viewportImage();
+    for (auto _ : state) {
+        for (size_t i = 0; i < std::size(kShowClips); ++i) {
+            for (int r = 0; r < kBenchRounds; ++r) {
+                ZuMediaProject* project = buildProject(kShowTracks, kShowClips[i] / kShowTracks,
+                                                       kShowClips[i] / kShowTracks, 4);
+                ZuMediaProjectView* view = nullptr;
+                g_show[i].values.push_back(secondsOf([&] {
+                                               view = showProject(project);
+                                               renderFrame(view, image);
+                                           }) * 1000.0);
+                dropProject(project, view);
+            }
+        }
+    }
+}
+
+void BM_WorkspaceZoom(benchmark::State& state)
+{
+    QImage image = viewportImage();
+    ZuMediaProject* project = buildProject(kShowTracks, kZoomClips / kShowTracks, kZoomClips / kShowTracks, 4);
+    ZuMediaProjectView* view = showProject(project);
+    ZuTimelineView* ruler = view->timeline();
+    const double zoom = ruler->xZoomValue()->value();
+    for (auto _ : state) {
+        for (int r = 0; r < kBenchRounds; ++r) {
+            // In and back out, each a step a user takes.
+            for (double z : {zoom * 1.25, zoom}) {
+                g_zoomStep.values.push_back(secondsOf([&] {
+                                                ruler->xZoomValue()->setValue(z);
+                                                settle();
+                                                renderFrame(view, image);
+                                            }) * 1000.0);
+            }
+        }
+    }
+    dropProject(project, view);
+}
+
+// Ruler changes that are no zoom, then deletes, on 400 clips.
+void BM_WorkspaceChange(benchmark::State& state)
+{
+    QImage image = viewportImage();
+    const int perTrack = (kChangeAudioClips + kChangeMidiClips) / 4;
+    ZuMediaProject* project = buildProject(4, perTrack, kChangeMidiClips / 4, kChangeNotes);
+    ZuMediaProjectView* view = showProject(project);
+    ZuTransport* transport = ZuTransport::instance();
+    QGuiValue* marker = transport->valueById(ZuTransport::Marker1Id);
+    QGuiValue* tempo = transport->valueById(ZuTransport::TempoId);
+    QGuiValue* autoScroll = transport->valueById(ZuTransport::AutoScrollId);
+    QScrollBar* bar = horizontalBar({project, view, {}});
+    int markerStep = 0;
+    int tempoStep = 0;
+    g_changes = {
+        {"marker 1 drag step", [&] { marker->setValue(1.0 + 0.1 * (++markerStep % 20)); }, {}},
+        {"tempo step", [&] { tempo->setValue(120.0 + (++tempoStep % 2)); }, {}},
+        {"AutoScroll toggled", [&] { autoScroll->setValue(autoScroll->value() > 0 ? 0.0 : 1.0); }, {}},
+        {"horizontal bar pressed, let go", [&] {
+             bar->setSliderDown(true);
+             bar->setSliderDown(false);
+         }, {}},
+    };
+    for (auto _ : state) {
+        for (Change& change : g_changes) {
+            for (int r = 0; r < kBenchRounds; ++r) {
+                change.figures.values.push_back(secondsOf([&] {
+                                                    change.step();
+                                                    settle();
+                                                    renderFrame(view, image);
+                                                }) * 1000.0);
+            }
+        }
+        ZuMediaTrack* root = project->rootNode();
+        for (int r = 0; r < kBenchRounds; ++r) {
+            ZuMediaTrack* track = root->subTracks(ZuMediaTrack::kAllTypes).value(r % 4);
+            ZuMediaClip* clip = track->clips().value(perTrack / 2);
+            clip->setSelected(true);
+            g_deleteClip.values.push_back(secondsOf([&] {
+                                              // As the Delete key does it.
+                                              root->removeClips(true);
+                                              project->addUndoPoint(QStringLiteral("Remove selected clips"));
+                                              settle();
+                                              renderFrame(view, image);
+                                          }) * 1000.0);
+        }
+        for (int r = 0; r < kBenchRounds && r < 3; ++r) {
+            ZuMediaTrack* track = root->subTracks(ZuMediaTrack::kAllTypes).value(0);
+            g_removeTrack.values.push_back(secondsOf([&] {
+                                               root->removeSubTrack(track);
+                                               project->addUndoPoint(QStringLiteral("Remove track"));
+                                               settle();
+                                               renderFrame(view, image);
+                                           }) * 1000.0);
+        }
+    }
+    dropProject(project, view);
 }
 
 } // namespace
 
+BENCHMARK(BM_WorkspaceShow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WorkspaceZoom)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WorkspaceChange)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WorkspaceScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
@@ -184,6 +357,37 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!g_show[0].values.empty()) {
+        std::printf("\nshowing %d MIDI tracks (clips of four notes): the project view built and its first frame "
+                    "(min / median / max over %d rounds):\n",
+                    kShowTracks, kBenchRounds);
+        for (size_t i = 0; i < std::size(kShowClips); ++i) {
+            const QByteArray label = QByteArray::number(kShowClips[i]) + " clips (ms)";
+            if (kShowClips[i] == 2000)
+                printTarget(label.constData(), g_show[i], kTargetShow2000Ms, false);
+            else if (kShowClips[i] == 8000)
+                printTarget(label.constData(), g_show[i], kTargetShow8000Ms, false);
+            else
+                printFigures(label.constData(), g_show[i], "ms");
+        }
+        for (size_t i = 1; i < std::size(kShowClips); ++i) {
+            const QByteArray label = "growth " + QByteArray::number(kShowClips[i - 1]) + " -> "
+                                     + QByteArray::number(kShowClips[i]);
+            printTarget(label.constData(), ratios(g_show[i], g_show[i - 1]), kTargetGrowth, false);
+        }
+    }
+    if (!g_zoomStep.values.empty()) {
+        std::printf("\none x zoom step and its frame, %d MIDI clips:\n", kZoomClips);
+        printTarget("zoom step (ms)", g_zoomStep, kTargetZoomMs, false);
+    }
+    if (!g_changes.empty()) {
+        std::printf("\n%d clips (%d MIDI of %d notes), a change and its frame (ms):\n",
+                    kChangeAudioClips + kChangeMidiClips, kChangeMidiClips, kChangeNotes);
+        for (const Change& change : g_changes)
+            printTarget(change.label, change.figures, kTargetChangeMs, false);
+        printTarget("delete one clip", g_deleteClip, kTargetDeleteMs, false);
+        printTarget("remove one track", g_removeTrack, kTargetDeleteMs, false);
+    }
     if (!g_canvas.values.empty()) {
         std::printf("\nworkspace, %d tracks x %d clips (%d clip views), one scroll step and a render of the "
                     "viewport a frame (min / median / max over %d rounds):\n",
@@ -192,7 +396,7 @@ int main(int argc, char** argv)
         printFigures("QPainter, the same rectangles", g_painter, "ms");
         printTarget("canvas / QPainter", ratios(g_canvas, g_painter), kTargetRatio, false);
         printTarget("canvas frame (ms)", g_canvas, kTargetFrameMs, false);
-        printFigures("zoom step (rebuild)", g_zoom, "ms");
+        printFigures("zoom step, 6,400 clips", g_zoom, "ms");
     }
     transport->release();
     return 0;

@@ -123,6 +123,11 @@ ZuMediaProjectClient::ZuMediaProjectClient(ZuNode* owner, const QStringList& ser
     m_pollTimerId = startTimer(kPollIntervalMs, Qt::CoarseTimer);
 }
 
+void ZuMediaProjectClient::prepareRequests()
+{
+    startThreads();
+}
+
 void ZuMediaProjectClient::startThreads()
 {
     // The threads call virtual functions of this object, so they may start

@@ -84,6 +84,11 @@ public:
     ZuMediaProjectClient(ZuNode* owner, const QStringList& serverAddresses, int port, const QString& serviceTag);
     ~ZuMediaProjectClient() override;
 
+    // Starts the request threads now rather than with the first request;
+    // the request thread reads the TLS trust store meanwhile, so the first
+    // request finds it read. Call once the client is fully built.
+    void prepareRequests();
+
     // Account and session.
     virtual bool registerUser(const RegisterInfo& info);
     virtual bool unregisterUser();

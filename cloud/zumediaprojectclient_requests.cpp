@@ -381,6 +381,9 @@ void ZuMediaProjectClient::threadStarted(ZuEventThread* thread)
 {
     if (thread != m_requestThread)
         return;
+    // The system's CA store is read once, here rather than on the thread of
+    // the first request.
+    ZuCloudTrust::configuration();
     auto* manager = new QNetworkAccessManager();
     connect(manager, &QNetworkAccessManager::sslErrors, this, &ZuMediaProjectClient::sslErrors,
             Qt::DirectConnection);

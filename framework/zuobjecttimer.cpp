@@ -34,6 +34,14 @@ void ZuObjectTimer::killObjectTimers(int key)
     }
 }
 
+void ZuObjectTimer::restartObjectTimers(int key, int intervalMs)
+{
+    for (ZuObjectCoreTimer* timer : qAsConst(m_timers)) {
+        if (timer->key() == key && !timer->isRunning())
+            timer->start(intervalMs);
+    }
+}
+
 void ZuObjectTimer::objectTimerEvent(int)
 {
 }

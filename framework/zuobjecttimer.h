@@ -26,6 +26,8 @@ public:
     int startObjectTimer(int intervalMs, bool repeating);
     // Stops the running timers with that key; they keep their place.
     void killObjectTimers(int key);
+    // Starts the stopped timers with that key again, at the interval.
+    void restartObjectTimers(int key, int intervalMs);
 
 protected:
     // A timer of this owner has elapsed; empty here.

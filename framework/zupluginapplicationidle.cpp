@@ -3,6 +3,8 @@
 #include "framework/zupluginapplicationidleclient.h"
 #include "platform/zuthreadtimer.h"
 
+#include <QThread>
+
 namespace {
 
 // Touched only on the GUI thread that runs the entry points.
@@ -35,8 +37,10 @@ void ZuPluginApplicationIdle::setClient(ZuPluginApplicationIdleClient* client)
     if (m_client)
         return;
     m_client = client;
-    if (m_client && m_timerId == 0)
-        m_timerId = ZuThreadTimer::set(kPumpIntervalMs, &ZuPluginApplicationIdle::idleTimerProc);
+    if (m_client && m_timerId == 0) {
+        m_intervalMs = kPumpIntervalMs;
+        m_timerId = ZuThreadTimer::set(m_intervalMs, &ZuPluginApplicationIdle::idleTimerProc);
+    }
 }
 
 void ZuPluginApplicationIdle::removeClient(ZuPluginApplicationIdleClient* client)
@@ -53,6 +57,22 @@ void ZuPluginApplicationIdle::removeClient(ZuPluginApplicationIdleClient* client
 void ZuPluginApplicationIdle::idleTimerProc(void*, unsigned, quintptr timerId, quint32)
 {
     ZuPluginApplicationIdle* idle = idleObject;
-    if (idle && timerId == idle->m_timerId && idle->m_client)
-        idle->m_client->idle();
+    if (!idle || timerId != idle->m_timerId || !idle->m_client)
+        return;
+    idle->m_client->idle();
+    // The client's idle may have removed it, or the object.
+    idle = idleObject;
+    if (!idle || idle->m_timerId == 0)
+        return;
+    const bool qtLoopRuns = QThread::currentThread()->loopLevel() > 0;
+    idle->setInterval(qtLoopRuns ? kRestingIntervalMs : kPumpIntervalMs);
+}
+
+void ZuPluginApplicationIdle::setInterval(unsigned intervalMs)
+{
+    if (intervalMs == m_intervalMs)
+        return;
+    ZuThreadTimer::kill(m_timerId);
+    m_intervalMs = intervalMs;
+    m_timerId = ZuThreadTimer::set(m_intervalMs, &ZuPluginApplicationIdle::idleTimerProc);
 }

@@ -6,12 +6,15 @@ class ZuPluginApplicationIdleClient;
 
 // The process-wide idle pump: while a client is registered, a window-less
 // 16 ms timer on the registering thread calls the client's idle, so Qt gets
-// its events delivered between the host's own messages. The entry points own
-// the one object.
+// its events delivered between the host's own messages. While a Qt event
+// loop runs on that thread (stand-alone, or a modal dialog), the loop
+// delivers them itself and the pump looks only every kRestingIntervalMs
+// whether it is needed again. The entry points own the one object.
 class ZuPluginApplicationIdle
 {
 public:
     static constexpr unsigned kPumpIntervalMs = 16;
+    static constexpr unsigned kRestingIntervalMs = 500;
 
     ZuPluginApplicationIdle();
     // Stops a running timer.
@@ -31,8 +34,9 @@ public:
     void removeClient(ZuPluginApplicationIdleClient* client);
 
     ZuPluginApplicationIdleClient* client() const { return m_client; }
-    // Id of the running timer, 0 when none runs.
+    // Id of the running timer, 0 when none runs, and its interval.
     quintptr timerId() const { return m_timerId; }
+    unsigned intervalMs() const { return m_intervalMs; }
 
     // The timer procedure: calls the client's idle when the tick is the
     // live object's own timer.
@@ -40,5 +44,9 @@ public:
 
 private:
     ZuPluginApplicationIdleClient* m_client = nullptr;
+    // Restarts the timer at that interval unless it runs at it already.
+    void setInterval(unsigned intervalMs);
+
     quintptr m_timerId = 0;
+    unsigned m_intervalMs = kPumpIntervalMs;
 };

@@ -70,6 +70,39 @@ QHash<QString, QPointer<ZuMediaFile>>& clipFiles()
     return files;
 }
 
+// The answers of the calling thread's media check scope, by path; null
+// outside one.
+struct MediaChecks
+{
+    QHash<QString, bool> exists;
+    QHash<QString, QString> absolute;
+};
+thread_local MediaChecks* t_mediaChecks = nullptr;
+
+bool fileExists(const QString& path)
+{
+    if (!t_mediaChecks)
+        return QFileInfo::exists(path);
+    const auto found = t_mediaChecks->exists.constFind(path);
+    if (found != t_mediaChecks->exists.cend())
+        return found.value();
+    const bool exists = QFileInfo::exists(path);
+    t_mediaChecks->exists.insert(path, exists);
+    return exists;
+}
+
+QString absoluteFilePath(const QString& path)
+{
+    if (!t_mediaChecks)
+        return QFileInfo(path).absoluteFilePath();
+    const auto found = t_mediaChecks->absolute.constFind(path);
+    if (found != t_mediaChecks->absolute.cend())
+        return found.value();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    t_mediaChecks->absolute.insert(path, absolute);
+    return absolute;
+}
+
 ZuMediaFile* sharedClipFile(const QString& path, int mediaType)
 {
     const auto found = clipFiles().constFind(path);
@@ -155,15 +188,13 @@ ZuMediaClipView* ZuMediaClip::createView(QWidget* parent, ZuTimelineView* timeli
 
 ZuMediaFile* ZuMediaClip::mediaFileObject()
 {
-    if (m_lent)
-        return m_lentFile;
     if (m_mediaFileObject)
         return m_mediaFileObject;
     const QString path = absoluteMediaFilePath();
     // A missing file makes no object, which the media pool would list.
-    if (!QFileInfo::exists(path))
+    if (!fileExists(path))
         return nullptr;
-    const QString key = QFileInfo(path).absoluteFilePath();
+    const QString key = absoluteFilePath(path);
     ZuMediaFile* file = sharedClipFile(key, m_mediaType);
     if (file) {
         file->retain();
@@ -192,15 +223,8 @@ ZuMediaFile* ZuMediaClip::mediaFileObject()
     return file;
 }
 
-void ZuMediaClip::lendMediaFile(ZuMediaFile* file)
-{
-    m_lent = true;
-    m_lentFile = file;
-}
-
 void ZuMediaClip::releaseMediaFileObject()
 {
-    m_lentFile = nullptr;
     if (!m_mediaFileObject)
         return;
     ZuMediaFile* file = m_mediaFileObject;
@@ -255,7 +279,7 @@ void ZuMediaClip::makeMediaFileRelative()
     }
     if (climbsOut(m_mediaFile))
         return;
-    m_projectRelative = QFileInfo::exists(withSeparator(folder) + QDir::cleanPath(m_mediaFile));
+    m_projectRelative = fileExists(withSeparator(folder) + QDir::cleanPath(m_mediaFile));
 }
 
 void ZuMediaClip::refreshMedia()
@@ -470,6 +494,21 @@ bool ZuMediaClip::overlaps(ZuMediaClip* other) const
     return other->time() < endTime() && other->endTime() > m_time;
 }
 
+ZuMediaClip::MediaCheckScope::MediaCheckScope()
+    : m_outermost(!t_mediaChecks)
+{
+    if (m_outermost)
+        t_mediaChecks = new MediaChecks;
+}
+
+ZuMediaClip::MediaCheckScope::~MediaCheckScope()
+{
+    if (m_outermost) {
+        delete t_mediaChecks;
+        t_mediaChecks = nullptr;
+    }
+}
+
 bool ZuMediaClip::reloadMedia()
 {
     for (ZuMediaClip* child : childClips())
@@ -523,7 +562,7 @@ void ZuMediaClip::claimOwner(const QString& ownerName, quint64 ownerId)
 
 void ZuMediaClip::releasePiece()
 {
-    ZuMediaTrack::releasePiece(this);
+    release();
 }
 
 void ZuMediaClip::setSelected(bool selected)

@@ -55,10 +55,6 @@ public:
     // the media type has none.
     ZuMediaFile* mediaFileObject() override;
     virtual void releaseMediaFileObject();
-    // For a play-list copy: the file it reads is the one of its clip, which
-    // the track keeps alive. The copy holds no reference and never opens a
-    // file of its own, so players read it on any thread.
-    void lendMediaFile(ZuMediaFile* file);
     virtual void setMediaFile(const QString& path);
     // The stored path, relative or absolute.
     virtual QString mediaFile() const;
@@ -104,6 +100,20 @@ public:
     virtual bool overlaps(ZuMediaClip* other) const;
     // Reopens the media of this clip and its child clips.
     virtual bool reloadMedia();
+    // While one lives on the calling thread, each media path is looked up
+    // on disk once: realising a project asks about the same few files for
+    // every clip. Scopes nest; the outermost forgets the answers.
+    class MediaCheckScope
+    {
+    public:
+        MediaCheckScope();
+        ~MediaCheckScope();
+        MediaCheckScope(const MediaCheckScope&) = delete;
+        MediaCheckScope& operator=(const MediaCheckScope&) = delete;
+
+    private:
+        bool m_outermost;
+    };
     virtual QList<ZuMediaClip*> childClips() const;
 
     // Appearance and ownership.
@@ -166,9 +176,6 @@ private:
     QColor m_color;
     QList<ZuMidiEvent*> m_midiEvents;
     QPointer<ZuMediaFile> m_mediaFileObject;
-    // A play-list copy's file, not owned.
-    ZuMediaFile* m_lentFile = nullptr;
-    bool m_lent = false;
     int m_mediaType = 0;
     bool m_projectRelative = false;
     // A copy resolves against the folder its original used, never against

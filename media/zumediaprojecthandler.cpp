@@ -613,6 +613,7 @@ void ZuMediaProjectHandler::eraseClip(ZuMediaClip* clip, bool warnUser)
         clip->retain();
         track->retain();
         m_eraseQueue.append({clip, track});
+        wakeTimer();
     }
     touchFirstClip();
 }
@@ -697,11 +698,24 @@ ZuMediaClip* ZuMediaProjectHandler::firstClip()
 
 void ZuMediaProjectHandler::tick()
 {
-    if (m_busy || !m_currentProject)
+    if (m_busy)
         return;
-    FlagGuard busy(m_busy);
-    eraseQueued();
-    dropQueued();
+    if (m_currentProject) {
+        FlagGuard busy(m_busy);
+        eraseQueued();
+        dropQueued();
+    }
+    // Nothing waits: the timer rests until something is queued.
+    if (m_eraseQueue.isEmpty() && m_dropQueue.isEmpty() && m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+}
+
+void ZuMediaProjectHandler::wakeTimer()
+{
+    if (!m_timerId)
+        m_timerId = startTimer(kTimerMs, Qt::CoarseTimer);
 }
 
 void ZuMediaProjectHandler::eraseQueued()
@@ -817,6 +831,7 @@ bool ZuMediaProjectHandler::dropOnTrack(QDropEvent* event, ZuMediaTrack* track, 
             ++counted;
             if (item.start >= 0 && item.start < item.end) {
                 m_dropQueue.append({item.fileName, time, item.end - item.start, item.start, target});
+                wakeTimer();
                 if (m_currentProject && target)
                     target = m_currentProject->nextTrack(target);
                 if (counted >= 2)

@@ -153,10 +153,15 @@ public slots:
 public:
     // Runs one timer step: queued erasures, then queued region drops.
     void tick();
+    // Whether the 199 ms timer runs: it rests while nothing is queued.
+    bool isTicking() const { return m_timerId != 0; }
     int pendingErasures() const { return m_eraseQueue.size(); }
     int pendingDrops() const { return m_dropQueue.size(); }
 
 private:
+    // Starts the resting timer when something is queued.
+    void wakeTimer();
+
     struct DropItem
     {
         QString path;

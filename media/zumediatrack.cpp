@@ -10,7 +10,9 @@
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zuplaypiece.h"
 #include "midi/zuinstrumenttrackchannel.h"
+#include "midi/zumidievent.h"
 #include "midi/zumiditrackchannel.h"
 #include "midi/zumiditrackplayer.h"
 
@@ -45,19 +47,6 @@ ZuMediaTrack::ViewFactories& viewFactories()
 {
     static ZuMediaTrack::ViewFactories factories;
     return factories;
-}
-
-// Piece counts are shared by the GUI thread and the players' threads.
-std::mutex& pieceCountMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-void retainPiece(ZuMediaClip* piece)
-{
-    std::lock_guard<std::mutex> lock(pieceCountMutex());
-    piece->retain();
 }
 
 bool readFlag(const QDomElement& properties, const QString& name)
@@ -136,14 +125,15 @@ private:
 // That layer is the last one of the highest z in the list's first layer and
 // the layers covering the start (NaN z never wins; a first layer of NaN z
 // stays). Empty when a start is not a number.
-QList<ZuMediaClip*> insertionOrder(const QList<ZuMediaClip*>& copies)
+template <typename Layer>
+std::vector<Layer> insertionOrder(const std::vector<Layer>& copies)
 {
     std::vector<double> starts;
-    starts.reserve(size_t(copies.size()));
-    for (const ZuMediaClip* copy : copies) {
-        if (std::isnan(copy->time()))
+    starts.reserve(copies.size());
+    for (const Layer& copy : copies) {
+        if (std::isnan(copy.time))
             return {};
-        starts.push_back(copy->time());
+        starts.push_back(copy.time);
     }
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
@@ -153,35 +143,35 @@ QList<ZuMediaClip*> insertionOrder(const QList<ZuMediaClip*>& copies)
 
     // Over each start: the highest z of the layers begun before it that cover it.
     RangeMaxTree before(starts.size());
-    std::vector<std::vector<ZuMediaClip*>> groups(starts.size());
+    std::vector<std::vector<const Layer*>> groups(starts.size());
     // Per group: the highest z of its layers that cover its start.
     std::vector<double> groupTop(starts.size(), -std::numeric_limits<double>::infinity());
     std::vector<bool> groupCovers(starts.size(), false);
     size_t firstGroup = starts.size();
-    for (ZuMediaClip* copy : copies) {
-        const double time = copy->time();
+    for (const Layer& copy : copies) {
+        const double time = copy.time;
         const size_t g = groupOf(time);
-        std::vector<ZuMediaClip*>& group = groups[g];
+        std::vector<const Layer*>& group = groups[g];
         bool beforeLast = false;
         if (!group.empty()) {
-            const double firstZ = groups[firstGroup].front()->z();
+            const double firstZ = groups[firstGroup].front()->z;
             if (!std::isnan(firstZ)) {
                 if (g == firstGroup) {
                     const double top = groupCovers[g] ? std::max(firstZ, groupTop[g]) : firstZ;
-                    beforeLast = copy->z() >= top;
+                    beforeLast = copy.z >= top;
                 } else if (groupCovers[g] && groupTop[g] >= std::max(firstZ, before.at(g))) {
-                    beforeLast = copy->z() >= groupTop[g];
+                    beforeLast = copy.z >= groupTop[g];
                 }
             }
         }
         if (beforeLast)
-            group.insert(group.end() - 1, copy);
+            group.insert(group.end() - 1, &copy);
         else
-            group.push_back(copy);
+            group.push_back(&copy);
         firstGroup = std::min(firstGroup, g);
 
-        const double z = copy->z();
-        const double end = time + copy->duration();
+        const double z = copy.z;
+        const double end = time + copy.duration;
         if (std::isnan(z))
             continue;
         if (time < end) {
@@ -193,11 +183,11 @@ QList<ZuMediaClip*> insertionOrder(const QList<ZuMediaClip*>& copies)
         if (first < last)
             before.raise(first, last, z);
     }
-    QList<ZuMediaClip*> order;
+    std::vector<Layer> order;
     order.reserve(copies.size());
     for (const auto& group : groups) {
-        for (ZuMediaClip* copy : group)
-            order.append(copy);
+        for (const Layer* copy : group)
+            order.push_back(*copy);
     }
     return order;
 }
@@ -216,14 +206,13 @@ ZuMediaTrack::~ZuMediaTrack()
     // A tree dropped without removing its children still leaves the mixer.
     if (ZuAudioTrackChannel* channel = audioTrackChannel())
         channel->detach();
-    qDeleteAll(m_layers);
     m_layers.clear();
-    QList<ZuMediaClip*> pieces;
+    QList<ZuPlayPiece*> pieces;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         pieces.swap(m_playList);
     }
-    for (ZuMediaClip* piece : qAsConst(pieces))
+    for (ZuPlayPiece* piece : qAsConst(pieces))
         releasePiece(piece);
     // The channel has left the mixer: no player reads a piece any more.
     for (ZuMediaFile* file : qAsConst(m_playFiles))
@@ -716,6 +705,12 @@ void ZuMediaTrack::childAboutToBeRemoved(ZuNode* node)
     // Removing a track empties it first, so this runs for its channel too.
     if (auto* channel = qobject_cast<ZuAudioTrackChannel*>(node))
         channel->detach();
+    // A clip that leaves is no layer any more, rebuilt or not.
+    if (auto* clip = qobject_cast<ZuMediaClip*>(node)) {
+        m_layers.erase(std::remove_if(m_layers.begin(), m_layers.end(),
+                                      [clip](const Layer& layer) { return layer.clip == clip; }),
+                       m_layers.end());
+    }
     ZuNode::childAboutToBeRemoved(node);
 }
 
@@ -738,44 +733,44 @@ void ZuMediaTrack::warnNotOwner(const char* title, const char* text) const
 
 // Play list
 
-void ZuMediaTrack::releasePiece(ZuMediaClip* piece)
+void ZuMediaTrack::releasePiece(ZuPlayPiece* piece)
 {
-    if (!piece)
-        return;
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> lock(pieceCountMutex());
-        last = piece->referenceCount() <= 1;
-        if (!last)
-            piece->release();
-    }
-    // The last holder deletes outside the count lock.
-    if (last)
-        piece->release();
+    if (piece)
+        piece->releasePiece();
 }
 
-QList<ZuMediaClip*> ZuMediaTrack::playList()
+QList<ZuPlayPiece*> ZuMediaTrack::playList()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_playList;
 }
 
-void ZuMediaTrack::insertLayer(ZuMediaClip* copy)
+QList<ZuMediaClip*> ZuMediaTrack::layerList() const
 {
-    if (m_layers.isEmpty()) {
-        m_layers.append(copy);
+    QList<ZuMediaClip*> clips;
+    clips.reserve(int(m_layers.size()));
+    for (const Layer& layer : m_layers)
+        clips.append(layer.clip);
+    return clips;
+}
+
+void ZuMediaTrack::insertLayer(const Layer& layer)
+{
+    if (m_layers.empty()) {
+        m_layers.push_back(layer);
         return;
     }
     int index = -1;
-    ZuMediaClip* layer = findLayerAt(copy->time(), &index);
-    if (!layer || index < 0)
-        m_layers.prepend(copy);
-    else if (layer->time() > copy->time())
-        m_layers.insert(index, copy);
-    else if (layer->time() < copy->time())
-        m_layers.insert(index + 1, copy);
+    const int found = layerIndexAt(layer.time, &index);
+    const auto at = [this](int position) { return m_layers.begin() + position; };
+    if (found < 0 || index < 0)
+        m_layers.insert(m_layers.begin(), layer);
+    else if (m_layers[size_t(found)].time > layer.time)
+        m_layers.insert(at(index), layer);
+    else if (m_layers[size_t(found)].time < layer.time)
+        m_layers.insert(at(index + 1), layer);
     else
-        m_layers.insert(copy->z() >= layer->z() ? index : index + 1, copy);
+        m_layers.insert(at(layer.z >= m_layers[size_t(found)].z ? index : index + 1), layer);
 }
 
 void ZuMediaTrack::rebuildPlayList()
@@ -785,49 +780,64 @@ void ZuMediaTrack::rebuildPlayList()
         return;
     m_rebuilding = true;
 
-    qDeleteAll(m_layers);
+    // The layers are the clips' values, taken once; no copy of a clip is
+    // made, and a piece is a plain record (no node, no signals).
     m_layers.clear();
-    QList<ZuMediaClip*> copies;
-    for (ZuMediaClip* clip : clips()) {
+    std::vector<Layer> taken;
+    const QList<ZuMediaClip*> clips = this->clips();
+    taken.reserve(size_t(clips.size()));
+    for (ZuMediaClip* clip : clips) {
         ZuMediaFile* file = nullptr;
         {
             // A rebuild neither re-reads MIDI files nor lets the clip signal
-            // back into the track; the copies carry the events already held.
+            // back into the track; the pieces carry the events already held.
             const QSignalBlocker blocker(clip);
             if (clip->mediaType() == ZuMediaFile::kAudio)
                 file = playFile(clip);
             if (clip->mediaType() != ZuMediaFile::kMidi)
                 clip->refreshMedia();
         }
-        ZuMediaClip* copy = clip->clone();
-        copy->lendMediaFile(file);
-        copies.append(copy);
+        taken.push_back(Layer{clip, file, clip->time(), clip->duration(), clip->offset(), clip->z()});
+        // As a copy of old did: the clip itself is validated afterwards.
+        clip->validate();
     }
-    m_layers = insertionOrder(copies);
-    if (m_layers.size() != copies.size()) {
+    m_layers = insertionOrder(taken);
+    if (m_layers.size() != taken.size()) {
         // A start that is not a number has no place in a sort.
         m_layers.clear();
-        for (ZuMediaClip* copy : qAsConst(copies))
-            insertLayer(copy);
+        for (const Layer& layer : taken)
+            insertLayer(layer);
     }
-
     // The new list is cut outside the lock and swapped in under it.
-    QList<ZuMediaClip*> pieces;
+    QList<ZuPlayPiece*> pieces;
+    // The MIDI events a clip's pieces share, taken once per clip.
+    const ZuMediaClip* eventsClip = nullptr;
+    std::shared_ptr<const std::vector<ZuMidiEvent>> events;
     for (const PlaySpan& span : playSpans(m_layers)) {
-        ZuMediaClip* piece = span.layer->clone();
-        // The layer answers the file it was lent.
-        piece->lendMediaFile(span.layer->mediaFileObject());
+        const Layer& layer = m_layers[size_t(span.layer)];
+        ZuMediaClip* clip = layer.clip;
+        if (clip != eventsClip) {
+            eventsClip = clip;
+            events.reset();
+            const QList<ZuMidiEvent*> held = clip->midiEvents();
+            if (!held.isEmpty()) {
+                auto copies = std::make_shared<std::vector<ZuMidiEvent>>();
+                copies->reserve(size_t(held.size()));
+                for (const ZuMidiEvent* event : held)
+                    copies->push_back(*event);
+                events = std::move(copies);
+            }
+        }
         // Trimmed where another clip covers it, the start moved into the
         // media by as much as the piece starts later.
-        piece->setTimes(span.start, spanDuration(span.start, span.end),
-                        span.layer->offset() + (span.start - span.layer->time()));
-        pieces.append(piece);
+        pieces.append(new ZuPlayPiece(*clip, layer.file, span.start, spanDuration(span.start, span.end),
+                                      layer.offset + (span.start - layer.time), events));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_playList.swap(pieces);
     }
-    for (ZuMediaClip* piece : qAsConst(pieces))
+    for (ZuPlayPiece* piece : qAsConst(pieces))
         releasePiece(piece);
 
     m_rebuilding = false;
@@ -848,7 +858,7 @@ ZuMediaFile* ZuMediaTrack::playFile(ZuMediaClip* clip)
     return file;
 }
 
-QList<ZuMediaTrack::PlaySpan> ZuMediaTrack::playSpans(const QList<ZuMediaClip*>& layers)
+QList<ZuMediaTrack::PlaySpan> ZuMediaTrack::playSpans(const std::vector<Layer>& layers)
 {
     // The top layer covers: the higher z, and among equal z the later one of
     // the list.
@@ -856,21 +866,20 @@ QList<ZuMediaTrack::PlaySpan> ZuMediaTrack::playSpans(const QList<ZuMediaClip*>&
     std::vector<int> byStart;
     std::vector<int> byEnd;
     std::vector<double> bounds;
-    for (int i = 0; i < layers.size(); ++i) {
-        const ZuMediaClip* layer = layers.at(i);
+    for (int i = 0; i < int(layers.size()); ++i) {
+        const Layer& layer = layers[size_t(i)];
         // A layer without length covers no instant; one that is not a number
         // cannot be placed.
-        if (!(layer->endTime() > layer->time()) || std::isnan(layer->z()))
+        if (!(layer.endTime() > layer.time) || std::isnan(layer.z))
             continue;
         byStart.push_back(i);
         byEnd.push_back(i);
-        bounds.push_back(layer->time());
-        bounds.push_back(layer->endTime());
+        bounds.push_back(layer.time);
+        bounds.push_back(layer.endTime());
     }
-    std::sort(byStart.begin(), byStart.end(),
-              [&layers](int a, int b) { return layers.at(a)->time() < layers.at(b)->time(); });
-    std::sort(byEnd.begin(), byEnd.end(),
-              [&layers](int a, int b) { return layers.at(a)->endTime() < layers.at(b)->endTime(); });
+    const auto of = [&layers](int i) -> const Layer& { return layers[size_t(i)]; };
+    std::sort(byStart.begin(), byStart.end(), [&of](int a, int b) { return of(a).time < of(b).time; });
+    std::sort(byEnd.begin(), byEnd.end(), [&of](int a, int b) { return of(a).endTime() < of(b).endTime(); });
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
@@ -882,13 +891,13 @@ QList<ZuMediaTrack::PlaySpan> ZuMediaTrack::playSpans(const QList<ZuMediaClip*>&
     size_t nextEnd = 0;
     for (size_t b = 0; b + 1 < bounds.size(); ++b) {
         const double at = bounds[b];
-        for (; nextStart < byStart.size() && layers.at(byStart[nextStart])->time() <= at; ++nextStart)
-            covering.insert(Rank(layers.at(byStart[nextStart])->z(), byStart[nextStart]));
-        for (; nextEnd < byEnd.size() && layers.at(byEnd[nextEnd])->endTime() <= at; ++nextEnd)
-            covering.erase(Rank(layers.at(byEnd[nextEnd])->z(), byEnd[nextEnd]));
+        for (; nextStart < byStart.size() && of(byStart[nextStart]).time <= at; ++nextStart)
+            covering.insert(Rank(of(byStart[nextStart]).z, byStart[nextStart]));
+        for (; nextEnd < byEnd.size() && of(byEnd[nextEnd]).endTime() <= at; ++nextEnd)
+            covering.erase(Rank(of(byEnd[nextEnd]).z, byEnd[nextEnd]));
         if (covering.empty())
             continue;
-        ZuMediaClip* top = layers.at(covering.rbegin()->second);
+        const int top = covering.rbegin()->second;
         if (!spans.isEmpty() && spans.last().layer == top && spans.last().end == at)
             spans.last().end = bounds[b + 1];
         else
@@ -906,44 +915,51 @@ double ZuMediaTrack::spanDuration(double start, double end)
     return duration;
 }
 
-ZuMediaClip* ZuMediaTrack::playClipAt(double seconds)
+ZuPlayPiece* ZuMediaTrack::playClipAt(double seconds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     // Read only: the list is never detached here.
-    const QList<ZuMediaClip*>& list = m_playList;
+    const QList<ZuPlayPiece*>& list = m_playList;
     if (list.isEmpty())
         return nullptr;
     // The pieces follow each other: the last one starting at or before the
     // time, the next one when the time lies in a gap after it, the first
     // when it lies before all.
     const auto after = std::upper_bound(list.cbegin(), list.cend(), seconds,
-                                        [](double at, const ZuMediaClip* piece) { return at < piece->time(); });
-    ZuMediaClip* result = list.constFirst();
+                                        [](double at, const ZuPlayPiece* piece) { return at < piece->time(); });
+    ZuPlayPiece* result = list.constFirst();
     if (after != list.cbegin()) {
         result = *(after - 1);
         if (after != list.cend() && seconds > result->endTime())
             result = *after;
     }
-    retainPiece(result);
+    result->retainPiece();
+    return result;
+}
+
+int ZuMediaTrack::layerIndexAt(double seconds, int* index) const
+{
+    int counter = -1;
+    int result = -1;
+    for (int i = 0; i < int(m_layers.size()); ++i) {
+        const Layer& layer = m_layers[size_t(i)];
+        if (layer.time > seconds)
+            break;
+        ++counter;
+        if (result < 0)
+            result = i;
+        if (seconds < layer.time + layer.duration && layer.z >= m_layers[size_t(result)].z)
+            result = i;
+    }
+    if (index)
+        *index = counter;
     return result;
 }
 
 ZuMediaClip* ZuMediaTrack::findLayerAt(double seconds, int* index) const
 {
-    int counter = -1;
-    ZuMediaClip* result = nullptr;
-    for (ZuMediaClip* layer : m_layers) {
-        if (layer->time() > seconds)
-            break;
-        ++counter;
-        if (!result)
-            result = layer;
-        if (seconds < layer->time() + layer->duration() && layer->z() >= result->z())
-            result = layer;
-    }
-    if (index)
-        *index = counter;
-    return result;
+    const int found = layerIndexAt(seconds, index);
+    return found < 0 ? nullptr : m_layers[size_t(found)].clip;
 }
 
 ZuMediaClip* ZuMediaTrack::nextLayerAfter(const QList<ZuMediaClip*>& layers, ZuMediaClip* current,
@@ -1034,6 +1050,7 @@ bool ZuMediaTrack::realize()
 {
     if (!isShown())
         return false;
+    const ZuMediaClip::MediaCheckScope checks;
     for (ZuMediaClip* clip : clips())
         clip->reloadMedia();
     for (ZuMediaTrack* track : subTracks(kAllTypes))

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class QPaintDevice;
 class QWidget;
@@ -24,6 +25,7 @@ class ZuMediaFile;
 class ZuMediaProject;
 class ZuMediaTrackView;
 class ZuMidiTrackChannel;
+class ZuPlayPiece;
 class ZuTimelineView;
 
 // One track of a media project: its clips, its sub-tracks and, for playing
@@ -119,24 +121,26 @@ public:
     virtual QStringList missingMediaFiles() const;
 
     // Play list.
-    // Rebuilds the layer copies and the play list; nothing for a hosted
+    // Rebuilds the layer list and the play list; nothing for a hosted
     // project or while a rebuild runs.
     virtual void rebuildPlayList();
     // The piece at (or next after) seconds with one reference for the
     // caller, who gives it back with releasePiece. Any thread.
-    virtual ZuMediaClip* playClipAt(double seconds);
-    // The highest layer copy covering seconds (or the first copy) and the
-    // position of the last copy starting at or before seconds.
+    virtual ZuPlayPiece* playClipAt(double seconds);
+    // The clip of the highest layer covering seconds (or of the first
+    // layer) and the position of the last layer starting at or before
+    // seconds. Layers are the clips' values as the last rebuild took them.
     virtual ZuMediaClip* findLayerAt(double seconds, int* index) const;
     virtual ZuMediaClip* nextLayerAfter(const QList<ZuMediaClip*>& layers, ZuMediaClip* current,
                                         double seconds) const;
     // Trims and splits the caller's clips so that higher ones cover lower ones.
     virtual void resolveOverlaps(QList<ZuMediaClip*>& clips);
     // Drops one reference of a piece from playClipAt. Any thread.
-    static void releasePiece(ZuMediaClip* piece);
-    // Copies of the current pieces, for inspection. GUI thread.
-    QList<ZuMediaClip*> playList();
-    QList<ZuMediaClip*> layerList() const { return m_layers; }
+    static void releasePiece(ZuPlayPiece* piece);
+    // The current pieces, for inspection; the track holds them. GUI thread.
+    QList<ZuPlayPiece*> playList();
+    // The clips in layer order as the last rebuild placed them.
+    QList<ZuMediaClip*> layerList() const;
 
     // Engine and views.
     // Opens the clips' media, realises the sub-tracks, makes what the type
@@ -236,22 +240,37 @@ public slots:
     void subTrackChanged();
 
 private:
+    // One clip's values as a rebuild took them; the clip is not owned and
+    // leaves the list when it leaves the track.
+    struct Layer
+    {
+        ZuMediaClip* clip;
+        // What its pieces read; held by the track (playFile).
+        ZuMediaFile* file;
+        double time;
+        double duration;
+        double offset;
+        double z;
+        double endTime() const { return time + duration; }
+    };
     // Where one layer plays: from start to end, in seconds.
     struct PlaySpan
     {
-        ZuMediaClip* layer;
+        int layer;
         double start;
         double end;
     };
 
-    void insertLayer(ZuMediaClip* copy);
+    // Places a layer as the rule for one clip at a time does.
+    void insertLayer(const Layer& layer);
+    int layerIndexAt(double seconds, int* index) const;
     // The clip's file object for its pieces, opened on this (the GUI)
     // thread and held by the track until it goes.
     ZuMediaFile* playFile(ZuMediaClip* clip);
     // At every instant the layer on top (the higher z; among equal z the
     // later one of the list) plays: the spans in time order, one per stretch
     // of one layer, none overlapping.
-    static QList<PlaySpan> playSpans(const QList<ZuMediaClip*>& layers);
+    static QList<PlaySpan> playSpans(const std::vector<Layer>& layers);
     // end - start, lowered until start + it does not pass end.
     static double spanDuration(double start, double end);
     void warnNotOwner(const char* title, const char* text) const;
@@ -259,8 +278,8 @@ private:
     // Guards the play list. A standard mutex, so the thread sanitizer sees it.
     mutable std::mutex m_mutex;
     QColor m_color;
-    QList<ZuMediaClip*> m_layers;
-    QList<ZuMediaClip*> m_playList;
+    std::vector<Layer> m_layers;
+    QList<ZuPlayPiece*> m_playList;
     // The file objects pieces have read, one reference each.
     QList<ZuMediaFile*> m_playFiles;
     ZuMediaId m_mediaIds;

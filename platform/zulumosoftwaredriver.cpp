@@ -11,6 +11,15 @@ constexpr std::int64_t kSoftwareNsPerSecond = 1000000000;
 // A thread that fell further behind than this skips the lost blocks instead
 // of running them back to back.
 constexpr int kMaxLateBlocks = 4;
+constexpr std::int64_t kNsPerMs = 1000000;
+
+std::atomic<ZuLumoSoftwareDriver::PlaybackQuery> s_playbackQuery{nullptr};
+
+bool playbackRuns()
+{
+    const ZuLumoSoftwareDriver::PlaybackQuery query = s_playbackQuery.load();
+    return query && query();
+}
 
 std::int64_t toNanoseconds(const timespec& ts)
 {
@@ -33,6 +42,11 @@ std::int32_t ZuLumoSoftwareDriver::create(const ZuClassId& classId, const ZuClas
         return kBadArgument;
     *object = nullptr;
     return handOut(new ZuLumoSoftwareDriver(classId), iid, object);
+}
+
+void ZuLumoSoftwareDriver::setPlaybackQuery(PlaybackQuery query)
+{
+    s_playbackQuery.store(query);
 }
 
 ZuLumoSoftwareDriver::ZuLumoSoftwareDriver(const ZuClassId& classId)
@@ -75,6 +89,9 @@ void ZuLumoSoftwareDriver::pace()
     std::int64_t origin = toNanoseconds(now);
     std::int64_t blocks = 0;
     double lastBlockNs = 0.0;
+    // Nanoseconds of silent output without playback so far.
+    std::int64_t quietNs = 0;
+    const std::int64_t restingWakeNs = std::int64_t(kRestingWakeMs) * kNsPerMs;
     while (m_running.load()) {
         const double blockNs = double(frames()) / rate() * double(kSoftwareNsPerSecond);
         if (blockNs != lastBlockNs && blocks > 0) {
@@ -83,17 +100,34 @@ void ZuLumoSoftwareDriver::pace()
             blocks = 0;
         }
         lastBlockNs = blockNs;
-        const std::int64_t due = origin + std::int64_t(double(blocks + 1) * blockNs);
-        const timespec dueTs = fromNanoseconds(due);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &dueTs, nullptr) == EINTR) {
+        const bool resting = m_resting.load(std::memory_order_relaxed);
+        std::int64_t due = origin + std::int64_t(double(blocks + 1) * blockNs);
+        const timespec wakeTs = fromNanoseconds(resting ? due + restingWakeNs - std::int64_t(blockNs) : due);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wakeTs, nullptr) == EINTR) {
         }
         if (!m_running.load())
             break;
-        runBlock();
-        ++blocks;
+        // Awake: the block that was due; resting, every block due by now.
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (toNanoseconds(now) - due > std::int64_t(kMaxLateBlocks * blockNs)) {
-            origin = toNanoseconds(now);
+        std::int64_t nowNs = toNanoseconds(now);
+        do {
+            runBlock(resting ? std::uint64_t(due) : 0);
+            ++blocks;
+            const bool quiet = lastBlockSilent() && !playbackRuns();
+            quietNs = quiet ? quietNs + std::int64_t(blockNs) : 0;
+            // The blocks due already run now, back to back; the next waits
+            // for its own time again.
+            if (!quiet)
+                m_resting.store(false);
+            due = origin + std::int64_t(double(blocks + 1) * blockNs);
+        } while (resting && due <= nowNs && m_running.load());
+        if (!resting && quietNs >= std::int64_t(kSilentMsBeforeRest) * kNsPerMs)
+            m_resting.store(true);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        nowNs = toNanoseconds(now);
+        const std::int64_t allowedLate = std::int64_t(kMaxLateBlocks * blockNs) + (resting ? restingWakeNs : 0);
+        if (nowNs - (origin + std::int64_t(double(blocks) * blockNs)) > allowedLate) {
+            origin = nowNs;
             blocks = 0;
         }
     }

@@ -502,7 +502,7 @@ bool ZuLumoStandInDriver::isSupportedType(std::int32_t type)
 }
 
 // Audio thread.
-void ZuLumoStandInDriver::runBlock()
+void ZuLumoStandInDriver::runBlock(std::uint64_t stampNs)
 {
     if (!m_buffers)
         return;
@@ -513,7 +513,7 @@ void ZuLumoStandInDriver::runBlock()
         if (c.isInput)
             fillInputBytes(c.channel, c.type, c.halves[half].data(), m_frames);
     }
-    m_timeStamp = monotonicNanoseconds();
+    m_timeStamp = stampNs != 0 ? stampNs : monotonicNanoseconds();
     if (m_timeInfo) {
         m_time.systemTime = lumoWide(m_timeStamp.load());
         m_time.samplePosition = lumoWide(m_position.load());
@@ -521,10 +521,12 @@ void ZuLumoStandInDriver::runBlock()
     } else if (m_callbacks.bufferSwitch) {
         m_callbacks.bufferSwitch(half, 1);
     }
+    bool silent = true;
     for (const Channel& c : m_channels) {
-        if (!c.isInput)
-            captureOutput(c, half);
+        if (!c.isInput && captureOutput(c, half) > 0.0f)
+            silent = false;
     }
+    m_lastBlockSilent = silent;
     m_half = 1 - half;
     m_position += std::uint64_t(m_frames);
     ++m_blocks;
@@ -589,26 +591,28 @@ std::int32_t ZuLumoStandInDriver::typeOf(int channel, bool isInput) const
 }
 
 // Audio thread.
-void ZuLumoStandInDriver::captureOutput(const Channel& channel, int half)
+float ZuLumoStandInDriver::captureOutput(const Channel& channel, int half)
 {
     if (channel.channel >= int(m_captures.size()))
-        return;
+        return 0.0f;
     Capture& cap = *m_captures[size_t(channel.channel)];
     decodeSamples(channel.type, channel.halves[half].data(), m_scratch.data(), m_frames);
     qint64 at = cap.frames.load();
     float peak = cap.peak.load();
     double sum = cap.sumSquares.load();
+    float blockPeak = 0.0f;
     for (int i = 0; i < m_frames; ++i) {
         const float s = m_scratch[size_t(i)];
         cap.ring[size_t(at % kCaptureFrames)] = s;
         ++at;
-        peak = std::max(peak, std::fabs(s));
+        blockPeak = std::max(blockPeak, std::fabs(s));
         sum += double(s) * double(s);
     }
-    cap.peak = peak;
+    cap.peak = std::max(peak, blockPeak);
     cap.sumSquares = sum;
     cap.statFrames += m_frames;
     cap.frames = at;
+    return blockPeak;
 }
 
 void ZuLumoStandInDriver::clearCaptureStats()

@@ -124,8 +124,11 @@ protected:
     virtual void stopBlocks() = 0;
 
     // Audio thread: one block: inputs, buffer switch, capture; the half
-    // alternates from block to block.
-    void runBlock();
+    // alternates from block to block. The block is stamped with stampNs
+    // (monotonic nanoseconds), or with the time it runs when that is 0.
+    void runBlock(std::uint64_t stampNs = 0);
+    // Audio thread: whether every output of the last block was silent.
+    bool lastBlockSilent() const { return m_lastBlockSilent; }
     // Audio thread: raw bytes of an input channel's half for the next block,
     // in the channel's sample type; by default fillInput's samples, encoded.
     virtual void fillInputBytes(int channel, std::int32_t type, void* bytes, int frames);
@@ -161,7 +164,8 @@ private:
     };
 
     std::int32_t typeOf(int channel, bool isInput) const;
-    void captureOutput(const Channel& channel, int half);
+    // Answers the block's peak.
+    float captureOutput(const Channel& channel, int half);
     void clearCaptureStats();
 
     ZuClassId m_classId;
@@ -185,6 +189,7 @@ private:
     std::atomic<bool> m_started{false};
     int m_frames = 0;
     int m_half = 0;
+    bool m_lastBlockSilent = true;
     bool m_initialised = false;
     bool m_buffers = false;
     bool m_timeInfo = false;

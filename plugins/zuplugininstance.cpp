@@ -11,7 +11,7 @@
 namespace {
 
 const QString kDefaultLanguage = QStringLiteral("en");
-constexpr float kDefaultSampleRate = 44100.0f;
+constexpr float kStartSampleRate = 44100.0f;
 // What the host is told; no setter changes these.
 constexpr int kHostChannels = 2;
 constexpr int kEditorWidth = 1024;
@@ -37,7 +37,7 @@ ZuPluginInstance::ZuPluginInstance(const QString& className, ZuObject* owner)
     : ZuAudioValueContainer(className, nullptr, owner)
     , ZuPluginBaseInstance(owner)
     , m_language(kDefaultLanguage)
-    , m_sampleRate(kDefaultSampleRate)
+    , m_sampleRate(kStartSampleRate)
 {
     ZuPluginInstanceCount::add();
 }

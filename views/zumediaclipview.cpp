@@ -129,24 +129,32 @@ void ZuMediaClipView::timelineChanged()
     // A replaced lane waiting for deletion is not drawn again.
     if (ZuMediaTrackView::inRetiredLane(lane))
         return;
+    const QRect before = geometry();
     if (m_clip) {
         const double zoom = xZoom();
         const int left = heldPixel(zoom * m_clip->time());
         const int right = heldPixel(zoom * m_clip->endTime());
         setGeometry(QRect(QPoint(left, 0), QPoint(right, lane->height() - 1)));
     }
-    delete m_midiImage;
+    // The image follows the clip and the ruler itself; it only takes the size.
     if (isMidi()) {
-        m_midiImage = new ZuMidiImage(m_clip, m_ruler, this);
+        if (!m_midiImage) {
+            m_midiImage = new ZuMidiImage(m_clip, m_ruler, this);
+            m_midiImage->show();
+        }
         m_midiImage->setFixedSize(size());
-        m_midiImage->show();
+    } else {
+        delete m_midiImage;
     }
-    update();
+    // A ruler change that is no zoom leaves the view as it was.
+    if (geometry() != before)
+        update();
 }
 
 void ZuMediaClipView::clipChanged(ZuMediaClip*)
 {
     timelineChanged();
+    update();
 }
 
 void ZuMediaClipView::clipColorChanged()

@@ -61,7 +61,7 @@ public slots:
     virtual void clipChanged(ZuMediaClip* clip);
     virtual void clipDestroyed(QObject* object);
     virtual void clipColorChanged();
-    // Places the view on the lane and rebuilds the notes of a MIDI clip.
+    // Places the view on the lane; a MIDI clip's image takes its size.
     virtual void timelineChanged();
     virtual void imageChanged(ZuMediaImage* image);
 

@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSet>
 
 const char* const ZuMediaTrackView::kClipMimeType = "Media clip";
 const char* const ZuMediaTrackView::kClipDocumentType = "Lox clip";
@@ -51,6 +52,8 @@ ZuMediaTrackView::ZuMediaTrackView(ZuObject* owner, QWidget* parent, ZuMediaTrac
 
 void ZuMediaTrackView::setClipColor(const QColor& color)
 {
+    if (color == m_clipColor)
+        return;
     m_clipColor = color;
     for (ZuMediaClipView* view : findChildren<ZuMediaClipView*>(QString(), Qt::FindDirectChildrenOnly))
         view->setColor(color);
@@ -94,7 +97,9 @@ bool ZuMediaTrackView::isFolder() const
 
 void ZuMediaTrackView::timelineChanged()
 {
-    trackChanged(nullptr);
+    // The clip views place themselves; which clips have one depends on the
+    // track alone.
+    update();
 }
 
 void ZuMediaTrackView::trackChanged(ZuMediaTrack*)
@@ -104,8 +109,24 @@ void ZuMediaTrackView::trackChanged(ZuMediaTrack*)
     const double end = m_track->length();
     const int clipHeight = m_timeline ? heldPixel(m_timeline->yZoomValue()->value() - kClipHeightLoss)
                                       : height() - kClipHeightLoss;
-    for (ZuMediaClip* clip : m_track->clips()) {
-        if (findClipView(clip))
+    const QList<ZuMediaClip*> clips = m_track->clips();
+    const QSet<ZuMediaClip*> inTrack(clips.begin(), clips.end());
+    QSet<ZuMediaClip*> shown;
+    // Views of clips the track no longer holds go; the clip may live on.
+    // The view may be handling the event that moved its clip: it is hidden
+    // now and deleted once control is back in the loop.
+    for (ZuMediaClipView* view : findChildren<ZuMediaClipView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (view->isHidden() || !view->clip())
+            continue;
+        if (inTrack.contains(view->clip())) {
+            shown.insert(view->clip());
+        } else {
+            view->hide();
+            view->deleteLater();
+        }
+    }
+    for (ZuMediaClip* clip : clips) {
+        if (shown.contains(clip))
             continue;
         if (clip->time() + clip->duration() <= 0.0)
             continue;
@@ -125,7 +146,7 @@ void ZuMediaTrackView::trackChanged(ZuMediaTrack*)
 ZuMediaClipView* ZuMediaTrackView::findClipView(ZuMediaClip* clip)
 {
     for (ZuMediaClipView* view : findChildren<ZuMediaClipView*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (view->clip() == clip)
+        if (view->clip() == clip && !view->isHidden())
             return view;
     }
     return nullptr;

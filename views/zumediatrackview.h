@@ -14,9 +14,10 @@ class ZuTimelineView;
 
 // One lane of the clip canvas: the strip beside a track's header that
 // holds the views of the track's clips. It makes the missing clip views
-// when its track or the ruler's scale changes, paints the take being
-// recorded, and takes drops of clips and media files. The workspace places
-// and sizes it. GUI thread.
+// and lets go of those of clips gone when its track changes (the views
+// place themselves at the ruler's scale), paints the take being recorded,
+// and takes drops of clips and media files. The workspace places and
+// sizes it. GUI thread.
 class ZuMediaTrackView : public ZuGradientFrame, public ZuObject
 {
     Q_OBJECT
@@ -48,7 +49,8 @@ public slots:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     virtual void timelineChanged();
-    // Makes the views of clips that have none yet.
+    // Makes the views of clips that have none yet; hides the views of
+    // clips the track no longer holds and deletes them later.
     virtual void trackChanged(ZuMediaTrack* track);
     // The view of the clip among the children, or null.
     virtual ZuMediaClipView* findClipView(ZuMediaClip* clip);

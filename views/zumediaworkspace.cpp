@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 
@@ -183,22 +184,36 @@ void ZuMediaWorkspace::restoreViews()
     if (!m_rootTrack || !m_ruler)
         return;
     updateHorizontalScrollBar();
+    // At the lane height they were made for, the lanes of tracks still in
+    // the tree stay, placed anew; the others are replaced.
+    const bool keepLanes = yZoom() == m_lastYZoom;
     m_lastXZoom = xZoom();
     m_lastYZoom = yZoom();
-    // The old lanes are hidden at once, so they take no room, and no longer
-    // follow the ruler; they may still get events until control returns to
-    // the loop.
     const QList<QPointer<ZuMediaTrackView>> old = m_lanes;
+    m_keptLanes.clear();
     for (const QPointer<ZuMediaTrackView>& lane : old) {
-        if (!lane)
-            continue;
-        lane->retire();
+        if (keepLanes && lane && !lane->isRetired() && lane->track())
+            m_keptLanes.insert(lane->track(), lane);
     }
     m_lanes.clear();
     int y = 0;
     bool firstFolder = true;
     bool insideFolder = false;
     buildTrackViews(m_rootTrack->subTracks(ZuMediaTrack::kAllTypes), y, firstFolder, insideFolder);
+    m_keptLanes.clear();
+    // The old lanes not kept are hidden at once, so they take no room, and
+    // no longer follow the ruler; they may still get events until control
+    // returns to the loop.
+    QSet<ZuMediaTrackView*> current;
+    for (const QPointer<ZuMediaTrackView>& lane : m_lanes)
+        current.insert(lane);
+    QList<ZuMediaTrackView*> replaced;
+    for (const QPointer<ZuMediaTrackView>& lane : old) {
+        if (lane && !current.contains(lane)) {
+            lane->retire();
+            replaced.append(lane);
+        }
+    }
     ++m_updateDepth;
     // Every lane has the lane width; an empty canvas keeps it too, so the
     // ruler can still scroll.
@@ -206,12 +221,17 @@ void ZuMediaWorkspace::restoreViews()
     --m_updateDepth;
     // Queued behind what building the new lanes posted, which is delivered
     // first: a widget's deletion searches the posted events for its own.
-    for (const QPointer<ZuMediaTrackView>& lane : old) {
-        if (lane)
-            lane->deleteLater();
-    }
+    for (ZuMediaTrackView* lane : replaced)
+        lane->deleteLater();
     updateHorizontalScrollBar();
     emit viewsRestored();
+}
+
+ZuMediaTrackView* ZuMediaWorkspace::laneFor(ZuMediaTrack* track)
+{
+    if (ZuMediaTrackView* lane = m_keptLanes.take(track))
+        return lane;
+    return track->createTrackView(this, this, m_ruler);
 }
 
 void ZuMediaWorkspace::placeLane(ZuMediaTrackView* lane, int y, int height, int width)
@@ -239,7 +259,7 @@ void ZuMediaWorkspace::buildTrackViews(const QList<ZuMediaTrack*>& tracks, int& 
                 nextTrackColors(firstFolder);
                 firstFolder = false;
             }
-            if (ZuMediaTrackView* lane = track->createTrackView(this, this, m_ruler)) {
+            if (ZuMediaTrackView* lane = laneFor(track)) {
                 placeLane(lane, y, f, width);
                 lane->show();
                 m_lanes.append(lane);
@@ -251,7 +271,7 @@ void ZuMediaWorkspace::buildTrackViews(const QList<ZuMediaTrack*>& tracks, int& 
             insideFolder = wasInside;
             continue;
         }
-        if (ZuMediaTrackView* lane = track->createTrackView(this, this, m_ruler)) {
+        if (ZuMediaTrackView* lane = laneFor(track)) {
             placeLane(lane, y, h, width);
             lane->trackChanged(track);
             lane->show();

@@ -5,6 +5,7 @@
 #include "views/crosshairline.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -131,7 +132,8 @@ public slots:
 
 public:
     virtual bool gestureEvent(QGestureEvent* event);
-    // Rebuilds every lane.
+    // Lays the lanes out again: a lane stays while its track is in the tree
+    // and the lane height is the same; the others are made anew.
     virtual void restoreViews();
     virtual void updateHorizontalScrollBar();
     virtual void buildTrackViews(const QList<ZuMediaTrack*>& tracks, int& y, bool& firstFolder,
@@ -162,6 +164,8 @@ private:
     // Seconds the canvas reaches past the ruler's visible range.
     double extent() const;
     ZuMediaTrackView* laneAt(const QPoint& p) const;
+    // The kept lane of the track, or a new one.
+    ZuMediaTrackView* laneFor(ZuMediaTrack* track);
     void placeLane(ZuMediaTrackView* lane, int y, int height, int width);
     // Editing.
     // The clip view or lane at p, whichever holds the widget there.
@@ -193,6 +197,8 @@ private:
     ZuMediaRootWatch* m_rootWatch = nullptr;
     QPointer<ZuTimelineView> m_ruler;
     QList<QPointer<ZuMediaTrackView>> m_lanes;
+    // While the lanes are laid out: the old ones that may stay.
+    QHash<ZuMediaTrack*, ZuMediaTrackView*> m_keptLanes;
     QList<ZuMediaClip*> m_draggedClips;
     // Clips of drags that returned, released from the event loop, since the
     // view that started the drag may still be in its mouse handler.

@@ -5,9 +5,9 @@
 #include "midi/zumidievent.h"
 #include "views/heldpixel.h"
 #include "views/zumediatrackview.h"
-#include "views/zumidinoteview.h"
 #include "views/zutimelineview.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -48,6 +48,8 @@ void ZuMidiImage::setBorderColor()
 
 void ZuMidiImage::clipChanged(ZuMediaClip*)
 {
+    // The notes may have changed: built again whatever the zoom.
+    m_builtXZoom = std::numeric_limits<double>::quiet_NaN();
     timelineChanged();
 }
 
@@ -56,15 +58,25 @@ void ZuMidiImage::timelineChanged()
     // The image of a replaced lane waiting for deletion is not rebuilt.
     if (ZuMediaTrackView::inRetiredLane(parentWidget()))
         return;
-    for (ZuMidiNoteView* note : findChildren<ZuMidiNoteView*>(QString(), Qt::FindDirectChildrenOnly))
-        delete note;
-    if (!m_clip)
-        return;
     const double x = m_ruler ? m_ruler->pixelsPerSecond() : ZuTimelineView::kDefaultZoom;
     const double rows = (m_ruler ? m_ruler->yZoomValue()->value() : ZuTimelineView::kMinimumLaneHeight) * kMidiRowFraction;
+    // Ruler changes that are no zoom leave the notes where they are.
+    if (x == m_builtXZoom && rows == m_builtRowHeight)
+        return;
+    buildNotes(x, rows);
+    update();
+}
+
+void ZuMidiImage::buildNotes(double x, double rows)
+{
+    m_notes.clear();
+    m_builtXZoom = x;
+    m_builtRowHeight = rows;
+    if (!m_clip)
+        return;
     const int height = std::max(heldPixel(rows), 1);
-    const QColor color = m_clip->color();
-    QList<ZuMidiEvent*> open;
+    m_noteColor = m_clip->color();
+    QVector<ZuMidiEvent*> open;
     for (ZuMidiEvent* event : m_clip->midiEvents()) {
         if (!event)
             continue;
@@ -89,31 +101,21 @@ void ZuMidiImage::timelineChanged()
         const double right = event->time() * x;
         if (!(left >= 0) || !(left < kHeldPixelLimit) || !std::isfinite(right))
             continue;
-        auto* note = new ZuMidiNoteView(*on, this);
-        note->setColor(color);
-        note->update();
-        note->setFixedHeight(height);
-        note->setFixedWidth(std::max(heldPixel(std::min(right, kHeldPixelLimit) - left), 0));
-        note->move(heldPixel(left), heldPixel(kMidiNoteRows * rows - number * rows));
-        note->show();
+        const int width = std::max(heldPixel(std::min(right, kHeldPixelLimit) - left), 0);
+        m_notes.append({number, QRect(heldPixel(left), heldPixel(kMidiNoteRows * rows - number * rows), width, height)});
     }
-    update();
 }
 
 void ZuMidiImage::clipColorChanged()
 {
     if (m_clip) {
         setBorderColor();
-        const QColor color = m_clip->color();
-        for (ZuMidiNoteView* note : findChildren<ZuMidiNoteView*>(QString(), Qt::FindDirectChildrenOnly)) {
-            note->setColor(color);
-            note->update();
-        }
+        m_noteColor = m_clip->color();
     }
     update();
 }
 
-void ZuMidiImage::paintEvent(QPaintEvent*)
+void ZuMidiImage::paintEvent(QPaintEvent* event)
 {
     if (!m_borderColor.isValid())
         return;
@@ -126,4 +128,10 @@ void ZuMidiImage::paintEvent(QPaintEvent*)
     painter.fillRect(0, h - kBorderWidth, w, kBorderWidth, m_borderColor);
     painter.fillRect(0, 0, kBorderWidth, h, m_borderColor);
     painter.fillRect(w - kBorderWidth, 0, kBorderWidth, h, m_borderColor);
+    // The notes over the frame, each clipped to the image.
+    const QRect dirty = event->rect();
+    for (const Note& note : m_notes) {
+        if (note.rect.intersects(dirty))
+            painter.fillRect(note.rect, m_noteColor);
+    }
 }

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -146,6 +147,8 @@ CovaBaseProcess* CovaBasePlugView::processObject() const
 
 QList<QWidget*> CovaBasePlugView::pages() const
 {
+    if (m_pagesPending)
+        const_cast<CovaBasePlugView*>(this)->buildPages();
     QList<QWidget*> pages;
     for (const QPointer<QWidget>& page : m_pages) {
         if (page)
@@ -262,6 +265,35 @@ void CovaBasePlugView::buildCollaborationLayout()
     m_tabStrip->setColors(Qt::black, Qt::black, Qt::transparent, Qt::transparent, 0);
     connect(m_tabStrip, SIGNAL(indexChanged(int)), this, SLOT(tabIndexChanged(int)));
 
+    // A window logged out shows its log-in page first; the pages follow.
+    m_pagesPending = true;
+    if (loggedIn)
+        buildPages();
+    else
+        m_loginView->installEventFilter(this);
+
+    buildStatusPanel(background);
+    connect(mediaClient, SIGNAL(newUserMessage(QString, int)), this, SLOT(newUserMessage(QString, int)),
+            Qt::QueuedConnection);
+
+    auto* logo = new QGuiImage(this, Qt::transparent, kLogoSize.width(), kLogoSize.height());
+    logo->move(kLogoPosition);
+    connect(logo, SIGNAL(clicked()), this, SLOT(logoButtonPressed()));
+
+    m_tabStrip->setCurrentIndex(kProjectsTab);
+}
+
+void CovaBasePlugView::buildPages()
+{
+    if (!m_pagesPending)
+        return;
+    m_pagesPending = false;
+    if (m_loginView)
+        m_loginView->removeEventFilter(this);
+    CovaBaseProcess* process = processObject();
+    ZuMediaProjectClient* mediaClient = process ? process->client() : nullptr;
+    if (!mediaClient || !m_tabContainer)
+        return;
     auto* profile = new CovaProfileView(m_tabContainer, mediaClient, kPageWidth, kPageHeight);
     paintPage(profile);
     auto* projects = new CovaProjectTabView(m_tabContainer, mediaClient, process, process->messageCenter(),
@@ -287,16 +319,18 @@ void CovaBasePlugView::buildCollaborationLayout()
     }
     for (QWidget* page : pages())
         page->move(kPageX, kPageY);
+    if (m_tabStrip)
+        tabIndexChanged(m_tabStrip->currentIndex());
+}
 
-    buildStatusPanel(background);
-    connect(mediaClient, SIGNAL(newUserMessage(QString, int)), this, SLOT(newUserMessage(QString, int)),
-            Qt::QueuedConnection);
-
-    auto* logo = new QGuiImage(this, Qt::transparent, kLogoSize.width(), kLogoSize.height());
-    logo->move(kLogoPosition);
-    connect(logo, SIGNAL(clicked()), this, SLOT(logoButtonPressed()));
-
-    m_tabStrip->setCurrentIndex(kProjectsTab);
+bool CovaBasePlugView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_loginView && event->type() == QEvent::Paint && m_pagesPending) {
+        m_loginView->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] { buildPages(); });
+    }
+    return ZuGenericPlugView::eventFilter(watched, event);
 }
 
 void CovaBasePlugView::buildFullTabLayout()
@@ -439,6 +473,8 @@ void CovaBasePlugView::loginChanged()
         return;
     ZuMediaProjectClient* mediaClient = client();
     const bool loggedIn = mediaClient && mediaClient->isLoggedIn();
+    if (loggedIn)
+        buildPages();
     if (m_tabContainer && m_loginView) {
         m_tabContainer->setVisible(loggedIn);
         m_loginView->setVisible(!loggedIn);
@@ -493,6 +529,9 @@ void CovaBasePlugView::projectSaved(ZuMediaProject* project)
 
 void CovaBasePlugView::tabIndexChanged(int index)
 {
+    // Pages still to come show the strip's tab when they are made.
+    if (m_pagesPending)
+        return;
     const QList<QWidget*> shown = pages();
     if (index < 0 || index >= shown.size())
         return;

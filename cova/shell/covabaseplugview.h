@@ -19,7 +19,9 @@ class ZuMediaProjectClient;
 // The collaboration main window's frame, common to the stand-alone and the
 // in-host view: the log-in page while logged out; the tab strip with the
 // pages and the log-out button while logged in; the status panel with the
-// progress bar, the status line and the cancel button; the logo.
+// progress bar, the status line and the cancel button; the logo. Built
+// logged out, the frame makes the tab pages right after the log-in page
+// has been painted, or earlier when something needs them.
 class CovaBasePlugView : public ZuGenericPlugView
 {
     Q_OBJECT
@@ -58,7 +60,8 @@ public:
     CovaLoginView* loginView() const;
     QWidget* tabContainer() const { return m_tabContainer; }
     ZuGuiMovie* tabStrip() const;
-    // The tab pages in tab order; deleted ones are left out.
+    // The tab pages in tab order; deleted ones are left out. Makes them
+    // when they are still to come.
     QList<QWidget*> pages() const;
     QLabel* statusTextLabel() const;
     QProgressBar* progressBar() const;
@@ -90,12 +93,16 @@ public slots:
 protected:
     // Releases the workspace node when there is one.
     void releaseWorkspace();
+    // Waits for the log-in page's first paint.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The toolkit's shared gradient of both main views.
     static void setMainGradientColors();
 
 private:
     ZuMediaProjectClient* client() const;
     void buildCollaborationLayout();
+    // The collaboration layout's pages, once; then the strip's tab shows.
+    void buildPages();
     void buildFullTabLayout();
     void buildStatusPanel(QWidget* background);
 
@@ -115,4 +122,5 @@ private:
     bool m_workspaceFlag = false;
     bool m_closing = false;
     bool m_networkBoxOpen = false;
+    bool m_pagesPending = false;
 };

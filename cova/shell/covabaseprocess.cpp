@@ -48,6 +48,8 @@ ZuMediaProjectClient* CovaBaseProcess::mediaProjectClient()
         const ZuCloudServiceKey& service = ZuCloudServiceKey::instance();
         m_client = new (std::nothrow)
             ZuMediaProjectClient(this, service.serverAddresses(), service.port(), QLatin1String(kServiceTag));
+        if (m_client)
+            m_client->prepareRequests();
     }
     if (m_client)
         m_client->setProcessInterface(this);

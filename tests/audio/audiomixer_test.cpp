@@ -5,8 +5,11 @@
 #include "audio/zumediadevice.h"
 #include "audio/zumediadevices.h"
 #include "audio/zutransport.h"
+#include "framework/qguivalue.h"
 #include "support/testwait.h"
+#include "zutestaudio.h"
 #include "zutestaudiosys.h"
+#include "zutesttone.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +169,61 @@ TEST_F(AudioMixerTest, exportMarkSwitchesTheIdlePass)
     transport->stopAndRewind();
     mixer->removeIdleClient(&client);
     EXPECT_TRUE(mixer->idleClients().isEmpty());
+}
+
+// The idle pass rests once the transport has stood for a while; a wake
+// runs it at once, and while the transport plays it never rests.
+TEST_F(AudioMixerTest, theIdlePassRestsWhileTheTransportStands)
+{
+    using orvanta::test::spinUntil;
+    IdleCounter client;
+    mixer->addIdleClient(&client);
+    ASSERT_TRUE(spinUntil([&] { return mixer->isIdlePassResting(); }));
+    const int rested = client.finished.load();
+    orvanta::test::spinFor(3 * ZuAudioMixer::kIdleIntervalMs);
+    EXPECT_EQ(client.finished.load(), rested) << "no pass while it rests";
+    mixer->wakeIdlePass();
+    EXPECT_TRUE(spinUntil([&] { return client.finished.load() > rested; })) << "a wake runs a pass";
+
+    transport->start(0);
+    mixer->wakeIdlePass();
+    const int started = client.finished.load();
+    EXPECT_TRUE(spinUntil([&] { return client.finished.load() > started + ZuAudioMixer::kQuietPassesBeforeRest; }));
+    EXPECT_FALSE(mixer->isIdlePassResting()) << "playback keeps the passes";
+    transport->stop();
+    EXPECT_TRUE(spinUntil([&] { return mixer->isIdlePassResting(); }));
+    mixer->removeIdleClient(&client);
+}
+
+// The meter tick rests once every meter shows 0 and a peak of the render
+// wakes it: the meter shows the peak and falls to 0 again.
+TEST_F(AudioMixerTest, metersFallToZeroAndAPeakWakesTheRestingTick)
+{
+    using orvanta::test::spinUntil;
+    ZuTestTone tone(2, 0.5f);
+    ZuAudioChannel* channel = mixer->createChannel(ZuAudioChannel::kTypePlain, nullptr);
+    channel->addSource(&tone, true);
+    channel->setMetering(true);
+    const auto render = [&] {
+        // On a thread of its own, as the driver's.
+        std::thread([&] {
+            system->testDevice()->blockWork = [&] { channel->process(); };
+            system->testDevice()->runBlock();
+            system->testDevice()->blockWork = nullptr;
+        }).join();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        tone.setValue(0.5f);
+        render();
+        EXPECT_TRUE(spinUntil([&] { return channel->meterValue(0)->value() > 0.4; })) << "the peak is shown";
+        tone.setValue(0.0f);
+        render();
+        EXPECT_TRUE(spinUntil([&] { return channel->meterValue(0)->value() == 0.0 && mixer->isMeterTickResting(); }))
+            << "the meter falls to 0 and the tick rests";
+    }
+    channel->removeSource(&tone, -1);
+    mixer->removeChannel(channel);
 }
 
 TEST_F(AudioMixerTest, destructionWaitsForARunningPass)

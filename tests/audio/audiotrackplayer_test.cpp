@@ -324,6 +324,27 @@ TEST_F(TrackPlayerTest, LocateEmptiesTheRingUntilTheRefillCatchesUp)
     EXPECT_FALSE(player->resyncRequested());
 }
 
+// After a locate one refill renders at most kRefillSeconds, so a pass of
+// many players stays short; further refills top the ring up to its reserve,
+// and what they wrote plays as the file has it.
+TEST_F(TrackPlayerTest, ARefillRendersAtMostItsShareAndLaterOnesTopUp)
+{
+    const std::vector<Piece> pieces = {{2, 0.0, kFileSeconds, 0.0, 0, 0}};
+    setPieces(pieces);
+    startAt(0.0);
+    const qint64 share = qint64(ZuAudioTrackPlayer::kRefillSeconds * kRate);
+    const qint64 ring = qint64(ZuAudioTrackPlayer::kRingSeconds * kRate);
+    qint64 before = player->writePosition();
+    for (int refill = 0; refill < 8; ++refill) {
+        player->fillReadAhead();
+        const qint64 rendered = player->writePosition() - before;
+        EXPECT_LE(rendered, share) << "refill " << refill;
+        before = player->writePosition();
+    }
+    EXPECT_GE(player->writePosition(), ring - ring / 8 - 8) << "the ring is topped up to its reserve";
+    expectPlayback(pieces, 0, 4, [](qint64 f) { return f; }, "after the refills");
+}
+
 TEST_F(TrackPlayerTest, StoppedOrPastTheEndGivesNoOutput)
 {
     setPieces({{2, 0.0, 0.5, 0.0, 0, 0}});

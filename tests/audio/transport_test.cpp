@@ -592,6 +592,40 @@ TEST_F(ZuTransportTest, TickMovesTheDisplay)
     EXPECT_EQ(transport->samplePosition(), 0);
 }
 
+// The 20 ms timer rests while the transport stands and a tick changes
+// nothing; requests of other threads and value changes wake it, so the
+// deferred locate and stop, the host's sync position and the lamps follow
+// by the timer alone, as they did when it never rested.
+TEST_F(ZuTransportTest, ARestingTimerKeepsItsEffects)
+{
+    using orvanta::test::spinUntil;
+    const auto fromAnotherThread = [](const std::function<void()>& call) { std::thread(call).join(); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> request;
+        std::function<bool()> done;
+    } cases[] = {
+        {"a deferred locate", [&] { fromAnotherThread([&] { transport->requestLocate(5); }); },
+         [&] { return transport->position() == 5.0 && valueOf("Seconds") == 5.0; }},
+        {"a marker moved onto the position lights its lamp", [&] { set("Marker4", 5); },
+         [&] { return valueOf("GotoMarker4") == 1; }},
+        {"the host's sync position", [&] { fromAnotherThread([&] { transport->setSyncPosition(7); }); },
+         [&] { return transport->isRunning() && transport->position() == 7.0; }},
+        {"a deferred stop", [&] { fromAnotherThread([&] { transport->requestStop(); }); },
+         [&] { return !transport->isRunning(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!transport->isRunning()) {
+            ASSERT_TRUE(spinUntil([&] { return !transport->isTicking(); })) << "a standing transport rests";
+        }
+        c.request();
+        EXPECT_TRUE(spinUntil(c.done));
+    }
+    EXPECT_TRUE(spinUntil([&] { return !transport->isTicking(); })) << "and rests again once stopped";
+}
+
 TEST_F(ZuTransportTest, OfflineRendering)
 {
     transport->setProjectEndTime(20);

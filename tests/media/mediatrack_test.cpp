@@ -12,6 +12,7 @@
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
+#include "media/zuplaypiece.h"
 #include "midi/zuinstrumenttrackchannel.h"
 #include "midi/zumidievent.h"
 #include "midi/zumiditrackchannel.h"
@@ -63,7 +64,8 @@ QStringList names(const QList<ZuMediaTrack*>& tracks)
 }
 
 // A piece as "time-end@offset", the z of the clip it came from beside it.
-QString pieceText(const ZuMediaClip* piece)
+template <typename Piece>
+QString pieceText(const Piece* piece)
 {
     return QStringLiteral("%1-%2@%3z%4")
         .arg(piece->time())
@@ -75,7 +77,7 @@ QString pieceText(const ZuMediaClip* piece)
 QStringList playListText(ZuMediaTrack* track)
 {
     QStringList list;
-    for (ZuMediaClip* piece : track->playList())
+    for (const ZuPlayPiece* piece : track->playList())
         list << pieceText(piece);
     return list;
 }
@@ -90,14 +92,14 @@ QStringList playListText(ZuMediaTrack* track)
 QStringList playListFaults(ZuMediaTrack* track, double from, double to, double step)
 {
     const QList<ZuMediaClip*> layers = track->layerList();
-    const QList<ZuMediaClip*> pieces = track->playList();
+    const QList<ZuPlayPiece*> pieces = track->playList();
     QStringList faults;
     for (int i = 0; i < pieces.size(); ++i) {
-        ZuMediaClip* piece = pieces.at(i);
+        ZuPlayPiece* piece = pieces.at(i);
         if (!(piece->duration() > 0))
             faults << QStringLiteral("empty piece %1").arg(pieceText(piece));
         if (i > 0) {
-            ZuMediaClip* before = pieces.at(i - 1);
+            ZuPlayPiece* before = pieces.at(i - 1);
             if (before->endTime() > piece->time())
                 faults << QStringLiteral("overlap %1 %2").arg(pieceText(before), pieceText(piece));
             if (before->endTime() == piece->time()
@@ -111,10 +113,10 @@ QStringList playListFaults(ZuMediaTrack* track, double from, double to, double s
             if (layer->time() <= x && x < layer->endTime() && (!top || layer->z() >= top->z()))
                 top = layer;
         }
-        QList<ZuMediaClip*> covering;
-        const ZuMediaClip* last = nullptr;
-        const ZuMediaClip* following = nullptr;
-        for (ZuMediaClip* piece : pieces) {
+        QList<ZuPlayPiece*> covering;
+        const ZuPlayPiece* last = nullptr;
+        const ZuPlayPiece* following = nullptr;
+        for (ZuPlayPiece* piece : pieces) {
             if (piece->time() <= x && x < piece->endTime())
                 covering << piece;
             if (piece->time() <= x)
@@ -127,15 +129,15 @@ QStringList playListFaults(ZuMediaTrack* track, double from, double to, double s
             continue;
         }
         if (top) {
-            ZuMediaClip* piece = covering.first();
+            ZuPlayPiece* piece = covering.first();
             if (piece->mediaIds().mediaID != top->mediaIds().mediaID)
                 faults << QStringLiteral("at %1: %2 plays, not %3").arg(x).arg(pieceText(piece), pieceText(top));
             else if (piece->offset() - piece->time() != top->offset() - top->time())
                 faults << QStringLiteral("at %1: %2 is out of step with its clip").arg(x).arg(pieceText(piece));
         }
-        const ZuMediaClip* expected = !last ? (pieces.isEmpty() ? nullptr : pieces.first())
+        const ZuPlayPiece* expected = !last ? (pieces.isEmpty() ? nullptr : pieces.first())
                                             : (following && x > last->endTime() ? following : last);
-        ZuMediaClip* answered = track->playClipAt(x);
+        ZuPlayPiece* answered = track->playClipAt(x);
         if (answered != expected)
             faults << QStringLiteral("at %1: playClipAt answers %2").arg(x).arg(answered ? pieceText(answered) : "none");
         ZuMediaTrack::releasePiece(answered);
@@ -509,7 +511,7 @@ TEST(MediaTrackPlayList, PlayClipAtPicksThePieceOrTheNext)
         double pieceStart;
     } cases[] = {{-1, 0}, {0, 0}, {3, 0}, {4, 0}, {5, 6}, {7, 6}, {9, 6}};
     for (const auto& c : cases) {
-        ZuMediaClip* piece = track->playClipAt(c.at);
+        ZuPlayPiece* piece = track->playClipAt(c.at);
         ASSERT_NE(piece, nullptr);
         EXPECT_EQ(piece->time(), c.pieceStart) << c.at;
         EXPECT_EQ(piece->referenceCount(), 2);
@@ -521,7 +523,7 @@ TEST(MediaTrackPlayList, HeldPieceOutlivesARebuild)
 {
     TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
     ZuMediaClip* clip = addClip(track.get(), 0, 4);
-    ZuMediaClip* piece = track->playClipAt(1);
+    ZuPlayPiece* piece = track->playClipAt(1);
     clip->setTime(10);
     EXPECT_EQ(piece->referenceCount(), 1);
     EXPECT_EQ(piece->time(), 0);
@@ -782,8 +784,8 @@ TEST(MediaTrackChannels, AudioPlayerHoldsPiecesUntilItGivesThemBack)
     root->realize();
     auto* player = qobject_cast<ZuAudioTrackPlayer*>(track->audioTrackChannel()->trackPlayer());
     ASSERT_NE(player, nullptr);
-    auto* first = static_cast<ZuMediaClip*>(player->takePieceAt(1.0));
-    auto* second = static_cast<ZuMediaClip*>(player->takePieceAt(5.0));
+    auto* first = static_cast<ZuPlayPiece*>(player->takePieceAt(1.0));
+    auto* second = static_cast<ZuPlayPiece*>(player->takePieceAt(5.0));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->time(), 6.0);
@@ -817,7 +819,7 @@ TEST(MediaTrackPlayList, PlayerThreadTakesPiecesDuringRebuilds)
     std::thread mixer([&] {
         double at = 0.0;
         while (!stop.load()) {
-            auto* piece = static_cast<ZuMediaClip*>(player->takePieceAt(at));
+            auto* piece = static_cast<ZuPlayPiece*>(player->takePieceAt(at));
             if (!piece || !(piece->duration() > 0.0))
                 broken.fetch_add(1);
             player->releasePieces();
@@ -835,7 +837,7 @@ TEST(MediaTrackPlayList, PlayerThreadTakesPiecesDuringRebuilds)
     EXPECT_TRUE(overlapped);
     EXPECT_EQ(broken.load(), 0);
     EXPECT_EQ(player->heldPieceCount(), 0);
-    for (ZuMediaClip* piece : track->playList())
+    for (ZuPlayPiece* piece : track->playList())
         EXPECT_EQ(piece->referenceCount(), 1);
 }
 

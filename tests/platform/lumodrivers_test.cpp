@@ -479,3 +479,54 @@ TEST(SoftwareDriver, PacesBlocksByItsClockAndCapturesTheOutputs)
 }
 
 } // namespace
+
+namespace {
+
+// No one hears the software driver: after a second of silent outputs with
+// nothing playing it wakes only every 100 ms and runs the blocks that fell
+// due, never one ahead of its time; a sound or playback brings back the
+// block pace.
+TEST(SoftwareDriver, RestsWhileSilentAndNothingPlays)
+{
+    g_log = CallbackLog();
+    const ZuClassId id = classId(ZuLumoSoftwareDriver::kClassIdText);
+    void* object = nullptr;
+    ASSERT_EQ(ZuClassFactory::createInstance(id, id, &object), ZuClassFactory::kOk);
+    auto* d = static_cast<ILumoDriver*>(object);
+    auto* soft = dynamic_cast<ZuLumoSoftwareDriver*>(d);
+    ASSERT_TRUE(soft);
+    ASSERT_NE(d->initialise(nullptr), 0);
+    std::int32_t mn, mx, pref, gran;
+    ASSERT_EQ(d->bufferSizes(&mn, &mx, &pref, &gran), kLumoOk);
+    double rate = 0.0;
+    d->currentRate(&rate);
+    std::vector<LumoBufferInfo> requests = {{1, 0, {}}, {1, 1, {}}, {0, 0, {}}, {0, 1, {}}};
+    g_log.requests = requests.data();
+    g_log.count = 4;
+    g_log.frames = pref;
+    ASSERT_EQ(d->createBuffers(requests.data(), 4, pref, &kCallbacks), kLumoOk);
+    const double blockMs = double(pref) / rate * 1e3;
+
+    ASSERT_EQ(d->start(), kLumoOk);
+    EXPECT_TRUE(orvanta::test::spinUntil([soft] { return soft->isResting(); })) << "silent inputs, silent outputs";
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 before = soft->blockCount();
+    orvanta::test::spinFor(ZuLumoSoftwareDriver::kRestingWakeMs * 5);
+    const qint64 blocks = soft->blockCount() - before;
+    // Blocks already due when the window opened may run in it, no more.
+    const double dueBlocks = double(clock.elapsed()) / blockMs + ZuLumoSoftwareDriver::kRestingWakeMs / blockMs + 2;
+    EXPECT_LE(double(blocks), dueBlocks) << "no block runs ahead of its time";
+
+    soft->setInputTone(440.0, 0.25f);
+    EXPECT_TRUE(orvanta::test::spinUntil([soft] { return !soft->isResting(); })) << "a sound wakes it";
+    soft->setInputTone(440.0, 0.0f);
+    ZuLumoSoftwareDriver::setPlaybackQuery([] { return true; });
+    orvanta::test::spinFor(ZuLumoSoftwareDriver::kSilentMsBeforeRest * 3 / 2);
+    EXPECT_FALSE(soft->isResting()) << "playback keeps the pace, silent or not";
+    ZuLumoSoftwareDriver::setPlaybackQuery(nullptr);
+    d->stop();
+    d->release();
+}
+
+} // namespace

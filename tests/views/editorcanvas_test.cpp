@@ -26,7 +26,7 @@
 #include "views/zumediatracklistview.h"
 #include "views/zumediatrackview.h"
 #include "views/zumediaworkspace.h"
-#include "views/zumidinoteview.h"
+#include "views/zumidiimage.h"
 #include "views/zutimelinecursor.h"
 #include "views/zutimelineview.h"
 
@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -173,6 +174,17 @@ protected:
         clip->setName(QStringLiteral("Kick"));
         track->updateLength();
         return clip;
+    }
+
+    // A two-second MIDI clip with note 60 from 0.5 s to 1 s into it.
+    static ZuMediaClip* addRiff(ZuMediaTrack* track, double start)
+    {
+        ZuMediaClip* riff = track->createClip(ZuMediaFile::kMidi);
+        riff->setTimes(start, 2.0, 0.0);
+        riff->addMidiEvent(ZuMidiEvent(0x90, 60, 100, 0.5, 0));
+        riff->addMidiEvent(ZuMidiEvent(0x80, 60, 0, 1.0, 0));
+        track->updateLength();
+        return riff;
     }
 
     // A drop on the lane at x; the data is handed over to the event.
@@ -418,6 +430,107 @@ TEST_F(EditorCanvasTest, LanesMakeOnlyTheMissingClipViews)
     EXPECT_EQ(lane->findChildren<ZuMediaClipView*>().size(), 2);
 }
 
+// What a change leaves: every lane and clip view it does not touch is the
+// same widget afterwards, at the place its clip gives.
+TEST_F(EditorCanvasTest, ChangesKeepTheViewsTheyDoNotTouch)
+{
+    ZuMediaTrack* bass = add(root(), ZuMediaTrack::kAudio, "Bass");
+    addClip(bass, 1.0, 2.0);
+    ZuMediaClip* doomed = addClip(bass, 4.0, 1.0);
+    ZuMediaTrack* keys = add(root(), ZuMediaTrack::kMidi, "Keys");
+    addRiff(keys, 0.5);
+    ZuMediaTrack* last = add(root(), ZuMediaTrack::kAudio, "Last");
+    addClip(last, 2.0, 1.0);
+    ZuMediaProjectView* view = makeView();
+    ZuMediaWorkspace* workspace = view->workspace();
+
+    using Views = QList<QPointer<QWidget>>;
+    const auto viewsNow = [workspace] {
+        Views views;
+        for (ZuMediaTrackView* lane : workspace->lanes()) {
+            views << lane;
+            for (ZuMediaClipView* clipView : lane->findChildren<ZuMediaClipView*>()) {
+                if (!clipView->isHidden())
+                    views << clipView;
+            }
+            for (ZuMidiImage* image : lane->findChildren<ZuMidiImage*>())
+                views << image;
+        }
+        return views;
+    };
+    const auto placedByTheirClips = [view, workspace] {
+        const double zoom = view->timeline()->pixelsPerSecond();
+        for (ZuMediaTrackView* lane : workspace->lanes()) {
+            for (ZuMediaClipView* clipView : lane->findChildren<ZuMediaClipView*>()) {
+                if (clipView->isHidden())
+                    continue;
+                EXPECT_EQ(clipView->x(), int(zoom * clipView->clip()->time())) << clipView->clip()->nodeName().toStdString();
+                if (ZuMidiImage* image = clipView->midiImage()) {
+                    EXPECT_EQ(image->size(), clipView->size());
+                }
+            }
+        }
+    };
+    QGuiValue* marker = m_transport->valueById(ZuTransport::Marker1Id);
+    QGuiValue* tempo = m_transport->valueById(ZuTransport::TempoId);
+    QGuiValue* autoScroll = m_transport->valueById(ZuTransport::AutoScrollId);
+    ZuTimelineView* ruler = view->timeline();
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } rulerChanges[] = {
+        {"marker 1 dragged", [marker] { for (double t : {1.0, 1.5, 2.0}) marker->setValue(t); }},
+        {"tempo", [tempo] { tempo->setValue(97.0); }},
+        {"AutoScroll", [autoScroll] { autoScroll->setValue(autoScroll->value() > 0 ? 0.0 : 1.0); }},
+        {"horizontal bar pressed", [workspace] {
+             workspace->horizontalScrollBarPressed();
+             workspace->horizontalScrollBarReleased();
+         }},
+        {"scrolled", [ruler] { ruler->offsetValue()->setValue(0.5); }},
+        {"x zoom", [ruler] { ruler->xZoomValue()->setValue(ruler->xZoomValue()->value() * 1.5); }},
+    };
+    for (const auto& c : rulerChanges) {
+        SCOPED_TRACE(c.what);
+        const Views before = viewsNow();
+        ZuMidiImage* image = laneOf(workspace, keys)->findChildren<ZuMidiImage*>().value(0);
+        ASSERT_NE(image, nullptr);
+        const QRect noteBefore = image->notes().value(0).rect;
+        c.change();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(viewsNow(), before) << "no view made or deleted";
+        EXPECT_FALSE(before.contains(nullptr));
+        placedByTheirClips();
+        if (QByteArray(c.what) != "x zoom")
+            EXPECT_EQ(image->notes().value(0).rect, noteBefore);
+        else
+            EXPECT_EQ(image->notes().value(0).rect.x(), int(ruler->pixelsPerSecond() * 0.5));
+    }
+
+    // One clip deleted: its view goes, all else stays.
+    Views before = viewsNow();
+    const QPointer<ZuMediaClipView> doomedView = laneOf(workspace, bass)->findClipView(doomed);
+    ASSERT_TRUE(doomedView);
+    doomed->setSelected(true);
+    ASSERT_TRUE(root()->removeClips(true));
+    m_project->addUndoPoint(QStringLiteral("Remove selected clips"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(doomedView);
+    before.removeAll(nullptr);
+    EXPECT_EQ(viewsNow(), before);
+
+    // One track removed: the other lanes stay, moved up.
+    before = viewsNow();
+    const QPointer<ZuMediaTrackView> bassLane = laneOf(workspace, bass);
+    root()->removeSubTrack(bass);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(bassLane);
+    before.removeAll(nullptr);
+    EXPECT_EQ(viewsNow(), before);
+    EXPECT_EQ(laneOf(workspace, keys)->y(), 0);
+    placedByTheirClips();
+}
+
 TEST_F(EditorCanvasTest, DropsOnLanes)
 {
     ZuMediaTrack* audio = add(root(), ZuMediaTrack::kAudio, "Bass");
@@ -653,11 +766,7 @@ TEST_F(EditorCanvasTest, ViewsOutliveRebuildsAndRemovedTracks)
     ZuMediaTrack* second = add(root(), ZuMediaTrack::kAudio, "Two");
     addClip(second, 1.0, 1.0);
     ZuMediaTrack* keys = add(root(), ZuMediaTrack::kMidi, "Keys");
-    ZuMediaClip* riff = keys->createClip(ZuMediaFile::kMidi);
-    riff->setTimes(0.0, 2.0, 0.0);
-    riff->addMidiEvent(ZuMidiEvent(0x90, 60, 100, 0.5, 0));
-    riff->addMidiEvent(ZuMidiEvent(0x80, 60, 0, 1.0, 0));
-    keys->updateLength();
+    addRiff(keys, 0.0);
     ZuMediaProjectView* view = makeView();
     QPointer<ZuMediaTrackView> old = laneOf(view->workspace(), second);
     QPointer<ZuMediaTrackView> oldKeys = laneOf(view->workspace(), keys);
@@ -673,15 +782,16 @@ TEST_F(EditorCanvasTest, ViewsOutliveRebuildsAndRemovedTracks)
     EXPECT_TRUE(old->isHidden());
     const QRect before = old->findChildren<ZuMediaClipView*>().value(0)->geometry();
     ASSERT_TRUE(oldKeys);
-    const QList<ZuMidiNoteView*> notes = oldKeys->findChildren<ZuMidiNoteView*>();
-    ASSERT_EQ(notes.size(), 1);
-    const QPointer<ZuMidiNoteView> note = notes.first();
-    const QRect noteBefore = note->geometry();
+    const QPointer<ZuMidiImage> image = oldKeys->findChildren<ZuMidiImage*>().value(0);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->notes().size(), 1);
+    const QRect noteBefore = image->notes().first().rect;
     view->timeline()->xZoomValue()->setValue(40.0);
     EXPECT_EQ(old->findChildren<ZuMediaClipView*>().value(0)->geometry(), before);
     // Nor are the notes of a replaced lane rebuilt.
-    ASSERT_TRUE(note) << "the old image kept its notes";
-    EXPECT_EQ(note->geometry(), noteBefore);
+    ASSERT_TRUE(image) << "the old image is still there";
+    ASSERT_EQ(image->notes().size(), 1);
+    EXPECT_EQ(image->notes().first().rect, noteBefore);
     // The view goes before the loop deletes them.
     m_view.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -8,7 +8,6 @@
 #include "support/testnodes.h"
 #include "views/heldpixel.h"
 #include "views/zumidiimage.h"
-#include "views/zumidinoteview.h"
 #include "views/zutimelineview.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +32,7 @@ struct Event
     double time;
 };
 
-struct Note
-{
-    int number;
-    QRect rect;
-};
+using Note = ZuMidiImage::Note;
 
 ClipPtr makeClip(const std::vector<Event>& events)
 {
@@ -51,8 +46,8 @@ ClipPtr makeClip(const std::vector<Event>& events)
 std::vector<Note> notesOf(ZuMidiImage& image)
 {
     std::vector<Note> notes;
-    for (ZuMidiNoteView* view : image.findChildren<ZuMidiNoteView*>())
-        notes.push_back({view->noteOn().data1(), view->geometry()});
+    for (const Note& note : image.notes())
+        notes.push_back(note);
     std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
         return a.rect.x() != b.rect.x() ? a.rect.x() < b.rect.x() : a.number < b.number;
     });
@@ -115,20 +110,67 @@ TEST(MidiImage, RowsFollowTheLaneHeight)
     }
 }
 
+// The image paints each note's rectangle in the clip's colour, where a
+// widget per note used to stand, at every zoom; around it the image is
+// left as it was.
+TEST(MidiImage, NotesArePaintedWhereTheyStand)
+{
+    const struct
+    {
+        double xZoom;
+        double yZoom;
+        QRect rect; // note 60 from 0.5 s to 1.5 s
+    } cases[] = {
+        {2, 40, QRect(1, 21, 2, 1)},      {12, 40, QRect(6, 21, 12, 1)},   {12, 256, QRect(6, 136, 12, 2)},
+        {40, 128, QRect(20, 68, 40, 1)},   {100, 500, QRect(50, 265, 100, 3)},
+    };
+    ZuTimelineView ruler(nullptr, nullptr);
+    const QColor colour(20, 200, 120);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xZoom);
+        SCOPED_TRACE(c.yZoom);
+        ruler.xZoomValue()->setValue(c.xZoom);
+        ruler.yZoomValue()->setValue(c.yZoom);
+        ClipPtr clip = makeClip({{0x90, 60, 100, 0.5}, {0x80, 60, 0, 1.5}});
+        ZuMidiImage image(clip.get(), &ruler, nullptr);
+        image.setFixedSize(c.rect.right() + 8, int(c.yZoom) + 4);
+        ASSERT_EQ(image.notes().size(), 1);
+        EXPECT_EQ(image.notes().first().rect, c.rect);
+        QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+        const QColor ground(1, 2, 3);
+        out.fill(ground);
+        image.render(&out, QPoint(), QRegion(), QWidget::RenderFlags());
+        for (int y = 1; y < out.height() - 1; ++y) {
+            for (int x = 1; x < out.width() - 1; ++x) {
+                const QColor expected = c.rect.contains(x, y) ? colour : ground;
+                ASSERT_EQ(out.pixelColor(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(MidiImage, RebuildsOnScaleAndRecoloursInPlace)
 {
     ZuTimelineView ruler(nullptr, nullptr);
     ClipPtr clip = makeClip({{0x90, 60, 100, 1.0}, {0x80, 60, 0, 2.0}, {0x90, 62, 100, 2.0}, {0x80, 62, 0, 3.0}});
     ZuMidiImage image(clip.get(), &ruler, nullptr);
+    image.setFixedSize(60, 40);
     EXPECT_TRUE(image.styleSheet().contains("#14c878"));
-    const QList<ZuMidiNoteView*> before = image.findChildren<ZuMidiNoteView*>();
-    ASSERT_EQ(before.size(), 2);
-    EXPECT_EQ(before[0]->color(), QColor(20, 200, 120));
+    const std::vector<Note> before = notesOf(image);
+    ASSERT_EQ(before.size(), 2u);
+    const auto noteColour = [&image](const Note& note) {
+        QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        image.render(&out, QPoint(), QRegion(), QWidget::RenderFlags());
+        return out.pixelColor(note.rect.center());
+    };
+    EXPECT_EQ(noteColour(before[0]), QColor(20, 200, 120));
 
     clip->setColor(QColor(255, 0, 255));
-    EXPECT_EQ(image.findChildren<ZuMidiNoteView*>(), before) << "recolouring keeps the widgets";
-    for (ZuMidiNoteView* note : before)
-        EXPECT_EQ(note->color(), QColor(255, 0, 255));
+    const std::vector<Note> recoloured = notesOf(image);
+    ASSERT_EQ(recoloured.size(), 2u) << "recolouring keeps the notes";
+    for (const Note& note : recoloured)
+        EXPECT_EQ(noteColour(note), QColor(255, 0, 255));
     EXPECT_TRUE(image.styleSheet().contains("#ff00ff"));
 
     ruler.xZoomValue()->setValue(24.0);
@@ -205,5 +247,5 @@ TEST(MidiImage, ClipGoneLeavesAnEmptyImage)
     clip.reset();
     EXPECT_EQ(image.clip(), nullptr);
     ruler.xZoomValue()->setValue(30.0);
-    EXPECT_TRUE(image.findChildren<ZuMidiNoteView*>().isEmpty());
+    EXPECT_TRUE(image.notes().isEmpty());
 }

@@ -196,6 +196,43 @@ TEST_F(MainViewTest, LogInSwitchesBetweenTheLogInPageAndTheTabs)
     client()->logout();
 }
 
+// Logged out, the window paints its log-in page first; the tab pages come
+// right after, or at once when something asks for them.
+TEST_F(MainViewTest, PagesFollowTheLogInPagesFirstPaint)
+{
+    struct PaintWatch : QObject
+    {
+        QWidget* tabs = nullptr;
+        int pagesAtFirstPaint = -1;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && pagesAtFirstPaint < 0)
+                pagesAtFirstPaint = tabs->findChildren<CovaProjectTabView*>().size();
+            return false;
+        }
+    };
+    const auto madePages = [](CovaBasePlugView* view) {
+        return view->tabContainer()->findChildren<CovaProjectTabView*>().size();
+    };
+    CovaPlugView* view = makePlugView();
+    ASSERT_NE(view->loginView(), nullptr);
+    EXPECT_EQ(madePages(view), 0);
+    PaintWatch watch;
+    watch.tabs = view->tabContainer();
+    view->loginView()->installEventFilter(&watch);
+    view->show();
+    ASSERT_TRUE(orvanta::test::spinUntil([&] { return madePages(view) == 1; }));
+    EXPECT_EQ(watch.pagesAtFirstPaint, 0);
+    EXPECT_EQ(view->pages().size(), 4);
+    EXPECT_EQ(shownPage(view), CovaBasePlugView::kProjectsTab);
+
+    // Asked before any paint: made at once.
+    CovaPlugView* asked = makePlugView();
+    EXPECT_EQ(madePages(asked), 0);
+    EXPECT_EQ(asked->pages().size(), 4);
+    EXPECT_EQ(madePages(asked), 1);
+}
+
 TEST_F(MainViewTest, TabsOfEachMode)
 {
     struct Case

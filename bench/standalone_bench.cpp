@@ -1,0 +1,427 @@
+// The real program as a user meets it, against a local cloud service: the
+// built orvanta runs on a private X server with a home of its own and its
+// registry pointing at the in-process service. Per round it measures
+//  - start until the log-in page is painted, beside a bare Qt window with
+//    the same kind of widgets started and painted alike (this program run
+//    with --bare-window);
+//  - the log-in click until the tabs are painted;
+//  - the CPU time and the wake-ups (voluntary context switches of all its
+//    threads) of the idle program on the log-in page, on the tabs page and
+//    on the stopped workspace.
+// Screens are watched through one pixel each: the log-in button, the
+// selected "Projects" tab, the selected "Workspace" tab. Rounds alternate
+// which side starts first; min / median / max beside the targets.
+#include "benchrounds.h"
+#include "cloudaccounttool.h"
+#include "cloudservice.h"
+#include "support/testxserver.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char kBareFlag[] = "--bare-window";
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 730;
+// Where the pages show themselves, in screen pixels of the window at (0, 0).
+constexpr int kLoginButtonX = 400;
+constexpr int kLoginButtonY = 418;
+constexpr int kUserFieldX = 512;
+constexpr int kUserFieldY = 232;
+constexpr int kPasswordFieldX = 512;
+constexpr int kPasswordFieldY = 302;
+constexpr int kProjectsTabX = 300;
+constexpr int kProjectsTabY = 27;
+constexpr int kWorkspaceTabX = 760;
+constexpr int kWorkspaceTabY = 27;
+// A painted button is brighter than this; the pages' background is darker.
+constexpr int kLitLevel = 100;
+constexpr int kSelectedTabLevel = 200;
+constexpr int kWaitMs = 60000;
+constexpr int kPollUs = 500;
+// Settling before an idle sample: the program's timers rest after a second.
+constexpr int kSettleMs = 2500;
+constexpr int kIdleSampleMs = 5000;
+const char kServiceHost[] = "127.0.3.1";
+const char kUser[] = "benchuser";
+const char kPassword[] = "bench-secret-1";
+
+constexpr double kTargetStartRatio = 1.5;
+constexpr double kTargetLoginMs = 150.0;
+constexpr double kTargetIdleCpuPercent = 1.0;
+constexpr double kTargetWakeups = 100.0;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// --- The bare reference window ---------------------------------------------------------
+
+// The log-in page's kind of widgets in plain Qt: a background, a title, two
+// labelled fields, a check box, a button, a status line and a logo text.
+int runBareWindow(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setFixedSize(kWindowWidth, kWindowHeight);
+    window.setStyleSheet(QStringLiteral("background-color: rgb(37, 40, 45); color: rgb(220, 220, 220);"));
+    auto* title = new QLabel(QStringLiteral("Log in to Orvanta"), &window);
+    title->setGeometry(300, 90, 424, 60);
+    QFont big = title->font();
+    big.setPixelSize(40);
+    big.setBold(true);
+    title->setFont(big);
+    (new QLabel(QStringLiteral("E-Mail"), &window))->setGeometry(332, 198, 200, 16);
+    auto* user = new QLineEdit(&window);
+    user->setGeometry(332, 220, 360, 26);
+    (new QLabel(QStringLiteral("Password"), &window))->setGeometry(332, 268, 200, 16);
+    auto* password = new QLineEdit(&window);
+    password->setEchoMode(QLineEdit::Password);
+    password->setGeometry(332, 290, 360, 26);
+    (new QCheckBox(QStringLiteral("Save Credentials"), &window))->setGeometry(560, 330, 140, 20);
+    auto* button = new QPushButton(QStringLiteral("Log In"), &window);
+    button->setGeometry(332, 400, 360, 36);
+    button->setStyleSheet(QStringLiteral("background-color: rgb(140, 142, 146); color: black;"));
+    (new QLabel(QString(), &window))->setGeometry(270, 681, 484, 35);
+    (new QLabel(QStringLiteral("Orvanta"), &window))->setGeometry(884, 680, 120, 36);
+    window.move(0, 0);
+    window.show();
+    return application.exec();
+}
+
+// --- The X server's side ---------------------------------------------------------------
+
+class ScreenWatch
+{
+public:
+    explicit ScreenWatch(orvanta::test::TestXServer& server)
+        : m_display(server.connection())
+    {
+    }
+
+    // 0 to 255: the brightest channel of the pixel.
+    int level(int x, int y)
+    {
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        const int r = int((pixel >> 16) & 0xff);
+        const int g = int((pixel >> 8) & 0xff);
+        const int b = int(pixel & 0xff);
+        return std::max({r, g, b});
+    }
+
+    // Milliseconds from start until the pixel is at least at that level; -1 on time-out.
+    double waitForLevel(int x, int y, int atLeast, Clock::time_point start)
+    {
+        while (msSince(start) < kWaitMs) {
+            if (level(x, y) >= atLeast)
+                return msSince(start);
+            usleep(kPollUs);
+        }
+        return -1.0;
+    }
+
+    // The next start must find the screen dark there again.
+    bool waitForDark(int x, int y)
+    {
+        const Clock::time_point start = Clock::now();
+        while (msSince(start) < kWaitMs) {
+            if (level(x, y) < kLitLevel)
+                return true;
+            usleep(kPollUs);
+        }
+        std::fprintf(stderr, "the window stayed on the screen\n");
+        return false;
+    }
+
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void type(const char* text)
+    {
+        for (const char* c = text; *c; ++c) {
+            char name[2] = {*c, 0};
+            KeySym sym = XStringToKeysym(name);
+            if (*c == '-')
+                sym = XK_minus;
+            const KeyCode code = XKeysymToKeycode(m_display, sym);
+            if (!code)
+                continue;
+            XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        }
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+};
+
+// --- The program's CPU time and wake-ups ---------------------------------------------------
+
+struct Usage
+{
+    double cpuSeconds = 0.0;
+    qint64 wakeups = 0;
+};
+
+Usage usageOf(qint64 pid)
+{
+    Usage usage;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            // Fields after the name in parentheses: utime and stime are the 12th and 13th.
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                usage.cpuSeconds += (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+        }
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("voluntary_ctxt_switches:"))
+                    usage.wakeups += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+        }
+    }
+    return usage;
+}
+
+// Percent of a core and wake-ups a second over the sample.
+void sampleIdle(qint64 pid, RoundFigures& cpu, RoundFigures& wakeups)
+{
+    QThread::msleep(kSettleMs);
+    const Usage before = usageOf(pid);
+    const Clock::time_point start = Clock::now();
+    QThread::msleep(kIdleSampleMs);
+    const Usage after = usageOf(pid);
+    const double seconds = msSince(start) / 1000.0;
+    cpu.values.push_back(100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds);
+    wakeups.values.push_back(double(after.wakeups - before.wakeups) / seconds);
+}
+
+// --- The rounds ---------------------------------------------------------------------------
+
+struct Figures
+{
+    RoundFigures programStart;
+    RoundFigures bareStart;
+    RoundFigures login;
+    RoundFigures cpu[3];
+    RoundFigures wakeups[3];
+};
+
+const char* const kIdlePages[3] = {"log-in page", "tabs page", "stopped workspace"};
+
+void stopProcess(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(kWaitMs)) {
+        process.kill();
+        process.waitForFinished(kWaitMs);
+    }
+}
+
+bool bareRound(ScreenWatch& screen, const QProcessEnvironment& environment, Figures& figures)
+{
+    QProcess bare;
+    bare.setProcessEnvironment(environment);
+    bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const Clock::time_point start = Clock::now();
+    bare.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kBareFlag)});
+    const double painted = screen.waitForLevel(kLoginButtonX, kLoginButtonY, kLitLevel, start);
+    stopProcess(bare);
+    if (painted < 0)
+        return false;
+    figures.bareStart.values.push_back(painted);
+    return screen.waitForDark(kLoginButtonX, kLoginButtonY);
+}
+
+bool programRound(ScreenWatch& screen, const QProcessEnvironment& environment, Figures& figures)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const Clock::time_point start = Clock::now();
+    program.start(QString::fromLatin1(ORVANTA_BENCH_PROGRAM), QStringList());
+    const double painted = screen.waitForLevel(kLoginButtonX, kLoginButtonY, kLitLevel, start);
+    if (painted < 0) {
+        std::fprintf(stderr, "the log-in page never showed\n");
+        stopProcess(program);
+        return false;
+    }
+    figures.programStart.values.push_back(painted);
+    const qint64 pid = program.processId();
+    sampleIdle(pid, figures.cpu[0], figures.wakeups[0]);
+
+    screen.click(kUserFieldX, kUserFieldY);
+    screen.type(kUser);
+    screen.click(kPasswordFieldX, kPasswordFieldY);
+    screen.type(kPassword);
+    const Clock::time_point click = Clock::now();
+    screen.click(kLoginButtonX, kLoginButtonY);
+    const double loggedIn = screen.waitForLevel(kProjectsTabX, kProjectsTabY, kSelectedTabLevel, click);
+    if (loggedIn < 0) {
+        std::fprintf(stderr, "the tabs never showed after the log-in click\n");
+        stopProcess(program);
+        return false;
+    }
+    figures.login.values.push_back(loggedIn);
+    sampleIdle(pid, figures.cpu[1], figures.wakeups[1]);
+
+    const Clock::time_point tab = Clock::now();
+    screen.click(kWorkspaceTabX, kWorkspaceTabY);
+    if (screen.waitForLevel(kWorkspaceTabX, kWorkspaceTabY, kSelectedTabLevel, tab) < 0) {
+        std::fprintf(stderr, "the workspace never showed\n");
+        stopProcess(program);
+        return false;
+    }
+    sampleIdle(pid, figures.cpu[2], figures.wakeups[2]);
+    stopProcess(program);
+    return screen.waitForDark(kLoginButtonX, kLoginButtonY);
+}
+
+QProcessEnvironment childEnvironment(const QTemporaryDir& home, const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+bool writeRegistry(const QTemporaryDir& home, const QString& host, int port)
+{
+    QDir().mkpath(home.path() + QStringLiteral("/config/Tarvik"));
+    QDir().mkpath(home.path() + QStringLiteral("/data"));
+    QDir().mkpath(home.path() + QStringLiteral("/cache"));
+    QDir().mkpath(home.path() + QStringLiteral("/run"));
+    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(home.path() + QStringLiteral("/config/Tarvik/registry.ini"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvik\\Orvanta\\Cloud]\nPrimary=https://%1/\nPort=%2\n")
+                   .arg(host)
+                   .arg(port)
+                   .toUtf8());
+    return true;
+}
+
+void printIdle(const Figures& figures)
+{
+    for (int page = 0; page < 3; ++page) {
+        const QByteArray cpu = QStringLiteral("idle CPU %, %1").arg(QLatin1String(kIdlePages[page])).toLatin1();
+        const QByteArray wake = QStringLiteral("wake-ups/s, %1").arg(QLatin1String(kIdlePages[page])).toLatin1();
+        printTarget(cpu.constData(), figures.cpu[page], kTargetIdleCpuPercent, false);
+        printTarget(wake.constData(), figures.wakeups[page], kTargetWakeups, false);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], kBareFlag) == 0)
+        return runBareWindow(argc, argv);
+
+    QCoreApplication application(argc, argv);
+    QTemporaryDir home;
+    QTemporaryDir state;
+    CloudServiceConfig config;
+    config.stateDir = state.path();
+    config.requestTable = CloudServiceConfig::defaultRequestTable();
+    config.certificateDir = CloudServiceConfig::defaultCertificateDir();
+    // Off the address other runs use; a free port.
+    config.host = QString::fromLatin1(kServiceHost);
+    config.blackHoleHost.clear();
+    QBuffer password;
+    password.setData(QByteArray(kPassword) + '\n');
+    password.open(QIODevice::ReadOnly);
+    QString message;
+    if (CloudAccountTool::addUser(config, QString::fromLatin1(kUser), QStringLiteral("bench@example.org"), &password,
+                                  &message)
+        != 0) {
+        std::fprintf(stderr, "cannot add the user: %s\n", qPrintable(message));
+        return 1;
+    }
+    CloudService service(config);
+    QString error;
+    if (!service.start(&error)) {
+        std::fprintf(stderr, "cloud service: %s\n", qPrintable(error));
+        return 1;
+    }
+    orvanta::test::TestXServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "X server: %s\n", qPrintable(server.error()));
+        return 1;
+    }
+    if (!writeRegistry(home, config.host, service.port()))
+        return 1;
+    const QProcessEnvironment environment = childEnvironment(home, server.displayName());
+    ScreenWatch screen(server);
+
+    Figures figures;
+    for (int round = 0; round < kBenchRounds; ++round) {
+        const bool bareFirst = round % 2 == 1;
+        if (bareFirst && !bareRound(screen, environment, figures))
+            return 1;
+        if (!programRound(screen, environment, figures))
+            return 1;
+        if (!bareFirst && !bareRound(screen, environment, figures))
+            return 1;
+        std::fprintf(stderr, "round %d: start %.0f ms (bare %.0f ms), log-in %.0f ms\n", round + 1,
+                     figures.programStart.values.back(), figures.bareStart.values.back(),
+                     figures.login.values.back());
+    }
+
+    std::printf("\nThe stand-alone program on a private X server against a local service, %d rounds "
+                "(min / median / max)\n",
+                kBenchRounds);
+    printFigures("start to log-in page painted", figures.programStart, "ms");
+    printFigures("bare Qt window, start to painted", figures.bareStart, "ms");
+    printTarget("start, program / bare window", ratios(figures.programStart, figures.bareStart), kTargetStartRatio,
+                false);
+    printTarget("log-in click to tabs painted, ms", figures.login, kTargetLoginMs, false);
+    printIdle(figures);
+    return 0;
+}

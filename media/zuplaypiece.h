@@ -1,0 +1,75 @@
+#pragma once
+
+#include "audio/izuplaypiece.h"
+#include "media/zumediaid.h"
+
+#include <QColor>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class ZuMediaClip;
+class ZuMidiEvent;
+
+// One piece of a track's play list: the values of the clip it was cut
+// from, trimmed to where that clip plays on top, and the file the track
+// keeps open for it. A plain counted object rather than a node: a track of
+// 100,000 clips makes as many pieces on every rebuild, and the players only
+// read them. Each holder owns one reference; the last release deletes it.
+class ZuPlayPiece : public IZuPlayPiece
+{
+public:
+    // The clip's values with the piece's own place. The MIDI events are
+    // shared by the pieces of one clip; the file is borrowed.
+    ZuPlayPiece(ZuMediaClip& clip, ZuMediaFile* file, double time, double duration, double offset,
+                std::shared_ptr<const std::vector<ZuMidiEvent>> midiEvents);
+
+    ZuPlayPiece(const ZuPlayPiece&) = delete;
+    ZuPlayPiece& operator=(const ZuPlayPiece&) = delete;
+
+    // IZuPlayPiece. Any thread.
+    ZuMediaFile* mediaFileObject() override { return m_file; }
+    double time() const override { return m_time; }
+    double duration() const override { return m_duration; }
+    double endTime() const override { return m_time + m_duration; }
+    double offset() const override { return m_offset; }
+    double fadeIn() const override { return m_fadeIn; }
+    double fadeOut() const override { return m_fadeOut; }
+    void releasePiece() override;
+    // One more holder. Any thread.
+    void retainPiece() { m_references.fetch_add(1, std::memory_order_relaxed); }
+    int referenceCount() const { return m_references.load(); }
+
+    // The rest of the clip's values.
+    double z() const { return m_z; }
+    double intensity() const { return m_intensity; }
+    double transparency() const { return m_transparency; }
+    int mediaType() const { return m_mediaType; }
+    const ZuMediaId& mediaIds() const { return m_mediaIds; }
+    QString mediaFile() const { return m_mediaFile; }
+    QString name() const { return m_name; }
+    QColor color() const { return m_color; }
+    const std::vector<ZuMidiEvent>& midiEvents() const;
+
+private:
+    ~ZuPlayPiece() override = default;
+
+    std::atomic<int> m_references{1};
+    ZuMediaFile* m_file;
+    double m_time;
+    double m_duration;
+    double m_offset;
+    double m_fadeIn;
+    double m_fadeOut;
+    double m_z;
+    double m_intensity;
+    double m_transparency;
+    int m_mediaType;
+    ZuMediaId m_mediaIds;
+    QString m_mediaFile;
+    QString m_name;
+    QColor m_color;
+    std::shared_ptr<const std::vector<ZuMidiEvent>> m_midiEvents;
+};
