@@ -127,4 +127,35 @@ TEST_F(MidiInteropTest, WeReadWhatCsvmidiMakes)
     EXPECT_DOUBLE_EQ(reader.tempo(), 60.0);
 }
 
+TEST_F(MidiInteropTest, WeReadALargeSongCsvmidiMakes)
+{
+    // Half a million events: 16 channels of notes, on and off in turn, a
+    // tick apart; at 120 bpm and 480 ticks per quarter, 960 ticks a second.
+    constexpr int kEvents = 500000;
+    constexpr int kChannels = 16;
+    QByteArray csv = "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n";
+    csv.reserve(kEvents * 32);
+    for (int i = 0; i < kEvents; ++i) {
+        const int key = 36 + (i / 2) % 48;
+        csv += "1, " + QByteArray::number(i) + (i % 2 ? ", Note_off_c, " : ", Note_on_c, ")
+               + QByteArray::number(i % kChannels) + ", " + QByteArray::number(key) + (i % 2 ? ", 0\n" : ", 90\n");
+    }
+    csv += "1, " + QByteArray::number(kEvents) + ", End_track\n0, 0, End_of_file\n";
+    const QString csvPath = m_dir.filePath("song.csv");
+    const QString midiPath = m_dir.filePath("song.mid");
+    QFile out(csvPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(csv);
+    out.close();
+    run(QStringLiteral(ORVANTA_CSVMIDI), {csvPath, midiPath});
+
+    ZuMidiFileReader reader;
+    ASSERT_TRUE(reader.read(midiPath)) << reader.errorString().toStdString();
+    ASSERT_EQ(reader.events().size(), kEvents);
+    const ZuMidiEvent* last = reader.events().last();
+    EXPECT_EQ(last->statusByte(), 0x80 | ((kEvents - 1) % kChannels));
+    EXPECT_NEAR(last->time(), (kEvents - 1) / 960.0, 1e-9);
+    EXPECT_NEAR(reader.length(), kEvents / 960.0, 1e-9);
+}
+
 } // namespace
