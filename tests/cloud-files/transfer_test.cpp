@@ -86,6 +86,8 @@ constexpr int kTrickledBytes = 64 * 1024;
 constexpr int kPromptEndMs = 5000;
 constexpr int kLogOutRounds = 5;
 constexpr qint64 kStorageLimit = 1000000000;
+// Tries of a transfer that the service breaks off.
+constexpr int kTries = 3;
 
 QByteArray pattern(int size, char seed)
 {
@@ -192,7 +194,8 @@ TEST_F(TransferTest, UploadAndDownloadRoundTripWithTrafficReports)
 
 // Downloads move to the file in blocks: sizes around a block and past the
 // network layer's read buffer arrive byte for byte, and a download cut after
-// several blocks were written keeps the old file.
+// several blocks were written is tried again, or keeps the old file when
+// every try is cut.
 TEST_F(TransferTest, DownloadsArriveWholeAroundBlockSizesAndCutOnesKeepTheOldFile)
 {
     constexpr int kBlock = 256 * 1024;
@@ -202,14 +205,16 @@ TEST_F(TransferTest, DownloadsArriveWholeAroundBlockSizesAndCutOnesKeepTheOldFil
         const char* name;
         int size;
         int cutAfterBytes;
+        int cuts;
     };
     const Case cases[] = {
-        {"one byte", 1, -1},
-        {"a block less one", kBlock - 1, -1},
-        {"a block", kBlock, -1},
-        {"a block and one", kBlock + 1, -1},
-        {"past the read buffer", kPastReadBuffer, -1},
-        {"cut after several blocks", kPastReadBuffer, 6 * kBlock},
+        {"one byte", 1, -1, 0},
+        {"a block less one", kBlock - 1, -1, 0},
+        {"a block", kBlock, -1, 0},
+        {"a block and one", kBlock + 1, -1, 0},
+        {"past the read buffer", kPastReadBuffer, -1, 0},
+        {"cut after several blocks once", kPastReadBuffer, 6 * kBlock, 1},
+        {"cut after several blocks every time", kPastReadBuffer, 6 * kBlock, kTries},
     };
     const QByteArray old = QByteArrayLiteral("the previous take");
     for (const Case& c : cases) {
@@ -217,17 +222,17 @@ TEST_F(TransferTest, DownloadsArriveWholeAroundBlockSizesAndCutOnesKeepTheOldFil
         const QByteArray bytes = pattern(c.size, char(c.size));
         ASSERT_EQ(uploadBytes(QStringLiteral("sized.wav"), bytes), QStringLiteral("up|"));
         ASSERT_TRUE(writeFile(local(QStringLiteral("back.wav")), old));
-        if (c.cutAfterBytes >= 0) {
+        if (c.cuts > 0) {
             CloudFault cut;
             cut.cutAfterBytes = c.cutAfterBytes;
-            cut.remaining = 1;
+            cut.remaining = c.cuts;
             m_service.service().faults().set(QStringLiteral("GET"), cut);
         }
         RecordingInformer informer;
         m_client->queueDownload(remote(QStringLiteral("sized.wav")), local(QStringLiteral("back.wav")), &informer);
         ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
         m_service.service().faults().clearAll();
-        const bool whole = c.cutAfterBytes < 0;
+        const bool whole = c.cuts < kTries;
         EXPECT_EQ(informer.count(), 1);
         EXPECT_EQ(informer.calls().value(0) == QStringLiteral("down|"), whole);
         EXPECT_EQ(readFile(local(QStringLiteral("back.wav"))), whole ? bytes : old);
@@ -269,7 +274,8 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
         ASSERT_TRUE(writeFile(local(QStringLiteral("song.wav")), old));
         m_service.service().log().clear();
         CloudFault fault = c.fault;
-        fault.remaining = 1;
+        // Each try of one that broke off meets it too.
+        fault.remaining = kTries;
         if (!c.addressBody.isEmpty()) {
             fault.body = QStringLiteral("<xml><cova><sessionid>%1</sessionid><downloadurl><success>%2</success>"
                                         "</downloadurl></cova></xml>")
@@ -286,6 +292,91 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
         EXPECT_NE(informer.calls().value(0), QStringLiteral("down|"));
         EXPECT_EQ(readFile(local(QStringLiteral("song.wav"))), old);
         EXPECT_EQ(logCount(QStringLiteral("downtraffic")), 0);
+    }
+}
+
+// A transfer the service breaks off in the middle (a cut body, a dropped
+// connection, a stall past the time-out) is tried again with a new address;
+// when every try breaks off, the receiving side keeps what it had and the
+// message says what failed. The service's log tells each break.
+TEST_F(TransferTest, BrokenTransfersAreTriedAgainOrSayWhatFailed)
+{
+    constexpr int kShortTimeoutMs = 1000;
+    const QByteArray old = pattern(kFileBytes, 3);
+    const QByteArray fresh = pattern(kFileBytes, 4);
+    struct Case
+    {
+        const char* name;
+        bool upload;
+        void (*shape)(CloudFault&);
+        int breaks;
+        const char* failure; // what the message says after the Part's text
+    };
+    const Case cases[] = {
+        {"download cut once", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; }, 1, nullptr},
+        {"download cut every time", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; }, kTries,
+         "File transfer error: Server Communication error! (broken.wav: the connection broke off after"},
+        {"download stalled once", false,
+         [](CloudFault& f) {
+             f.stallAfterBytes = kFileBytes / 2;
+             f.stallMs = 3 * kShortTimeoutMs;
+         },
+         1, nullptr},
+        {"download stalled every time", false,
+         [](CloudFault& f) {
+             f.stallAfterBytes = kFileBytes / 2;
+             f.stallMs = 3 * kShortTimeoutMs;
+         },
+         kTries, "File transfer error: No reply from Server! (broken.wav: nothing came for 1 s after"},
+        {"upload dropped once", true, [](CloudFault& f) { f.closeWithoutReply = true; }, 1, nullptr},
+        {"upload dropped every time", true, [](CloudFault& f) { f.closeWithoutReply = true; }, kTries,
+         "File transfer error: Server Communication error! (broken.wav:"},
+    };
+    m_storage->setReplyTimeout(kShortTimeoutMs);
+    const QString name = QStringLiteral("broken.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(uploadBytes(name, c.upload ? old : fresh), QStringLiteral("up|"));
+        ASSERT_TRUE(writeFile(local(name), c.upload ? fresh : old));
+        m_service.service().log().clear();
+        m_messages.clear();
+        CloudFault fault;
+        c.shape(fault);
+        // Every request when every try is to break: the network layer may
+        // send a request twice.
+        fault.remaining = c.breaks == kTries ? -1 : c.breaks;
+        m_service.service().faults().set(c.upload ? QStringLiteral("PUT") : QStringLiteral("GET"), fault);
+        RecordingInformer informer;
+        if (c.upload)
+            m_client->queueUpload(remote(name), local(name), &informer);
+        else
+            m_client->queueDownload(remote(name), local(name), &informer);
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        m_service.service().faults().clearAll();
+
+        QString blob;
+        qint64 size = 0;
+        const QByteArray received = c.upload
+            ? (m_service.service().store().file(remote(name), &blob, &size) ? readFile(blob) : QByteArray())
+            : readFile(local(name));
+        const QString side = c.upload ? QStringLiteral("up|") : QStringLiteral("down|");
+        ASSERT_EQ(informer.count(), 1);
+        if (!c.failure) {
+            EXPECT_EQ(informer.calls().value(0).toStdString(), side.toStdString());
+            EXPECT_EQ(received, fresh);
+            EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+        } else {
+            const QString message = informer.calls().value(0).mid(side.size());
+            EXPECT_TRUE(message.startsWith(QLatin1String(c.failure))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("tried %1 times)").arg(kTries))) << message.toStdString();
+            EXPECT_EQ(received, old);
+            EXPECT_TRUE(spinUntil([&] { return m_messages.contains(QStringLiteral("1: ") + message); }));
+        }
+        if (!c.upload) {
+            // The service saw each break (a stalled one when it went on).
+            EXPECT_TRUE(spinUntil([&] { return logCount(QStringLiteral("broken off after")) == c.breaks; }))
+                << m_service.service().log().text().toStdString();
+        }
     }
 }
 
@@ -308,7 +399,9 @@ TEST_F(TransferTest, RefusedOrCutUploadsSendNoTrafficReport)
         m_service.service().log().clear();
         CloudFault fault;
         c.shape(fault);
-        fault.remaining = 1;
+        // Every request: each try of one that broke off meets it too, and
+        // the network layer may send a request twice.
+        fault.remaining = -1;
         m_service.service().faults().set(QLatin1String(c.key), fault);
         const QString outcome = uploadBytes(QStringLiteral("refused.wav"), pattern(kFileBytes, 9));
         m_service.service().faults().clearAll();
