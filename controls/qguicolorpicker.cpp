@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 QGuiColorPicker::QGuiColorPicker(QWidget* parent, IZuColorHandler* handler)
     : QWidget(parent)
@@ -18,15 +19,18 @@ void QGuiColorPicker::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (!m_handler)
         return;
+    // The dialogs run their own loops, which may close the picker.
+    const QPointer<QGuiColorPicker> self(this);
     if (m_handler->canEditColor()) {
         const QColor chosen = getColor(m_handler->color(), nullptr, QString());
-        if (chosen.isValid())
+        if (self && m_handler && chosen.isValid())
             m_handler->setColor(chosen);
     } else {
         showMessageBox(QMessageBox::Information, nullptr, tr("Info"),
                        tr("You are not allowed to modify this coloring."), QMessageBox::Ok);
     }
-    update();
+    if (self)
+        update();
 }
 
 void QGuiColorPicker::paintEvent(QPaintEvent*)

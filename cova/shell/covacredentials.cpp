@@ -39,6 +39,13 @@ QString userNameIn(const QSettings& settings)
     return settings.value(QLatin1String(kCredentialsUserNameKey)).toString();
 }
 
+// The store, once what was left for later has reached it.
+ZuCredentialStore* credentialStore()
+{
+    ZuCredentialStore::finishPendingRemovals();
+    return ZuCredentialStore::instance();
+}
+
 void writeCredentialSetting(const char* key, const QString& value)
 {
     const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
@@ -73,14 +80,14 @@ QString CovaCredentials::password()
     const QString name = userName();
     QString password;
     if (!name.isEmpty())
-        ZuCredentialStore::instance()->readPassword(keyOf(name), &password);
+        credentialStore()->readPassword(keyOf(name), &password);
     return password;
 }
 
 bool CovaCredentials::remember(const QString& name, const QString& password)
 {
     const QString previous = userName();
-    ZuCredentialStore* store = ZuCredentialStore::instance();
+    ZuCredentialStore* store = credentialStore();
     if (!previous.isEmpty() && keyOf(previous) != keyOf(name))
         store->removePassword(keyOf(previous));
     writeCredentialSetting(kCredentialsUserNameKey, name);
@@ -101,17 +108,21 @@ void CovaCredentials::rememberLogIn(const QString& name, const QString& password
 
 void CovaCredentials::keepAtClose(bool passwordFieldEmpty)
 {
-    if (!isSaved())
-        forgetAll();
-    else if (passwordFieldEmpty)
-        forgetPassword();
+    const bool saved = isSaved();
+    if (saved && !passwordFieldEmpty)
+        return;
+    const QString name = userName();
+    if (!name.isEmpty())
+        ZuCredentialStore::instance()->removePasswordLater(keyOf(name));
+    if (!saved)
+        writeCredentialSetting(kCredentialsUserNameKey, QString());
 }
 
 void CovaCredentials::forgetPassword()
 {
     const QString name = userName();
     if (!name.isEmpty())
-        ZuCredentialStore::instance()->removePassword(keyOf(name));
+        credentialStore()->removePassword(keyOf(name));
 }
 
 void CovaCredentials::forgetAll()
@@ -129,7 +140,7 @@ void CovaCredentials::moveSettingsPassword()
     const QString name = userNameIn(*settings);
     const QString password = decodeStoredPassword(stored);
     if (savedIn(*settings) && !name.isEmpty() && !password.isEmpty())
-        ZuCredentialStore::instance()->writePassword(keyOf(name), password);
+        credentialStore()->writePassword(keyOf(name), password);
     settings->remove(QLatin1String(kCredentialsOldPasswordKey));
     ZuSettingsStore::save(*settings);
 }

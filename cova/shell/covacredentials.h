@@ -30,7 +30,9 @@ public:
     // is on, else forgets name and password.
     void rememberLogIn(const QString& name, const QString& password);
     // When a log-in page closes: with the box off both are forgotten, with
-    // an emptied password field the password is.
+    // an emptied password field the password is. Never waits for the store
+    // (pages close in their destructors): the password goes at the next
+    // turn of the event loop.
     void keepAtClose(bool passwordFieldEmpty);
     // Forgets the remembered user's password; the name stays.
     void forgetPassword();
