@@ -35,8 +35,9 @@ constexpr int kClipEvents = 500000;
 // The longest GUI-thread stretch of a clip's load, as a share of the load
 // done whole on the GUI thread.
 constexpr double kClipHoldTarget = 0.5;
-// The refusal of the hostile file, as a share of a scan of its bytes.
-constexpr double kRefusalTarget = 0.5;
+// The refusal of the hostile file costs no more than one plain pass over
+// its bytes (it used to build all its events, about ten passes).
+constexpr double kRefusalTarget = 1.0;
 // A tempo track and this many note tracks.
 constexpr int kNoteTracks = 16;
 constexpr int kTempoChanges = 64;

@@ -326,10 +326,12 @@ ZuAwsS3::Attempt ZuAwsS3::tryRepeatedly(ZuTransferJob* job, qint64 size, const s
         attempt = once();
         if (attempt.outcome != Outcome::Broken)
             return attempt;
+        const QString broke = whatBroke(job, attempt, size);
         if (tries == kS3Attempts) {
-            reportReplyEnd(job, attempt.end, brokenText(job, attempt, size, tries));
+            reportReplyEnd(job, attempt.end, tr("(%1, tried %2 times)").arg(broke).arg(tries));
             return attempt;
         }
+        qWarning("Storage transfer of %s; trying again", qUtf8Printable(broke));
         const ReplyEnd paused = pauseBeforeRetry(job, kS3RetryPauseMs * tries);
         if (paused != ReplyEnd::Finished) {
             reportReplyEnd(job, paused);
@@ -339,7 +341,7 @@ ZuAwsS3::Attempt ZuAwsS3::tryRepeatedly(ZuTransferJob* job, qint64 size, const s
     }
 }
 
-QString ZuAwsS3::brokenText(ZuTransferJob* job, const Attempt& attempt, qint64 size, int tries) const
+QString ZuAwsS3::whatBroke(ZuTransferJob* job, const Attempt& attempt, qint64 size) const
 {
     const QString name = QFileInfo(job->m_remotePath).fileName();
     const QString moved = tr("%1 of %2 MiB").arg(double(attempt.moved) / kS3MiB, 0, 'f', 1)
@@ -348,7 +350,7 @@ QString ZuAwsS3::brokenText(ZuTransferJob* job, const Attempt& attempt, qint64 s
         : attempt.end == ReplyEnd::TimedOut
         ? tr("nothing came for %1 s after %2").arg(double(replyTimeout()) / 1000.0).arg(moved)
         : tr("the connection broke off after %1").arg(moved);
-    return tr("(%1: %2, tried %3 times)").arg(name, what).arg(tries);
+    return tr("%1: %2").arg(name, what);
 }
 
 void ZuAwsS3::classifyError(ZuTransferJob* job, Attempt* attempt)

@@ -47,8 +47,8 @@ private:
     // Tries again while a try breaks off, a few times with pauses between,
     // and reports the last break.
     Attempt tryRepeatedly(ZuTransferJob* job, qint64 size, const std::function<Attempt()>& once);
-    // What broke off: the file, how far it came, the tries.
-    QString brokenText(ZuTransferJob* job, const Attempt& attempt, qint64 size, int tries) const;
+    // What broke off: the file and how far it came.
+    QString whatBroke(ZuTransferJob* job, const Attempt& attempt, qint64 size) const;
     // After a reply that ended in a network error: broken off (worth
     // another try) or failed for good, which it reports.
     void classifyError(ZuTransferJob* job, Attempt* attempt);

@@ -325,8 +325,10 @@ QByteArray ZuNetFileTransferer::awaitReply(QNetworkReply* reply, ZuTransferJob* 
         job->m_failed = true;
     }
     // The wait looks at the deadline, the stop and the abort request at
-    // every check; progress moves the deadline, also progress that came
-    // while this thread waited for its turn on a busy machine.
+    // every check; progress moves the deadline. Time this thread itself was
+    // held up (a write to a busy disk, a machine under load) is no silence
+    // of the storage: before it gives up, the wait takes in what arrived
+    // meanwhile and looks at the progress again.
     ReplyEnd ending = ReplyEnd::Finished;
     QElapsedTimer clock;
     clock.start();
@@ -335,12 +337,17 @@ QByteArray ZuNetFileTransferer::awaitReply(QNetworkReply* reply, ZuTransferJob* 
     const bool finished = waitForReplyEnd(reply, kTransferCheckIntervalMs, [&] {
         if (m_progressSeen.exchange(false))
             deadline = clock.elapsed() + m_replyTimeoutMs;
-        if (m_abortRequested || (job && job->m_stopped))
+        if (m_abortRequested || (job && job->m_stopped)) {
             ending = ReplyEnd::Aborted;
-        else if (!isActive() || QCoreApplication::closingDown())
+        } else if (!isActive() || QCoreApplication::closingDown()) {
             ending = ReplyEnd::Stopped;
-        else if (clock.elapsed() >= deadline)
-            ending = ReplyEnd::TimedOut;
+        } else if (clock.elapsed() >= deadline) {
+            QCoreApplication::processEvents();
+            if (m_progressSeen.exchange(false))
+                deadline = clock.elapsed() + m_replyTimeoutMs;
+            else if (!reply->isFinished())
+                ending = ReplyEnd::TimedOut;
+        }
         return running();
     });
     QByteArray data;

@@ -9,12 +9,15 @@
 #include "cloudfaults.h"
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
+#include "framework/zuprogresshandler.h"
 #include "support/testwait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -77,6 +80,29 @@ private:
     static constexpr unsigned kStopMs = 2000;
     mutable std::mutex m_mutex;
     QStringList m_kinds;
+};
+
+// A progress handler that holds the transfer thread up once, as a write to
+// a busy disk would, when the download is under way.
+class StallingProgress : public ZuProgressHandler
+{
+public:
+    explicit StallingProgress(int ms)
+        : m_ms(ms)
+    {
+    }
+    bool progress(double fraction, const QString&) override
+    {
+        if (fraction > 0.0 && fraction < 1.0 && !m_stalled.exchange(true))
+            QThread::msleep(unsigned(m_ms));
+        return false;
+    }
+    bool handleProgressEvent(ZuProgressEvent*) override { return false; }
+    bool stalled() const { return m_stalled; }
+
+private:
+    int m_ms;
+    std::atomic<bool> m_stalled{false};
 };
 
 constexpr int kFileBytes = 300 * 1024;
@@ -378,6 +404,36 @@ TEST_F(TransferTest, BrokenTransfersAreTriedAgainOrSayWhatFailed)
                 << m_service.service().log().text().toStdString();
         }
     }
+}
+
+// Time the transfer thread itself is held up (a slow disk, a loaded
+// machine) is no silence of the storage: a download whose thread was held
+// past the time-out while the storage went on sending goes through in one
+// try.
+TEST_F(TransferTest, AThreadHeldUpOnItsOwnSideDoesNotGiveUp)
+{
+    constexpr int kShortTimeoutMs = 300;
+    // Sent slowly, so the download is under way when the thread is held and
+    // the storage goes on sending meanwhile.
+    const QByteArray fresh = pattern(2 * 1024 * 1024, 6);
+    ASSERT_EQ(uploadBytes(QStringLiteral("held.wav"), fresh), QStringLiteral("up|"));
+    CloudFault slow;
+    slow.trickleBytes = 64 * 1024;
+    slow.trickleIntervalMs = 25;
+    slow.remaining = 1;
+    m_service.service().faults().set(QStringLiteral("GET"), slow);
+    m_storage->setReplyTimeout(kShortTimeoutMs);
+    StallingProgress progress(4 * kShortTimeoutMs);
+    m_client->setProgressHandler(&progress);
+    m_service.service().log().clear();
+    RecordingInformer informer;
+    m_client->queueDownload(remote(QStringLiteral("held.wav")), local(QStringLiteral("held.wav")), &informer);
+    ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+    m_client->setProgressHandler(nullptr);
+    EXPECT_TRUE(progress.stalled());
+    EXPECT_EQ(informer.calls(), QStringList{QStringLiteral("down|")});
+    EXPECT_EQ(readFile(local(QStringLiteral("held.wav"))), fresh);
+    EXPECT_EQ(logCount(QStringLiteral("storage GET")), 1) << m_service.service().log().text().toStdString();
 }
 
 // An upload counts only when the storage took it with a 2xx status.
