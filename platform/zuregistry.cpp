@@ -29,6 +29,8 @@ constexpr QChar kSeparator = QLatin1Char('\\');
 constexpr int kTopKey = 0;
 constexpr int kNoKey = -1;
 constexpr char kResourcePrefix = ':';
+// A registry file is read in blocks of this size.
+constexpr qint64 kReadBlockBytes = 64 * 1024;
 
 const QStringList& rootKeys()
 {
@@ -99,8 +101,15 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
         *reason = tooLarge;
         return false;
     }
-    // One byte more than allowed tells a file that grew meanwhile.
-    *bytes = in.read(maxBytes + 1);
+    // Read in blocks, never more than is there: one byte more than allowed
+    // tells a file that grew meanwhile.
+    bytes->clear();
+    while (bytes->size() <= maxBytes) {
+        const QByteArray block = in.read(qMin<qint64>(kReadBlockBytes, maxBytes + 1 - bytes->size()));
+        if (block.isEmpty())
+            break;
+        bytes->append(block);
+    }
     if (bytes->size() > maxBytes) {
         bytes->clear();
         *reason = tooLarge;

@@ -1,6 +1,9 @@
 // Reads arbitrary bytes as the peak file of a fixed stereo WAV file: a file
 // that is accepted must fit the audio, peak reads at every zoom must stay
-// inside the caller's columns, and a refused file is rebuilt into one that fits.
+// inside the caller's columns, and a refused file is rebuilt into one that
+// fits. The files lie in memory.
+#include "fuzzsetup.h"
+
 #include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zuwavefile.h"
 
@@ -27,7 +30,7 @@ const double kFramesPerPixel[] = {100.0, 256.0, 700.5, 1024.0, 30000.0};
 
 struct Fixture
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{fuzzScratchTemplate()};
     QString audioPath;
     QString peakPath;
 };

@@ -1,6 +1,9 @@
 // Plug-in catalogue files: any bytes read without a crash; what is not a
 // catalogue is kept aside, and the document then has its root, answers
-// about every path it names and records a new module.
+// about every path it names and records a new module. The catalogue lies
+// in memory.
+#include "fuzzsetup.h"
+
 #include "framework/zuutilities.h"
 #include "plugins/zumox3plugindescription.h"
 #include "plugins/zumox3pluginlist.h"
@@ -22,7 +25,7 @@ QString s_module;
 extern "C" void orvantaFuzzSetUp()
 {
     // The catalogue lives in the application data folder: a private one.
-    s_data = new QTemporaryDir;
+    s_data = new QTemporaryDir(fuzzScratchTemplate());
     qputenv("XDG_DATA_HOME", s_data->path().toLocal8Bit());
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
