@@ -5,6 +5,7 @@
 #include "framework/zusettingsstore.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QSettings>
 
 #include <memory>
@@ -143,6 +144,14 @@ void CovaCredentials::moveSettingsPassword()
         credentialStore()->writePassword(keyOf(name), password);
     settings->remove(QLatin1String(kCredentialsOldPasswordKey));
     ZuSettingsStore::save(*settings);
+}
+
+bool CovaCredentials::passwordForPage(const QObject* page, QString* password)
+{
+    const QPointer<const QObject> guard(page);
+    moveSettingsPassword();
+    *password = guard ? this->password() : QString();
+    return !guard.isNull();
 }
 
 QString CovaCredentials::keyOf(const QString& name) const

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 class ZuMediaProjectClient;
 
 // The remembered log-in: "credentials/saved" ("true" or "false") and
@@ -41,6 +43,11 @@ public:
     // Moves a password left in "credentials/password" into the store when the
     // log-in is remembered, and drops the key in any case.
     void moveSettingsPassword();
+    // For a page that fills its password field: moves an older installation's
+    // password into the store, then reads the remembered one. The store's
+    // waits turn the event loop, which may close the page: false when it
+    // is gone by then.
+    bool passwordForPage(const QObject* page, QString* password);
 
 private:
     QString keyOf(const QString& name) const;

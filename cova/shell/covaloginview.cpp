@@ -221,12 +221,8 @@ void CovaLoginView::readCredentials()
 
 void CovaLoginView::refillPassword()
 {
-    const QPointer<CovaLoginView> self(this);
-    CovaCredentials credentials(m_client);
-    credentials.moveSettingsPassword();
-    const QString password = self ? credentials.password() : QString();
-    // The store's wait turns the event loop, which may have closed the page.
-    if (!self || !m_refillPending)
+    QString password;
+    if (!CovaCredentials(m_client).passwordForPage(this, &password) || !m_refillPending)
         return;
     m_refillPending = false;
     m_password->setText(password);

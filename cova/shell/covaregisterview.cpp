@@ -78,12 +78,8 @@ CovaRegisterView::CovaRegisterView(QWidget* parent, ZuMediaProjectClient* client
 
 void CovaRegisterView::fillPassword()
 {
-    const QPointer<CovaRegisterView> self(this);
-    CovaCredentials credentials(m_client);
-    credentials.moveSettingsPassword();
-    const QString password = self ? credentials.password() : QString();
-    // The store's wait turns the event loop, which may have closed the page.
-    if (!self || !m_fillPending)
+    QString password;
+    if (!CovaCredentials(m_client).passwordForPage(this, &password) || !m_fillPending)
         return;
     m_fillPending = false;
     if (!password.isEmpty())

@@ -32,6 +32,21 @@ protected:
         return process.readAllStandardOutput();
     }
 
+    // The Standard MIDI File csvmidi makes of the text, <name>.mid.
+    QString makeWithCsvmidi(const QByteArray& csv, const QString& name)
+    {
+        const QString csvPath = m_dir.filePath(name + QStringLiteral(".csv"));
+        const QString midiPath = m_dir.filePath(name + QStringLiteral(".mid"));
+        QFile out(csvPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size()) {
+            ADD_FAILURE() << "cannot write " << csvPath.toStdString();
+            return midiPath;
+        }
+        out.close();
+        run(QStringLiteral(ORVANTA_CSVMIDI), {csvPath, midiPath});
+        return midiPath;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -94,13 +109,7 @@ TEST_F(MidiInteropTest, WeReadWhatCsvmidiMakes)
                              "2, 1440, Pitch_bend_c, 3, 8192\n"
                              "2, 1440, End_track\n"
                              "0, 0, End_of_file\n";
-    const QString csvPath = m_dir.filePath("theirs.csv");
-    const QString midiPath = m_dir.filePath("theirs.mid");
-    QFile out(csvPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(csv);
-    out.close();
-    run(QStringLiteral(ORVANTA_CSVMIDI), {csvPath, midiPath});
+    const QString midiPath = makeWithCsvmidi(csv, QStringLiteral("theirs"));
 
     ZuMidiFileReader reader;
     ASSERT_TRUE(reader.read(midiPath));
@@ -141,13 +150,7 @@ TEST_F(MidiInteropTest, WeReadALargeSongCsvmidiMakes)
                + QByteArray::number(i % kChannels) + ", " + QByteArray::number(key) + (i % 2 ? ", 0\n" : ", 90\n");
     }
     csv += "1, " + QByteArray::number(kEvents) + ", End_track\n0, 0, End_of_file\n";
-    const QString csvPath = m_dir.filePath("song.csv");
-    const QString midiPath = m_dir.filePath("song.mid");
-    QFile out(csvPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(csv);
-    out.close();
-    run(QStringLiteral(ORVANTA_CSVMIDI), {csvPath, midiPath});
+    const QString midiPath = makeWithCsvmidi(csv, QStringLiteral("song"));
 
     ZuMidiFileReader reader;
     ASSERT_TRUE(reader.read(midiPath)) << reader.errorString().toStdString();
