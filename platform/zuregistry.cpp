@@ -29,7 +29,7 @@ constexpr QChar kSeparator = QLatin1Char('\\');
 constexpr int kTopKey = 0;
 constexpr int kNoKey = -1;
 constexpr char kResourcePrefix = ':';
-// A registry file is read in blocks of this size.
+// What a registry file that grew while it was read is read on in.
 constexpr qint64 kReadBlockBytes = 64 * 1024;
 
 const QStringList& rootKeys()
@@ -101,14 +101,18 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
         *reason = tooLarge;
         return false;
     }
-    // Read in blocks, never more than is there: one byte more than allowed
-    // tells a file that grew meanwhile.
+    // One read of what the file holds, then blocks while it grew meanwhile,
+    // never a buffer of the largest size: one byte more than allowed tells a
+    // file that grew too far. A short read is the file's end.
     bytes->clear();
+    qint64 wanted = in.size() + 1;
     while (bytes->size() <= maxBytes) {
-        const QByteArray block = in.read(qMin<qint64>(kReadBlockBytes, maxBytes + 1 - bytes->size()));
-        if (block.isEmpty())
-            break;
+        wanted = qMin<qint64>(wanted, maxBytes + 1 - bytes->size());
+        const QByteArray block = in.read(wanted);
         bytes->append(block);
+        if (block.size() < wanted)
+            break;
+        wanted = kReadBlockBytes;
     }
     if (bytes->size() > maxBytes) {
         bytes->clear();
