@@ -9,12 +9,14 @@
 #include "cloudfaults.h"
 #include "cloudrequestlog.h"
 #include "cloudsocialpeer.h"
+#include "cloudstore.h"
 #include "support/testwait.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimerEvent>
 
 namespace {
@@ -40,11 +42,19 @@ protected:
         m_client->killTimer(m_client->pollTimerId());
         ASSERT_TRUE(registerAndLogIn(QStringLiteral("anna")));
         m_anna = m_client->userId();
-        ASSERT_TRUE(m_peer.start());
-        m_bert = m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert"));
+        ASSERT_TRUE(m_bertHome.isValid());
+        startBert();
         ASSERT_GT(m_bert, 0u);
         QObject::connect(m_client.get(), &ZuMediaProjectClient::messageReceived,
                          [this](ZuNetMessage* message) { m_received.append(message); });
+    }
+
+    // Bert's program, with his settings and caches from any earlier start.
+    void startBert()
+    {
+        m_peer.quit();
+        ASSERT_TRUE(m_peer.start(m_bertHome.path()));
+        m_bert = m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert"));
     }
 
     void TearDown() override
@@ -112,6 +122,7 @@ protected:
         return document.documentElement().elementsByTagName(QStringLiteral("message"));
     }
 
+    QTemporaryDir m_bertHome;
     CloudSocialPeer m_peer;
     quint64 m_anna = 0;
     quint64 m_bert = 0;
@@ -140,15 +151,14 @@ TEST_F(SocialTest, FriendshipThroughMessagesAndThePoll)
     ASSERT_EQ(m_received.size(), 1);
     EXPECT_EQ(m_received.first()->m_type, kFriendAccepted);
     EXPECT_EQ(m_received.first()->text(), QStringLiteral("bert is now friends with you."));
-    // Bert had none at his log-in either.
-    EXPECT_EQ(m_peer.command(QStringLiteral("buddies")), QStringList());
-    ASSERT_EQ(m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert")),
-              m_bert);
+    // Each had none at log-in; the notices read the lists again.
     EXPECT_EQ(m_peer.command(QStringLiteral("buddies")),
               QStringList{QStringLiteral("buddy %1 1 1 1 anna").arg(m_anna)});
+    ASSERT_EQ(m_client->buddies(), QList<ZuMediaProjectBuddy*>{bert});
+    EXPECT_EQ(bert->m_love12, 1);
+    EXPECT_EQ(bert->m_love21, 1);
 
-    // Anna had no buddies at her log-in; the next log-in asks again.
-    EXPECT_TRUE(m_client->buddies().isEmpty());
+    // The next log-in asks again.
     m_service.service().log().clear();
     logInAgain();
     EXPECT_EQ(requestsOf(QStringLiteral("buddies")), 1);
@@ -293,18 +303,68 @@ TEST_F(SocialTest, RemovedMessagesStayRemoved)
     EXPECT_TRUE(m_client->sentMessages().isEmpty());
 }
 
+// Messages wait on the service until the receiver's client has stored them:
+// an answer lost on the way, or a receiver killed between the answer and
+// its cache, loses none, and a message that comes again shows once.
+TEST_F(SocialTest, MessagesSurviveLostAnswersAndKilledReceivers)
+{
+    CloudStore& store = m_service.service().store();
+    // The answer of anna's poll is cut off after the service handed it out.
+    ASSERT_EQ(m_peer.command(QStringLiteral("act 1 %1 first").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    CloudFault cut;
+    cut.cutAfterBytes = 0;
+    cut.remaining = 1;
+    m_service.service().faults().set(QStringLiteral("poll"), cut);
+    poll();
+    EXPECT_TRUE(m_received.isEmpty());
+    poll();
+    ASSERT_EQ(m_received.size(), 1);
+    EXPECT_EQ(m_received.first()->text(), QStringLiteral("first"));
+    poll();
+    EXPECT_EQ(m_received.size(), 1);
+    EXPECT_TRUE(store.pendingMessages(qint64(m_anna), 0, 10).isEmpty()) << "the second poll acknowledged it";
+
+    // Bert's program dies with the answer of its poll unread: the messages
+    // come to its next start.
+    for (const QString& text : {QStringLiteral("one"), QStringLiteral("two")})
+        ASSERT_TRUE(send(kPlain, m_bert, text));
+    EXPECT_TRUE(m_peer.command(QStringLiteral("answer")).isEmpty());
+    startBert();
+    ASSERT_GT(m_bert, 0u);
+    EXPECT_EQ(m_peer.command(QStringLiteral("poll")),
+              (QStringList{QStringLiteral("message 1 %1 one").arg(m_anna), QStringLiteral("message 1 %1 two").arg(m_anna)}));
+    // It dies again once it stored them, before its next poll acknowledged
+    // them: they come again and are dropped as known.
+    EXPECT_TRUE(m_peer.command(QStringLiteral("die")).isEmpty());
+    startBert();
+    ASSERT_GT(m_bert, 0u);
+    EXPECT_TRUE(m_peer.command(QStringLiteral("poll")).isEmpty());
+    // Each message is in bert's inbox once, and the service holds none.
+    QStringList inbox;
+    for (const QString& line : m_peer.command(QStringLiteral("inbox")))
+        inbox.append(line.section(QLatin1Char(' '), 3));
+    EXPECT_EQ(inbox, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_TRUE(m_peer.command(QStringLiteral("poll")).isEmpty());
+    EXPECT_TRUE(store.pendingMessages(qint64(m_bert), 0, 10).isEmpty());
+}
+
 TEST_F(SocialTest, MessageSentWhileTheServiceFailsIsKeptUndelivered)
 {
     CloudFault fault;
     fault.errorText = QStringLiteral("550 The service could not carry out the request.");
-    fault.remaining = 1;
+    fault.remaining = 2;
     m_service.service().faults().set(QStringLiteral("sendmessage"), fault);
     int sentSignals = 0;
     QObject::connect(m_client.get(), &ZuMediaProjectClient::messageSent, [&sentSignals] { ++sentSignals; });
     EXPECT_FALSE(send(kPlain, m_bert, QStringLiteral("are you there?")));
     EXPECT_EQ(sentSignals, 0);
     ASSERT_EQ(m_client->sentMessages().size(), 1);
-    EXPECT_EQ(m_client->sentMessages().first()->m_id, 0u);
+    ZuNetMessage* refused = m_client->sentMessages().first();
+    EXPECT_EQ(refused->m_id, 0u);
+    // Refused again: the new copy takes the old one's place.
+    EXPECT_FALSE(send(kPlain, m_bert, QStringLiteral("are you there?")));
+    ASSERT_EQ(m_client->sentMessages().size(), 1);
+    EXPECT_EQ(m_client->sentMessages().first()->text(), QStringLiteral("are you there?"));
     EXPECT_TRUE(send(kPlain, m_bert, QStringLiteral("now?")));
     EXPECT_EQ(sentSignals, 1);
 
@@ -315,9 +375,78 @@ TEST_F(SocialTest, MessageSentWhileTheServiceFailsIsKeptUndelivered)
     EXPECT_EQ(kept.first()->m_id, 0u);
     EXPECT_GT(kept.first()->m_date, 0);
     EXPECT_GT(kept.last()->m_id, 0u);
-    // Only the delivered one reached bert.
+
+    // Delivered at last, in a later session: one copy, with the service's id.
+    EXPECT_TRUE(send(kPlain, m_bert, QStringLiteral("are you there?")));
+    const QList<ZuNetMessage*> sent = m_client->sentMessages();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.first()->text(), QStringLiteral("now?"));
+    EXPECT_EQ(sent.last()->text(), QStringLiteral("are you there?"));
+    EXPECT_GT(sent.last()->m_id, 0u);
+    // Only the delivered ones reached bert.
     const QStringList heard = m_peer.command(QStringLiteral("poll"));
-    EXPECT_EQ(heard, QStringList{QStringLiteral("message 1 %1 now?").arg(m_anna)});
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("message 1 %1 now?").arg(m_anna),
+                                  QStringLiteral("message 1 %1 are you there?").arg(m_anna)}));
+}
+
+// The buddy list is read at log-in; what the other user does to the
+// friendship reaches it with the notice, without a new log-in.
+TEST_F(SocialTest, TheOtherSidesAnswersReachTheBuddyListAtOnce)
+{
+    EXPECT_TRUE(m_client->buddies().isEmpty());
+    // Known before the friendship, as a search finds him: online unknown.
+    ZuMediaProjectBuddy* known = m_client->buddyById(m_bert);
+    ASSERT_NE(known, nullptr);
+    EXPECT_FALSE(known->m_online);
+    int listChanges = 0;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::buddiesListChanged, [&listChanges] { ++listChanges; });
+
+    makeFriends();
+    ASSERT_EQ(m_client->buddies().size(), 1);
+    ZuMediaProjectBuddy* bert = m_client->buddies().first();
+    EXPECT_EQ(bert, known);
+    EXPECT_EQ(bert->m_love12, 1);
+    EXPECT_EQ(bert->m_love21, 1);
+    EXPECT_TRUE(bert->m_online);
+    EXPECT_EQ(listChanges, 1);
+
+    // bert ends it: the record stays, the friendship goes.
+    ASSERT_EQ(m_peer.command(QStringLiteral("act 12 %1").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    poll();
+    EXPECT_TRUE(m_client->buddies().isEmpty());
+    ASSERT_EQ(m_client->knownUserById(m_bert), bert);
+    EXPECT_EQ(bert->m_love12, 0);
+    EXPECT_EQ(bert->m_love21, 0);
+
+    // bert asks again: his record says he asked.
+    ASSERT_EQ(m_peer.command(QStringLiteral("act 9 %1").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    poll();
+    ASSERT_EQ(m_client->buddies(), QList<ZuMediaProjectBuddy*>{bert});
+    EXPECT_EQ(bert->m_love12, 1);
+    EXPECT_EQ(bert->m_love21, 0);
+    EXPECT_TRUE(bert->m_initiator);
+    // The user's record read alone says so as well.
+    bert->m_initiator = false;
+    EXPECT_EQ(m_client->userInfoById(m_bert), bert);
+    EXPECT_TRUE(bert->m_initiator);
+}
+
+TEST_F(SocialTest, UsersTheServiceDoesNotKnowAreAskedForOncePerSession)
+{
+    constexpr quint64 kNobody = 987654;
+    m_service.service().log().clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_client->buddyById(kNobody), nullptr);
+    EXPECT_EQ(m_client->nameOfBuddy(kNobody), QString());
+    EXPECT_EQ(requestsOf(QStringLiteral("userbyid")), 1);
+    // A user the service gives is asked for once, then known.
+    EXPECT_NE(m_client->buddyById(m_bert), nullptr);
+    EXPECT_NE(m_client->buddyById(m_bert), nullptr);
+    EXPECT_EQ(requestsOf(QStringLiteral("userbyid")), 2);
+
+    logInAgain();
+    EXPECT_EQ(m_client->buddyById(kNobody), nullptr);
+    EXPECT_EQ(requestsOf(QStringLiteral("userbyid")), 3);
 }
 
 TEST_F(SocialTest, ChatsBothWays)
