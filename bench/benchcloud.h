@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/zumediaprojectclient.h"
+#include "cloudrequestlog.h"
 #include "cloudservice.h"
 
 #include <QDir>
@@ -33,6 +34,10 @@ inline std::unique_ptr<CloudService> startBenchService(const QString& stateDir)
     config.certificateDir = CloudServiceConfig::defaultCertificateDir();
     config.hashIterations = kBenchHashIterations;
     auto service = std::make_unique<CloudService>(config);
+    // ORVANTA_BENCH_SERVICE_LOG=1 prints the service's log to standard
+    // error, to see what the service made of a transfer that failed.
+    if (qEnvironmentVariableIntValue("ORVANTA_BENCH_SERVICE_LOG") == 1)
+        service->log().setEcho([](const QString& line) { std::fprintf(stderr, "service: %s\n", qPrintable(line)); });
     QString error;
     if (!service->start(&error)) {
         std::fprintf(stderr, "cloud service: %s\n", qPrintable(error));

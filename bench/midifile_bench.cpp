@@ -1,15 +1,28 @@
-// Reading format-1 MIDI files of 20,000 and 200,000 note events from the
-// page cache: the file reader (events in time order with times in seconds)
-// beside a plain scan of the same file that reads it and walks its events
-// without keeping any, measured in the same run.
+// Reading format-1 MIDI files of 20,000, 200,000 and 500,000 note events
+// from the page cache: the file reader (events in time order with times in
+// seconds) beside a plain scan of the same file that reads it and walks its
+// events without keeping any, measured in the same run. Then a hostile file
+// of 22 million notes just under the size cap: the reader's refusal beside
+// the scan of the whole file. Then a clip that loads the 500,000-event file:
+// the longest stretch its load holds the GUI thread (the clip's call, then
+// each turn of the event loop until the events arrived) beside the whole
+// read and copy on the GUI thread, in paired rounds.
+#include "audio/files/zumediafile.h"
+#include "media/zumediaclip.h"
+#include "midi/zumidievent.h"
+#include "midi/zumidifile.h"
 #include "midi/zumidifilereader.h"
 
+#include "benchrounds.h"
 #include "collectingreporter.h"
 
 #include <benchmark/benchmark.h>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <map>
@@ -17,7 +30,14 @@
 
 namespace {
 
-const int kEventCounts[] = {20000, 200000};
+const int kEventCounts[] = {20000, 200000, 500000};
+constexpr int kClipEvents = 500000;
+// The longest GUI-thread stretch of a clip's load, as a share of the load
+// done whole on the GUI thread.
+constexpr double kClipHoldTarget = 0.5;
+// The refusal of the hostile file costs no more than one plain pass over
+// its bytes (it used to build all its events, about ten passes).
+constexpr double kRefusalTarget = 1.0;
 // A tempo track and this many note tracks.
 constexpr int kNoteTracks = 16;
 constexpr int kTempoChanges = 64;
@@ -25,6 +45,7 @@ constexpr double kScanTarget = 50.0;
 constexpr double kScalingTarget = 12.0;
 
 std::map<int, QString> g_files;
+QString g_hostileFile;
 
 void appendVarLen(QByteArray& bytes, quint32 value)
 {
@@ -81,6 +102,22 @@ QByteArray makeFile(int events)
     return bytes;
 }
 
+// One track of notes in running status, 3 bytes each, just under the size
+// cap: about 22 million of them.
+QByteArray hostileFile()
+{
+    const int notes = int((ZuMidiFileReader::kMaxFileSize - 64) / 3);
+    QByteArray body = QByteArray::fromHex("00903c64");
+    body.reserve(notes * 3 + 8);
+    for (int i = 1; i < notes; ++i) {
+        body += char(0);
+        body += char(0x3c + i % 12);
+        body += char(0x64);
+    }
+    body += QByteArray::fromHex("00ff2f00");
+    return chunk("MThd", QByteArray::fromHex("0000000101e0")) + chunk("MTrk", body);
+}
+
 void BM_MidiFileRead(benchmark::State& state)
 {
     const QString& path = g_files[int(state.range(0))];
@@ -96,9 +133,8 @@ void BM_MidiFileRead(benchmark::State& state)
 
 // Reads the file and walks every event of every track, decoding deltas,
 // statuses and lengths, and counts the channel events.
-void BM_MidiByteScan(benchmark::State& state)
+void scanBytes(benchmark::State& state, const QString& path)
 {
-    const QString& path = g_files[int(state.range(0))];
     for (auto _ : state) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -152,6 +188,77 @@ void BM_MidiByteScan(benchmark::State& state)
     }
 }
 
+void BM_MidiByteScan(benchmark::State& state)
+{
+    scanBytes(state, g_files[int(state.range(0))]);
+}
+
+void BM_HostileRefusal(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ZuMidiFileReader reader;
+        if (reader.read(g_hostileFile)) {
+            state.SkipWithError("the hostile file read");
+            break;
+        }
+        benchmark::DoNotOptimize(reader.events().size());
+    }
+}
+
+void BM_HostileScan(benchmark::State& state)
+{
+    scanBytes(state, g_hostileFile);
+}
+
+// Seconds of the longest stretch the GUI thread spends in one piece of a
+// clip's load: the clip's call, then each turn of the event loop until the
+// events are there.
+double clipLoadHold(const QString& path)
+{
+    auto* clip = new ZuMediaClip(ZuMediaFile::kMidi);
+    clip->setMediaFile(path);
+    double longest = secondsOf([clip] { clip->mediaFileObject(); });
+    // Between turns the thread sleeps, which is no hold.
+    while (clip->midiEvents().size() < kClipEvents) {
+        longest = std::max(longest, secondsOf([] { QCoreApplication::processEvents(); }));
+        QThread::msleep(1);
+    }
+    clip->release();
+    return longest;
+}
+
+// The same load done whole on the GUI thread: the read and the clip's copy.
+double clipLoadWhole(const QString& path)
+{
+    auto* clip = new ZuMediaClip(ZuMediaFile::kMidi);
+    const double seconds = secondsOf([clip, &path] {
+        ZuMidiFile file(path);
+        if (file.load())
+            clip->appendMidiEvents(file.events());
+    });
+    clip->release();
+    return seconds;
+}
+
+void printClipLoad()
+{
+    const QString& path = g_files[kClipEvents];
+    RoundFigures hold;
+    RoundFigures whole;
+    pairedRounds([&] { return clipLoadHold(path); }, [&] { return clipLoadWhole(path); }, hold, whole);
+    std::printf("\nA clip loads its %d-event MIDI file (ms, min / median / max of %d rounds)\n", kClipEvents,
+                kBenchRounds);
+    RoundFigures holdMs;
+    RoundFigures wholeMs;
+    for (double v : hold.values)
+        holdMs.values.push_back(v * 1e3);
+    for (double v : whole.values)
+        wholeMs.values.push_back(v * 1e3);
+    printFigures("longest GUI stretch of the load", holdMs, "ms");
+    printFigures("read and copy on the GUI thread", wholeMs, "ms");
+    printTarget("longest stretch / whole load", ratios(hold, whole), kClipHoldTarget, false);
+}
+
 // One table row per clock: wall time, and CPU time, which a busy machine
 // disturbs less.
 void printSummary(const CollectingReporter& r)
@@ -170,6 +277,12 @@ void printSummary(const CollectingReporter& r)
             std::printf("%-6s %-8d %10.3f %10.3f %11.1fx  below %.0fx: %s\n", clock, events, reader * 1e3,
                         scan * 1e3, reader / scan, kScanTarget, reader / scan < kScanTarget ? "met" : "missed");
         }
+        const double refusal = seconds("BM_HostileRefusal");
+        const double hostileScan = seconds("BM_HostileScan");
+        if (refusal > 0 && hostileScan > 0)
+            std::printf("%-6s 22M notes refused in %.1f ms, scanned in %.1f ms: %.2fx  at most %.1fx: %s\n", clock,
+                        refusal * 1e3, hostileScan * 1e3, refusal / hostileScan, kRefusalTarget,
+                        refusal / hostileScan <= kRefusalTarget ? "met" : "missed");
         const double small = seconds("BM_MidiFileRead/" + std::to_string(kEventCounts[0]));
         const double large = seconds("BM_MidiFileRead/" + std::to_string(kEventCounts[1]));
         if (small > 0 && large > 0) {
@@ -184,6 +297,7 @@ void printSummary(const CollectingReporter& r)
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     for (int events : kEventCounts) {
         const QString path = QStringLiteral("%1/song%2.mid").arg(folder.path()).arg(events);
@@ -200,14 +314,24 @@ int main(int argc, char** argv)
         }
         g_files[events] = path;
     }
+    g_hostileFile = folder.filePath(QStringLiteral("hostile.mid"));
+    QFile hostile(g_hostileFile);
+    if (!hostile.open(QIODevice::WriteOnly) || hostile.write(hostileFile()) < 0) {
+        std::fprintf(stderr, "cannot write the hostile file\n");
+        return 1;
+    }
+    hostile.close();
     benchmark::Initialize(&argc, argv);
     for (int events : kEventCounts) {
         benchmark::RegisterBenchmark("BM_MidiFileRead", BM_MidiFileRead)->Arg(events)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_MidiByteScan", BM_MidiByteScan)->Arg(events)->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_HostileRefusal", BM_HostileRefusal)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HostileScan", BM_HostileScan)->Unit(benchmark::kMillisecond);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter);
+    printClipLoad();
     benchmark::Shutdown();
     return 0;
 }

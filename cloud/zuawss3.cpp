@@ -26,9 +26,17 @@ constexpr qint64 kS3ReadBufferBytes = 1024 * 1024;
 // every read of the reply frees buffer space with a call to the network
 // thread, and every block is one write.
 constexpr int kS3WriteBlockBytes = 256 * 1024;
+// A storage address that is used up: what the network layer's own second
+// send of a request gets after a connection broke.
+constexpr int kS3HttpNotFound = 404;
 constexpr int kS3HttpOkFirst = 200;
 constexpr int kS3HttpOkLast = 299;
 constexpr char kS3StorageScheme[] = "https";
+// Tries of one transfer that the service or the network breaks off, and
+// the pause before the next, longer each time.
+constexpr int kS3Attempts = 3;
+constexpr int kS3RetryPauseMs = 1000;
+constexpr double kS3MiB = 1024.0 * 1024.0;
 
 bool isSuccessStatus(int status)
 {
@@ -101,32 +109,43 @@ bool ZuAwsS3::download(ZuTransferJob* job)
         return false;
     }
     job->m_size = size;
-    owner->setExpectedDownloadSize(quint64(size));
     owner->setDownloadName(QFileInfo(job->m_remotePath).fileName());
+    // A body the service or the network breaks off is asked for again, with
+    // an address of its own each time.
+    const Attempt attempt = tryRepeatedly(job, size, [this, job, size] { return downloadOnce(job, size); });
+    owner->setDownloadName(QString());
+    if (attempt.outcome != Outcome::Done)
+        return false;
+    reportTraffic(kS3TrafficDownload, job->m_remotePath, size);
+    return true;
+}
+
+ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
+{
+    ZuMediaProjectClient* owner = client();
+    Attempt attempt;
+    owner->setExpectedDownloadSize(quint64(size));
     const QDomElement result = owner->call(kS3RequestDownloadAddress,
                                            owner->payload(kS3RequestDownloadAddress, {job->m_remotePath}), true);
+    owner->setExpectedDownloadSize(0);
     const QDomElement success = result.firstChildElement(QStringLiteral("success"));
     if (success.isNull()) {
-        owner->setExpectedDownloadSize(0);
-        owner->setDownloadName(QString());
         informOnce(job, refusalText(owner, tr("Download error: server error (2)")));
-        return false;
+        return attempt;
     }
-    owner->setExpectedDownloadSize(0);
     const QUrl address(decodeAddress(success.firstChildElement(QStringLiteral("url")).text()));
     if (!address.isValid() || address.scheme() != QLatin1String(kS3StorageScheme) || address.host().isEmpty()) {
-        owner->setDownloadName(QString());
         reportError(job, tr("Download error: server error (2)"));
-        return false;
+        return attempt;
     }
     // Written beside the old file and put in its place only when whole.
     QSaveFile target(job->m_localFile);
     if (!target.open(QIODevice::WriteOnly)) {
-        owner->setDownloadName(QString());
         reportError(job, tr("Download error: Can't open local file for write!"));
-        return false;
+        return attempt;
     }
 
+    job->m_failed = false;
     serverProgress(0, size);
     QNetworkRequest request(address);
     request.setSslConfiguration(ZuCloudTrust::configuration());
@@ -157,27 +176,52 @@ bool ZuAwsS3::download(ZuTransferJob* job)
         Qt::DirectConnection);
     connect(reply, &QNetworkReply::downloadProgress, this, &ZuNetFileTransferer::serverProgress,
             Qt::DirectConnection);
-    const QByteArray rest = waitForReply(reply, job);
+    const QByteArray rest = awaitReply(reply, job, &attempt.end);
     disconnect(reading);
-    owner->setDownloadName(QString());
-    if (job->m_failed) {
-        target.cancelWriting();
-        return false;
-    }
     drain(rest.constData(), rest.size());
-    if (!isSuccessStatus(lastHttpStatus()) || (written != size && !writeFailed)) {
+    attempt.moved = written;
+    if (writeFailed && written <= size) {
+        target.cancelWriting();
+        reportError(job, tr("Download error: Can't open local file for write!"));
+        return attempt;
+    }
+    switch (attempt.end) {
+    case ReplyEnd::Aborted:
+    case ReplyEnd::Stopped:
+        target.cancelWriting();
+        reportReplyEnd(job, attempt.end);
+        return attempt;
+    case ReplyEnd::TimedOut:
+        target.cancelWriting();
+        attempt.outcome = Outcome::Broken;
+        return attempt;
+    case ReplyEnd::NetworkError:
+        target.cancelWriting();
+        classifyError(job, &attempt);
+        return attempt;
+    case ReplyEnd::Finished:
+        break;
+    }
+    if (!isSuccessStatus(lastHttpStatus()) || written > size) {
         target.cancelWriting();
         reportError(job, written == 0 ? tr("File transfer error: No content!")
                                       : tr("File transfer error: Server Communication error!"));
-        return false;
+        return attempt;
     }
-    if (writeFailed || !target.commit()) {
+    if (written < size) {
+        // The body ended early without an error of the network layer.
+        target.cancelWriting();
+        attempt.end = ReplyEnd::NetworkError;
+        attempt.outcome = Outcome::Broken;
+        return attempt;
+    }
+    if (!target.commit()) {
         target.cancelWriting();
         reportError(job, tr("Download error: Can't open local file for write!"));
-        return false;
+        return attempt;
     }
-    reportTraffic(kS3TrafficDownload, job->m_remotePath, size);
-    return true;
+    attempt.outcome = Outcome::Done;
+    return attempt;
 }
 
 bool ZuAwsS3::upload(ZuTransferJob* job)
@@ -185,31 +229,54 @@ bool ZuAwsS3::upload(ZuTransferJob* job)
     ZuMediaProjectClient* owner = client();
     if (!owner)
         return false;
+    {
+        QFile source(job->m_localFile);
+        if (!source.open(QIODevice::ReadOnly)) {
+            reportError(job, tr("Upload error: can't open local file for read!"));
+            return false;
+        }
+        job->m_size = source.size();
+    }
+    owner->setUploadName(QFileInfo(job->m_remotePath).fileName());
+    // A transfer the service or the network breaks off is sent again, with
+    // an address of its own each time.
+    const Attempt attempt = tryRepeatedly(job, job->m_size, [this, job] { return uploadOnce(job); });
+    owner->setUploadName(QString());
+    if (attempt.outcome != Outcome::Done)
+        return false;
+    // Counts only when the storage took the file.
+    reportTraffic(kS3TrafficUploadAndWebspace, job->m_remotePath, job->m_size);
+    return true;
+}
+
+ZuAwsS3::Attempt ZuAwsS3::uploadOnce(ZuTransferJob* job)
+{
+    ZuMediaProjectClient* owner = client();
+    Attempt attempt;
     auto* source = new QFile(job->m_localFile);
     job->m_sourceFile = source;
-    if (!source->open(QIODevice::ReadOnly)) {
+    if (!source->open(QIODevice::ReadOnly) || source->size() != job->m_size) {
         reportError(job, tr("Upload error: can't open local file for read!"));
         delete source;
-        return false;
+        return attempt;
     }
-    job->m_size = source->size();
-    owner->setUploadName(QFileInfo(job->m_remotePath).fileName());
     const QDomElement result = owner->call(
         kS3RequestUploadAddress,
         owner->payload(kS3RequestUploadAddress, {job->m_remotePath, QString::number(job->m_size, 10)}), true);
     const QDomElement success = result.firstChildElement(QStringLiteral("success"));
     if (success.isNull()) {
-        owner->setUploadName(QString());
         informOnce(job, refusalText(owner, tr("Upload error: server error (2)")));
-        return false;
+        delete source;
+        return attempt;
     }
     const QUrl address(decodeAddress(success.firstChildElement(QStringLiteral("url")).text()));
     if (!address.isValid() || address.scheme() != QLatin1String(kS3StorageScheme) || address.host().isEmpty()) {
-        owner->setUploadName(QString());
         reportError(job, tr("Upload error: server error (2)"));
-        return false;
+        delete source;
+        return attempt;
     }
 
+    job->m_failed = false;
     QNetworkRequest request(address);
     request.setSslConfiguration(ZuCloudTrust::configuration());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream;charset=UTF-8"));
@@ -221,15 +288,93 @@ bool ZuAwsS3::upload(ZuTransferJob* job)
     // not with the job.
     source->setParent(reply);
     job->m_sourceFile.clear();
+    qint64 sent = 0;
     connect(reply, &QNetworkReply::uploadProgress, this, &ZuNetFileTransferer::serverProgress,
             Qt::DirectConnection);
-    waitForReply(reply, job);
-    owner->setUploadName(QString());
-    // Counts only when the storage took the file.
-    if (!job->m_failed && !isSuccessStatus(lastHttpStatus()))
+    const QMetaObject::Connection counting = connect(
+        reply, &QNetworkReply::uploadProgress, reply, [&sent](qint64 done, qint64) { sent = done; },
+        Qt::DirectConnection);
+    awaitReply(reply, job, &attempt.end);
+    disconnect(counting);
+    attempt.moved = sent;
+    switch (attempt.end) {
+    case ReplyEnd::Aborted:
+    case ReplyEnd::Stopped:
+        reportReplyEnd(job, attempt.end);
+        return attempt;
+    case ReplyEnd::TimedOut:
+        attempt.outcome = Outcome::Broken;
+        return attempt;
+    case ReplyEnd::NetworkError:
+        classifyError(job, &attempt);
+        return attempt;
+    case ReplyEnd::Finished:
+        break;
+    }
+    if (!isSuccessStatus(lastHttpStatus())) {
         reportError(job, tr("File transfer error: Server Communication error!"));
-    if (job->m_failed)
+        return attempt;
+    }
+    attempt.outcome = Outcome::Done;
+    return attempt;
+}
+
+ZuAwsS3::Attempt ZuAwsS3::tryRepeatedly(ZuTransferJob* job, qint64 size, const std::function<Attempt()>& once)
+{
+    Attempt attempt;
+    for (int tries = 1;; ++tries) {
+        attempt = once();
+        if (attempt.outcome != Outcome::Broken)
+            return attempt;
+        const QString broke = whatBroke(job, attempt, size);
+        if (tries == kS3Attempts) {
+            reportReplyEnd(job, attempt.end, tr("(%1, tried %2 times)").arg(broke).arg(tries));
+            return attempt;
+        }
+        qWarning("Storage transfer of %s; trying again", qUtf8Printable(broke));
+        const ReplyEnd paused = pauseBeforeRetry(job, kS3RetryPauseMs * tries);
+        if (paused != ReplyEnd::Finished) {
+            reportReplyEnd(job, paused);
+            attempt.outcome = Outcome::Failed;
+            return attempt;
+        }
+    }
+}
+
+QString ZuAwsS3::whatBroke(ZuTransferJob* job, const Attempt& attempt, qint64 size) const
+{
+    const QString name = QFileInfo(job->m_remotePath).fileName();
+    const QString moved = tr("%1 of %2 MiB").arg(double(attempt.moved) / kS3MiB, 0, 'f', 1)
+                              .arg(double(size) / kS3MiB, 0, 'f', 1);
+    const QString what = attempt.addressRefused ? tr("the storage took its address no more after %1").arg(moved)
+        : attempt.end == ReplyEnd::TimedOut
+        ? tr("nothing came for %1 s after %2").arg(double(replyTimeout()) / 1000.0).arg(moved)
+        : tr("the connection broke off after %1").arg(moved);
+    return tr("%1: %2").arg(name, what);
+}
+
+void ZuAwsS3::classifyError(ZuTransferJob* job, Attempt* attempt)
+{
+    // A used-up address answers 404: the network layer sent the request
+    // again after the connection broke, or an address came too late.
+    attempt->addressRefused = lastHttpStatus() == kS3HttpNotFound;
+    if (attempt->addressRefused || isTransient(lastNetworkError()))
+        attempt->outcome = Outcome::Broken;
+    else
+        reportReplyEnd(job, attempt->end);
+}
+
+bool ZuAwsS3::isTransient(int networkError)
+{
+    switch (QNetworkReply::NetworkError(networkError)) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
         return false;
-    reportTraffic(kS3TrafficUploadAndWebspace, job->m_remotePath, job->m_size);
-    return true;
+    }
 }

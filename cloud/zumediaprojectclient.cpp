@@ -142,11 +142,37 @@ void ZuMediaProjectClient::startThreads()
 
 ZuMediaProjectClient::~ZuMediaProjectClient()
 {
+    stopThreads();
+    delete m_messages;
+    m_messages = nullptr;
+    // Both loops end before either pointer changes: each thread's last
+    // calls compare themselves with both. The synchronisation's state and
+    // the file service go only after its loop has ended.
+    delete m_requestThread;
+    delete m_syncThread;
+    m_requestThread = nullptr;
+    m_syncThread = nullptr;
+    resetSyncState();
+    releaseRetiredProjects();
+    if (m_pendingProject)
+        m_pendingProject->release();
+    m_pendingProject = nullptr;
+    delete m_files;
+    m_files = nullptr;
+    clearLocalProjectRecords();
+    clearUsers();
+    m_cryptor.reset();
+}
+
+void ZuMediaProjectClient::stopThreads()
+{
+    if (m_threadsStopped)
+        return;
+    m_threadsStopped = true;
     killTimer(m_pollTimerId);
     logout();
     // The store's thread sends its last copies through the engine: it ends first.
-    delete m_messages;
-    m_messages = nullptr;
+    m_messages->stopThread();
     m_abortRequested = true;
     {
         // Waiters see the stop at once, not at their deadline.
@@ -170,23 +196,6 @@ ZuMediaProjectClient::~ZuMediaProjectClient()
     m_storageServices.clear();
     m_requestThread->stopThread(kThreadEndWaitMs);
     setBusy(false);
-    // Both loops end before either pointer changes: each thread's last
-    // calls compare themselves with both. The synchronisation's state and
-    // the file service go only after its loop has ended.
-    delete m_requestThread;
-    delete m_syncThread;
-    m_requestThread = nullptr;
-    m_syncThread = nullptr;
-    resetSyncState();
-    releaseRetiredProjects();
-    if (m_pendingProject)
-        m_pendingProject->release();
-    m_pendingProject = nullptr;
-    delete m_files;
-    m_files = nullptr;
-    clearLocalProjectRecords();
-    clearUsers();
-    m_cryptor.reset();
 }
 
 QString ZuMediaProjectClient::cleanUserName(const QString& text)

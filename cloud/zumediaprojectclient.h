@@ -82,12 +82,21 @@ public:
     static constexpr int kDefaultPort = 443;
 
     ZuMediaProjectClient(ZuNode* owner, const QStringList& serverAddresses, int port, const QString& serviceTag);
+    // Stops the threads first (stopThreads).
     ~ZuMediaProjectClient() override;
 
     // Starts the request threads now rather than with the first request;
     // the request thread reads the TLS trust store meanwhile, so the first
     // request finds it read. Call once the client is fully built.
     void prepareRequests();
+
+    // Logs out and ends every thread of the client (requests, the
+    // synchronisation, transfers and the message store's): the threads call
+    // into the client, a subclass's part too, so they end before any part
+    // of it goes. Its owner calls it before releasing the client, a
+    // subclass's destructor first of all. Requests fail at once afterwards.
+    // GUI thread; a second call does nothing.
+    void stopThreads();
 
     // Account and session.
     virtual bool registerUser(const RegisterInfo& info);
@@ -412,6 +421,7 @@ private:
     ZuEventThread* m_requestThread = nullptr;
     ZuEventThread* m_syncThread = nullptr;
     std::once_flag m_threadsStarted;
+    bool m_threadsStopped = false;
     QList<std::shared_ptr<Request>> m_queue;
     std::recursive_mutex m_queueMutex;
     // Completion of requests and release of the busy gate.

@@ -306,6 +306,15 @@ bool ZuNetFileTransferer::uploadMultiPart(ZuTransferJob* job)
 
 QByteArray ZuNetFileTransferer::waitForReply(QNetworkReply* reply, ZuTransferJob* job)
 {
+    ReplyEnd end = ReplyEnd::Finished;
+    const QByteArray data = awaitReply(reply, job, &end);
+    reportReplyEnd(job, end);
+    return data;
+}
+
+QByteArray ZuNetFileTransferer::awaitReply(QNetworkReply* reply, ZuTransferJob* job, ReplyEnd* end)
+{
+    *end = ReplyEnd::Stopped;
     if (job) {
         job->m_waiting = true;
         if (job->m_failed) {
@@ -316,24 +325,30 @@ QByteArray ZuNetFileTransferer::waitForReply(QNetworkReply* reply, ZuTransferJob
         job->m_failed = true;
     }
     // The wait looks at the deadline, the stop and the abort request at
-    // every check; progress moves the deadline.
-    enum class End { Running, TimedOut, Stopped, Aborted };
-    End end = End::Running;
+    // every check; progress moves the deadline. Time this thread itself was
+    // held up (a write to a busy disk, a machine under load) is no silence
+    // of the storage: before it gives up, the wait takes in what arrived
+    // meanwhile and looks at the progress again.
+    ReplyEnd ending = ReplyEnd::Finished;
     QElapsedTimer clock;
     clock.start();
     qint64 deadline = m_replyTimeoutMs;
+    const auto running = [&] { return ending == ReplyEnd::Finished; };
     const bool finished = waitForReplyEnd(reply, kTransferCheckIntervalMs, [&] {
-        if (clock.elapsed() >= deadline)
-            end = End::TimedOut;
-        else if (!isActive())
-            end = End::Stopped;
-        else if (m_progressSeen.exchange(false))
+        if (m_progressSeen.exchange(false))
             deadline = clock.elapsed() + m_replyTimeoutMs;
-        if (end == End::Running && (m_abortRequested || (job && job->m_stopped)))
-            end = End::Aborted;
-        else if (end == End::Running && QCoreApplication::closingDown())
-            end = End::Stopped;
-        return end == End::Running;
+        if (m_abortRequested || (job && job->m_stopped)) {
+            ending = ReplyEnd::Aborted;
+        } else if (!isActive() || QCoreApplication::closingDown()) {
+            ending = ReplyEnd::Stopped;
+        } else if (clock.elapsed() >= deadline) {
+            QCoreApplication::processEvents();
+            if (m_progressSeen.exchange(false))
+                deadline = clock.elapsed() + m_replyTimeoutMs;
+            else if (!reply->isFinished())
+                ending = ReplyEnd::TimedOut;
+        }
+        return running();
     });
     QByteArray data;
     if (finished) {
@@ -341,20 +356,52 @@ QByteArray ZuNetFileTransferer::waitForReply(QNetworkReply* reply, ZuTransferJob
         m_lastNetworkError = int(reply->error());
         m_lastHttpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError) {
-            reportError(job, tr("File transfer error: Server Communication error!"));
+            ending = ReplyEnd::NetworkError;
         } else if (job) {
             job->m_waiting = false;
             job->m_failed = false;
         }
     } else {
         reply->abort();
-        if (end == End::TimedOut)
-            reportError(job, tr("File transfer error: No reply from Server!"));
-        else if (end == End::Aborted)
-            reportError(job, tr("Transfer aborted."));
     }
     reply->deleteLater();
+    *end = ending;
     return data;
+}
+
+void ZuNetFileTransferer::reportReplyEnd(ZuTransferJob* job, ReplyEnd end, const QString& detail)
+{
+    const QString suffix = detail.isEmpty() ? QString() : QLatin1Char(' ') + detail;
+    switch (end) {
+    case ReplyEnd::NetworkError:
+        reportError(job, tr("File transfer error: Server Communication error!") + suffix);
+        break;
+    case ReplyEnd::TimedOut:
+        reportError(job, tr("File transfer error: No reply from Server!") + suffix);
+        break;
+    case ReplyEnd::Aborted:
+        reportError(job, tr("Transfer aborted."));
+        break;
+    case ReplyEnd::Finished:
+    case ReplyEnd::Stopped:
+        break;
+    }
+}
+
+ZuNetFileTransferer::ReplyEnd ZuNetFileTransferer::pauseBeforeRetry(ZuTransferJob* job, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (m_abortRequested || (job && job->m_stopped))
+            return ReplyEnd::Aborted;
+        if (!isActive() || QCoreApplication::closingDown())
+            return ReplyEnd::Stopped;
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return ReplyEnd::Finished;
+        QThread::msleep(unsigned(qMin<qint64>(left, kTransferCheckIntervalMs)));
+    }
 }
 
 void ZuNetFileTransferer::showProgressText(ZuTransferJob* job, const QString& text)

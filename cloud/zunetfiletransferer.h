@@ -46,6 +46,7 @@ public:
     qint64 maxFileSize() const { return m_maxFileSize; }
     // Time-out of one reply wait, moved on by progress.
     void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
+    int replyTimeout() const { return m_replyTimeoutMs; }
     int lastNetworkError() const { return m_lastNetworkError; }
 
 public slots:
@@ -62,6 +63,18 @@ protected:
     virtual bool upload(ZuTransferJob* job);
     virtual bool uploadMultiPart(ZuTransferJob* job);
     virtual QByteArray waitForReply(QNetworkReply* reply, ZuTransferJob* job);
+
+    // How a reply wait ended.
+    enum class ReplyEnd { Finished, NetworkError, TimedOut, Aborted, Stopped };
+    // waitForReply without a report: the data, and how the wait ended. A
+    // wait that does not finish aborts the reply; every reply is scheduled
+    // for deletion.
+    QByteArray awaitReply(QNetworkReply* reply, ZuTransferJob* job, ReplyEnd* end);
+    // Reports how a wait ended as waitForReply does.
+    void reportReplyEnd(ZuTransferJob* job, ReplyEnd end, const QString& detail = QString());
+    // A pause before another try: Finished when it ran out, Aborted or
+    // Stopped when the job is to end instead.
+    ReplyEnd pauseBeforeRetry(ZuTransferJob* job, int ms);
     virtual void showProgressText(ZuTransferJob* job, const QString& text);
     virtual void reportError(ZuTransferJob* job, const QString& text);
     virtual QString convertToFlac(const QString& source, const QString& target);

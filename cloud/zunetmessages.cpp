@@ -137,11 +137,18 @@ ZuNetMessages::ZuNetMessages(ZuMediaProjectClient* client)
 
 ZuNetMessages::~ZuNetMessages()
 {
+    stopThread();
+    clear();
+}
+
+void ZuNetMessages::stopThread()
+{
+    if (!m_thread)
+        return;
     flushUploads();
     m_thread->stopThread(kMessageThreadEndWaitMs);
     delete m_thread;
     m_thread = nullptr;
-    clear();
 }
 
 ZuNetMessages::Box& ZuNetMessages::box(bool received)
@@ -305,7 +312,8 @@ void ZuNetMessages::queueUpload(bool received, const QString& text)
         upload.bytes = text.toUtf8();
         upload.pending = true;
     }
-    m_thread->wakeUp();
+    if (m_thread)
+        m_thread->wakeUp();
 }
 
 void ZuNetMessages::flushUploads()

@@ -24,6 +24,10 @@ public:
     // Sends the pending copies first.
     ~ZuNetMessages() override;
 
+    // Sends the pending copies and ends the store's thread; later copies
+    // are not sent. A second call does nothing.
+    void stopThread();
+
     // Deletes every message and empties both lists; no cache is written.
     virtual void clear();
     // The lists; an empty one is first filled from its cache while logged in.

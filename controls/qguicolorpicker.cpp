@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 QGuiColorPicker::QGuiColorPicker(QWidget* parent, IZuColorHandler* handler)
     : QWidget(parent)
@@ -30,16 +31,19 @@ void QGuiColorPicker::mousePressEvent(QMouseEvent* event)
     IZuColorHandler* handler = colorHandler();
     if (!handler)
         return;
+    // The dialogs run their own loops, which may close the picker or take
+    // the channel away.
+    const QPointer<QGuiColorPicker> self(this);
     if (handler->canEditColor()) {
         const QColor chosen = getColor(handler->color(), nullptr, QString());
-        // The dialog runs a loop of its own, in which the channel may go.
-        if (chosen.isValid() && colorHandler())
+        if (self && chosen.isValid() && colorHandler())
             handler->setColor(chosen);
     } else {
         showMessageBox(QMessageBox::Information, nullptr, tr("Info"),
                        tr("You are not allowed to modify this coloring."), QMessageBox::Ok);
     }
-    update();
+    if (self)
+        update();
 }
 
 void QGuiColorPicker::paintEvent(QPaintEvent*)

@@ -6,6 +6,7 @@
 #include "controls/zugradientframe.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zuapplicationbase.h"
+#include "framework/zucredentialstore.h"
 #include "framework/zuresourcebundle.h"
 #include "platform/zuterminationsignals.h"
 #include "plugins/zugenericplugview.h"
@@ -96,6 +97,9 @@ int runStandaloneApplication(int& argc, char** argv)
                 // A further signal during shut-down ends the process at once.
                 signalWatcher.reset();
                 delete mainView.data();
+                // What the closed pages left the keyring for later, while the
+                // program can still wait for it.
+                ZuCredentialStore::finishPendingRemovals();
             }
         }
     }

@@ -2,6 +2,9 @@
 
 #include "framework/zukeyringcredentialstore.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace {
 
 // GUI thread only.
@@ -41,6 +44,35 @@ bool ZuCredentialStore::removePassword(const QString&)
     return true;
 }
 
+void ZuCredentialStore::removePasswordLater(const QString& key)
+{
+    m_pendingRemovals.append(key);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        finishPendingRemovals();
+        return;
+    }
+    if (m_removalsQueued)
+        return;
+    m_removalsQueued = true;
+    // Through the application object, which outlives any store the
+    // program replaces this one with.
+    QTimer::singleShot(0, application, [] { finishPendingRemovals(); });
+}
+
+void ZuCredentialStore::finishPendingRemovals()
+{
+    ZuCredentialStore* store = processCredentialStore().get();
+    // A store's own wait may turn the event loop into this again.
+    if (!store || store->m_removing)
+        return;
+    store->m_removing = true;
+    while (!store->m_pendingRemovals.isEmpty())
+        store->removePassword(store->m_pendingRemovals.takeFirst());
+    store->m_removalsQueued = false;
+    store->m_removing = false;
+}
+
 ZuCredentialStore* ZuCredentialStore::instance()
 {
     std::unique_ptr<ZuCredentialStore>& store = processCredentialStore();
@@ -51,5 +83,6 @@ ZuCredentialStore* ZuCredentialStore::instance()
 
 void ZuCredentialStore::setInstance(std::unique_ptr<ZuCredentialStore> store)
 {
+    finishPendingRemovals();
     processCredentialStore() = std::move(store);
 }

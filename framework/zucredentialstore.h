@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,9 +26,23 @@ public:
     // Forgets the key's password; true when none is kept afterwards.
     virtual bool removePassword(const QString& key);
 
+    // Forgets the key's password without waiting for the store: at the next
+    // turn of the event loop, or at finishPendingRemovals if that comes
+    // first. For callers that must not wait (destructors).
+    void removePasswordLater(const QString& key);
+    // Forgets now what was left for later. Callers of the other operations
+    // run it first, so the store sees every operation in order; the program
+    // runs it once its windows are gone, while it can still wait.
+    static void finishPendingRemovals();
+
     // The process-wide store: the desktop keyring when the build has one,
     // otherwise this base. Made on first use.
     static ZuCredentialStore* instance();
     // Replaces the process-wide store (tests); null goes back to the default.
     static void setInstance(std::unique_ptr<ZuCredentialStore> store);
+
+private:
+    QStringList m_pendingRemovals;
+    bool m_removalsQueued = false;
+    bool m_removing = false;
 };

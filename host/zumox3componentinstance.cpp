@@ -11,6 +11,7 @@
 #include "framework/queryinterfacepointer.h"
 #include "framework/sdkbase/ihostservices.h"
 #include "framework/sdkbase/ihostwindow.h"
+#include "framework/zucredentialstore.h"
 #include "framework/zumox3window.h"
 #include "framework/zuobjecttimer.h"
 #include "host/hostapi/ihostapplicationinfo.h"
@@ -597,6 +598,9 @@ Tarvik::tresult ZuMox3ComponentInstance::terminate()
         m_processObject = nullptr;
     }
     dropAudioStream();
+    // What the closed pages left the keyring for later, before the host may
+    // unload the module.
+    ZuCredentialStore::finishPendingRemovals();
     return Tarvik::kResultOk;
 }
 

@@ -8,6 +8,7 @@
 #include "media/zumediatrack.h"
 #include "midi/zumidievent.h"
 #include "midi/zumidifile.h"
+#include "midi/zumidifileloader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,6 +117,13 @@ ZuMediaFile* sharedClipFile(const QString& path, int mediaType)
     return file->mediaType() == mediaType ? file : nullptr;
 }
 
+// Clips waiting for a MIDI file a worker reads, by absolute path. GUI thread.
+QHash<QString, QList<QPointer<ZuMediaClip>>>& pendingMidiFiles()
+{
+    static QHash<QString, QList<QPointer<ZuMediaClip>>> pending;
+    return pending;
+}
+
 // A clip reads a file's header or events and keeps no descriptor open, so
 // thousands of clips cannot use up the process's files.
 void closeMediaFile(ZuMediaFile* file)
@@ -164,8 +172,7 @@ ZuMediaClip* ZuMediaClip::clone()
     copy->m_projectRelative = m_projectRelative;
     copy->setColor(m_color);
     copy->setMediaIds(m_mediaIds);
-    for (ZuMidiEvent* event : qAsConst(m_midiEvents))
-        copy->addMidiEvent(*event);
+    copy->appendMidiEvents(m_midiEvents);
     validate();
     return copy;
 }
@@ -199,6 +206,11 @@ ZuMediaFile* ZuMediaClip::mediaFileObject()
     if (file) {
         file->retain();
     } else {
+        // A large MIDI file is read aside; the clip takes it when it comes.
+        if (m_mediaType == ZuMediaFile::kMidi && ZuMidiFileLoader::readsAside(key)) {
+            waitForMidiFile(key);
+            return m_mediaFileObject;
+        }
         if (m_mediaType == ZuMediaFile::kAudio)
             file = ZuAudioFile::create(path, nullptr);
         else if (m_mediaType == ZuMediaFile::kMidi)
@@ -210,17 +222,69 @@ ZuMediaFile* ZuMediaClip::mediaFileObject()
             usable = file->isValid();
         closeMediaFile(file);
         if (!usable) {
+            if (auto* midi = qobject_cast<ZuMidiFile*>(file))
+                ZuMidiFileLoader::logFailure(path, midi->readError());
             // The media pool follows the object's destruction.
             delete file;
             return nullptr;
         }
         clipFiles().insert(key, file);
     }
+    attachMediaFile(file, false);
+    return file;
+}
+
+void ZuMediaClip::attachMediaFile(ZuMediaFile* file, bool late)
+{
+    const double end = endTime();
     m_mediaFileObject = file;
     refreshMedia();
     validate();
     emit clipChanged(this);
-    return file;
+    // Events that came after the track built its play list: it builds it
+    // again, unless the clip's new end made it do so already.
+    if (late && endTime() == end)
+        emit clipParamtersChanged(this);
+}
+
+void ZuMediaClip::waitForMidiFile(const QString& key)
+{
+    QHash<QString, QList<QPointer<ZuMediaClip>>>& pending = pendingMidiFiles();
+    const bool reading = pending.contains(key);
+    QList<QPointer<ZuMediaClip>>& waiting = pending[key];
+    if (!waiting.contains(this))
+        waiting.append(this);
+    if (!reading)
+        ZuMidiFileLoader::load(key, [key](ZuMidiFile* file) { midiFileRead(key, file); });
+}
+
+void ZuMediaClip::midiFileRead(const QString& key, ZuMidiFile* file)
+{
+    const QList<QPointer<ZuMediaClip>> waiting = pendingMidiFiles().take(key);
+    if (!file)
+        return;
+    ZuMediaFile* media = file;
+    if (ZuMediaFile* shared = sharedClipFile(key, ZuMediaFile::kMidi)) {
+        // Read at once meanwhile (it became small): the clips share that one.
+        file->release();
+        media = shared;
+        media->retain();
+    } else {
+        clipFiles().insert(key, media);
+    }
+    // The file comes with one reference: the first clip takes it.
+    bool given = false;
+    for (const QPointer<ZuMediaClip>& clip : waiting) {
+        if (!clip || clip->m_mediaFileObject || clip->m_mediaType != ZuMediaFile::kMidi
+            || QFileInfo(clip->absoluteMediaFilePath()).absoluteFilePath() != key)
+            continue;
+        if (given)
+            media->retain();
+        given = true;
+        clip->attachMediaFile(media, true);
+    }
+    if (!given)
+        media->release();
 }
 
 void ZuMediaClip::releaseMediaFileObject()
@@ -291,9 +355,7 @@ void ZuMediaClip::refreshMedia()
         } else if (m_mediaType == ZuMediaFile::kMidi) {
             if (auto* midi = qobject_cast<ZuMidiFile*>(file)) {
                 clearMidiEvents();
-                const QList<ZuMidiEvent*> events = midi->events();
-                for (ZuMidiEvent* event : events)
-                    addMidiEvent(*event);
+                appendMidiEvents(midi->events());
             }
         }
     }
@@ -673,6 +735,24 @@ void ZuMediaClip::addMidiEvent(const ZuMidiEvent& event)
     }
     if (event.time() > endTime())
         setEndTime(event.time());
+}
+
+void ZuMediaClip::appendMidiEvents(const QList<ZuMidiEvent*>& events)
+{
+    QList<ZuMidiEvent*> copies;
+    copies.reserve(events.size());
+    double latest = endTime();
+    for (const ZuMidiEvent* event : events) {
+        copies.append(new ZuMidiEvent(*event));
+        latest = std::max(latest, event->time());
+    }
+    {
+        QMutexLocker locker(&m_mutex);
+        m_midiEvents.append(copies);
+    }
+    // One change for all of them, as the latest would leave it.
+    if (latest > endTime())
+        setEndTime(latest);
 }
 
 void ZuMediaClip::clearMidiEvents()

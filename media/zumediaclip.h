@@ -18,6 +18,7 @@ class ZuMediaClipView;
 class ZuMediaFile;
 class ZuMediaProject;
 class ZuMidiEvent;
+class ZuMidiFile;
 class ZuTimelineView;
 
 // One stretch of one media file on a track: its place and length on the
@@ -136,6 +137,9 @@ public:
     void validate();
     // Appends a copy under the mutex and lengthens the clip to the event.
     void addMidiEvent(const ZuMidiEvent& event);
+    // Copies of the events in one go: the clip then ends no earlier than
+    // the latest, with one change.
+    void appendMidiEvents(const QList<ZuMidiEvent*>& events);
     // Deletes the events under the mutex.
     void clearMidiEvents();
     // A copy of the list, taken without the mutex.
@@ -161,6 +165,14 @@ private:
     QString projectFolder() const;
     ZuMediaProject* ownProject() const;
     void emitMoved();
+    // Takes the file as the clip's media; late when it came from a worker.
+    void attachMediaFile(ZuMediaFile* file, bool late);
+    // Joins the clips waiting for a MIDI file a worker reads, starting the
+    // read when none runs.
+    void waitForMidiFile(const QString& key);
+    // A worker's MIDI file (null when it did not read) reaches the clips
+    // that wait for it.
+    static void midiFileRead(const QString& key, ZuMidiFile* file);
 
     double m_time = 0.0;
     double m_duration = 0.0;

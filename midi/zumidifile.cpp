@@ -42,6 +42,15 @@ QList<ZuMidiEvent*> ZuMidiFile::events()
     return m_loaded ? m_reader.events() : QList<ZuMidiEvent*>();
 }
 
+void ZuMidiFile::takeRead(ZuMidiFileReader& reader, bool read)
+{
+    m_reader.takeFrom(reader);
+    m_loaded = read;
+    m_length = read ? m_reader.length() : 0.0;
+    if (!read)
+        m_reader.clear();
+}
+
 bool ZuMidiFile::headerValid() const
 {
     return m_reader.headerValid();

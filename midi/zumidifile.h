@@ -32,6 +32,11 @@ public:
     // the file's end.
     QList<ZuMidiEvent*> events();
     virtual bool headerValid() const;
+    // Takes a read made elsewhere (on a worker thread) as this file's load;
+    // loaded when the read found events.
+    void takeRead(ZuMidiFileReader& reader, bool read);
+    // Why the last load found no events; empty after one that did.
+    QString readError() const { return m_reader.errorString(); }
 
 private:
     ZuMidiFileReader m_reader;

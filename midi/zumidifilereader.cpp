@@ -1,9 +1,10 @@
 #include "midi/zumidifilereader.h"
 
+#include "framework/zuutilities.h"
 #include "midi/midifileformat.h"
 #include "midi/zumidievent.h"
 
-#include <QFile>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <vector>
@@ -24,6 +25,11 @@ constexpr unsigned char kStatusByteBit = smf::kMoreBit;
 constexpr unsigned char kFirstSystemStatus = 0xF0;
 constexpr unsigned char kSysEx = 0xF0;
 constexpr unsigned char kSysExEscape = 0xF7;
+
+QString readerText(const char* text)
+{
+    return QCoreApplication::translate("ZuMidiFileReader", text);
+}
 
 struct TickEvent
 {
@@ -198,25 +204,30 @@ ZuMidiFileReader::~ZuMidiFileReader()
 bool ZuMidiFileReader::read(const QString& path)
 {
     m_length = 0.0;
-    QFile file(path);
-    if (file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    if (!readRegularFile(path, kMaxFileSize, &data)) {
+        m_error = readerText("it is no regular file of at most 64 MiB that can be read");
         return false;
-    const QByteArray data = file.readAll();
-    file.close();
+    }
     return readData(data);
 }
 
 bool ZuMidiFileReader::readData(const QByteArray& data)
 {
     m_length = 0.0;
+    m_error.clear();
+    const auto refuse = [this](const char* why) {
+        m_error = readerText(why);
+        return false;
+    };
     const qint64 headerAt = data.indexOf(QByteArray::fromRawData(smf::kHeaderId, smf::kIdSize));
     if (headerAt < 0)
-        return false;
+        return refuse("it has no MIDI header");
     Cursor cursor(data);
     cursor.moveTo(headerAt + smf::kIdSize);
     quint32 headerLength = 0;
     if (!cursor.bigEndian(4, headerLength) || headerLength != smf::kHeaderLength)
-        return false;
+        return refuse("its MIDI header is malformed");
     quint32 format = 0;
     quint32 trackCount = 0;
     quint32 division = 0;
@@ -224,7 +235,7 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
         || format > kMaxFormat || trackCount < 1 || (format == 0 && trackCount != 1)
         || (division & kTimeCodeDivision) || division == 0) {
         clear();
-        return false;
+        return refuse("its header names no format 0 to 2 with tracks and ticks per quarter note");
     }
     m_headerValid = true;
     clear();
@@ -232,10 +243,13 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
 
     // Each track in ticks first: in formats 0 and 1 a tempo change of one
     // track times the others too.
-    const auto fail = [this] {
+    const auto fail = [this, &refuse] {
         clear();
-        return false;
+        return refuse("a track breaks off or holds a malformed event");
     };
+    // Counted while scanning: a file of more events is refused before any
+    // event is made.
+    size_t scanned = 0;
     std::vector<TrackTicks> tracks;
     double secondsPerQuarter = smf::kSecondsPerMinute / kStartTempo;
     for (;;) {
@@ -251,8 +265,10 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
         tracks.emplace_back();
         TrackTicks& track = tracks.back();
         track.startSecondsPerQuarter = secondsPerQuarter;
-        // Most channel events take three bytes or more.
-        track.events.reserve(size_t(std::min<qint64>(qint32(chunkLength), data.size())) / kTypicalEventBytes);
+        // Most channel events take three bytes or more; never room for
+        // more than the file may hold.
+        track.events.reserve(std::min<size_t>(size_t(std::min<qint64>(qint32(chunkLength), data.size()) / kTypicalEventBytes),
+                                              size_t(kMaxEvents) - scanned + 1));
         quint64 tick = 0;
         unsigned char running = 0;
         while (cursor.position() < trackEnd) {
@@ -322,6 +338,11 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
                 return fail();
             if (channelDataBytes(status) == 2 && !cursor.byte(event.data2))
                 return fail();
+            if (++scanned > size_t(kMaxEvents)) {
+                clear();
+                m_error = readerText("it holds more than %1 events").arg(kMaxEvents);
+                return false;
+            }
             track.events.push_back(event);
         }
     }
@@ -358,7 +379,9 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
     m_events.reserve(int(events.size()));
     for (ZuMidiEvent* event : events)
         m_events.append(event);
-    return !m_events.isEmpty();
+    if (m_events.isEmpty())
+        return refuse("it holds no notes or other channel events");
+    return true;
 }
 
 QList<ZuMidiEvent*>& ZuMidiFileReader::events()
@@ -378,6 +401,22 @@ void ZuMidiFileReader::clear()
 {
     qDeleteAll(m_events);
     m_events.clear();
+}
+
+void ZuMidiFileReader::takeFrom(ZuMidiFileReader& other)
+{
+    if (&other == this)
+        return;
+    clear();
+    m_events.swap(other.m_events);
+    m_tempo = other.m_tempo;
+    m_length = other.m_length;
+    m_numerator = other.m_numerator;
+    m_denominator = other.m_denominator;
+    m_clocksPerClick = other.m_clocksPerClick;
+    m_thirtySecondsPerQuarter = other.m_thirtySecondsPerQuarter;
+    m_headerValid = other.m_headerValid;
+    m_error = other.m_error;
 }
 
 double ZuMidiFileReader::tempo() const

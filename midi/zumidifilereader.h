@@ -16,6 +16,11 @@ class ZuMidiFileReader
 public:
     // Larger files are refused without reading them.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+    // More channel events than any song holds. A file with more is refused
+    // while its tracks are scanned, before a single event is made, so a read
+    // holds at most this many events (about 80 bytes each) and a scan of
+    // 16 bytes each.
+    static constexpr int kMaxEvents = 2000000;
 
     ZuMidiFileReader() = default;
     virtual ~ZuMidiFileReader();
@@ -25,9 +30,13 @@ public:
 
     // Reads the file; true when it held at least one channel event. A file
     // that breaks off or is malformed after its header leaves no events.
+    // Only regular files are read.
     virtual bool read(const QString& path);
     // The same over the bytes of a file.
     bool readData(const QByteArray& data);
+    // Why the last read found no events, for a log line; empty after one
+    // that did.
+    QString errorString() const { return m_error; }
 
     // The events, owned by the reader, ordered by time; events of equal time
     // keep the order in which they came.
@@ -36,6 +45,9 @@ public:
     virtual void insertEvent(ZuMidiEvent* event);
     // Deletes the events; the other fields keep their values.
     virtual void clear();
+    // Takes over what another reader holds, events and fields; the other
+    // keeps none of its events.
+    void takeFrom(ZuMidiFileReader& other);
     // Beats per minute of the last Set Tempo read (120 before any).
     virtual double tempo() const;
 
@@ -58,4 +70,5 @@ private:
     int m_thirtySecondsPerQuarter = 8;
     QList<ZuMidiEvent*> m_events;
     bool m_headerValid = false;
+    QString m_error;
 };

@@ -29,6 +29,8 @@ constexpr QChar kSeparator = QLatin1Char('\\');
 constexpr int kTopKey = 0;
 constexpr int kNoKey = -1;
 constexpr char kResourcePrefix = ':';
+// What a registry file that grew while it was read is read on in.
+constexpr qint64 kReadBlockBytes = 64 * 1024;
 
 const QStringList& rootKeys()
 {
@@ -99,8 +101,19 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
         *reason = tooLarge;
         return false;
     }
-    // One byte more than allowed tells a file that grew meanwhile.
-    *bytes = in.read(maxBytes + 1);
+    // One read of what the file holds, then blocks while it grew meanwhile,
+    // never a buffer of the largest size: one byte more than allowed tells a
+    // file that grew too far. A short read is the file's end.
+    bytes->clear();
+    qint64 wanted = in.size() + 1;
+    while (bytes->size() <= maxBytes) {
+        wanted = qMin<qint64>(wanted, maxBytes + 1 - bytes->size());
+        const QByteArray block = in.read(wanted);
+        bytes->append(block);
+        if (block.size() < wanted)
+            break;
+        wanted = kReadBlockBytes;
+    }
     if (bytes->size() > maxBytes) {
         bytes->clear();
         *reason = tooLarge;

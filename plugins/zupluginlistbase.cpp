@@ -5,6 +5,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QtDebug>
@@ -19,6 +20,21 @@ constexpr int kMaxCatalogueDepth = 32;
 constexpr int kIndentation = 1;
 const QString kSuffix = QStringLiteral(".xml");
 const QString kSetAsideSuffix = QStringLiteral(".bad");
+
+// Whether the document reader takes the attribute name back: the stream
+// reader lets through attribute names it refuses, and one of them saved
+// would make the whole catalogue unreadable.
+bool readsBack(const QString& name, QHash<QString, bool>* checked)
+{
+    const auto found = checked->constFind(name);
+    if (found != checked->cend())
+        return found.value();
+    QDomDocument probe;
+    const bool taken = probe.setContent(QStringLiteral("<a ") + name + QStringLiteral("=\"\"/>"))
+                       && probe.documentElement().hasAttribute(name);
+    checked->insert(name, taken);
+    return taken;
+}
 
 } // namespace
 
@@ -86,6 +102,7 @@ bool ZuPluginListBase::salvage(const QByteArray& text)
     startDocument();
     QDomElement top = m_document->firstChildElement(m_name);
     QList<QDomElement> open;
+    QHash<QString, bool> checked;
     bool rooted = false;
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -100,8 +117,11 @@ bool ZuPluginListBase::salvage(const QByteArray& text)
             if (open.size() >= kMaxCatalogueDepth || open.isEmpty())
                 break;
             QDomElement element = m_document->createElement(reader.name().toString());
-            for (const QXmlStreamAttribute& attribute : reader.attributes())
-                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                const QString name = attribute.qualifiedName().toString();
+                if (readsBack(name, &checked))
+                    element.setAttribute(name, attribute.value().toString());
+            }
             open.last().appendChild(element);
             open.append(element);
         } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {

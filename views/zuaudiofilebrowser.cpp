@@ -66,7 +66,11 @@ void ZuAudioFileBrowser::pathClicked()
 {
     if (!m_player)
         return;
+    const QPointer<ZuAudioFileBrowser> self(this);
     const QString folder = getDirectoryPath(this, tr("Select a directory"), m_player->folder());
+    // The dialog's loop may have closed the browser.
+    if (!self || !m_player)
+        return;
     if (!folder.isEmpty())
         m_player->setFolder(folder);
     m_folderButton->setText(m_player->folder());

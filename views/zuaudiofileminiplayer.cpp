@@ -59,10 +59,12 @@ void ZuAudioFileMiniPlayer::selectAudioFile()
 {
     if (!m_player)
         return;
+    const QPointer<ZuAudioFileMiniPlayer> self(this);
     const QString path =
         getOpenFilePath(this, tr("Select Audio File"), m_player->folder(), tr("Audio Files (*.wav)"));
-    // Cancelling is no choice: the loaded file stays.
-    if (!path.isEmpty())
+    // Cancelling is no choice: the loaded file stays. The dialog's loop may
+    // have closed the strip.
+    if (self && m_player && !path.isEmpty())
         m_player->setAudioFile(path);
 }
 

@@ -23,8 +23,10 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -353,6 +355,14 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
 
     bool cancelled = false;
     bool writeFailed = false;
+    // Why it failed, for the last progress report.
+    QString failure;
+    const QString targetName = QFileInfo(path).fileName();
+    const auto cannotWrite = [&] {
+        writeFailed = true;
+        if (failure.isEmpty())
+            failure = exportText("cannot write %1: %2").arg(targetName, converter->errorString());
+    };
     {
         // The driver's own blocks must not render the graph meanwhile: the
         // suspension waits for a running one and holds the rest off.
@@ -382,7 +392,7 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
                 break;
             // A target that takes less than the block (a full disk) ends it.
             if (!converter->write(buffer->channels(), frames)) {
-                writeFailed = true;
+                cannotWrite();
                 break;
             }
             current += frames;
@@ -406,15 +416,18 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
     }
     converter->releaseResampler();
     if (!converter->close())
-        writeFailed = true;
+        cannotWrite();
     converter.reset();
 
-    if (!writeFailed && !cancelled && !replaceWith(aside, path))
+    if (!writeFailed && !cancelled && !replaceWith(aside, path)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         writeFailed = true;
+        failure = exportText("cannot replace %1: %2").arg(targetName, reason);
+    }
     if (writeFailed) {
         QFile::remove(aside);
         if (application)
-            application->progress(0.0, QString());
+            application->progress(0.0, exportText("Export Audio failed: %1.").arg(failure));
         return false;
     }
     if (cancelled) {

@@ -55,9 +55,20 @@ bool ZuAudioEncoder::close()
 {
     if (!m_file.isOpen())
         return true;
-    const bool ok = finish();
+    bool ok = finish();
+    if (!ok)
+        m_closeError = errorString();
     m_file.close();
-    return ok && m_file.error() == QFileDevice::NoError;
+    if (ok && m_file.error() != QFileDevice::NoError) {
+        ok = false;
+        m_closeError = m_file.errorString();
+    }
+    return ok;
+}
+
+QString ZuAudioEncoder::errorString() const
+{
+    return m_closeError.isEmpty() ? m_file.writeError() : m_closeError;
 }
 
 bool ZuAudioEncoder::writeHeader()

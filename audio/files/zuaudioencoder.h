@@ -43,6 +43,9 @@ public:
     virtual void setSampleRate(double rate);
     virtual bool isOk() const;
 
+    // Why writing the file failed, as the system said; empty while it did not.
+    QString errorString() const;
+
     const ZuAudioFormat& format() const { return m_format; }
     qint64 framesWritten() const { return m_framesWritten; }
     QString path() const { return m_path; }
@@ -60,4 +63,6 @@ protected:
     QString m_path;
     ZuAudioFormat m_format;
     bool m_ok = true;
+    // Kept at close, which forgets the file's own error.
+    QString m_closeError;
 };

@@ -154,6 +154,11 @@ bool ZuAudioFileConverter::close()
     return !m_encoder || m_encoder->close();
 }
 
+QString ZuAudioFileConverter::errorString() const
+{
+    return m_encoder ? m_encoder->errorString() : QString();
+}
+
 bool ZuAudioFileConverter::writeConverted(float** channels, unsigned frames)
 {
     if (!m_bank)

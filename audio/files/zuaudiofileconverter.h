@@ -57,6 +57,8 @@ public:
     // Finishes the target's header and closes it; false when the target
     // did not take all of it.
     bool close();
+    // Why the target did not take it, as the system said; empty otherwise.
+    QString errorString() const;
 
 private:
     // The target's frames of a block: through the resampler or straight.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -41,7 +42,29 @@ int ZuFile::write(const char* data, int length)
     if (!data || length <= 0)
         return 0;
     const qint64 count = QFile::write(data, qint64(length));
+    if (count < length)
+        noteWriteFailure();
     return count > 0 ? int(count) : 0;
+}
+
+bool ZuFile::flush()
+{
+    if (QFile::flush())
+        return true;
+    noteWriteFailure();
+    return false;
+}
+
+QString ZuFile::writeError() const
+{
+    if (m_writeErrno != 0)
+        return QString::fromLocal8Bit(std::strerror(m_writeErrno));
+    return error() == QFileDevice::NoError ? QString() : errorString();
+}
+
+void ZuFile::noteWriteFailure()
+{
+    m_writeErrno = errno != 0 ? errno : EIO;
 }
 
 template <typename T>
@@ -62,7 +85,10 @@ bool ZuFile::writeValue(T value)
         qToBigEndian<T>(value, bytes);
     else
         qToLittleEndian<T>(value, bytes);
-    return QFile::write(bytes, qint64(sizeof(T))) == qint64(sizeof(T));
+    if (QFile::write(bytes, qint64(sizeof(T))) == qint64(sizeof(T)))
+        return true;
+    noteWriteFailure();
+    return false;
 }
 
 bool ZuFile::read(qint32& value)

@@ -40,6 +40,12 @@ public:
     virtual bool write(const qint16& value);
     virtual bool write(const quint16& value);
 
+    // Writes out what the file holds back; false when the file did not take it.
+    bool flush();
+    // Why the last write or flush failed, as the system said (a full disk);
+    // empty while none did.
+    QString writeError() const;
+
     // The file's path made absolute.
     virtual QString absoluteFilePath() const;
 
@@ -54,5 +60,10 @@ private:
     template <typename T>
     bool writeValue(T value);
 
+    // Keeps the system's reason of a write that fell short: the file's own
+    // error tells none when the disk took part of it.
+    void noteWriteFailure();
+
     bool m_swapBytes = false;
+    int m_writeErrno = 0;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QMessageBox>
 #include <QTemporaryFile>
 #include <cstdio>
@@ -91,11 +92,14 @@ bool CovaAudioReference::adoptLoadedFile(QWidget* anchor, ZuAudioFilePlayer* pla
         return false;
     const QString loaded = file->fileName();
     if (QFileInfo(loaded).size() > maxBytes) {
+        const QPointer<ZuAudioFilePlayer> kept(player);
         showWarningMessage(anchor, QCoreApplication::translate("CovaAudioReference", "Set Audio File"),
                            QCoreApplication::translate("CovaAudioReference",
                                                        "This audio file is too large. A maximum of 30 MB is allowed."),
                            QMessageBox::Ok);
-        player->setAudioFile(QFileInfo::exists(target) ? target : QString());
+        // The box's loop may have closed the page with its player.
+        if (kept)
+            player->setAudioFile(QFileInfo::exists(target) ? target : QString());
         return false;
     }
     // A copy onto the same file is refused: nothing changes then.

@@ -32,6 +32,8 @@ CovaBaseProcess::~CovaBaseProcess()
         audio->suspend();
     if (m_client) {
         m_client->logout();
+        // Its threads end while all of it is there.
+        m_client->stopThreads();
         m_client->release();
         m_client = nullptr;
     }

@@ -5,6 +5,7 @@
 #include "framework/zusettingsstore.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QSettings>
 
 #include <memory>
@@ -37,6 +38,13 @@ bool savedIn(const QSettings& settings)
 QString userNameIn(const QSettings& settings)
 {
     return settings.value(QLatin1String(kCredentialsUserNameKey)).toString();
+}
+
+// The store, once what was left for later has reached it.
+ZuCredentialStore* credentialStore()
+{
+    ZuCredentialStore::finishPendingRemovals();
+    return ZuCredentialStore::instance();
 }
 
 void writeCredentialSetting(const char* key, const QString& value)
@@ -73,14 +81,14 @@ QString CovaCredentials::password()
     const QString name = userName();
     QString password;
     if (!name.isEmpty())
-        ZuCredentialStore::instance()->readPassword(keyOf(name), &password);
+        credentialStore()->readPassword(keyOf(name), &password);
     return password;
 }
 
 bool CovaCredentials::remember(const QString& name, const QString& password)
 {
     const QString previous = userName();
-    ZuCredentialStore* store = ZuCredentialStore::instance();
+    ZuCredentialStore* store = credentialStore();
     if (!previous.isEmpty() && keyOf(previous) != keyOf(name))
         store->removePassword(keyOf(previous));
     writeCredentialSetting(kCredentialsUserNameKey, name);
@@ -101,17 +109,21 @@ void CovaCredentials::rememberLogIn(const QString& name, const QString& password
 
 void CovaCredentials::keepAtClose(bool passwordFieldEmpty)
 {
-    if (!isSaved())
-        forgetAll();
-    else if (passwordFieldEmpty)
-        forgetPassword();
+    const bool saved = isSaved();
+    if (saved && !passwordFieldEmpty)
+        return;
+    const QString name = userName();
+    if (!name.isEmpty())
+        ZuCredentialStore::instance()->removePasswordLater(keyOf(name));
+    if (!saved)
+        writeCredentialSetting(kCredentialsUserNameKey, QString());
 }
 
 void CovaCredentials::forgetPassword()
 {
     const QString name = userName();
     if (!name.isEmpty())
-        ZuCredentialStore::instance()->removePassword(keyOf(name));
+        credentialStore()->removePassword(keyOf(name));
 }
 
 void CovaCredentials::forgetAll()
@@ -129,9 +141,17 @@ void CovaCredentials::moveSettingsPassword()
     const QString name = userNameIn(*settings);
     const QString password = decodeStoredPassword(stored);
     if (savedIn(*settings) && !name.isEmpty() && !password.isEmpty())
-        ZuCredentialStore::instance()->writePassword(keyOf(name), password);
+        credentialStore()->writePassword(keyOf(name), password);
     settings->remove(QLatin1String(kCredentialsOldPasswordKey));
     ZuSettingsStore::save(*settings);
+}
+
+bool CovaCredentials::passwordForPage(const QObject* page, QString* password)
+{
+    const QPointer<const QObject> guard(page);
+    moveSettingsPassword();
+    *password = guard ? this->password() : QString();
+    return !guard.isNull();
 }
 
 QString CovaCredentials::keyOf(const QString& name) const

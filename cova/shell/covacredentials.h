@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 class ZuMediaProjectClient;
 
 // The remembered log-in: "credentials/saved" ("true" or "false") and
@@ -30,7 +32,9 @@ public:
     // is on, else forgets name and password.
     void rememberLogIn(const QString& name, const QString& password);
     // When a log-in page closes: with the box off both are forgotten, with
-    // an emptied password field the password is.
+    // an emptied password field the password is. Never waits for the store
+    // (pages close in their destructors): the password goes at the next
+    // turn of the event loop.
     void keepAtClose(bool passwordFieldEmpty);
     // Forgets the remembered user's password; the name stays.
     void forgetPassword();
@@ -39,6 +43,11 @@ public:
     // Moves a password left in "credentials/password" into the store when the
     // log-in is remembered, and drops the key in any case.
     void moveSettingsPassword();
+    // For a page that fills its password field: moves an older installation's
+    // password into the store, then reads the remembered one. The store's
+    // waits turn the event loop, which may close the page: false when it
+    // is gone by then.
+    bool passwordForPage(const QObject* page, QString* password);
 
 private:
     QString keyOf(const QString& name) const;

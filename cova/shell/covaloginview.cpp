@@ -93,6 +93,8 @@ CovaLoginView::CovaLoginView(QWidget* parent, ZuMediaProjectClient* client)
 
     connect(m_userName, &QLineEdit::returnPressed, this, &CovaLoginView::emailReturnPressed);
     connect(m_password, &QLineEdit::returnPressed, this, &CovaLoginView::passwordReturnPressed);
+    // What the user types wins over a refill still on its way.
+    connect(m_password, &QLineEdit::textEdited, this, [this] { m_refillPending = false; });
     connect(m_saveCheckBox, &QGuiOnOffButton::buttonReleased, this, &CovaLoginView::chechboxClicked);
     connect(m_forgotLink, &QGuiImage::clicked, this, &CovaLoginView::forgetPasswordClicked);
     connect(m_logInButton, &QGuiOnOffButton::buttonReleased, this, &CovaLoginView::logInClicked);
@@ -208,18 +210,27 @@ void CovaLoginView::saveCredentials()
 
 void CovaLoginView::readCredentials()
 {
-    CovaCredentials credentials(m_client);
-    credentials.moveSettingsPassword();
     const QString name = CovaCredentials::userName();
     m_userName->setText(name);
     if (!name.isEmpty() && m_client)
         m_client->setUserName(name);
-    m_password->setText(credentials.password());
+    m_password->clear();
+    m_refillPending = true;
+    QMetaObject::invokeMethod(this, &CovaLoginView::refillPassword, Qt::QueuedConnection);
+}
+
+void CovaLoginView::refillPassword()
+{
+    QString password;
+    if (!CovaCredentials(m_client).passwordForPage(this, &password) || !m_refillPending)
+        return;
+    m_refillPending = false;
+    m_password->setText(password);
 }
 
 void CovaLoginView::keepCredentialsAtClose()
 {
-    CovaCredentials(m_client).keepAtClose(m_password->text().isEmpty());
+    CovaCredentials(m_client).keepAtClose(m_password->text().isEmpty() && !m_refillPending);
 }
 
 void CovaLoginView::showLogInPage()

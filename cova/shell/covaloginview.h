@@ -57,7 +57,12 @@ protected:
 private:
     // After a successful log-in.
     void saveCredentials();
+    // The remembered name at once; the password through refillPassword.
     void readCredentials();
+    // Puts the remembered password into an empty password field. Queued:
+    // the store runs an event loop of its own, never inside the constructor
+    // or a handler of the client's signals.
+    void refillPassword();
     void keepCredentialsAtClose();
     void showLogInPage();
 
@@ -68,6 +73,9 @@ private:
     QPointer<CovaPasswordView> m_passwordView;
     QPointer<CovaRegisteringView> m_registeringView;
     QGuiOnOffButton* m_saveCheckBox = nullptr;
+    // A refill is on its way and the user has not typed since: an empty
+    // password field is no choice of the user's.
+    bool m_refillPending = false;
     QGuiOnOffButton* m_logInButton = nullptr;
     QGuiImage* m_forgotLink = nullptr;
 };

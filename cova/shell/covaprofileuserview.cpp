@@ -261,10 +261,13 @@ void CovaProfileUserView::audioFileChanged()
         return;
     const bool targetExists = QFileInfo::exists(target);
     if (file->length() > kMaxReferenceSeconds) {
+        const QPointer<CovaProfileUserView> self(this);
         showWarningMessage(this, tr("Set Audio File"),
                            tr("This audio file is too large. A maximum of 30 seconds is allowed."),
                            QMessageBox::Ok);
-        player->setAudioFile(targetExists ? target : QString());
+        // The box's loop may have closed the page, its player with it.
+        if (self)
+            player->setAudioFile(targetExists ? target : QString());
         return;
     }
     // A copy onto the same file is refused: nothing changes then.
@@ -311,10 +314,12 @@ void CovaProfileUserView::deleteAccountClicked()
 {
     if (!m_client)
         return;
+    const QPointer<CovaProfileUserView> self(this);
     const int answer = showMessageBox(QMessageBox::Question, this, tr("Delete Account"),
                                       tr("Are you really sure that you want to delete your account?"),
                                       QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    // The box's loop may have closed the page.
+    if (!self || !m_client || answer != QMessageBox::Yes)
         return;
     const bool deleted = m_client->unregisterUser();
     showWarningMessage(this, tr("Delete Account"),

@@ -56,6 +56,8 @@ CovaRegisterView::CovaRegisterView(QWidget* parent, ZuMediaProjectClient* client
     connect(m_password, &QLineEdit::returnPressed, this, &CovaRegisterView::passwordReturnPressed);
     connect(m_password, &QLineEdit::editingFinished, this, &CovaRegisterView::passwordEditingFinished);
     connect(m_password, &QLineEdit::textChanged, this, &CovaRegisterView::passwordTextChanged);
+    // What the user types wins over a fill still on its way.
+    connect(m_password, &QLineEdit::textEdited, this, [this] { m_fillPending = false; });
     m_repassword = addField(tr("Re-enter password"), 140, nullptr);
     m_repassword->setEchoMode(QLineEdit::Password);
     connect(m_repassword, &QLineEdit::textChanged, this, &CovaRegisterView::repasswordTextChanged);
@@ -66,21 +68,27 @@ CovaRegisterView::CovaRegisterView(QWidget* parent, ZuMediaProjectClient* client
     m_talents = addField(tr("Talents (Guitar, Producer)"), 380, nullptr);
     showRegistrationFields(false);
 
-    CovaCredentials credentials(m_client);
-    credentials.moveSettingsPassword();
     const QString name = CovaCredentials::userName();
     if (!name.isEmpty()) {
         m_name->setText(name);
         m_client->setUserName(name);
     }
-    const QString password = credentials.password();
+    QMetaObject::invokeMethod(this, &CovaRegisterView::fillPassword, Qt::QueuedConnection);
+}
+
+void CovaRegisterView::fillPassword()
+{
+    QString password;
+    if (!CovaCredentials(m_client).passwordForPage(this, &password) || !m_fillPending)
+        return;
+    m_fillPending = false;
     if (!password.isEmpty())
         m_password->setText(password);
 }
 
 CovaRegisterView::~CovaRegisterView()
 {
-    CovaCredentials(m_client).keepAtClose(m_password->text().isEmpty());
+    CovaCredentials(m_client).keepAtClose(m_password->text().isEmpty() && !m_fillPending);
     delete m_nameValidator;
     delete m_passwordValidator;
 }
@@ -151,8 +159,10 @@ void CovaRegisterView::valueChanged(QGuiValue* value)
 
 void CovaRegisterView::forgetPassword()
 {
+    const QPointer<CovaRegisterView> self(this);
     const QString address = getTextInput(nullptr, QStringLiteral("Forgot password"), QStringLiteral("Email address"));
-    if (address.isEmpty() || !m_client)
+    // The input's loop may have closed the page.
+    if (!self || address.isEmpty() || !m_client)
         return;
     // Said only when the client reports it sent one.
     if (m_client->sendNewPassword())
@@ -182,6 +192,9 @@ void CovaRegisterView::deleteAccount()
     const QString account = m_client->userName();
     if (m_client->unregisterUser() && CovaCredentials::userName() == account)
         CovaCredentials(m_client).forgetPassword();
+    // So may the store's wait.
+    if (!self)
+        return;
     for (ZuQLineEdit* field : {m_name, m_password, m_repassword, m_email, m_reemail, m_talents})
         field->clear();
 }
@@ -266,6 +279,7 @@ void CovaRegisterView::createUser()
     if (!m_client)
         return;
     const QString title = tr("CoVa Connect");
+    // A box shows only when it refuses; the page may be gone after it.
     if (!CovaRegistration::checkRepetitions(this, title, m_password->text(), m_repassword->text(), m_email->text(),
                                             m_reemail->text()))
         return;

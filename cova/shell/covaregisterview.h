@@ -56,6 +56,9 @@ private:
     void showRegistrationFields(bool show);
     void forgetPassword();
     void deleteAccount();
+    // Puts the remembered password into an empty password field. Queued by
+    // the constructor: the store runs an event loop of its own.
+    void fillPassword();
     ZuQLineEdit* addField(const QString& placeholder, int y, ZuNetValidator* validator);
     QGuiValue* clientValue(int id) const;
     void setValueEnabled(int id, bool enabled);
@@ -64,6 +67,9 @@ private:
     ZuNetValidator* m_nameValidator = nullptr;
     ZuNetValidator* m_passwordValidator = nullptr;
     QPointer<ZuMediaProjectClient> m_client;
+    // The fill is on its way and the user has not typed since: an empty
+    // password field is no choice of the user's.
+    bool m_fillPending = true;
     ZuQLineEdit* m_name = nullptr;
     ZuQLineEdit* m_password = nullptr;
     ZuQLineEdit* m_repassword = nullptr;

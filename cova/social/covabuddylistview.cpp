@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace {
@@ -285,10 +286,16 @@ void CovaBuddyListView::valueChanged(QGuiValue* value)
     if (value->value() <= 0.0)
         return;
     if (id == ZuMediaProjectClient::kSearchBuddies) {
+        const QPointer<CovaBuddyListView> self(this);
+        const QPointer<QGuiValue> pressed(value);
         const QString text = getTextInput(nullptr, tr("Search"), tr("Enter search text"));
+        // The input's loop may have closed the view.
+        if (!self || !m_client)
+            return;
         m_client->searchUsers(text);
         updateList();
-        value->setValue(0.0);
+        if (pressed)
+            pressed->setValue(0.0);
     } else if (id == ZuMediaProjectClient::kInviteBuddy) {
         value->setValue(0.0);
         inviteToProject();
@@ -310,6 +317,7 @@ void CovaBuddyListView::inviteBuddy()
     }
     const quint64 buddyId = buddy->m_id;
     auto* message = new ZuNetMessage(kListFriendRequest, m_client->userId(), QString(), buddyId, 0);
+    const QPointer<CovaBuddyListView> self(this);
     if (!m_client->handleMessage(message, true)) {
         showWarningMessage(nullptr, title, tr("Connection failed."), QMessageBox::Ok);
     } else {
@@ -319,7 +327,9 @@ void CovaBuddyListView::inviteBuddy()
                                                    : tr("%1 has been invited.");
         showMessageBox(QMessageBox::Information, nullptr, title, text.arg(name), QMessageBox::Ok);
     }
-    updateList();
+    // The box's loop may have closed the view.
+    if (self)
+        updateList();
 }
 
 void CovaBuddyListView::inviteToProject()

@@ -442,9 +442,11 @@ void CovaFriendsTabView::unfriendFriendAction()
     auto* message = new ZuNetMessage(kFriendsTabFriendshipEnded, m_client->userId(), QString(),
                                      quint64(m_currentItem->id()), 0);
     const bool done = m_client->handleMessage(message, true);
+    const QPointer<CovaFriendsTabView> self(this);
     showWarningMessage(this, tr("Unfriend"), done ? tr("Friendship deleted") : tr("Error dissolving friendship"),
                        QMessageBox::Ok, QMessageBox::NoButton);
-    if (m_friendsList)
+    // The box's loop may have closed the view.
+    if (self && m_friendsList)
         m_friendsList->updateList();
 }
 

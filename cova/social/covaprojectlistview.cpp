@@ -265,6 +265,9 @@ void CovaProjectListView::valueChanged(QGuiValue* value)
         showWarningMessage(this, tr("CoVa Project"), tr("No project selected."), QMessageBox::Ok);
         return;
     }
+    // The boxes of the actions (the view's, the client's and the project
+    // controller's) run their own loops, which may close the view.
+    const QPointer<CovaProjectListView> self(this);
     switch (id) {
     case ZuMediaProjectClient::kCreateProject:
         createProject();
@@ -291,13 +294,16 @@ void CovaProjectListView::valueChanged(QGuiValue* value)
     default:
         return;
     }
-    updateList();
+    if (self)
+        updateList();
 }
 
 void CovaProjectListView::createProject()
 {
+    const QPointer<CovaProjectListView> self(this);
+    // Asks for the name in a box.
     const QString name = m_projectInfo ? m_projectInfo->cloudProjectName() : QString();
-    if (!name.isEmpty() && m_client->createProject(name))
+    if (self && m_client && !name.isEmpty() && m_client->createProject(name))
         saveOpenMediaProject();
 }
 
@@ -306,11 +312,13 @@ void CovaProjectListView::deleteProject()
     ZuMediaProjectProperties* record = selectedProjectRecord();
     if (!record || record->id() == 0)
         return;
+    const QPointer<CovaProjectListView> self(this);
     if (m_localMode)
         deleteLocalProject(record);
     else
         deleteCloudProject(record);
-    updateList();
+    if (self)
+        updateList();
 }
 
 void CovaProjectListView::deleteLocalProject(ZuMediaProjectProperties* record)
@@ -321,15 +329,17 @@ void CovaProjectListView::deleteLocalProject(ZuMediaProjectProperties* record)
     const QString text = tr("Sure to delete local project %1 and all of its folders and files? The cloud project (if "
                             "any) will not be deleted.")
                              .arg(record->name());
+    const QPointer<CovaProjectListView> self(this);
     if (showWarningMessage(this, tr("CoVa Delete Project"), text, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+            QMessageBox::Yes
+        || !self || !m_client)
         return;
     ZuMediaProject* current = openMediaProject();
     if (current && current->projectId() == projectId) {
         if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
             handler->closeProject();
     }
-    if (!QFileInfo::exists(path))
+    if (!self || !m_client || !QFileInfo::exists(path))
         return;
     const QString folder = QFileInfo(path).absolutePath();
     if (!isLocalProjectFolder(m_client->localRoot(), folder)) {
@@ -346,11 +356,14 @@ void CovaProjectListView::deleteLocalProject(ZuMediaProjectProperties* record)
 void CovaProjectListView::deleteCloudProject(ZuMediaProjectProperties* record)
 {
     const qint64 projectId = record->id();
-    if (!confirmCloudProjectDelete(this, record->name()))
+    const QPointer<CovaProjectListView> self(this);
+    if (!confirmCloudProjectDelete(this, record->name()) || !self || !m_client)
         return;
     ZuMediaProject* current = openMediaProject();
     if (current && current->projectId() == projectId)
         saveOpenMediaProject();
+    if (!self || !m_client)
+        return;
     auto* message = new ZuNetMessage(kProjectListDeleteMessage, m_client->userId(), QStringLiteral(""), 0,
                                      quint64(projectId));
     m_client->handleMessage(message, true);

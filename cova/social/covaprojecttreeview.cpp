@@ -441,24 +441,32 @@ void CovaProjectTreeView::valueChanged(QGuiValue* value)
     }
 }
 
+// The actions below call what may show boxes (the name input, the client's
+// and the project controller's boxes), whose loops may close the view: each
+// looks that the view is still there before it goes on.
 void CovaProjectTreeView::createProject(QGuiValue* value)
 {
+    const QPointer<CovaProjectTreeView> self(this);
+    const QPointer<QGuiValue> pressed(value);
     const QString name = m_projectInfo->cloudProjectName();
-    if (!name.isEmpty()) {
+    if (self && !name.isEmpty()) {
         if (ZuMediaProject* project = m_client->createProject(name)) {
             if (project->nodeName() != name)
                 project->setDisplayName(name);
-            if (m_projectInfo->isHostMode()) {
+            if (self && m_projectInfo->isHostMode()) {
                 m_projectInfo->refreshHostMirror();
                 m_client->syncProject(project, progressHandler());
             }
             if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
                 handler->saveProject(true, false);
         }
-        mediaProjectLoaded(currentProject());
-        updateActionStates();
+        if (self) {
+            mediaProjectLoaded(currentProject());
+            updateActionStates();
+        }
     }
-    value->setValue(0.0);
+    if (pressed)
+        pressed->setValue(0.0);
 }
 
 void CovaProjectTreeView::deleteProject(QGuiValue* value)
@@ -468,50 +476,68 @@ void CovaProjectTreeView::deleteProject(QGuiValue* value)
         value->setValue(0.0);
         return;
     }
+    const QPointer<CovaProjectTreeView> self(this);
+    const QPointer<QGuiValue> pressed(value);
+    // Copied first: the box may outlive the record.
+    const qint64 projectId = record->id();
     if (m_client->isLoggedIn()) {
-        if (confirmCloudProjectDelete(this, record->name())) {
-            const qint64 projectId = record->id();
+        if (confirmCloudProjectDelete(this, record->name()) && self) {
+            record = selectedProjectRecord();
             ZuMediaProject* open = currentProject();
             const bool wasOpen = open && open->projectId() == projectId;
             if (wasOpen)
                 m_tree->clear();
-            m_tree->removeProjectItem(record);
+            if (record && record->id() == projectId)
+                m_tree->removeProjectItem(record);
             if (wasOpen) {
                 if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
                     handler->saveProject(true, false);
             }
-            auto* message = new ZuNetMessage(kMessageDeleteProject, m_client->userId(), QStringLiteral(""), 0,
-                                             quint64(projectId));
-            message->m_date = QDateTime::currentMSecsSinceEpoch();
-            m_client->handleMessage(message, true);
-            m_projectInfo->releaseHostProject(quint64(projectId));
-            if (ZuMediaProjectTreeItem* row = m_tree->selectedProjectItem())
-                projectItemSelected(row);
-            updateActionStates();
+            if (self) {
+                auto* message = new ZuNetMessage(kMessageDeleteProject, m_client->userId(), QStringLiteral(""), 0,
+                                                 quint64(projectId));
+                message->m_date = QDateTime::currentMSecsSinceEpoch();
+                m_client->handleMessage(message, true);
+                m_projectInfo->releaseHostProject(quint64(projectId));
+                if (ZuMediaProjectTreeItem* row = m_tree->selectedProjectItem())
+                    projectItemSelected(row);
+                updateActionStates();
+            }
         }
     }
-    value->setValue(0.0);
+    if (pressed)
+        pressed->setValue(0.0);
 }
 
 void CovaProjectTreeView::downloadProject(QGuiValue* value)
 {
+    const QPointer<CovaProjectTreeView> self(this);
+    const QPointer<QGuiValue> pressed(value);
     if (ZuMediaProjectProperties* record = selectedProjectRecord())
         openProject(record);
-    value->setValue(0.0);
-    mediaProjectLoaded(currentProject());
+    if (pressed)
+        pressed->setValue(0.0);
+    if (self)
+        mediaProjectLoaded(currentProject());
 }
 
 void CovaProjectTreeView::syncProject(QGuiValue* value)
 {
+    const QPointer<CovaProjectTreeView> self(this);
+    const QPointer<QGuiValue> pressed(value);
     ZuMediaProject* current = currentProject();
     if (!current) {
         showWarningMessage(this, QStringLiteral("Orvanta"), tr("No project loaded"), QMessageBox::Ok);
-        value->setValue(0.0);
+        if (pressed)
+            pressed->setValue(0.0);
         return;
     }
     m_projectInfo->refreshHostMirror();
     const bool synced = m_client->syncProject(current, progressHandler());
-    value->setValue(0.0);
+    if (pressed)
+        pressed->setValue(0.0);
+    if (!self)
+        return;
     mediaProjectLoaded(currentProject());
     updateActionStates();
     if (synced)
@@ -525,14 +551,22 @@ void CovaProjectTreeView::loadProject(QGuiValue* value)
         value->setValue(0.0);
         return;
     }
+    const QPointer<CovaProjectTreeView> self(this);
+    const QPointer<QGuiValue> pressed(value);
     const QString path = m_client->localProjectFile(m_client->cloudProjectById(quint64(record->id())));
-    if (!m_projectInfo->prepareCloudConnection(path)) {
-        value->setValue(0.0);
+    // May ask in a box first.
+    const bool prepared = m_projectInfo->prepareCloudConnection(path);
+    if (!self || !prepared) {
+        if (pressed)
+            pressed->setValue(0.0);
         return;
     }
     m_tree->setBusy(true);
-    openProject(record);
-    value->setValue(0.0);
+    openProject(selectedProjectRecord());
+    if (pressed)
+        pressed->setValue(0.0);
+    if (!self)
+        return;
     mediaProjectLoaded(currentProject());
     m_tree->setBusy(false);
 }
@@ -541,12 +575,15 @@ void CovaProjectTreeView::openProject(ZuMediaProjectProperties* record)
 {
     if (!record)
         return;
+    const QPointer<CovaProjectTreeView> self(this);
     if (m_client->isLoggedIn()) {
         ZuMediaProject* project = m_client->downloadProject(record, progressHandler());
         if (project) {
             if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
                 handler->saveProject(true, false);
         }
+        if (!self)
+            return;
         mediaProjectLoaded(project);
         m_client->clearLocalProjectRecords();
     }

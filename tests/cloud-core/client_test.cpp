@@ -470,8 +470,12 @@ class WatchedClient : public ZuMediaProjectClient
 {
 public:
     using ZuMediaProjectClient::ZuMediaProjectClient;
+    // The threads call the overrides: they end before this part goes.
+    ~WatchedClient() override { stopThreads(); }
 
     std::atomic<int> m_starts{0};
+    // Outlives the client.
+    std::atomic<int>* m_finishes = nullptr;
 
 protected:
     void threadStarted(ZuEventThread* thread) override
@@ -479,20 +483,37 @@ protected:
         ++m_starts;
         ZuMediaProjectClient::threadStarted(thread);
     }
+    void threadFinished(ZuEventThread* thread) override
+    {
+        if (m_finishes)
+            ++*m_finishes;
+        ZuMediaProjectClient::threadFinished(thread);
+    }
 };
 
 } // namespace
 
-TEST_F(CloudClient, ASubclassSeesItsThreadsStartAndServesRequests)
+TEST_F(CloudClient, ASubclassSeesItsThreadsStartAndEnd)
 {
     m_client.reset();
+    std::atomic<int> finishes{0};
     auto client = std::make_unique<WatchedClient>(nullptr, QStringList{m_service.service().serviceAddress()},
                                                   m_service.service().port(), QStringLiteral("cova"));
+    client->m_finishes = &finishes;
     client->setTimeout(kNormalTimeoutMs);
     // The threads start after every constructor, so the override sees both.
     ASSERT_TRUE(client->registerUser(registration(QStringLiteral("heir"))));
     EXPECT_TRUE(client->login(QStringLiteral("heir"), QStringLiteral("secret1")));
     EXPECT_TRUE(orvanta::test::spinUntil([&] { return client->m_starts.load() == 2; }));
-    client.reset();
+    // They end before the subclass's part goes, so its override sees both
+    // end too; the client logged out first and sends nothing after.
+    client->stopThreads();
+    EXPECT_EQ(finishes.load(), 2);
     EXPECT_EQ(entriesOf(m_service, QStringLiteral("logout")).size(), 1);
+    const int requests = m_service.service().log().entries().size();
+    EXPECT_FALSE(client->login(QStringLiteral("heir"), QStringLiteral("secret1")));
+    client->stopThreads();
+    client.reset();
+    EXPECT_EQ(finishes.load(), 2);
+    EXPECT_EQ(m_service.service().log().entries().size(), requests);
 }

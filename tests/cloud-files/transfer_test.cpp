@@ -9,12 +9,15 @@
 #include "cloudfaults.h"
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
+#include "framework/zuprogresshandler.h"
 #include "support/testwait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -79,6 +82,29 @@ private:
     QStringList m_kinds;
 };
 
+// A progress handler that holds the transfer thread up once, as a write to
+// a busy disk would, when the download is under way.
+class StallingProgress : public ZuProgressHandler
+{
+public:
+    explicit StallingProgress(int ms)
+        : m_ms(ms)
+    {
+    }
+    bool progress(double fraction, const QString&) override
+    {
+        if (fraction > 0.0 && fraction < 1.0 && !m_stalled.exchange(true))
+            QThread::msleep(unsigned(m_ms));
+        return false;
+    }
+    bool handleProgressEvent(ZuProgressEvent*) override { return false; }
+    bool stalled() const { return m_stalled; }
+
+private:
+    int m_ms;
+    std::atomic<bool> m_stalled{false};
+};
+
 constexpr int kFileBytes = 300 * 1024;
 constexpr int kTrickledBytes = 64 * 1024;
 // Ending a transfer "at once", with room for a loaded machine and the
@@ -86,6 +112,8 @@ constexpr int kTrickledBytes = 64 * 1024;
 constexpr int kPromptEndMs = 5000;
 constexpr int kLogOutRounds = 5;
 constexpr qint64 kStorageLimit = 1000000000;
+// Tries of a transfer that the service breaks off.
+constexpr int kTries = 3;
 
 QByteArray pattern(int size, char seed)
 {
@@ -192,7 +220,8 @@ TEST_F(TransferTest, UploadAndDownloadRoundTripWithTrafficReports)
 
 // Downloads move to the file in blocks: sizes around a block and past the
 // network layer's read buffer arrive byte for byte, and a download cut after
-// several blocks were written keeps the old file.
+// several blocks were written is tried again, or keeps the old file when
+// every try is cut.
 TEST_F(TransferTest, DownloadsArriveWholeAroundBlockSizesAndCutOnesKeepTheOldFile)
 {
     constexpr int kBlock = 256 * 1024;
@@ -202,14 +231,16 @@ TEST_F(TransferTest, DownloadsArriveWholeAroundBlockSizesAndCutOnesKeepTheOldFil
         const char* name;
         int size;
         int cutAfterBytes;
+        int cuts;
     };
     const Case cases[] = {
-        {"one byte", 1, -1},
-        {"a block less one", kBlock - 1, -1},
-        {"a block", kBlock, -1},
-        {"a block and one", kBlock + 1, -1},
-        {"past the read buffer", kPastReadBuffer, -1},
-        {"cut after several blocks", kPastReadBuffer, 6 * kBlock},
+        {"one byte", 1, -1, 0},
+        {"a block less one", kBlock - 1, -1, 0},
+        {"a block", kBlock, -1, 0},
+        {"a block and one", kBlock + 1, -1, 0},
+        {"past the read buffer", kPastReadBuffer, -1, 0},
+        {"cut after several blocks once", kPastReadBuffer, 6 * kBlock, 1},
+        {"cut after several blocks every time", kPastReadBuffer, 6 * kBlock, kTries},
     };
     const QByteArray old = QByteArrayLiteral("the previous take");
     for (const Case& c : cases) {
@@ -217,17 +248,17 @@ TEST_F(TransferTest, DownloadsArriveWholeAroundBlockSizesAndCutOnesKeepTheOldFil
         const QByteArray bytes = pattern(c.size, char(c.size));
         ASSERT_EQ(uploadBytes(QStringLiteral("sized.wav"), bytes), QStringLiteral("up|"));
         ASSERT_TRUE(writeFile(local(QStringLiteral("back.wav")), old));
-        if (c.cutAfterBytes >= 0) {
+        if (c.cuts > 0) {
             CloudFault cut;
             cut.cutAfterBytes = c.cutAfterBytes;
-            cut.remaining = 1;
+            cut.remaining = c.cuts;
             m_service.service().faults().set(QStringLiteral("GET"), cut);
         }
         RecordingInformer informer;
         m_client->queueDownload(remote(QStringLiteral("sized.wav")), local(QStringLiteral("back.wav")), &informer);
         ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
         m_service.service().faults().clearAll();
-        const bool whole = c.cutAfterBytes < 0;
+        const bool whole = c.cuts < kTries;
         EXPECT_EQ(informer.count(), 1);
         EXPECT_EQ(informer.calls().value(0) == QStringLiteral("down|"), whole);
         EXPECT_EQ(readFile(local(QStringLiteral("back.wav"))), whole ? bytes : old);
@@ -269,7 +300,8 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
         ASSERT_TRUE(writeFile(local(QStringLiteral("song.wav")), old));
         m_service.service().log().clear();
         CloudFault fault = c.fault;
-        fault.remaining = 1;
+        // Each try of one that broke off meets it too.
+        fault.remaining = kTries;
         if (!c.addressBody.isEmpty()) {
             fault.body = QStringLiteral("<xml><cova><sessionid>%1</sessionid><downloadurl><success>%2</success>"
                                         "</downloadurl></cova></xml>")
@@ -287,6 +319,121 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
         EXPECT_EQ(readFile(local(QStringLiteral("song.wav"))), old);
         EXPECT_EQ(logCount(QStringLiteral("downtraffic")), 0);
     }
+}
+
+// A transfer the service breaks off in the middle (a cut body, a dropped
+// connection, a stall past the time-out) is tried again with a new address;
+// when every try breaks off, the receiving side keeps what it had and the
+// message says what failed. The service's log tells each break.
+TEST_F(TransferTest, BrokenTransfersAreTriedAgainOrSayWhatFailed)
+{
+    constexpr int kShortTimeoutMs = 1000;
+    const QByteArray old = pattern(kFileBytes, 3);
+    const QByteArray fresh = pattern(kFileBytes, 4);
+    struct Case
+    {
+        const char* name;
+        bool upload;
+        void (*shape)(CloudFault&);
+        int breaks;
+        const char* failure; // what the message says after the Part's text
+    };
+    const Case cases[] = {
+        {"download cut once", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; }, 1, nullptr},
+        {"download cut every time", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; }, kTries,
+         "File transfer error: Server Communication error! (broken.wav: the connection broke off after"},
+        {"download stalled once", false,
+         [](CloudFault& f) {
+             f.stallAfterBytes = kFileBytes / 2;
+             f.stallMs = 3 * kShortTimeoutMs;
+         },
+         1, nullptr},
+        {"download stalled every time", false,
+         [](CloudFault& f) {
+             f.stallAfterBytes = kFileBytes / 2;
+             f.stallMs = 3 * kShortTimeoutMs;
+         },
+         kTries, "File transfer error: No reply from Server! (broken.wav: nothing came for 1 s after"},
+        {"upload dropped once", true, [](CloudFault& f) { f.closeWithoutReply = true; }, 1, nullptr},
+        {"upload dropped every time", true, [](CloudFault& f) { f.closeWithoutReply = true; }, kTries,
+         "File transfer error: Server Communication error! (broken.wav:"},
+    };
+    m_storage->setReplyTimeout(kShortTimeoutMs);
+    const QString name = QStringLiteral("broken.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(uploadBytes(name, c.upload ? old : fresh), QStringLiteral("up|"));
+        ASSERT_TRUE(writeFile(local(name), c.upload ? fresh : old));
+        m_service.service().log().clear();
+        m_messages.clear();
+        CloudFault fault;
+        c.shape(fault);
+        // Every request when every try is to break: the network layer may
+        // send a request twice.
+        fault.remaining = c.breaks == kTries ? -1 : c.breaks;
+        m_service.service().faults().set(c.upload ? QStringLiteral("PUT") : QStringLiteral("GET"), fault);
+        RecordingInformer informer;
+        if (c.upload)
+            m_client->queueUpload(remote(name), local(name), &informer);
+        else
+            m_client->queueDownload(remote(name), local(name), &informer);
+        ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+        m_service.service().faults().clearAll();
+
+        QString blob;
+        qint64 size = 0;
+        const QByteArray received = c.upload
+            ? (m_service.service().store().file(remote(name), &blob, &size) ? readFile(blob) : QByteArray())
+            : readFile(local(name));
+        const QString side = c.upload ? QStringLiteral("up|") : QStringLiteral("down|");
+        ASSERT_EQ(informer.count(), 1);
+        if (!c.failure) {
+            EXPECT_EQ(informer.calls().value(0).toStdString(), side.toStdString());
+            EXPECT_EQ(received, fresh);
+            EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+        } else {
+            const QString message = informer.calls().value(0).mid(side.size());
+            EXPECT_TRUE(message.startsWith(QLatin1String(c.failure))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("tried %1 times)").arg(kTries))) << message.toStdString();
+            EXPECT_EQ(received, old);
+            EXPECT_TRUE(spinUntil([&] { return m_messages.contains(QStringLiteral("1: ") + message); }));
+        }
+        if (!c.upload) {
+            // The service saw each break (a stalled one when it went on).
+            EXPECT_TRUE(spinUntil([&] { return logCount(QStringLiteral("broken off after")) == c.breaks; }))
+                << m_service.service().log().text().toStdString();
+        }
+    }
+}
+
+// Time the transfer thread itself is held up (a slow disk, a loaded
+// machine) is no silence of the storage: a download whose thread was held
+// past the time-out while the storage went on sending goes through in one
+// try.
+TEST_F(TransferTest, AThreadHeldUpOnItsOwnSideDoesNotGiveUp)
+{
+    constexpr int kShortTimeoutMs = 300;
+    // Sent slowly, so the download is under way when the thread is held and
+    // the storage goes on sending meanwhile.
+    const QByteArray fresh = pattern(2 * 1024 * 1024, 6);
+    ASSERT_EQ(uploadBytes(QStringLiteral("held.wav"), fresh), QStringLiteral("up|"));
+    CloudFault slow;
+    slow.trickleBytes = 64 * 1024;
+    slow.trickleIntervalMs = 25;
+    slow.remaining = 1;
+    m_service.service().faults().set(QStringLiteral("GET"), slow);
+    m_storage->setReplyTimeout(kShortTimeoutMs);
+    StallingProgress progress(4 * kShortTimeoutMs);
+    m_client->setProgressHandler(&progress);
+    m_service.service().log().clear();
+    RecordingInformer informer;
+    m_client->queueDownload(remote(QStringLiteral("held.wav")), local(QStringLiteral("held.wav")), &informer);
+    ASSERT_TRUE(spinUntil([&] { return informer.count() >= 1; }));
+    m_client->setProgressHandler(nullptr);
+    EXPECT_TRUE(progress.stalled());
+    EXPECT_EQ(informer.calls(), QStringList{QStringLiteral("down|")});
+    EXPECT_EQ(readFile(local(QStringLiteral("held.wav"))), fresh);
+    EXPECT_EQ(logCount(QStringLiteral("storage GET")), 1) << m_service.service().log().text().toStdString();
 }
 
 // An upload counts only when the storage took it with a 2xx status.
@@ -308,7 +455,9 @@ TEST_F(TransferTest, RefusedOrCutUploadsSendNoTrafficReport)
         m_service.service().log().clear();
         CloudFault fault;
         c.shape(fault);
-        fault.remaining = 1;
+        // Every request: each try of one that broke off meets it too, and
+        // the network layer may send a request twice.
+        fault.remaining = -1;
         m_service.service().faults().set(QLatin1String(c.key), fault);
         const QString outcome = uploadBytes(QStringLiteral("refused.wav"), pattern(kFileBytes, 9));
         m_service.service().faults().clearAll();

@@ -1,6 +1,9 @@
 // Reads arbitrary bytes as the peak file of a fixed stereo WAV file: a file
 // that is accepted must fit the audio, peak reads at every zoom must stay
-// inside the caller's columns, and a refused file is rebuilt into one that fits.
+// inside the caller's columns, and a refused file is rebuilt into one that
+// fits. The files lie in memory.
+#include "fuzzsetup.h"
+
 #include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zuwavefile.h"
 
@@ -22,12 +25,13 @@ constexpr int kChannels = 2;
 constexpr qint64 kFrames = 20000;
 constexpr double kRate = 48000.0;
 constexpr int kColumns = 97;
+constexpr unsigned long kBuildPollMicroseconds = 100;
 // Frames per pixel of the reads: fine, at a block, between and coarse.
 const double kFramesPerPixel[] = {100.0, 256.0, 700.5, 1024.0, 30000.0};
 
 struct Fixture
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{fuzzScratchTemplate()};
     QString audioPath;
     QString peakPath;
 };
@@ -94,9 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         && QFileInfo(f.peakPath).size() < ZuAudioImageFile::requiredFileSize(kFrames, kChannels))
         __builtin_trap();
     readAtEveryZoom(peaks);
-    // A refused file is rebuilt into one that fits.
+    // A refused file is rebuilt into one that fits. The wait sleeps: a
+    // yielding one spends the processor the builder needs.
     while (peaks.isBuilding())
-        QThread::yieldCurrentThread();
+        QThread::usleep(kBuildPollMicroseconds);
     if (!peaks.isReady())
         __builtin_trap();
     readAtEveryZoom(peaks);

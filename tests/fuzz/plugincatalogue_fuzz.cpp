@@ -2,6 +2,9 @@
 // catalogue is kept aside, and the document then has its root, answers
 // about every path it names and records a new module; what it saves, with
 // a name made of the input's UTF-16 units, reads back whole and exactly.
+// The catalogue lies in memory.
+#include "fuzzsetup.h"
+
 #include "framework/zuutilities.h"
 #include "plugins/zumox3plugindescription.h"
 #include "plugins/zumox3pluginlist.h"
@@ -29,7 +32,7 @@ QString s_module;
 extern "C" void orvantaFuzzSetUp()
 {
     // The catalogue lives in the application data folder: a private one.
-    s_data = new QTemporaryDir;
+    s_data = new QTemporaryDir(fuzzScratchTemplate());
     qputenv("XDG_DATA_HOME", s_data->path().toLocal8Bit());
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));

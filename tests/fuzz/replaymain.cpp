@@ -3,7 +3,8 @@
 // of binary formats are kept as text: a file named *.hex holds hexadecimal
 // byte pairs, with "#" starting a comment to the end of its line.
 // With "--decode-to <folder>" first, the inputs are written there as raw
-// files instead, a seed corpus for the libFuzzer executable.
+// files instead, a seed corpus for the libFuzzer executable; the target's
+// set-up does not run then.
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -56,8 +57,6 @@ int replayFile(const QString& path, const QString& decodeTo)
 
 int main(int argc, char** argv)
 {
-    if (orvantaFuzzSetUp)
-        orvantaFuzzSetUp();
     int inputs = 0;
     int failures = 0;
     int first = 1;
@@ -67,6 +66,11 @@ int main(int argc, char** argv)
         QDir().mkpath(decodeTo);
         first = 3;
     }
+    // Decoding runs no input through the target, so it sets nothing up (a
+    // target's set-up may make an application object that lives until the
+    // end).
+    if (decodeTo.isEmpty() && orvantaFuzzSetUp)
+        orvantaFuzzSetUp();
     for (int i = first; i < argc; ++i) {
         const QString arg = QFile::decodeName(argv[i]);
         if (arg.startsWith(QLatin1Char('-')))

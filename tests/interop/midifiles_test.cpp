@@ -32,6 +32,21 @@ protected:
         return process.readAllStandardOutput();
     }
 
+    // The Standard MIDI File csvmidi makes of the text, <name>.mid.
+    QString makeWithCsvmidi(const QByteArray& csv, const QString& name)
+    {
+        const QString csvPath = m_dir.filePath(name + QStringLiteral(".csv"));
+        const QString midiPath = m_dir.filePath(name + QStringLiteral(".mid"));
+        QFile out(csvPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size()) {
+            ADD_FAILURE() << "cannot write " << csvPath.toStdString();
+            return midiPath;
+        }
+        out.close();
+        run(QStringLiteral(ORVANTA_CSVMIDI), {csvPath, midiPath});
+        return midiPath;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -94,13 +109,7 @@ TEST_F(MidiInteropTest, WeReadWhatCsvmidiMakes)
                              "2, 1440, Pitch_bend_c, 3, 8192\n"
                              "2, 1440, End_track\n"
                              "0, 0, End_of_file\n";
-    const QString csvPath = m_dir.filePath("theirs.csv");
-    const QString midiPath = m_dir.filePath("theirs.mid");
-    QFile out(csvPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(csv);
-    out.close();
-    run(QStringLiteral(ORVANTA_CSVMIDI), {csvPath, midiPath});
+    const QString midiPath = makeWithCsvmidi(csv, QStringLiteral("theirs"));
 
     ZuMidiFileReader reader;
     ASSERT_TRUE(reader.read(midiPath));
@@ -125,6 +134,31 @@ TEST_F(MidiInteropTest, WeReadWhatCsvmidiMakes)
     EXPECT_EQ(reader.numerator(), 6);
     EXPECT_EQ(reader.denominator(), 3);
     EXPECT_DOUBLE_EQ(reader.tempo(), 60.0);
+}
+
+TEST_F(MidiInteropTest, WeReadALargeSongCsvmidiMakes)
+{
+    // Half a million events: 16 channels of notes, on and off in turn, a
+    // tick apart; at 120 bpm and 480 ticks per quarter, 960 ticks a second.
+    constexpr int kEvents = 500000;
+    constexpr int kChannels = 16;
+    QByteArray csv = "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n";
+    csv.reserve(kEvents * 32);
+    for (int i = 0; i < kEvents; ++i) {
+        const int key = 36 + (i / 2) % 48;
+        csv += "1, " + QByteArray::number(i) + (i % 2 ? ", Note_off_c, " : ", Note_on_c, ")
+               + QByteArray::number(i % kChannels) + ", " + QByteArray::number(key) + (i % 2 ? ", 0\n" : ", 90\n");
+    }
+    csv += "1, " + QByteArray::number(kEvents) + ", End_track\n0, 0, End_of_file\n";
+    const QString midiPath = makeWithCsvmidi(csv, QStringLiteral("song"));
+
+    ZuMidiFileReader reader;
+    ASSERT_TRUE(reader.read(midiPath)) << reader.errorString().toStdString();
+    ASSERT_EQ(reader.events().size(), kEvents);
+    const ZuMidiEvent* last = reader.events().last();
+    EXPECT_EQ(last->statusByte(), 0x80 | ((kEvents - 1) % kChannels));
+    EXPECT_NEAR(last->time(), (kEvents - 1) / 960.0, 1e-9);
+    EXPECT_NEAR(reader.length(), kEvents / 960.0, 1e-9);
 }
 
 } // namespace

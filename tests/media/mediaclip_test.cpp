@@ -10,13 +10,18 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "midi/zumidievent.h"
+#include "midi/zumidifileloader.h"
+#include "midi/zumidifilereader.h"
+#include "support/testwait.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDomDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -448,6 +453,72 @@ TEST_F(MediaClipTest, MidiClipTakesTheFileEventsAndEndsAtTheLastOne)
     EXPECT_EQ(clip->midiEvents().size(), 2);
     clip->clearMidiEvents();
     EXPECT_TRUE(clip->midiEvents().isEmpty());
+}
+
+// A reader that notes where and how often it reads.
+class NotingReader : public ZuMidiFileReader
+{
+public:
+    NotingReader(std::atomic<QThread*>* thread, std::atomic<int>* reads)
+        : m_thread(thread)
+        , m_reads(reads)
+    {
+    }
+    bool read(const QString& path) override
+    {
+        *m_thread = QThread::currentThread();
+        ++*m_reads;
+        return ZuMidiFileReader::read(path);
+    }
+
+private:
+    std::atomic<QThread*>* m_thread;
+    std::atomic<int>* m_reads;
+};
+
+TEST_F(MediaClipTest, LargeMidiFilesAreReadOffTheGuiThread)
+{
+    // A note every tick: four bytes each, too many to read at once.
+    constexpr int kNotes = 100000;
+    QList<double> seconds;
+    for (int i = 0; i < kNotes; ++i)
+        seconds.append(i / 960.0);
+    const QByteArray bytes = midiFileBytes(seconds, 110.0);
+    ASSERT_GT(bytes.size(), ZuMidiFileLoader::kReadAtOnceBytes);
+    ASSERT_TRUE(writeBytes(path("large.mid"), bytes));
+    ASSERT_TRUE(writeBytes(path("other.mid"), bytes));
+    std::atomic<QThread*> thread{nullptr};
+    std::atomic<int> reads{0};
+    ZuMidiFileLoader::setReaderFactory([&] { return std::make_unique<NotingReader>(&thread, &reads); });
+
+    // Two clips of each file wait for one read of it; one goes before its
+    // read ends.
+    ClipPtr first = makeClip(ZuMediaFile::kMidi);
+    ClipPtr second = makeClip(ZuMediaFile::kMidi);
+    ClipPtr gone = makeClip(ZuMediaFile::kMidi);
+    ClipPtr stays = makeClip(ZuMediaFile::kMidi);
+    for (ZuMediaClip* clip : {first.get(), second.get(), gone.get(), stays.get()}) {
+        clip->setMediaFile(path(clip == gone.get() || clip == stays.get() ? "other.mid" : "large.mid"));
+        clip->setTimes(0, 2, 0);
+        EXPECT_EQ(clip->mediaFileObject(), nullptr);
+    }
+    QSignalSpy lengthened(first.get(), &ZuMediaClip::clipParamtersChanged);
+    gone.reset();
+    EXPECT_TRUE(spinUntil([&] {
+        return first->midiEvents().size() == kNotes && second->midiEvents().size() == kNotes
+               && stays->midiEvents().size() == kNotes;
+    }));
+    ZuMidiFileLoader::setReaderFactory({});
+
+    EXPECT_EQ(reads, 2);
+    EXPECT_NE(thread.load(), nullptr);
+    EXPECT_NE(thread.load(), QThread::currentThread());
+    ASSERT_NE(first->mediaFileObject(), nullptr);
+    EXPECT_EQ(first->mediaFileObject(), second->mediaFileObject());
+    EXPECT_EQ(first->mediaLength(), 110.0);
+    // Lengthened to its last event in one change, not one per event.
+    EXPECT_DOUBLE_EQ(first->duration(), (kNotes - 1) / 960.0);
+    EXPECT_EQ(lengthened.count(), 1);
 }
 
 TEST_F(MediaClipTest, MediaFileListsFollowChildClipsAndExistence)

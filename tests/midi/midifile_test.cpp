@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace orvanta::test;
@@ -173,11 +176,105 @@ TEST(MidiFileReaderTest, RefusesMalformedFilesWhole)
         EXPECT_EQ(reader.headerValid(), c.headerValid);
     }
 
+    // A file of meta events keeps what they said; each refusal says why.
+    ZuMidiFileReader refused;
+    EXPECT_FALSE(refused.readData("MThd"));
+    EXPECT_FALSE(refused.errorString().isEmpty());
+    EXPECT_TRUE(refused.readData(smfHeader(0, 1) + smfTrack("00903c64")));
+    EXPECT_TRUE(refused.errorString().isEmpty());
+
     // A file of meta events keeps what they said.
     ZuMidiFileReader reader;
     EXPECT_FALSE(reader.readData(smfHeader(0, 1) + smfTrack("00ff51030f4240 9260ff2f00")));
     EXPECT_DOUBLE_EQ(reader.tempo(), 60.0);
     EXPECT_DOUBLE_EQ(reader.length(), 5.0);
+}
+
+// What one read did in a process of its own: its result and how far the
+// process's resident memory peaked above where it started.
+struct ChildRead
+{
+    bool read = false;
+    int events = -1;
+    bool refusedForCount = false;
+    qint64 peakGrowthKiB = -1;
+};
+
+qint64 peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+ChildRead readInChild(const QByteArray& bytes)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        // The file is in memory already (the parent made it), shared.
+        const qint64 before = peakResidentKiB();
+        ChildRead result;
+        {
+            ZuMidiFileReader reader;
+            result.read = reader.readData(bytes);
+            result.events = reader.events().size();
+            result.refusedForCount = reader.errorString().contains(QString::number(ZuMidiFileReader::kMaxEvents));
+        }
+        result.peakGrowthKiB = peakResidentKiB() - before;
+        const bool written = write(pipeEnds[1], &result, sizeof result) == ssize_t(sizeof result);
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    ChildRead result;
+    if (child < 0 || read(pipeEnds[0], &result, sizeof result) != ssize_t(sizeof result))
+        result = ChildRead();
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return result;
+}
+
+TEST(MidiFileReaderTest, RefusesMoreEventsThanASongHoldsBeforeMakingThem)
+{
+    constexpr int kLimit = ZuMidiFileReader::kMaxEvents;
+    // Just under the size cap, notes of 3 bytes: 22 million of them.
+    const int hostileNotes = int((ZuMidiFileReader::kMaxFileSize - 64) / 3);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+        int events;
+    };
+    const Case cases[] = {
+        {"a large song", smfRunningNotes(500000, 1), true, 500000},
+        {"as many events as allowed", smfRunningNotes(kLimit, 1), true, kLimit},
+        {"one event more", smfRunningNotes(kLimit + 1, 1), false, 0},
+        {"22 million notes under the size cap", smfRunningNotes(hostileNotes), false, 0},
+    };
+    qint64 allowedGrowth = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.bytes.size(), ZuMidiFileReader::kMaxFileSize);
+        const ChildRead child = readInChild(c.bytes);
+        ASSERT_GE(child.peakGrowthKiB, 0) << "the child did not report";
+        EXPECT_EQ(child.read, c.read);
+        EXPECT_EQ(child.events, c.events);
+        EXPECT_EQ(child.refusedForCount, !c.read);
+        if (c.events == kLimit)
+            allowedGrowth = child.peakGrowthKiB;
+        // A refused file makes no event: it costs well under what the
+        // largest file that reads costs, whatever its size.
+        if (!c.read) {
+            ASSERT_GT(allowedGrowth, 0);
+            EXPECT_LT(child.peakGrowthKiB, allowedGrowth / 2);
+        }
+    }
 }
 
 TEST(MidiFileReaderTest, EachReadStartsItsLengthAndEventsAfresh)

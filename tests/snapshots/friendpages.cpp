@@ -42,7 +42,12 @@ class MailboxClient : public ZuMediaProjectClient
 {
 public:
     using ZuMediaProjectClient::ZuMediaProjectClient;
-    ~MailboxClient() override { qDeleteAll(m_received); }
+    ~MailboxClient() override
+    {
+        // The threads call the overrides: they end before this part goes.
+        stopThreads();
+        qDeleteAll(m_received);
+    }
     QList<ZuNetMessage*> receivedMessages() override { return m_received; }
 
     void receive(int type, qint64 sender, qint64 date, const QString& text)

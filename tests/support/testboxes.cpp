@@ -111,10 +111,15 @@ void answerNextBoxWithButton(const QString& name)
 
 void answerNextInput(const QString& text, bool accepted)
 {
+    answerNextInput(text, accepted, {});
+}
+
+void answerNextInput(const QString& text, bool accepted, const std::function<void()>& whileOpen)
+{
     ZuBoxAnswer a;
     a.text = text;
     a.accepted = accepted;
-    enqueue(ZuBoxRequest::TextInput, a);
+    enqueue(ZuBoxRequest::TextInput, a, whileOpen);
 }
 
 void answerNextSaveFile(const QString& path, bool accepted)

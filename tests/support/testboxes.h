@@ -21,6 +21,8 @@ void answerNextBox(int button, const std::function<void()>& whileOpen);
 void answerNextBoxWithButton(const QString& name);
 // The next input dialog is answered with this text (accepted or cancelled).
 void answerNextInput(const QString& text, bool accepted = true);
+// The same, running the action first while the dialog is open.
+void answerNextInput(const QString& text, bool accepted, const std::function<void()>& whileOpen);
 // The next save-file dialog is answered with this path (chosen or cancelled).
 void answerNextSaveFile(const QString& path, bool accepted = true);
 // The next open-file dialog is answered with this path (chosen or cancelled).

@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <chrono>
@@ -706,15 +707,51 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
     }
     const CloudFault shape = fault.value_or(CloudFault());
     auto stalled = std::make_shared<bool>(false);
+    // What went out, for a second log entry when the body breaks off.
+    struct Sending
+    {
+        qint64 sent = 0;
+        QString why;
+        QElapsedTimer clock;
+    };
+    auto sending = std::make_shared<Sending>();
+    sending->clock.start();
     response.status = shape.httpStatus ? shape.httpStatus : kStatusOk;
     response.set_content_provider(
         size_t(size), kOctetType,
-        [this, file, shape, stalled](size_t offset, size_t length, httplib::DataSink& sink) {
+        [this, file, shape, stalled, sending](size_t offset, size_t length, httplib::DataSink& sink) {
             const qint64 piece = nextPiece(shape, stalled.get(), qint64(offset), qMin<qint64>(kFileChunk, qint64(length)));
-            if (piece <= 0 || !file->seek(qint64(offset)))
+            if (piece <= 0) {
+                sending->why = QStringLiteral("a fault ended it");
                 return false;
+            }
+            if (!file->seek(qint64(offset))) {
+                sending->why = QStringLiteral("the blob could not be read");
+                return false;
+            }
             const QByteArray bytes = file->read(piece);
-            return !bytes.isEmpty() && sink.write(bytes.constData(), size_t(bytes.size()));
+            if (bytes.isEmpty()) {
+                sending->why = QStringLiteral("the blob could not be read");
+                return false;
+            }
+            if (!sink.write(bytes.constData(), size_t(bytes.size()))) {
+                sending->why = QStringLiteral("the client took nothing for %1 s or left").arg(kWriteTimeoutSeconds);
+                return false;
+            }
+            sending->sent = qint64(offset) + bytes.size();
+            return true;
+        },
+        [this, entry, size, sending](bool success) {
+            if (success)
+                return;
+            CloudRequestLog::Entry broken = entry;
+            broken.contentBytes = sending->sent;
+            broken.outcome = QStringLiteral("broken off after %1 of %2 bytes, %3 s in: %4")
+                                 .arg(sending->sent)
+                                 .arg(size)
+                                 .arg(double(sending->clock.elapsed()) / 1000.0, 0, 'f', 1)
+                                 .arg(sending->why.isEmpty() ? QStringLiteral("the connection ended") : sending->why);
+            m_log.add(broken);
         });
 }
 

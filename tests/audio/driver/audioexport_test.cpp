@@ -24,8 +24,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -443,21 +445,36 @@ TEST_F(AudioExportTest, cancellingRemovesTheFileAndStillAnswersTrue)
     expectTransportRewound();
 }
 
-TEST_F(AudioExportTest, aWriteErrorStopsAndLeavesNoFile)
+TEST_F(AudioExportTest, aWriteErrorStopsLeavesNoFileAndSaysWhy)
 {
     // A disk that fills up after the first blocks.
-    FileSizeLimit full(kFullDiskBytes);
-    if (!full.active())
-        GTEST_SKIP() << "no file size limit here";
-    const QString file = path(QStringLiteral("full.wav"));
+    {
+        FileSizeLimit full(kFullDiskBytes);
+        if (!full.active())
+            GTEST_SKIP() << "no file size limit here";
+        const QString file = path(QStringLiteral("full.wav"));
+        RecordingApplication application;
+        constexpr double kSeconds = 10.0;
+        EXPECT_FALSE(exportRange(file, 0.0, kSeconds, &application));
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_LT(source->positions.size(), size_t(kSeconds * kRate / kBlock)) << "the export went on writing";
+        ASSERT_FALSE(application.reports.empty());
+        EXPECT_EQ(application.reports.back().second.toStdString(),
+                  QStringLiteral("Export Audio failed: cannot write full.wav: %1.")
+                      .arg(QString::fromLocal8Bit(std::strerror(EFBIG)))
+                      .toStdString());
+        expectTransportRewound();
+    }
+    // A target that cannot be replaced: a folder of that name.
+    const QString folder = path(QStringLiteral("folder.wav"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
     RecordingApplication application;
-    constexpr double kSeconds = 10.0;
-    EXPECT_FALSE(exportRange(file, 0.0, kSeconds, &application));
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_LT(source->positions.size(), size_t(kSeconds * kRate / kBlock)) << "the export went on writing";
+    EXPECT_FALSE(exportRange(folder, 0.0, 0.1, &application));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
     ASSERT_FALSE(application.reports.empty());
-    EXPECT_NE(application.reports.back().second, kSucceeded);
-    expectTransportRewound();
+    const QString last = application.reports.back().second;
+    EXPECT_TRUE(last.startsWith(QStringLiteral("Export Audio failed: cannot replace folder.wav: "))) << last.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "the export was left aside";
 }
 
 TEST_F(AudioExportTest, exportEqualsTheOnlineRender)

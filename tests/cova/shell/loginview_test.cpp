@@ -18,6 +18,7 @@
 #include "framework/imagepath.h"
 #include "framework/zusettingsstore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -82,6 +83,10 @@ protected:
         QTest::keyClicks(field, text);
     }
 
+    // Runs what the page queued: its password fill, and what its close
+    // left the keyring for later.
+    static void runQueued() { QCoreApplication::processEvents(); }
+
     QWidget m_window;
     std::unique_ptr<CovaLoginView> m_view;
 };
@@ -141,6 +146,7 @@ TEST_F(LoginViewTest, RememberedPairAfterLogInAndClose)
         m_store->clear();
         rememberBob();
         CovaLoginView* view = makeView();
+        runQueued();
         EXPECT_EQ(view->userNameField()->text(), kBob);
         EXPECT_EQ(view->passwordField()->text(), bobPassword);
         if (!c.box)
@@ -153,11 +159,13 @@ TEST_F(LoginViewTest, RememberedPairAfterLogInAndClose)
         if (c.good) {
             EXPECT_EQ(setting("credentials/userName"), c.box ? kAlice : QString());
             m_client->logout();
+            runQueued();
         }
         // After the log-out the page shows what is remembered; the user types on.
         type(view->userNameField(), QStringLiteral("carol"));
         type(view->passwordField(), c.emptyPasswordAtClose ? QString() : QStringLiteral("typed-later"));
         m_view.reset();
+        runQueued();
 
         EXPECT_EQ(setting("credentials/userName"), QLatin1String(c.nameAfter));
         EXPECT_EQ(m_store->passwords(), c.storeAfter);
@@ -187,6 +195,8 @@ TEST_F(LoginViewTest, LogOutRefillsTheFields)
         type(view->passwordField(), QStringLiteral("scribble"));
         m_client->logout();
         EXPECT_EQ(view->userNameField()->text(), QLatin1String(c.name));
+        EXPECT_TRUE(view->passwordField()->text().isEmpty()) << "filled later, outside the client's signal";
+        runQueued();
         EXPECT_EQ(view->passwordField()->text(), c.password ? CloudSession::password(kAlice) : QString());
         m_view.reset();
     }
@@ -202,6 +212,7 @@ TEST_F(LoginViewTest, WithoutKeyringNothingIsRemembered)
     QTest::mouseClick(view->logInButton(), Qt::LeftButton);
     ASSERT_TRUE(m_client->isLoggedIn());
     m_client->logout();
+    runQueued();
     EXPECT_EQ(view->userNameField()->text(), kAlice) << "the name is no secret";
     EXPECT_TRUE(view->passwordField()->text().isEmpty());
     m_view.reset();
@@ -209,6 +220,48 @@ TEST_F(LoginViewTest, WithoutKeyringNothingIsRemembered)
     const QStringList keys = ZuSettingsStore::open()->allKeys();
     for (const QString& key : keys)
         EXPECT_NE(ZuSettingsStore::open()->value(key).toString(), CloudSession::password(kAlice)) << key.toStdString();
+}
+
+// The keyring runs an event loop of its own while it answers, in which the
+// page may close: the page waits on it neither inside the client's signal
+// nor in its destructor, and looks that it is still there afterwards.
+TEST_F(LoginViewTest, ASlowKeyringNeverWaitsInsideALogOutOrAClose)
+{
+    CovaCredentials::setSaved(true);
+    CovaLoginView* view = makeView();
+    runQueued();
+    type(view->userNameField(), kAlice);
+    type(view->passwordField(), CloudSession::password(kAlice));
+    QTest::keyClick(view->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(m_client->isLoggedIn());
+
+    // The refill after a log-out: the page closes while the keyring reads.
+    bool inLogOut = false;
+    bool waitedInLogOut = false;
+    m_store->waitNextRunning([&] {
+        waitedInLogOut = inLogOut;
+        m_view.reset();
+    });
+    inLogOut = true;
+    m_client->logout();
+    inLogOut = false;
+    ASSERT_NE(m_view, nullptr);
+    runQueued();
+    EXPECT_EQ(m_view, nullptr);
+    EXPECT_FALSE(waitedInLogOut);
+    // Closed before the password came back: it is still remembered.
+    EXPECT_TRUE(m_store->passwords().contains(kAlice));
+
+    // A close that forgets the password leaves the keyring for later.
+    CovaCredentials::setSaved(false);
+    makeView();
+    runQueued();
+    const int before = m_store->operations();
+    m_view.reset();
+    EXPECT_EQ(m_store->operations(), before);
+    EXPECT_TRUE(m_store->passwords().contains(kAlice));
+    runQueued();
+    EXPECT_FALSE(m_store->passwords().contains(kAlice));
 }
 
 TEST_F(LoginViewTest, LogInByButtonAndByReturnInEitherField)

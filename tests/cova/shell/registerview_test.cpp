@@ -17,10 +17,12 @@
 #include "framework/qguivalue.h"
 #include "framework/zusettingsstore.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace orvanta::test;
@@ -54,6 +56,10 @@ protected:
         m_view = std::make_unique<CovaRegisterView>(nullptr, m_client.get());
         return m_view.get();
     }
+
+    // Runs what the view queued: its password fill, and what its close
+    // left the keyring for later.
+    static void runQueued() { QCoreApplication::processEvents(); }
 
     QGuiValue* value(int id) const { return m_client->valueById(id); }
     bool enabled(int id) const { return value(id)->isEnabled(); }
@@ -256,9 +262,11 @@ TEST_F(RegisterViewTest, CredentialsFollowTheSavedSetting)
         // Closing keeps what the log-in left; typing alone is never remembered.
         m_view->nameField()->setText(QStringLiteral("typed"));
         m_view.reset();
+        runQueued();
         EXPECT_EQ(CovaCredentials::userName(), saved ? kAlice : QString());
         // A new view starts with what is remembered.
         makeView();
+        runQueued();
         EXPECT_EQ(m_view->nameField()->text(), saved ? kAlice : QString());
         EXPECT_EQ(m_view->passwordField()->text(), saved ? CloudSession::password(kAlice) : QString());
         m_view.reset();
@@ -277,6 +285,49 @@ TEST_F(RegisterViewTest, ForgottenPasswordReportsWhatTheClientDid)
     // The service has no such operation: no claim that a password went out.
     EXPECT_EQ(m_messages,
               QStringList{QStringLiteral("0: Could not send new password. Please get in contact with the support group")});
+}
+
+// A box runs its own loop, in which the view may close: each action looks
+// that the view is still there before it goes on, and its value still goes
+// back to 0.
+TEST_F(RegisterViewTest, AViewClosedFromInsideItsBoxIsLeftAlone)
+{
+    struct Case
+    {
+        const char* name;
+        int action;
+        std::function<void(const std::function<void()>&)> answer;
+    };
+    const Case cases[] = {
+        {"forgotten password", ZuMediaProjectClient::kForgetUserPassword,
+         [](const std::function<void()>& close) { answerNextInput(QStringLiteral("a@example.org"), true, close); }},
+        {"delete account, first question", ZuMediaProjectClient::kDeleteUser,
+         [](const std::function<void()>& close) { answerNextBox(QMessageBox::Yes, close); }},
+        {"delete account, second question", ZuMediaProjectClient::kDeleteUser,
+         [](const std::function<void()>& close) {
+             answerNextBox(QMessageBox::Yes);
+             answerNextBox(QMessageBox::Yes, close);
+         }},
+        {"create with passwords that differ", ZuMediaProjectClient::kCreateUser,
+         [](const std::function<void()>& close) { answerNextBox(QMessageBox::Ok, close); }},
+    };
+    const int unregisters = requests(kRequestUnregister);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        makeView();
+        runQueued();
+        value(ZuMediaProjectClient::kMe)->setValue(1.0);
+        fill(QStringLiteral("erin"), QStringLiteral("secret1"), QStringLiteral("secret2"),
+             QStringLiteral("erin@example.org"), QStringLiteral("erin@example.org"));
+        c.answer([this] { m_view.reset(); });
+        value(c.action)->setValue(1.0);
+        EXPECT_EQ(m_view, nullptr);
+        EXPECT_EQ(value(c.action)->value(), 0.0);
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(QLatin1Char('\n')).toStdString();
+        value(ZuMediaProjectClient::kMe)->setValue(0.0);
+    }
+    EXPECT_EQ(requests(kRequestUnregister), unregisters);
 }
 
 TEST_F(RegisterViewTest, TheRegisteringPageHandsOverToTheLogInPage)

@@ -40,6 +40,8 @@ class DoublingClient : public ZuMediaProjectClient
 {
 public:
     using ZuMediaProjectClient::ZuMediaProjectClient;
+    // The threads call the overrides: they end before this part goes.
+    ~DoublingClient() override { stopThreads(); }
     QList<ZuMediaProjectBuddy*> buddies() override
     {
         QList<ZuMediaProjectBuddy*> list = ZuMediaProjectClient::buddies();

@@ -48,6 +48,8 @@ class ChatClient : public ZuMediaProjectClient
 {
 public:
     using ZuMediaProjectClient::ZuMediaProjectClient;
+    // The threads call the overrides: they end before this part goes.
+    ~ChatClient() override { stopThreads(); }
     QString nameOfBuddy(quint64 userId) override
     {
         return m_names.contains(userId) ? m_names.value(userId) : ZuMediaProjectClient::nameOfBuddy(userId);

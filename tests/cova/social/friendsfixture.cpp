@@ -13,6 +13,8 @@ using namespace orvanta::test;
 
 MailClient::~MailClient()
 {
+    // The threads call the overrides: they end before this part goes.
+    stopThreads();
     qDeleteAll(m_received);
     qDeleteAll(m_sent);
 }

@@ -29,6 +29,8 @@ public:
     }
     ~ListClient() override
     {
+        // The threads call the overrides: they end before this part goes.
+        stopThreads();
         qDeleteAll(m_received);
         qDeleteAll(m_sent);
     }

@@ -25,6 +25,8 @@ public:
         : ZuMediaProjectClient(nullptr, {}, 0, QStringLiteral("cova"))
     {
     }
+    // The threads call the overrides: they end before this part goes.
+    ~SendingClient() override { stopThreads(); }
     bool handleMessage(ZuNetMessage* message, bool act) override
     {
         ++m_calls;

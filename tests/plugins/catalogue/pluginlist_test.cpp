@@ -427,6 +427,12 @@ TEST_F(PluginListTest, ADocumentThatDoesNotReadWholeKeepsWhatItCan)
         {"cut short in the third entry",
          head + entry(crashed, "C", false) + entry(good, "G", true) + entry(last, "L", false).left(60),
          {crashed, good}, QStringLiteral("G")},
+        // The stream reader takes the attribute; saved, it would not read back.
+        {"an attribute name XML does not allow",
+         head + entry(crashed, "C", false)
+             + entry(good, "G", true).replace("<Values ", "<Values create\x7f" "=\"\" ")
+             + entry(last, "L", false) + tail,
+         {crashed, good, last}, QStringLiteral("G")},
         {"an unclosed element inside the second entry",
          head + entry(crashed, "C", false) + "<Plugin path=\"" + good.toUtf8() + "\"><Info valid=\"1\">" + tail,
          {crashed}, QString()},

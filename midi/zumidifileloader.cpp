@@ -1,0 +1,70 @@
+#include "midi/zumidifileloader.h"
+
+#include "midi/zumidifile.h"
+#include "midi/zumidifilereader.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThreadPool>
+
+namespace {
+
+// Set and read on the thread that calls load.
+ZuMidiFileLoader::ReaderFactory& readerFactory()
+{
+    static ZuMidiFileLoader::ReaderFactory factory;
+    return factory;
+}
+
+std::unique_ptr<ZuMidiFileReader> newReader()
+{
+    const ZuMidiFileLoader::ReaderFactory& factory = readerFactory();
+    return factory ? factory() : std::make_unique<ZuMidiFileReader>();
+}
+
+// The file object over a finished read, made on the thread that gets it.
+ZuMidiFile* fileOf(const QString& path, ZuMidiFileReader& reader, bool read)
+{
+    if (!read) {
+        ZuMidiFileLoader::logFailure(path, reader.errorString());
+        return nullptr;
+    }
+    auto* file = new ZuMidiFile(path);
+    file->takeRead(reader, read);
+    return file;
+}
+
+} // namespace
+
+void ZuMidiFileLoader::load(const QString& path, const Done& done)
+{
+    std::shared_ptr<ZuMidiFileReader> reader = newReader();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        const bool read = reader->read(path);
+        done(fileOf(path, *reader, read));
+        return;
+    }
+    // The application object outlives the pool's workers (its destructor
+    // waits for them), so the result always has somewhere to go.
+    QThreadPool::globalInstance()->start([application, reader, path, done] {
+        const bool read = reader->read(path);
+        QMetaObject::invokeMethod(
+            application, [reader, path, done, read] { done(fileOf(path, *reader, read)); }, Qt::QueuedConnection);
+    });
+}
+
+bool ZuMidiFileLoader::readsAside(const QString& path)
+{
+    return QFileInfo(path).size() > kReadAtOnceBytes;
+}
+
+void ZuMidiFileLoader::logFailure(const QString& path, const QString& reason)
+{
+    qWarning("MIDI file %s not read: %s", qUtf8Printable(path), qUtf8Printable(reason));
+}
+
+void ZuMidiFileLoader::setReaderFactory(const ReaderFactory& factory)
+{
+    readerFactory() = factory;
+}

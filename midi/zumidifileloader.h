@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ZuMidiFile;
+class ZuMidiFileReader;
+
+// Reads MIDI files on a worker thread, so that a large file never holds up
+// the thread that wants it (the GUI thread, for clips).
+class ZuMidiFileLoader
+{
+public:
+    // Files up to this size are read at once by the caller: at most about
+    // 90,000 events, a few milliseconds.
+    static constexpr qint64 kReadAtOnceBytes = 256 * 1024;
+
+    // Gets the loaded file (the one reference, now the callee's) or null
+    // when the file did not read (the reason is logged).
+    using Done = std::function<void(ZuMidiFile* file)>;
+    using ReaderFactory = std::function<std::unique_ptr<ZuMidiFileReader>()>;
+
+    // Reads the file on a worker thread and calls done on the application
+    // object's thread; without an application object it reads at once.
+    static void load(const QString& path, const Done& done);
+    // Whether a file is large enough to be read on a worker.
+    static bool readsAside(const QString& path);
+    // Logs why a file did not read.
+    static void logFailure(const QString& path, const QString& reason);
+    // Makes the readers of later loads, on the thread that calls load (tests
+    // see through it which thread reads); an empty function restores the
+    // plain reader.
+    static void setReaderFactory(const ReaderFactory& factory);
+};
