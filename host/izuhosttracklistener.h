@@ -19,4 +19,7 @@ public:
     virtual void colorChanged() = 0;
     // The host's "name" parameter of the track changed.
     virtual void nameChanged() = 0;
+    // The track's host values were dropped (its channel went) or bound anew
+    // (a channel came): findValue answers differently from now on.
+    virtual void valuesChanged() = 0;
 };

@@ -71,7 +71,7 @@ void ZuMox3HostAudioTrack::bindValues()
 
 void ZuMox3HostAudioTrack::syncMedia()
 {
-    bindValues();
+    rebindValues();
     syncEvents();
 }
 
@@ -167,7 +167,7 @@ void ZuMox3HostAudioTrack::writeRecordingNotice(Tarvik::FUnknown* hostEvent, std
 
 void ZuMox3HostAudioTrack::updateFromHost()
 {
-    bindValues();
+    rebindValues();
     if (!hostTrack() || !mainInterface())
         return;
     const std::int32_t change = mainInterface()->pendingChange();

@@ -56,15 +56,7 @@ ZuMox3HostMediaTrackAdapter::ZuMox3HostMediaTrackAdapter(ZuObject* owner, IZuHos
     m_hostTrack->addTrackListener(this);
     for (IZuHostMedia* media : m_hostTrack->media())
         mediaAdded(media);
-    IZuHostValue** held[] = {&m_record, &m_solo, &m_mute, &m_volume};
-    for (std::size_t i = 0; i < std::size(kTrackValueLinks); ++i) {
-        IZuHostValue* value = m_hostTrack->findValue(QString::fromLatin1(kTrackValueLinks[i].hostName));
-        *held[i] = value;
-        if (!value)
-            continue;
-        value->connectListener(this);
-        hostValueChanged(value);
-    }
+    followValues();
 }
 
 ZuMox3HostMediaTrackAdapter::~ZuMox3HostMediaTrackAdapter()
@@ -75,6 +67,30 @@ ZuMox3HostMediaTrackAdapter::~ZuMox3HostMediaTrackAdapter()
         media->removeMediaListener(this);
     if (m_hostTrack)
         m_hostTrack->removeTrackListener(this);
+}
+
+void ZuMox3HostMediaTrackAdapter::followValues()
+{
+    if (!m_hostTrack || m_hostTrack->kind() == IZuHostProject::kFolderTrack)
+        return;
+    IZuHostValue** held[] = {&m_record, &m_solo, &m_mute, &m_volume};
+    for (std::size_t i = 0; i < std::size(kTrackValueLinks); ++i) {
+        IZuHostValue* value = m_hostTrack->findValue(QString::fromLatin1(kTrackValueLinks[i].hostName));
+        if (value == *held[i])
+            continue;
+        if (*held[i])
+            (*held[i])->disconnectListener(this);
+        *held[i] = value;
+        if (!value)
+            continue;
+        value->connectListener(this);
+        hostValueChanged(value);
+    }
+}
+
+void ZuMox3HostMediaTrackAdapter::valuesChanged()
+{
+    followValues();
 }
 
 void ZuMox3HostMediaTrackAdapter::watch(IZuHostMedia* media)

@@ -49,6 +49,8 @@ public:
     void pluginRemoved(IZuHostPlugin* plugin, std::int32_t slot) override;
     void colorChanged() override;
     void nameChanged() override;
+    // Follows the values the track holds now and takes new ones over.
+    void valuesChanged() override;
 
     // IZuHostMediaListener
     void mediaColorChanged(IZuHostMedia* media) override;
@@ -71,6 +73,9 @@ signals:
     void trackColorChanged(ZuMox3HostMediaTrackAdapter* track);
 
 private:
+    // Holds the track's "record", "solo", "mute" and "volume" as it has them
+    // now; a value newly held is taken over into the channel at once.
+    void followValues();
     void watch(IZuHostMedia* media);
     void unwatch(IZuHostMedia* media);
     void createClip(IZuHostMedia* media);

@@ -134,7 +134,7 @@ void ZuMox3HostMidiTrack::notifyChange(Tarvik::FUnknown* changedObject, std::int
 
 void ZuMox3HostMidiTrack::updateFromHost()
 {
-    bindValues();
+    rebindValues();
     if (m_trackMain && m_trackMain->pendingChange() > 0)
         syncParts();
 }

@@ -62,10 +62,11 @@ ZuMox3HostTrack::ZuMox3HostTrack(const QString& name, Tarvik::FUnknown* hostTrac
 
 ZuMox3HostTrack::~ZuMox3HostTrack()
 {
+    // Going away is no change of values to tell.
+    m_listeners.clear();
     unbindValues();
     unregisterChannel();
     releaseInterface(m_hostTrack);
-    m_listeners.clear();
 }
 
 Tarvik::IHostServices* ZuMox3HostTrack::hostServices()
@@ -199,6 +200,14 @@ void ZuMox3HostTrack::bindValues()
     bindValue(QStringLiteral("volume"), "volume");
 }
 
+void ZuMox3HostTrack::rebindValues()
+{
+    const int bound = m_values.size();
+    bindValues();
+    if (m_values.size() != bound)
+        tellListeners([](IZuHostTrackListener* listener) { listener->valuesChanged(); });
+}
+
 void ZuMox3HostTrack::bindValue(const QString& valueName, const char* parameterName, bool anyway)
 {
     if (hostValue(valueName))
@@ -245,6 +254,9 @@ void ZuMox3HostTrack::unbindValues()
     releaseInterface(handler);
     const QList<ZuMox3HostValue*> values = m_values;
     m_values.clear();
+    // Told while the values still live, so a listener can let go of them.
+    if (!values.isEmpty())
+        tellListeners([](IZuHostTrackListener* listener) { listener->valuesChanged(); });
     for (ZuMox3HostValue* value : values)
         value->ZuObject::release();
 }
@@ -427,7 +439,7 @@ void ZuMox3HostTrack::pluginInsertRemoved(IZuHostPlugin*, std::int32_t) {}
 
 void ZuMox3HostTrack::updateFromHost()
 {
-    bindValues();
+    rebindValues();
 }
 
 // The track tree

@@ -97,6 +97,8 @@ public:
     virtual void unbindValues();
     virtual void unregisterChannel();
 
+    // bindValues; tells the listeners valuesChanged when it bound a value.
+    void rebindValues();
     // Keeps the unique id, takes the stored or a new one, and a new one
     // when another track of the project has it; then writes it.
     void ensureUniqueId();

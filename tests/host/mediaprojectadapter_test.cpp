@@ -212,6 +212,52 @@ TEST_F(MediaProjectAdapterTest, HostChangesBecomeNamedMediaChanges)
     EXPECT_EQ(m_adapter->trackAdapterCount(), 4);
 }
 
+// The host replaces a track's mixer channel: the adapter lets go of the old
+// values, takes the new channel's over and follows them from then on,
+// without undo points (channel values are no structural change).
+TEST_F(MediaProjectAdapterTest, ValuesOfAReplacedChannelStillReachTheMediaTrack)
+{
+    m_adapter->refreshFromHost();
+    ZuMediaTrack* bass = mediaTrackOf(m_bassHost);
+    ASSERT_NE(bass, nullptr);
+    setParameter(m_bassHost, "mute", 1.0);
+    deliver();
+    ASSERT_EQ(channelValue(bass, "Mute")->value(), 1.0);
+
+    const int mark = undoMark();
+    m_host->replaceChannel(m_bassHost);
+    EXPECT_EQ(mirrorOf(m_bassHost)->findValue("mute"), nullptr) << "the old channel's values are gone";
+    deliver();
+    ASSERT_NE(mirrorOf(m_bassHost)->findValue("mute"), nullptr) << "bound to the new channel";
+    EXPECT_EQ(channelValue(bass, "Mute")->value(), 0.0) << "the new channel's state taken over";
+
+    struct Row
+    {
+        const char* parameter;
+        const char* channelValue;
+        double value;
+    };
+    const Row rows[] = {
+        {"mute", "Mute", 1.0},
+        {"solo", "Solo", 1.0},
+        {"recordEnable", "Record", 1.0},
+        {"volume", "Volume", 0.5},
+        {"mute", "Mute", 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.parameter);
+        setParameter(m_bassHost, row.parameter, row.value);
+        deliver();
+        EXPECT_EQ(channelValue(bass, row.channelValue)->value(), row.value);
+    }
+    EXPECT_EQ(undoSince(mark), QStringList());
+
+    // A channel taken away for good leaves the values where they were.
+    m_host->deleteChannel(m_bassHost);
+    deliver();
+    EXPECT_EQ(channelValue(bass, "Volume")->value(), 0.5);
+}
+
 TEST_F(MediaProjectAdapterTest, CollaboratorsTracksKeepEverythingAndFoldersFollowNothing)
 {
     m_adapter->setEnabled(false);

@@ -60,6 +60,7 @@ public:
     }
     void colorChanged() override { log << "colorChanged"; }
     void nameChanged() override { log << "nameChanged"; }
+    void valuesChanged() override { log << "valuesChanged"; }
 
     QStringList log;
 };
