@@ -20,7 +20,7 @@ namespace {
 const QString kStreamName = QStringLiteral("ZuMox3ComponentAudioStream");
 constexpr std::int32_t kStreamBytesPerSample = 4;
 constexpr std::int32_t kStreamConstant11 = 2;
-// Asked of the host when the transport starts.
+// Asked of the host when a transport starts.
 constexpr std::int32_t kStartValue = 0;
 constexpr std::int32_t kStartMask = -1;
 constexpr bool kStartFlag = false;
@@ -117,7 +117,21 @@ void ZuMox3ComponentAudioStream::transportStarted()
 
 void ZuMox3ComponentAudioStream::transportStopped()
 {
-    if (!m_stoppingFromHost && m_service)
+    if (!m_stoppingFromHost && !m_hostPlaying && m_service)
+        m_service->stopPulling();
+}
+
+void ZuMox3ComponentAudioStream::setHostPlaying(bool playing)
+{
+    if (m_detached || playing == m_hostPlaying)
+        return;
+    m_hostPlaying = playing;
+    if (!m_service)
+        return;
+    ZuTransport* transport = ZuTransport::instance();
+    if (playing)
+        m_service->startPulling(this, kStartValue, kStartMask, kStartFlag);
+    else if (!transport || !transport->isRunning())
         m_service->stopPulling();
 }
 

@@ -18,7 +18,8 @@ class IHostServices;
 } // namespace Tarvik
 
 // The audio stream a component instance offers the host. It follows the
-// module's transport: a start asks the host to pull it, a stop to end.
+// module's transport and the host's: a start of either asks the host to pull
+// it, the stop of the last one running to end.
 // Counted: the instance holds one reference and every accessor one, so a
 // host may keep its readers past the instance's terminate, which detaches
 // the stream; reads then fail.
@@ -65,6 +66,9 @@ public:
     // Stops the transport without calling the host back; nothing once
     // detached.
     virtual void stopFromHost();
+    // The host's transport started or stopped.
+    void setHostPlaying(bool playing);
+    bool isHostPlaying() const { return m_hostPlaying; }
 
     // Lets go of the transport, the host's pulling and the instance, and
     // returns once no read runs; reads fail from then on.
@@ -96,5 +100,6 @@ private:
     void* m_key = nullptr;
     ZuReadEpoch m_readers;
     bool m_stoppingFromHost = false;
+    bool m_hostPlaying = false;
     bool m_detached = false;
 };

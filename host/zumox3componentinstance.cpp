@@ -24,6 +24,7 @@
 #include "host/hostapi/ihosttermination.h"
 #include "host/hostapi/ihosttransportstate.h"
 #include "host/hostapi/ihostwindowservice.h"
+#include "host/hostapi/iplugcontroller.h"
 #include "host/hostinterface.h"
 #include "host/zumox3componentaudiostream.h"
 #include "host/zumox3componentcontroller.h"
@@ -116,6 +117,10 @@ Tarvik::tresult ZuMox3ComponentInstance::queryInterface(const Tarvik::TUID& iid,
     void* answer = interfaceFor<Tarvik::IPluginBase, Tarvik::IActionHandler, Tarvik::IDeviceDependent,
                                 Tarvik::IProjectEditHook, Tarvik::IProjectNotification,
                                 Tarvik::IProjectStorageNotification>(this, iid);
+    // The host opens the editor view in a window of its own with the
+    // controller as the window's view source.
+    if (!answer && iid == Tarvik::IPlugController::iid && m_controller)
+        return static_cast<Tarvik::IPlugController*>(m_controller)->queryInterface(iid, obj);
     if (!answer)
         return Tarvik::FObject::queryInterface(iid, obj);
     Tarvik::FObject::addRef();
@@ -527,6 +532,8 @@ Tarvik::tresult ZuMox3ComponentInstance::initialize(Tarvik::FUnknown* context)
         };
         m_previousMarker = bind(kPreviousMarkerHostValue, QStringLiteral("prevMarker"));
         m_nextMarker = bind(kNextMarkerHostValue, QStringLiteral("nextMarker"));
+        // While the host plays it pulls the stream.
+        m_hostTransport->addTransportSlave(this);
     }
 
     attachHostProject();
@@ -556,6 +563,8 @@ void ZuMox3ComponentInstance::dropAudioStream()
 Tarvik::tresult ZuMox3ComponentInstance::terminate()
 {
     m_follow.reset();
+    if (m_hostTransport)
+        m_hostTransport->removeTransportSlave(this);
     for (ZuMox3HostValue** value : {&m_previousMarker, &m_nextMarker}) {
         if (*value)
             (*value)->ZuObject::release();
@@ -665,8 +674,18 @@ Tarvik::tresult ZuMox3ComponentInstance::projectStored(Tarvik::IHostProjectDocum
     return Tarvik::kResultOk;
 }
 
-void ZuMox3ComponentInstance::transportStarted() {}
-void ZuMox3ComponentInstance::transportStopped() {}
+void ZuMox3ComponentInstance::transportStarted()
+{
+    if (m_audioStream)
+        m_audioStream->setHostPlaying(true);
+}
+
+void ZuMox3ComponentInstance::transportStopped()
+{
+    if (m_audioStream)
+        m_audioStream->setHostPlaying(false);
+}
+
 void ZuMox3ComponentInstance::transportLocated(double) {}
 void ZuMox3ComponentInstance::transportIdle() {}
 void ZuMox3ComponentInstance::reservedSlaveOperation() {}

@@ -76,6 +76,7 @@ const QStringList kInitialiseCalls = {
     "host updateHandler FUnknown.queryInterface IUpdateHandler",
     "host updateHandler IUpdateHandler.registerDependent",
     "host gotoNextMarker FUnknown.queryInterface FUnknown",
+    "host transport IHostTransportState.addTransportSlave",
     "host context FUnknown.queryInterface IHostServices",
     "host context FUnknown.queryInterface IHostServices",
     "host context IHostServices.getService IHostProjectManager",
@@ -129,6 +130,7 @@ const QStringList kInitialiseCalls = {
 // The marker values let go of their nodes, the instance unhooks itself, and
 // the root's last connection goes: the song's mirror writes its session.
 const QStringList kTerminateCalls = {
+    "host transport IHostTransportState.removeTransportSlave",
     "host context IHostServices.getService IUpdateHandler",
     "host updateHandler FUnknown.queryInterface IUpdateHandler",
     "host updateHandler IUpdateHandler.unregisterDependent",
