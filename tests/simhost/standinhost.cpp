@@ -272,6 +272,7 @@ int main(int argc, char** argv)
             return nullptr;
         auto* widget = new QWidget;
         widget->resize(width, height);
+        widget->show();
         hostWidgets.append(widget);
         return reinterpret_cast<void*>(quintptr(widget->winId()));
     });
