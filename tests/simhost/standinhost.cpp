@@ -50,10 +50,7 @@ constexpr int kExitUsage = 2;
 const char kTrackSection[] = "ZuMox3HostTrack";
 // How long the play step waits for the first read of its thread.
 constexpr int kFirstReadMs = 10000;
-// The host's window for a view no template of the module names.
-const char kHostTemplate[] =
-    "<template name=\"%1Window\" size=\"0,0,%2,%3\" title=\"%1\" style=\"panelstyle|sizable\">"
-    "<view name=\"%1\" size=\"0,0,%2,%3\" attach=\"all\" /></template>";
+// The size of the host's window for a view.
 constexpr int kHostWindowWidth = 1024;
 constexpr int kHostWindowHeight = 730;
 const char kUsage[] =
@@ -77,9 +74,9 @@ const char kUsage[] =
     "  live      how many simulated host objects are alive beyond the host's own (live=N)\n"
     "  initialize  initialises the oldest instance with the host's context (initialize=R)\n"
     "  terminate   terminates it after the host closed its windows (terminate=R)\n"
-    "  view:<name> opens the window <name>Window in a host widget: from the module's template\n"
-    "              of that name, else from the host's own with the instance's controller as\n"
-    "              view source; view=1 when the view is attached, else view=0\n"
+    "  view:<name> opens the window <name>Window in a host widget, with the instance's\n"
+    "              controller as view source (a template of the host's own unless the module\n"
+    "              registered one); view=1 when the view is attached, else view=0\n"
     "  close     the user closes the host's windows (closed=N)\n"
     "  project:<name>[:<type>,...]  opens a host project with a track of each type (audio,\n"
     "              midi, instrument, folder) and reports its edits (project=<tracks>)\n"
@@ -335,29 +332,17 @@ int main(int argc, char** argv)
             std::printf("%s=%d\n", step, answer);
             std::fflush(stdout);
         } else if (std::strncmp(step, kViewStep, sizeof(kViewStep) - 1) == 0) {
-            const QString view = QString::fromUtf8(step + sizeof(kViewStep) - 1);
-            const QString name = view + QStringLiteral("Window");
-            SimHost::SimWindowService* windows = simHost.windowService();
-            // A window of the host's own takes its view from the instance's controller.
-            Tarvik::IPlugController* controller = nullptr;
-            if (!windows->templateNames().contains(name)) {
-                void* found = nullptr;
-                if (!instances.isEmpty()
-                    && instances.first()->queryInterface(Tarvik::IPlugController::iid, &found) == Tarvik::kResultOk)
-                    controller = static_cast<Tarvik::IPlugController*>(found);
-                const QString text =
-                    QString::fromLatin1(kHostTemplate).arg(view).arg(kHostWindowWidth).arg(kHostWindowHeight);
-                windows->registerTemplate(text.toUtf8().constData());
-            }
-            Tarvik::IHostWindow* window = nullptr;
-            if (windows->openWindow(name.toUtf8().constData(), controller, &window) == Tarvik::kResultOk && window) {
-                window->prepare();
-                window->show(1);
-            }
+            // The instance's controller is the view source of the host's window.
+            void* found = nullptr;
+            if (instances.isEmpty()
+                || instances.first()->queryInterface(Tarvik::IPlugController::iid, &found) != Tarvik::kResultOk)
+                found = nullptr;
+            auto* controller = static_cast<Tarvik::IPlugController*>(found);
+            SimHost::SimWindow* window = simHost.windowService()->openView(
+                QString::fromUtf8(step + sizeof(kViewStep) - 1), controller, kHostWindowWidth, kHostWindowHeight);
             if (controller)
                 controller->release();
-            auto* opened = dynamic_cast<SimHost::SimWindow*>(window);
-            say("view=%d", opened && opened->isAttached() ? 1 : 0);
+            say("view=%d", window && window->isAttached() ? 1 : 0);
         } else if (std::strcmp(step, "close") == 0) {
             const int open = simHost.windowService()->windows().size();
             closeWindows();

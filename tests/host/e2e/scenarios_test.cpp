@@ -2,18 +2,20 @@
 // alice: the host project and the cloud project "First Song" kept in step.
 #include "host/processfixture.h"
 
+#include "audio/files/zumediafile.h"
+#include "audio/zuaudiotrackchannel.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
 #include "cova/shell/covaprocessextension.h"
 #include "framework/qguivalue.h"
-#include "plugins/zupluginuserinterface.h"
+#include "framework/sdkbase/ipluginbase.h"
+#include "host/hostapi/iplugcontroller.h"
 #include "host/izuhostmedia.h"
 #include "host/izuhosttrack.h"
+#include "host/zumox3componentinstance.h"
 #include "host/zumox3hostmediapool.h"
 #include "host/zumox3hostproject.h"
-#include "audio/files/zumediafile.h"
-#include "audio/zuaudiotrackchannel.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojectextension.h"
@@ -28,6 +30,8 @@
 #include "simhost/simprojectmanager.h"
 #include "simhost/simtrack.h"
 #include "simhost/simtransport.h"
+#include "simhost/simwindow.h"
+#include "simhost/simwindowservice.h"
 #include "support/cloudsession.h"
 #include "support/testboxes.h"
 #include "support/testwait.h"
@@ -79,6 +83,8 @@ protected:
 
     static constexpr int kPullFrames = 256;
     static constexpr int kFirstReads = 10;
+    static constexpr int kEditorWidth = 1024;
+    static constexpr int kEditorHeight = 730;
 };
 
 // Alice opens "First Song" into her saved host project with the editor
@@ -91,10 +97,19 @@ TEST_F(ScenarioTest, StoringTheHostProjectLinksItToTheCloudProject)
     ASSERT_EQ(process()->attachedHostProject(), static_cast<IZuHostProject*>(mirror(song)))
         << "attached at initialise";
     startPulling();
-    std::unique_ptr<QWidget> editor;
-    if (ZuPluginUserInterface* view = process()->createViewByName(QStringLiteral("EditorCovaView")))
-        editor.reset(view->widget());
+    // The host shows the editor in a window of its own.
+    QWidget hostWindow;
+    hostWindow.resize(kEditorWidth, kEditorHeight);
+    m_host->windowService()->setParentMaker(
+        [&hostWindow](SimHost::SimWindow*, int, int) { return reinterpret_cast<void*>(quintptr(hostWindow.winId())); });
+    void* controller = nullptr;
+    ASSERT_EQ(static_cast<Tarvik::IPluginBase*>(m_instance)->queryInterface(Tarvik::IPlugController::iid, &controller),
+              Tarvik::kResultOk);
+    SimHost::SimWindow* editor = m_host->windowService()->openView(
+        QStringLiteral("EditorCovaView"), static_cast<Tarvik::IPlugController*>(controller), kEditorWidth, kEditorHeight);
+    static_cast<Tarvik::IPlugController*>(controller)->release();
     ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isAttached());
     ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
     ASSERT_TRUE(seedDocument());
 
@@ -108,19 +123,21 @@ TEST_F(ScenarioTest, StoringTheHostProjectLinksItToTheCloudProject)
     ASSERT_EQ(process()->connectedProject(), open);
     EXPECT_TRUE(process()->isLinkChanged()) << "a link record for the saved host project";
 
-    // The session is not in the saved host document yet.
+    // The session is not in the saved host document yet: the user's Ok
+    // keeps the project open.
     EXPECT_EQ(mirror(song)->projectSession(), quint64(seededProjectId()));
     orvanta::test::answerNextBox(QMessageBox::Ok);
-    EXPECT_FALSE(process()->canCloseHostProject(mirror(song), 0, 0));
+    EXPECT_FALSE(m_host->projectManager()->requestClose(song));
 
     const QString remote = cloud->remoteProjectFile(open);
     ASSERT_TRUE(m_host->projectManager()->store(song));
     EXPECT_FALSE(process()->isLinkChanged());
-    EXPECT_TRUE(process()->canCloseHostProject(mirror(song), 0, 0));
     const QString hostFile = m_dir.filePath(QStringLiteral("song/song.prj"));
     EXPECT_TRUE(orvanta::test::spinUntil([&] { return storedFile(remote).contains(hostFile.toUtf8()); }))
         << "the service's document holds the link";
+    m_host->windowService()->close(editor);
     stopPulling();
+    EXPECT_TRUE(m_host->projectManager()->requestClose(song)) << "stored, it closes";
 }
 
 // Alice's host project carries the session of "First Song", whose local
