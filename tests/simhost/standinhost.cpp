@@ -48,8 +48,9 @@ const char kPlayStep[] = "play:";
 constexpr int kExitUsage = 2;
 // The section the module keeps a track's identity in.
 const char kTrackSection[] = "ZuMox3HostTrack";
-// How long the play step waits for the first read of its thread.
+// How long the play step waits for the first read of its thread, in steps.
 constexpr int kFirstReadMs = 10000;
+constexpr int kFirstReadPollMs = 10;
 // The size of the host's window for a view.
 constexpr int kHostWindowWidth = 1024;
 constexpr int kHostWindowHeight = 730;
@@ -191,8 +192,8 @@ void playStep(SimHost::SimHost& host, GMainLoop* loop, const char* argument)
         std::fflush(stdout);
         return;
     }
-    for (int waited = 0; service->threadReads() == 0 && waited < kFirstReadMs; waited += ms)
-        runLoop(loop, ms);
+    for (int waited = 0; service->threadReads() == 0 && waited < kFirstReadMs; waited += kFirstReadPollMs)
+        runLoop(loop, kFirstReadPollMs);
     runLoop(loop, ms);
     const int reads = service->threadReads();
     const int failures = service->threadFailures();

@@ -81,6 +81,31 @@ protected:
         EXPECT_EQ(failures, 0);
     }
 
+    // Alice's saved host project "song", the component initialised, the host
+    // playing, alice logged in and "First Song" downloaded: the project
+    // connected to the host project.
+    void connectFirstSong(SimHost::SimProject*& song, ZuMediaProject*& connected)
+    {
+        song = openSavedProject(QStringLiteral("song"));
+        ASSERT_EQ(initialize(), Tarvik::kResultOk);
+        startPulling();
+        ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
+        ASSERT_TRUE(seedDocument());
+        ZuMediaProjectClient* cloud = client();
+        connected = cloud->downloadProject(cloud->cloudProjectById(quint64(seededProjectId())), nullptr);
+        ASSERT_NE(connected, nullptr);
+        ASSERT_EQ(process()->connectedProject(), connected);
+    }
+    // A file of the size in the test's folder, as a host's recording leaves it.
+    QString recorded(const QString& name, int bytes, char fill)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, fill));
+        return path;
+    }
+
     static constexpr int kPullFrames = 256;
     static constexpr int kFirstReads = 10;
     static constexpr int kEditorWidth = 1024;
@@ -201,21 +226,12 @@ TEST_F(ScenarioTest, LoggingInBringsTheCloudProjectIntoTheHost)
 // the service: the part exported below the host project's "midi" folder.
 TEST_F(ScenarioTest, ARecordedTakeAndAPlayedPartReachTheService)
 {
-    SimHost::SimProject* song = openSavedProject(QStringLiteral("song"));
-    ASSERT_EQ(initialize(), Tarvik::kResultOk);
-    startPulling();
-    ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
-    ASSERT_TRUE(seedDocument());
+    SimHost::SimProject* song = nullptr;
+    ZuMediaProject* open = nullptr;
+    ASSERT_NO_FATAL_FAILURE(connectFirstSong(song, open));
     ZuMediaProjectClient* cloud = client();
-    ZuMediaProject* open = cloud->downloadProject(cloud->cloudProjectById(quint64(seededProjectId())), nullptr);
-    ASSERT_NE(open, nullptr);
-    ASSERT_EQ(process()->connectedProject(), open);
 
-    const QString take = m_dir.filePath(QStringLiteral("song/take1.wav"));
-    QFile file(take);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(2048, 't'));
-    file.close();
+    const QString take = recorded(QStringLiteral("song/take1.wav"), 2048, 't');
     SimHost::SimTrack* vocals = m_host->addTrack(song->arrangement(), "audio", QStringLiteral("Vocals"));
     SimHost::SimTrack* keys = m_host->addTrack(song->arrangement(), "midi", QStringLiteral("Keys"));
     m_host->flush();
@@ -255,23 +271,13 @@ TEST_F(ScenarioTest, ARecordedTakeAndAPlayedPartReachTheService)
 // the service's document.
 TEST_F(ScenarioTest, EachArrangementEditReachesTheCloudProjectAndItsDocument)
 {
-    SimHost::SimProject* song = openSavedProject(QStringLiteral("song"));
-    ASSERT_EQ(initialize(), Tarvik::kResultOk);
-    startPulling();
-    ASSERT_TRUE(logIn(QLatin1String(CloudSession::kAlice)));
-    ASSERT_TRUE(seedDocument());
+    SimHost::SimProject* song = nullptr;
+    ZuMediaProject* open = nullptr;
+    ASSERT_NO_FATAL_FAILURE(connectFirstSong(song, open));
     ZuMediaProjectClient* cloud = client();
-    ZuMediaProject* open = cloud->downloadProject(cloud->cloudProjectById(quint64(seededProjectId())), nullptr);
-    ASSERT_NE(open, nullptr);
-    ASSERT_EQ(process()->connectedProject(), open);
     const QString remote = cloud->remoteProjectFile(open);
-    open = nullptr;
 
-    const QString hit = m_dir.filePath(QStringLiteral("song/hit.wav"));
-    QFile file(hit);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1024, 'h'));
-    file.close();
+    const QString hit = recorded(QStringLiteral("song/hit.wav"), 1024, 'h');
     SimHost::SimClip* hostClip = m_host->makeClip(QStringLiteral("hit"), hit);
 
     SimHost::SimTrack* arrangement = song->arrangement();
