@@ -1,7 +1,9 @@
 // scripts/run on what this build made, without a display: the program on
 // a virtual screen beside the local cloud service. A second run uses the
 // service the first started; a signal to the first, or the program's own
-// end, stops everything the run started.
+// end, stops everything the run started. A service another user keeps on
+// the address is used without an account of its own. The build step asks
+// only for the program's targets, with the job limit.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -256,4 +259,129 @@ TEST_F(RunScript, EndOfTheProgramEndsTheRun)
     EXPECT_EQ(run.exitCode(), kExitCode) << "the program's exit code";
     for (const Process& process : started)
         EXPECT_FALSE(isAlive(process)) << "left running: " << process.command.toStdString();
+}
+
+TEST_F(RunScript, ServiceOfAnotherUserIsUsedWithoutADemoAccount)
+{
+    // Another user's service on the address, with a state folder of its own.
+    QTemporaryDir otherState;
+    ASSERT_TRUE(otherState.isValid());
+    QProcess other;
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QStringLiteral(ORVANTA_CLOUD_SERVICE),
+                {QStringLiteral("--listen"), QStringLiteral("127.0.0.2:%1").arg(m_port), QStringLiteral("--state-dir"),
+                 otherState.path()});
+    QByteArray otherOut;
+    QElapsedTimer clock;
+    clock.start();
+    while (!otherOut.contains("listening") && clock.elapsed() < kStartMs && other.state() != QProcess::NotRunning) {
+        other.waitForReadyRead(100);
+        otherOut += other.readAll();
+    }
+    ASSERT_TRUE(otherOut.contains("listening")) << otherOut.toStdString();
+
+    // An earlier test's service made this user's account.
+    QFile::remove(serviceState() + QStringLiteral("/first-account"));
+    ScriptRun run(m_port, 0);
+    ASSERT_TRUE(run.waitForWindow()) << run.errors().toStdString();
+    EXPECT_TRUE(run.out().contains(
+        QStringLiteral("run: using the local cloud service already running at 127.0.0.2:%1").arg(m_port)))
+        << run.out().toStdString();
+    EXPECT_FALSE(run.out().contains(QStringLiteral("demo"))) << run.out().toStdString();
+    EXPECT_EQ(servicesOnState(), 0) << "no service of this user's own";
+    EXPECT_FALSE(QFile::exists(serviceState() + QStringLiteral("/first-account")));
+    ::kill(pid_t(run.pid()), SIGTERM);
+    ASSERT_TRUE(run.finish());
+    EXPECT_EQ(other.state(), QProcess::Running) << "the run stopped a service it did not start";
+    other.terminate();
+    other.waitForFinished(kStartMs);
+}
+
+namespace {
+
+// A cmake in front of the real one that writes its arguments, a line a
+// call, and fails the build step, so scripts/run stops after asking.
+class FakeCmake
+{
+public:
+    FakeCmake()
+    {
+        m_log = m_dir.filePath(QStringLiteral("calls"));
+        QFile script(m_dir.filePath(QStringLiteral("cmake")));
+        if (!script.open(QIODevice::WriteOnly))
+            return;
+        script.write("#!/bin/sh\n"
+                     "echo \"$*\" >>\"" + QFile::encodeName(m_log) + "\"\n"
+                     "case \"$1\" in --build) echo '[1/2] building'; exit 1;; esac\n"
+                     "exit 0\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    QString dir() const { return m_dir.path(); }
+    QStringList calls() const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+};
+
+struct BuildCase
+{
+    const char* name;
+    const char* orvantaJobs;   // nullptr: unset
+    const char* cmakeLevel;    // CMAKE_BUILD_PARALLEL_LEVEL, nullptr: unset
+    const char* expectedJobs;  // nullptr: refused
+};
+
+} // namespace
+
+TEST(RunScriptBuild, AsksForTheProgramsTargetsWithTheJobLimit)
+{
+    const BuildCase cases[] = {
+        {"ORVANTA_JOBS", "3", nullptr, "3"},
+        {"ORVANTA_JOBS over the CMake level", "2", "5", "2"},
+        {"CMAKE_BUILD_PARALLEL_LEVEL", nullptr, "5", "5"},
+        {"a word is refused", "many", nullptr, nullptr},
+        {"zero is refused", "0", nullptr, nullptr},
+    };
+    for (const BuildCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCmake cmake;
+        QTemporaryDir build;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", cmake.dir() + QLatin1Char(':') + env.value("PATH"));
+        env.insert("ORVANTA_BUILD_DIR", build.path());
+        env.remove("ORVANTA_RUN_BUILT");
+        env.remove("ORVANTA_JOBS");
+        env.remove("CMAKE_BUILD_PARALLEL_LEVEL");
+        if (c.orvantaJobs)
+            env.insert("ORVANTA_JOBS", c.orvantaJobs);
+        if (c.cmakeLevel)
+            env.insert("CMAKE_BUILD_PARALLEL_LEVEL", c.cmakeLevel);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral("bash"), {orvanta::test::sourceDir() + QStringLiteral("/scripts/run")});
+        ASSERT_TRUE(run.waitForFinished(kStartMs));
+        const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+        EXPECT_NE(run.exitCode(), 0) << "the fake build fails";
+        const QStringList calls = cmake.calls();
+        if (!c.expectedJobs) {
+            EXPECT_TRUE(calls.isEmpty()) << calls.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("is not a number of jobs"))) << errors.toStdString();
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 2) << calls.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(calls.at(0).startsWith(QStringLiteral("-S "))) << "configure first";
+        EXPECT_EQ(calls.at(1), QStringLiteral("--build %1 --parallel %2 --target orvanta_launcher orvanta-cloud-service")
+                                   .arg(build.path(), QLatin1String(c.expectedJobs)));
+        EXPECT_TRUE(errors.contains(QStringLiteral("run: first build of the program"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("run: building [1/2]"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("run: the build failed"))) << errors.toStdString();
+    }
 }
