@@ -138,7 +138,14 @@ void ZuAudioTrackChannel::setInputSource(ZuAudioProcess* source)
 
 void ZuAudioTrackChannel::showInputState()
 {
-    m_input->setStoredValue(m_inputSource ? 1.0 : 0.0);
+    // Told to the button too: a choice that chose nothing leaves it unlit,
+    // not lit over a track that has no input.
+    const double shown = m_inputSource ? 1.0 : 0.0;
+    if (m_input->value() == shown)
+        return;
+    m_showingInput = true;
+    m_input->setValue(shown);
+    m_showingInput = false;
 }
 
 void ZuAudioTrackChannel::reconnectInput()
@@ -270,23 +277,43 @@ void ZuAudioTrackChannel::updateRecordState()
 
 void ZuAudioTrackChannel::startRecording()
 {
-    ZuAudioProcess* input = m_inputSource.data();
-    if (m_recording.load() || !input || !m_trackPlayer)
+    if (m_recording.load())
         return;
+    const QString reason = beginTake();
+    ZuApplication* application = ZuApplication::current();
+    if (!application)
+        return;
+    if (!reason.isEmpty()) {
+        m_noTakeText = tr("%1 records nothing: %2").arg(nodeName(), reason);
+        application->setStatusText(m_noTakeText);
+    } else if (!m_noTakeText.isEmpty() && application->statusText() == m_noTakeText) {
+        // The take runs now: the old reason no longer holds.
+        application->setStatusText(QString());
+    }
+}
+
+QString ZuAudioTrackChannel::beginTake()
+{
+    ZuAudioProcess* input = m_inputSource.data();
+    if (!input)
+        return tr("choose its input with the track's Input button.");
+    if (!m_trackPlayer)
+        return tr("the track has no player.");
     ZuApplication* application = ZuApplication::current();
     const QString folder = application
                                ? application->pathFor(kRecordLocation, QString::number(m_trackPlayer->index()))
                                : QString();
     if (folder.isEmpty())
-        return;
+        return tr("no open project has a folder for recordings.");
     const int channels = input->outputChannelCount();
     if (channels <= 0 || channels > ZuAudioFile::kMaxChannels)
-        return;
+        return tr("its input has no channels to record.");
+    const QString noFile = tr("no take file can be made in %1.").arg(QDir::toNativeSeparators(folder));
     if (!QDir().mkpath(folder))
-        return;
+        return noFile;
     const QString path = QDir(folder).absoluteFilePath(takeBaseName(m_trackPlayer->nodeName()));
     if (!liesInFolder(path, folder))
-        return;
+        return noFile;
 
     const double rate = sampleRate();
     auto* take = new ZuWaveFile(QString(), nullptr);
@@ -295,14 +322,14 @@ void ZuAudioTrackChannel::startRecording()
     take->setChannels(channels);
     if (!take->createFile(path, false, true)) {
         take->release();
-        return;
+        return noFile;
     }
     if (!liesInFolder(take->fileName(), folder)) {
         const QString stray = take->fileName();
         take->close();
         take->release();
         QFile::remove(stray);
-        return;
+        return noFile;
     }
 
     // Driver latencies cannot change during a take: a driver change
@@ -330,6 +357,7 @@ void ZuAudioTrackChannel::startRecording()
     m_overrunFrames.store(0);
     resetLivePeaks(channels);
     m_recording.store(true, std::memory_order_release);
+    return QString();
 }
 
 void ZuAudioTrackChannel::prepareRecordRing(int channels, double rate)
@@ -649,7 +677,8 @@ void ZuAudioTrackChannel::valueChanged(QGuiValue* value)
         routeSources();
         break;
     case InputId:
-        chooseInput();
+        if (!m_showingInput)
+            chooseInput();
         break;
     default:
         ZuAudioChannel::valueChanged(value);

@@ -141,7 +141,11 @@ public slots:
     void valueChanged(QGuiValue* value) override;
 
 private:
+    // Starts a take; without one the status line says why (a take that
+    // cannot start would otherwise look like one that runs).
     void startRecording();
+    // Why no take starts, or empty when it started.
+    QString beginTake();
     // Ends the take: the flag first, then the audio thread leaves its block,
     // then a running drain ends, then the rest of the ring is written. A take
     // with frames becomes a clip when asked; one without leaves no file.
@@ -216,4 +220,9 @@ private:
 
     bool m_attached = false;
     bool m_selectingTrack = false;
+    // Set while the "Input" button is shown the input's state, so that the
+    // change does not open the choice again.
+    bool m_showingInput = false;
+    // What the status line was told when no take could start.
+    QString m_noTakeText;
 };

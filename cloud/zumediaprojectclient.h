@@ -294,6 +294,10 @@ public:
     // Projects and local folder.
     ZuMediaProjectProperties* cloudProjectByIdFetched(quint64 projectId);
     bool uploadProject(ZuMediaProject* project);
+    // Before another project takes the open one's place: unsaved changes of
+    // the open project go to its file and, for a cloud project, to its cloud
+    // document, which opening it again reads.
+    void keepOpenProjectChanges(ZuMediaProject* replacement);
     void updateCloudRecord(ZuMediaProject* project);
     QByteArray downloadProjectFile(ZuMediaProjectProperties* record);
     // Whether a member folder was added.

@@ -234,6 +234,7 @@ ZuMediaProject* ZuMediaProjectClient::downloadProject(ZuMediaProjectProperties* 
     const bool added = addMembersToProject(project);
     project->realize(false);
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    keepOpenProjectChanges(project);
     if (handler)
         handler->setProject(project);
     project->setModified(true);
@@ -280,6 +281,7 @@ ZuMediaProject* ZuMediaProjectClient::createProject(const QString& name)
     project->realize(false);
     updateCloudRecord(project);
     if (uploadProject(project)) {
+        keepOpenProjectChanges(project);
         if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
             handler->setProject(project);
         saveCurrentProject();
@@ -641,6 +643,19 @@ bool ZuMediaProjectClient::uploadProject(ZuMediaProject* project)
         }
     }
     return true;
+}
+
+void ZuMediaProjectClient::keepOpenProjectChanges(ZuMediaProject* replacement)
+{
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
+    if (!open || open == replacement || !open->isModified())
+        return;
+    // The handler saves before it closes; opening a cloud project while
+    // logged in reads the cloud document, so that one is written too.
+    const bool saved = handler->saveProject(true, false);
+    if (saved && m_loggedIn && open->projectId() > 0 && cloudProjectById(quint64(open->projectId())))
+        uploadProject(open);
 }
 
 QByteArray ZuMediaProjectClient::downloadProjectFile(ZuMediaProjectProperties* record)

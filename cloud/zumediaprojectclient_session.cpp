@@ -130,14 +130,20 @@ void ZuMediaProjectClient::valueChanged(QGuiValue* value)
 
 bool ZuMediaProjectClient::login(const QString& userName, const QString& password)
 {
+    bool attempted = false;
     for (const QString& address : qAsConst(m_serverAddresses)) {
         m_baseAddress = address;
         bool connectionFailed = false;
         if (loginToServer(userName, password, connectionFailed))
             return true;
+        attempted = true;
         if (!connectionFailed)
-            return false;
+            break;
     }
+    // An attempt left the status line at "Logging in..."; the reason has a
+    // box of its own.
+    if (attempted && !cleanUserName(userName).isEmpty() && !password.isEmpty())
+        reportMessage(tr("Login failed."), 1);
     return false;
 }
 

@@ -10,18 +10,31 @@
 QGuiColorPicker::QGuiColorPicker(QWidget* parent, IZuColorHandler* handler)
     : QWidget(parent)
     , m_handler(handler)
+    , m_handlerObject(dynamic_cast<QObject*>(handler))
+    , m_guarded(m_handlerObject != nullptr)
 {
+}
+
+IZuColorHandler* QGuiColorPicker::colorHandler() const
+{
+    // A channel goes with its track (a removed track, an undo); its header
+    // may still be painted before it is rebuilt.
+    if (m_guarded && !m_handlerObject)
+        return nullptr;
+    return m_handler;
 }
 
 void QGuiColorPicker::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!m_handler)
+    IZuColorHandler* handler = colorHandler();
+    if (!handler)
         return;
-    if (m_handler->canEditColor()) {
-        const QColor chosen = getColor(m_handler->color(), nullptr, QString());
-        if (chosen.isValid())
-            m_handler->setColor(chosen);
+    if (handler->canEditColor()) {
+        const QColor chosen = getColor(handler->color(), nullptr, QString());
+        // The dialog runs a loop of its own, in which the channel may go.
+        if (chosen.isValid() && colorHandler())
+            handler->setColor(chosen);
     } else {
         showMessageBox(QMessageBox::Information, nullptr, tr("Info"),
                        tr("You are not allowed to modify this coloring."), QMessageBox::Ok);
@@ -31,8 +44,9 @@ void QGuiColorPicker::mousePressEvent(QMouseEvent* event)
 
 void QGuiColorPicker::paintEvent(QPaintEvent*)
 {
-    if (!m_handler)
+    IZuColorHandler* handler = colorHandler();
+    if (!handler)
         return;
     QPainter painter(this);
-    painter.fillRect(QRect(QPoint(0, 0), QPoint(width() - 1, height() - 1)), m_handler->color());
+    painter.fillRect(QRect(QPoint(0, 0), QPoint(width() - 1, height() - 1)), handler->color());
 }

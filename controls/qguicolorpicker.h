@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class IZuColorHandler;
@@ -13,9 +14,12 @@ class QGuiColorPicker : public QWidget
 
 public:
     // The handler is not owned and may be null (the swatch then draws nothing).
+    // A handler that is a QObject is guarded: once it is gone the swatch
+    // draws and edits nothing.
     QGuiColorPicker(QWidget* parent, IZuColorHandler* handler);
 
-    IZuColorHandler* colorHandler() const { return m_handler; }
+    // Null once a guarded handler is gone.
+    IZuColorHandler* colorHandler() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -23,4 +27,6 @@ protected:
 
 private:
     IZuColorHandler* m_handler = nullptr;
+    QPointer<QObject> m_handlerObject;
+    bool m_guarded = false;
 };

@@ -379,6 +379,10 @@ void ZuMediaProjectHandler::setProject(ZuMediaProject* project)
     if (project == m_currentProject)
         return;
     FlagGuard busy(m_busy);
+    // Another project takes the open one's place: its edits are written
+    // first, as the synchronisation does before it closes a project. A
+    // failed write has said so in its box.
+    saveProject(true, false);
     closeProject();
     QCoreApplication::processEvents();
     m_currentProject = project;

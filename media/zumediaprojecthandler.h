@@ -68,7 +68,8 @@ public:
     virtual void closeProject();
     // The open project, or null.
     virtual ZuMediaProject* currentProject() const;
-    // Closes the open project and takes over the caller's reference.
+    // Saves the open project when it has unsaved changes (without asking),
+    // closes it and takes over the caller's reference.
     virtual void setProject(ZuMediaProject* project);
 
     // Registered clip canvases: they get the tool cursor and can hold back

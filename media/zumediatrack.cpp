@@ -478,7 +478,7 @@ void ZuMediaTrack::bringToFront(ZuMediaClip* clip)
     emit trackChanged(this);
 }
 
-void ZuMediaTrack::removeClips(bool warn)
+bool ZuMediaTrack::removeClips(bool warn)
 {
     bool removed = false;
     bool refused = false;
@@ -499,6 +499,7 @@ void ZuMediaTrack::removeClips(bool warn)
     if (refused && warn)
         warnNotOwner(QT_TR_NOOP("Remove clip(s)"),
                      QT_TR_NOOP("Some clip(s) can not be removed because you are not the owner."));
+    return removed;
 }
 
 void ZuMediaTrack::removeClipsOfType(int mediaType)

@@ -103,8 +103,9 @@ public:
     virtual ZuMediaClip* createClip(int mediaType);
     virtual void removeClip(ZuMediaClip* clip);
     virtual void bringToFront(ZuMediaClip* clip);
-    // Removes the selected clips of tracks the current user may edit.
-    virtual void removeClips(bool warn);
+    // Removes the selected clips of tracks the current user may edit;
+    // whether any went.
+    virtual bool removeClips(bool warn);
     // Every clip when mediaType is 0.
     virtual void removeClipsOfType(int mediaType);
     virtual bool containsClip(ZuMediaClip* clip) const;

@@ -14,11 +14,6 @@ const QString kMidiConditionChannel = QStringLiteral("midiTrackChannel");
 const QString kMidiConditionAccess = QStringLiteral("midiTrackChannelAccess");
 const QColor kNoMidiTrackColor(255, 0, 0);
 
-void showConnected(QGuiValue* value, const ZuMidiProcess* bus)
-{
-    value->setStoredValue(bus ? 1.0 : 0.0);
-}
-
 } // namespace
 
 ZuMidiTrackChannel::ZuMidiTrackChannel()
@@ -185,15 +180,29 @@ void ZuMidiTrackChannel::valueChanged(QGuiValue* value)
     case RecordId:
         break;
     case InputId:
-        chooseInput();
+        if (!m_showingConnection)
+            chooseInput();
         break;
     case OutputId:
-        chooseOutput();
+        if (!m_showingConnection)
+            chooseOutput();
         break;
     default:
         ZuMidiChannel::valueChanged(value);
         break;
     }
+}
+
+// A choice that chose nothing leaves the button unlit, not lit over a
+// channel without a bus.
+void ZuMidiTrackChannel::showConnected(QGuiValue* value, const ZuMidiProcess* bus)
+{
+    const double shown = bus ? 1.0 : 0.0;
+    if (value->value() == shown)
+        return;
+    m_showingConnection = true;
+    value->setValue(shown);
+    m_showingConnection = false;
 }
 
 // --- Node ----------------------------------------------------------------------

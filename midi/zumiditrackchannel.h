@@ -80,6 +80,8 @@ protected:
 private:
     // The player's track, or null.
     IZuMidiTrack* track() const;
+    // Lights the "Input" or "Output" button exactly while the bus is set.
+    void showConnected(QGuiValue* value, const ZuMidiProcess* bus);
 
     QString m_inputSourceName;
     QString m_outputSourceName;
@@ -90,4 +92,6 @@ private:
     QGuiValue* m_input = nullptr;
     QGuiValue* m_output = nullptr;
     bool m_sourcesResolved = false;
+    // Set while a button is shown its bus, so that the change opens no choice.
+    bool m_showingConnection = false;
 };

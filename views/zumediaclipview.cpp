@@ -34,6 +34,9 @@ constexpr int kClipNameFontPoints = 8;
 constexpr double kClipQuantizeShift = 10000.0;
 
 const QColor kClipInitialColor(240, 240, 240);
+// The white name stands on this, not on the light window colour of the
+// palette, where it could not be read.
+const QColor kClipNameBackground(37, 40, 45);
 
 QRect startEdgeZone(int h)
 {
@@ -526,7 +529,7 @@ void ZuMediaClipView::paintEvent(QPaintEvent* event)
     painter.setPen(Qt::white);
     painter.setFont(QFont(QStringLiteral("Verdana"), kClipNameFontPoints));
     painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(palette().window());
+    painter.setBackground(kClipNameBackground);
     painter.drawText(QRect(QPoint(kClipTextLeft, 0), QPoint(w - 1, h - 1)), Qt::AlignLeft, caption(image));
 
     if (midi)

@@ -1,6 +1,7 @@
 #include "views/zumediatracklistview.h"
 
 #include "media/zumediaproject.h"
+#include "media/zumediarootwatch.h"
 #include "media/zumediatrack.h"
 #include "views/heldpixel.h"
 #include "views/tracklistscrollarea.h"
@@ -21,12 +22,14 @@ ZuMediaTrackListView::ZuMediaTrackListView(ZuMediaTrack* rootTrack, TrackListScr
     : ZuGradientFrame(parent)
     , m_rootTrack(rootTrack)
     , m_scrollArea(scrollArea)
+    , m_rootWatch(new ZuMediaRootWatch(rootTrack, this))
 {
     if (rootTrack) {
         connect(rootTrack, &ZuMediaTrack::trackChanged, this, &ZuMediaTrackListView::trackChanged);
-        if (auto* project = qobject_cast<ZuMediaProject*>(rootTrack->rootNode()))
+        if (ZuMediaProject* project = ZuMediaRootWatch::projectOf(rootTrack))
             connect(project, &ZuMediaProject::projectChanged, this, &ZuMediaTrackListView::projectChanged);
     }
+    connect(m_rootWatch, &ZuMediaRootWatch::rootChanged, this, &ZuMediaTrackListView::followRoot);
     setMinimumSize(kMinimumListSize, kMinimumListSize);
     setMiddleStop(kGradientStop);
     rebuild();
@@ -136,7 +139,18 @@ void ZuMediaTrackListView::trackChanged(ZuMediaTrack*)
 
 void ZuMediaTrackListView::projectChanged()
 {
+    m_rootWatch->check();
     rebuild();
+}
+
+// The rebuild of the projectChanged that brought the new root follows.
+void ZuMediaTrackListView::followRoot(ZuMediaTrack* root)
+{
+    if (m_rootTrack && m_rootTrack != root)
+        disconnect(m_rootTrack, nullptr, this, nullptr);
+    m_rootTrack = root;
+    if (root)
+        connect(root, &ZuMediaTrack::trackChanged, this, &ZuMediaTrackListView::trackChanged, Qt::UniqueConnection);
 }
 
 void ZuMediaTrackListView::fitToRows(int stackedHeight)

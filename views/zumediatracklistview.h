@@ -6,12 +6,15 @@
 #include <QPointer>
 
 class TrackListScrollArea;
+class ZuMediaRootWatch;
 class ZuMediaTrack;
 
 // The header column of the editor page: one header per track below the
 // root, stacked from the top, folder rows at half height (at least 12),
 // 3 pixels between rows. Every track takes its row, also one without a
-// header, so each header stays beside its track's lane. GUI thread.
+// header, so each header stays beside its track's lane. Given its
+// project's root, it follows the root the project holds (undo and redo
+// replace it). GUI thread.
 class ZuMediaTrackListView : public ZuGradientFrame
 {
     Q_OBJECT
@@ -37,6 +40,8 @@ public:
 
     // The header of each row, null for a track without one.
     QList<QWidget*> headers() const;
+    // The root whose sub-tracks are shown; null once it is gone.
+    ZuMediaTrack* rootTrack() const { return m_rootTrack; }
     double yZoom() const { return m_rowHeight; }
     // Row heights for a lane height: ordinary and folder rows.
     static int rowHeight(double zoom);
@@ -47,6 +52,9 @@ public slots:
     virtual void trackChanged(ZuMediaTrack* track);
     virtual void projectChanged();
 
+private slots:
+    void followRoot(ZuMediaTrack* root);
+
 private:
     void fitToRows(int stackedHeight);
 
@@ -55,4 +63,5 @@ private:
     QList<char> m_folderMarks;
     QPointer<ZuMediaTrack> m_rootTrack;
     QPointer<TrackListScrollArea> m_scrollArea;
+    ZuMediaRootWatch* m_rootWatch = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediarootwatch.h"
 #include "media/zumediatrack.h"
 #include "views/clipdrag.h"
 #include "views/crosshairline.h"
@@ -88,8 +89,10 @@ ZuMediaWorkspace::ZuMediaWorkspace(ZuMediaTrack* rootTrack, ZuTimelineView* rule
         connect(m_verticalBar, &ZuZoomScrollBar::zoomOutPressed, this, &ZuMediaWorkspace::yZoomOut);
     }
 
+    m_rootWatch = new ZuMediaRootWatch(rootTrack, this);
+    connect(m_rootWatch, &ZuMediaRootWatch::rootChanged, this, &ZuMediaWorkspace::followRoot);
     if (rootTrack) {
-        if (auto* project = qobject_cast<ZuMediaProject*>(rootTrack->rootNode()))
+        if (ZuMediaProject* project = ZuMediaRootWatch::projectOf(rootTrack))
             connect(project, &ZuMediaProject::projectChanged, this, &ZuMediaWorkspace::projectChanged);
         connect(rootTrack, &ZuMediaTrack::trackChanged, this, &ZuMediaWorkspace::rootTrackChanged);
     }
@@ -344,7 +347,19 @@ void ZuMediaWorkspace::rootTrackChanged(ZuMediaTrack*)
 
 void ZuMediaWorkspace::projectChanged()
 {
+    if (m_rootWatch)
+        m_rootWatch->check();
     restoreViews();
+}
+
+// The rebuild of the projectChanged that brought the new root follows.
+void ZuMediaWorkspace::followRoot(ZuMediaTrack* root)
+{
+    if (m_rootTrack && m_rootTrack != root)
+        disconnect(m_rootTrack, nullptr, this, nullptr);
+    m_rootTrack = root;
+    if (root)
+        connect(root, &ZuMediaTrack::trackChanged, this, &ZuMediaWorkspace::rootTrackChanged, Qt::UniqueConnection);
 }
 
 void ZuMediaWorkspace::timelineOffsetChanged()
@@ -859,8 +874,8 @@ void ZuMediaWorkspace::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        if (m_rootTrack) {
-            m_rootTrack->removeClips(true);
+        // Nothing removed is no edit: no undo point, the project unchanged.
+        if (m_rootTrack && m_rootTrack->removeClips(true)) {
             if (auto* project = m_rootTrack ? qobject_cast<ZuMediaProject*>(m_rootTrack->rootNode()) : nullptr)
                 project->addUndoPoint(tr("Remove selected clips"));
         }

@@ -21,6 +21,7 @@ class QPanGesture;
 class QPinchGesture;
 class QSwipeGesture;
 class ZuMediaClip;
+class ZuMediaRootWatch;
 class ZuMediaTrack;
 class ZuMediaTrackView;
 class ZuTimelineView;
@@ -33,7 +34,8 @@ class ZuTimelineView;
 // switches the edit tool and shows the drop indicator. It selects clips
 // with a rubber band, answers the editing keys, and drags the selected
 // clips out as region lists, moving or copying them when they are dropped
-// on its lanes. GUI thread.
+// on its lanes. Given its project's root, it follows the root the project
+// holds (undo and redo replace it). GUI thread.
 class ZuMediaWorkspace : public QWidget, public ZuObject
 {
     Q_OBJECT
@@ -73,6 +75,8 @@ public:
     bool isGestureActive() const;
 
     QList<ZuMediaTrackView*> lanes() const;
+    // The root whose sub-tracks get lanes; null once it is gone.
+    ZuMediaTrack* rootTrack() const { return m_rootTrack; }
     ZuZoomScrollBar* horizontalBar() const { return m_horizontalBar; }
     ZuZoomScrollBar* verticalBar() const { return m_verticalBar; }
     CrosshairLine* verticalLine() const { return m_verticalLine; }
@@ -149,6 +153,9 @@ public:
     void pinchStep(Qt::GestureState state, double scaleFactor);
     void swipeStep(Qt::GestureState state, bool sideways);
 
+private slots:
+    void followRoot(ZuMediaTrack* root);
+
 private:
     double xZoom() const;
     double yZoom() const;
@@ -183,6 +190,7 @@ private:
     QPoint m_dragHotSpot;
     QColor m_laneColor;
     QPointer<ZuMediaTrack> m_rootTrack;
+    ZuMediaRootWatch* m_rootWatch = nullptr;
     QPointer<ZuTimelineView> m_ruler;
     QList<QPointer<ZuMediaTrackView>> m_lanes;
     QList<ZuMediaClip*> m_draggedClips;

@@ -274,8 +274,10 @@ void CovaBasePlugView::buildCollaborationLayout()
     friends->hide();
     m_pages = {profile, projects, friends};
     if (m_workspaceFlag) {
-        auto* workspace =
-            new CovaWorkspaceTabView(m_tabContainer, mediaClient, m_workspace, kPageWidth, kPageHeight, true);
+        // The stand-alone process object's erase, undo, redo and save values
+        // get their panel; inside a host there is no workspace tab.
+        auto* workspace = new CovaWorkspaceTabView(m_tabContainer, mediaClient, m_workspace, kPageWidth,
+                                                   kPageHeight, true, process);
         // A widget class paints its style-sheet box only when asked to.
         workspace->setAttribute(Qt::WA_StyledBackground);
         workspace->setStyleSheet(kWorkspaceStyle);
@@ -477,6 +479,8 @@ void CovaBasePlugView::newUserMessage(const QString& message, int messageType)
 
 void CovaBasePlugView::setDisplayText(const QString& text)
 {
+    // The stored status text stays what the line shows.
+    ZuGenericPlugView::setStatusText(text);
     if (m_statusText)
         m_statusText->setText(text);
 }

@@ -24,6 +24,9 @@ const QColor kTimelineMarker(QStringLiteral("#143f3f"));
 const QColor kTimelineBackground(QStringLiteral("#143f3f"));
 // Gap between the panels and the area, and beside the panels.
 constexpr int kAreaGap = 9;
+// Between the transport row and the editing panel below it.
+constexpr int kEditingRowGap = 4;
+const QString kEditingPanel = QStringLiteral("covatoolbarediting");
 constexpr int kClassicPanelGap = 20;
 constexpr int kNewSkinPanelGap = 10;
 
@@ -47,7 +50,7 @@ void removeView(QWidget* view)
 } // namespace
 
 CovaWorkspaceTabView::CovaWorkspaceTabView(QWidget* parent, ZuMediaProjectClient* client, CovaWorkspace* workspace,
-                                           int width, int height, bool newSkin)
+                                           int width, int height, bool newSkin, IGuiPanelItemHandler* editingValues)
     : QWidget(parent)
     , ZuObject(nullptr)
     , m_client(client)
@@ -59,7 +62,7 @@ CovaWorkspaceTabView::CovaWorkspaceTabView(QWidget* parent, ZuMediaProjectClient
         return;
     setFixedSize(width, height);
     if (m_newSkin)
-        buildNewSkinLayout();
+        buildNewSkinLayout(editingValues);
     else
         buildClassicLayout();
     connect(handler, SIGNAL(projectAboutToBeDeleted(ZuMediaProject*)), this,
@@ -91,7 +94,7 @@ ZuGuiPanel* CovaWorkspaceTabView::buildPanel(QWidget* parent, IGuiPanelItemHandl
     return panel;
 }
 
-void CovaWorkspaceTabView::buildNewSkinLayout()
+void CovaWorkspaceTabView::buildNewSkinLayout(IGuiPanelItemHandler* editingValues)
 {
     ZuGuiPanel* transport = buildPanel(this, ZuTransport::instance(), QLatin1String(kNewSkinPanels.transport));
     ZuGuiPanel* sync = buildPanel(this, m_client, QLatin1String(kNewSkinPanels.sync));
@@ -99,9 +102,17 @@ void CovaWorkspaceTabView::buildNewSkinLayout()
     transport->move(0, 0);
     sync->move(width() - sync->width(), 0);
     views->move(sync->x() - views->width() - kNewSkinPanelGap, 0);
+    int top = transport->height();
+    // The transport row has no room left: the editing panel gets a row of
+    // its own below it, so it covers no other panel and none covers it.
+    if (editingValues) {
+        m_editingPanel = buildPanel(this, editingValues, kEditingPanel);
+        m_editingPanel->move(0, top + kEditingRowGap);
+        top = m_editingPanel->y() + m_editingPanel->height();
+    }
     m_area = new QWidget(this);
-    m_area->setFixedSize(width(), height() - transport->height() - kAreaGap);
-    m_area->move(0, transport->height() + kAreaGap);
+    m_area->setFixedSize(width(), height() - top - kAreaGap);
+    m_area->move(0, top + kAreaGap);
 }
 
 void CovaWorkspaceTabView::buildClassicLayout()

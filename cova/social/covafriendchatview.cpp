@@ -3,6 +3,7 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
 #include "cova/social/covamessagecenter.h"
+#include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "views/zumodelitem.h"
 

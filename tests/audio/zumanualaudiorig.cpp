@@ -8,6 +8,7 @@
 #include "audio/zumediadevices.h"
 #include "audio/zutransport.h"
 #include "platform/zulumomanualdriver.h"
+#include "platform/zulumosoftwaredriver.h"
 #include "platform/zuregistry.h"
 
 #include <QFile>
@@ -27,23 +28,28 @@ ZuAbstractAudio* makeLumo(IAudioClient* client)
 
 } // namespace
 
-ZuManualAudioRig::ZuManualAudioRig(int blockFrames)
+ZuManualAudioRig::ZuManualAudioRig(int blockFrames, Driver driver)
+    : m_driver(driver)
 {
-    ZuLumoManualDriver::Setup setup = ZuLumoManualDriver::defaults();
-    if (blockFrames > 0)
-        setup.preferredFrames = blockFrames;
-    ZuLumoManualDriver::setNextSetup(setup);
-    const QString registryPath = m_dir.filePath(QStringLiteral("registry.ini"));
-    QFile registry(registryPath);
-    if (registry.open(QIODevice::WriteOnly)) {
-        const QByteArray id = "{00000000-0000-0000-0000-000000000001}";
-        registry.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lumo\\" + kDriverName.toUtf8() + "]\nCLSID=" + id + "\n");
-        registry.write("[HKEY_CLASSES_ROOT\\CLSID\\" + id + "\\InprocServer32]\n@="
-                       + QByteArray(ZuLumoManualDriver::kServerName) + "\n");
-        registry.close();
+    // The software driver is in the program's own registry; the manual one
+    // only in the test's.
+    if (driver == Driver::Manual) {
+        ZuLumoManualDriver::Setup setup = ZuLumoManualDriver::defaults();
+        if (blockFrames > 0)
+            setup.preferredFrames = blockFrames;
+        ZuLumoManualDriver::setNextSetup(setup);
+        const QString registryPath = m_dir.filePath(QStringLiteral("registry.ini"));
+        QFile registry(registryPath);
+        if (registry.open(QIODevice::WriteOnly)) {
+            const QByteArray id = "{00000000-0000-0000-0000-000000000001}";
+            registry.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lumo\\" + kDriverName.toUtf8() + "]\nCLSID=" + id + "\n");
+            registry.write("[HKEY_CLASSES_ROOT\\CLSID\\" + id + "\\InprocServer32]\n@="
+                           + QByteArray(ZuLumoManualDriver::kServerName) + "\n");
+            registry.close();
+        }
+        g_registry = std::make_shared<const ZuRegistry>(QStringList{registryPath});
+        ZuAudioSysApp::setDeviceFactory(&makeLumo);
     }
-    g_registry = std::make_shared<const ZuRegistry>(QStringList{registryPath});
-    ZuAudioSysApp::setDeviceFactory(&makeLumo);
     if (!ZuMediaDevices::instance())
         m_devices = new ZuMediaDevices(nullptr);
     m_transport = ZuTransport::instance();
@@ -52,7 +58,8 @@ ZuManualAudioRig::ZuManualAudioRig(int blockFrames)
     else
         m_transport = new ZuTransport;
     m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("orvanta.ini")), QSettings::IniFormat);
-    m_settings->setValue(QStringLiteral("audio/driver"), kDriverName);
+    m_settings->setValue(QStringLiteral("audio/driver"),
+                         driver == Driver::Manual ? kDriverName : QString::fromLatin1(ZuLumoSoftwareDriver::kDriverName));
     m_system = ZuAudioSys::create(kApplicationModeStandAlone, *m_settings, true, nullptr);
     if (m_system)
         m_system->resume();
@@ -75,12 +82,14 @@ ZuManualAudioRig::~ZuManualAudioRig()
 
 bool ZuManualAudioRig::isRunning() const
 {
+    if (m_driver == Driver::Software)
+        return m_system && m_system->isDriverLoaded();
     return m_system && m_system->isDriverLoaded() && driver() && driver()->isStarted();
 }
 
 ZuLumoManualDriver* ZuManualAudioRig::driver() const
 {
-    return ZuLumoManualDriver::current();
+    return m_driver == Driver::Manual ? ZuLumoManualDriver::current() : nullptr;
 }
 
 ZuAudioProcess* ZuManualAudioRig::outputBus()

@@ -18,13 +18,16 @@ class ZuTransport;
 // blocks on the thread it likes and reads what reached the driver's
 // outputs. Sources go into the first output bus of the device registry.
 // As at start-up, a transport exists before the audio system, which gives
-// it a clock that follows the driver.
+// it a clock that follows the driver. Over the software driver instead, the
+// driver's own clock thread runs the blocks, as on a machine without sound.
 class ZuManualAudioRig
 {
 public:
+    enum class Driver { Manual, Software };
+
     // Driver blocks of the manual driver's preferred size, or of the given
     // frames.
-    explicit ZuManualAudioRig(int blockFrames = 0);
+    explicit ZuManualAudioRig(int blockFrames = 0, Driver driver = Driver::Manual);
     ~ZuManualAudioRig();
 
     ZuManualAudioRig(const ZuManualAudioRig&) = delete;
@@ -32,8 +35,10 @@ public:
 
     // Whether the driver opened and runs.
     bool isRunning() const;
+    Driver driverKind() const { return m_driver; }
     ZuAudioSys* system() const { return m_system; }
     ZuTransport* transport() const { return m_transport; }
+    // The manual driver; null over the software driver.
     ZuLumoManualDriver* driver() const;
     // The first stereo output bus as a process; made on first use.
     ZuAudioProcess* outputBus();
@@ -51,4 +56,5 @@ private:
     ZuTransport* m_transport = nullptr;
     ZuAudioSys* m_system = nullptr;
     ZuBus* m_bus = nullptr;
+    Driver m_driver = Driver::Manual;
 };

@@ -247,6 +247,10 @@ TEST_F(CloudClient, LogInFallsBackOnlyWhenTheFirstAddressGivesNoReply)
             EXPECT_TRUE(m_messages.contains(QStringLiteral("1: Logged in successfully.")));
         } else {
             EXPECT_EQ(m_client->currentBaseAddress(), good);
+            // The status line does not stay at "Logging in...".
+            const QStringList statuses = m_messages.filter(QRegularExpression(QStringLiteral("^1: ")));
+            ASSERT_FALSE(statuses.isEmpty());
+            EXPECT_EQ(statuses.last(), QStringLiteral("1: Login failed."));
         }
         m_client->logout();
     }

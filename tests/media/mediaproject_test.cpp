@@ -16,6 +16,7 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojectextension.h"
 #include "media/zumediaprojectproperties.h"
+#include "media/zumediarootwatch.h"
 #include "media/zumediatrack.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,50 @@ TEST_F(MediaProjectTest, UndoAfterSaveRestoresSavedTree)
     EXPECT_FALSE(project->isModified());
     project->setModified(true);
     EXPECT_TRUE(project->isModified());
+}
+
+// Whoever keeps the root (views, adapters) hears of every replacement and
+// of nothing else.
+TEST_F(MediaProjectTest, RootWatchTellsOfEachNewRootOnly)
+{
+    ProjectPtr project(new ZuMediaProject);
+    project->addUndoPoint("Clean");
+    ZuMediaRootWatch watch(project->rootNode());
+    ZuMediaRootWatch belowRoot(project->createTrack(ZuMediaTrack::kVideo, nullptr, 0));
+    ASSERT_EQ(watch.project(), project.get());
+    EXPECT_EQ(belowRoot.project(), nullptr);
+    QList<ZuMediaTrack*> told;
+    QObject::connect(&watch, &ZuMediaRootWatch::rootChanged, [&told](ZuMediaTrack* root) { told << root; });
+    int toldBelow = 0;
+    QObject::connect(&belowRoot, &ZuMediaRootWatch::rootChanged, [&toldBelow] { ++toldBelow; });
+
+    struct Step
+    {
+        const char* name;
+        std::function<void(ZuMediaProject*)> action;
+        bool newRoot;
+    } steps[] = {
+        {"edit", [](ZuMediaProject* p) { p->createTrack(ZuMediaTrack::kVideo, nullptr, 0); }, false},
+        {"undo", [](ZuMediaProject* p) { p->undo(); }, true},
+        {"redo", [](ZuMediaProject* p) { p->redo(); }, true},
+        {"redo at the end", [](ZuMediaProject* p) { p->redo(); }, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        told.clear();
+        s.action(project.get());
+        ASSERT_EQ(told.count(), s.newRoot ? 1 : 0);
+        EXPECT_EQ(watch.root(), project->rootNode());
+        if (s.newRoot) {
+            EXPECT_EQ(told.first(), project->rootNode());
+        }
+        // Asking again tells nothing new.
+        EXPECT_FALSE(watch.check());
+    }
+    EXPECT_EQ(toldBelow, 0);
+    project.reset();
+    EXPECT_EQ(watch.project(), nullptr);
+    EXPECT_FALSE(watch.check());
 }
 
 TEST_F(MediaProjectTest, UndoAndCloseLeaveOnlyLiveChannelsInTheMixer)

@@ -190,6 +190,38 @@ TEST_F(MediaProjectHandlerTest, ModifiedSavedProjectAsksBeforeALoad)
     }
 }
 
+// Another project taking the open one's place (a created or downloaded
+// cloud project) writes its unsaved edits first, without a question: they
+// are there when it is opened again.
+TEST_F(MediaProjectHandlerTest, ProjectReplacedByAnotherKeepsItsUnsavedEdits)
+{
+    const QString file = path("edited.mediaprj");
+    auto* project = new ZuMediaProject;
+    project->setName("edited");
+    project->setFilePath(file);
+    m_handler->setProject(project);
+    ASSERT_TRUE(m_handler->saveProject());
+    project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName("Added");
+    ASSERT_TRUE(project->isModified());
+    const int boxes = shownBoxes().size();
+    m_emitted.clear();
+
+    auto* other = new ZuMediaProject;
+    m_handler->setProject(other);
+    EXPECT_EQ(m_handler->currentProject(), other);
+    EXPECT_EQ(shownBoxes().size(), boxes);
+    const QList<Emission> expected = {{"aboutToBeSaved", project}, {"saved", project}, {"aboutToBeDeleted", project},
+                                      {"changed", nullptr}, {"changed", other}};
+    EXPECT_EQ(m_emitted, expected);
+
+    ZuMediaProject* reopened = m_handler->loadProject(file);
+    ASSERT_NE(reopened, nullptr);
+    QStringList names;
+    for (ZuMediaTrack* track : reopened->tracks(ZuMediaTrack::kAllTypes))
+        names << track->nodeName();
+    EXPECT_EQ(names, QStringList{"Added"});
+}
+
 TEST_F(MediaProjectHandlerTest, NeverSavedProjectAsksSaveDiscardOrCancel)
 {
     const struct

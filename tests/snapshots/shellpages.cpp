@@ -131,7 +131,9 @@ const SnapshotRegistrar kShellPages({
     {"shell-workspace",
      workspacePage,
      {kStatusPanel, selectedTab("onoffbuttontab.png", 230, kWorkspaceTab),
-      colorProbe("workspace border", {28 + 484, 59 + 615}, QColor(107, 114, 122))}},
+      colorProbe("workspace border", {28 + 484, 59 + 615}, QColor(107, 114, 122)),
+      // The editing panel's "Undo" below the transport row (28 high, 4 apart).
+      imageProbe("editing panel's Undo", {28 + 40 + 15, 59 + 32 + 2 + 15}, "cova_undo.png", {15, 15})}},
     {"shell-extension",
      extensionView,
      {kBackground, kStatusPanel, selectedTab("onoffbuttontabextension.png", 308, 1)}},

@@ -43,6 +43,13 @@ int channelOf(unsigned long pixel, unsigned long mask)
     return static_cast<int>(((pixel & mask) >> shift) * 255 / bits);
 }
 
+// Windows of the program under test come and go while they are looked at:
+// a request about one that is gone fails instead of ending the test.
+int ignoreGoneWindows(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 TestXServer::~TestXServer()
@@ -128,8 +135,10 @@ void TestXServer::useForQt() const
 
 _XDisplay* TestXServer::connection()
 {
-    if (!m_connection && !m_displayName.isEmpty())
+    if (!m_connection && !m_displayName.isEmpty()) {
         m_connection = XOpenDisplay(m_displayName.toLatin1().constData());
+        XSetErrorHandler(&ignoreGoneWindows);
+    }
     return m_connection;
 }
 
@@ -252,6 +261,56 @@ bool TestXServer::typeKey(unsigned long keysym, const QList<unsigned long>& modi
     return true;
 }
 
+bool TestXServer::typeText(const QString& text)
+{
+    for (const QChar c : text) {
+        const char32_t code = c.unicode();
+        const bool capital = c.isUpper();
+        const QByteArray name = QString(c.toLower()).toLatin1();
+        const unsigned long keysym = c == QLatin1Char(' ') ? XK_space : XStringToKeysym(name.constData());
+        if (keysym == NoSymbol || code > 0x7f)
+            return false;
+        if (!typeKey(keysym, capital ? QList<unsigned long>{XK_Shift_L} : QList<unsigned long>{}))
+            return false;
+    }
+    return true;
+}
+
+bool TestXServer::click(const QPoint& position)
+{
+    Display* display = connection();
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!display || !XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+        return false;
+    XTestFakeMotionEvent(display, DefaultScreen(display), position.x(), position.y(), CurrentTime);
+    XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+unsigned long TestXServer::topLevelNamed(const QString& title)
+{
+    Display* display = connection();
+    if (!display)
+        return 0;
+    for (unsigned long window : children(DefaultRootWindow(display))) {
+        if (!isViewable(window))
+            continue;
+        char* name = nullptr;
+        const bool named = XFetchName(display, window, &name) && name;
+        const bool matches = named && QString::fromLocal8Bit(name) == title;
+        if (name)
+            XFree(name);
+        if (matches)
+            return window;
+    }
+    return 0;
+}
+
 QList<unsigned long> TestXServer::takeKeyPresses(unsigned long window)
 {
     QList<unsigned long> keys;
@@ -269,16 +328,31 @@ QImage TestXServer::grab(unsigned long window)
 {
     Display* display = connection();
     XWindowAttributes attributes;
-    if (!display || !XGetWindowAttributes(display, window, &attributes) || attributes.width < 1
-        || attributes.height < 1)
+    if (!display || !XGetWindowAttributes(display, window, &attributes))
         return QImage();
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    return grabArea(window, QRect(0, 0, attributes.width, attributes.height));
+}
+
+QImage TestXServer::grabScreen(const QRect& area)
+{
+    Display* display = connection();
+    if (!display)
+        return QImage();
+    return grabArea(DefaultRootWindow(display), area.intersected(QRect(0, 0, kScreenWidth, kScreenHeight)));
+}
+
+QImage TestXServer::grabArea(unsigned long window, const QRect& area)
+{
+    Display* display = connection();
+    if (!display || area.width() < 1 || area.height() < 1)
+        return QImage();
+    XImage* image = XGetImage(display, window, area.x(), area.y(), static_cast<unsigned>(area.width()),
+                              static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
     if (!image)
         return QImage();
-    QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
-    for (int y = 0; y < attributes.height; ++y) {
-        for (int x = 0; x < attributes.width; ++x) {
+    QImage picture(area.width(), area.height(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
             picture.setPixel(x, y,
                              qRgb(channelOf(pixel, image->red_mask), channelOf(pixel, image->green_mask),

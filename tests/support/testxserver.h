@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -57,6 +58,18 @@ public:
     // Types a key through the XTEST extension, holding the modifier keys
     // (keysyms) around it; false when the server lacks the key.
     bool typeKey(unsigned long keysym, const QList<unsigned long>& modifiers = {});
+    // Types the text's letters, digits and blanks key by key (capitals with
+    // Shift); false at the first character the server lacks.
+    bool typeText(const QString& text);
+    // Moves the pointer to the screen position and clicks the left button
+    // there through XTEST.
+    bool click(const QPoint& position);
+    // The first mapped top-level window (a child of the root) whose name is
+    // the title, or 0.
+    unsigned long topLevelNamed(const QString& title);
+    // The screen as the server shows it now in that rectangle (the root
+    // window's contents: whatever lies on top there).
+    QImage grabScreen(const QRect& area);
     // The key presses sent to a window of this client so far (their
     // keysyms), taken from the queue.
     QList<unsigned long> takeKeyPresses(unsigned long window);
@@ -65,6 +78,8 @@ public:
     QImage grab(unsigned long window);
 
 private:
+    QImage grabArea(unsigned long window, const QRect& area);
+
     pid_t m_pid = -1;
     _XDisplay* m_connection = nullptr;
     QString m_displayName;

@@ -6,6 +6,7 @@
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zutransport.h"
 #include "audio/zutestwave.h"
+#include "controls/qguicolorpicker.h"
 #include "controls/qguilabel.h"
 #include "controls/zuguipanel.h"
 #include "framework/qguivalue.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -259,4 +261,36 @@ TEST_F(ChannelStripsTest, GroundShowsTheSelection)
     m_handler->selectMediaTrack(m_midi, true);
     EXPECT_EQ(audio.grab().toImage().pixelColor(ground), QColor("#737475"));
     EXPECT_EQ(midi.grab().toImage().pixelColor(1, 30), QColor(Qt::red));
+}
+
+// A strip may be painted after its track went (a removal, an undo) and
+// before it is rebuilt: its colour swatch holds the channel guarded.
+TEST_F(ChannelStripsTest, ColourSwatchLetsGoOfAGoneChannel)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QWidget*(QWidget*)> strip;
+        ZuMediaTrack* track;
+    };
+    const Case cases[] = {
+        {"audio", [this](QWidget* parent) { return new ZuAudioTrackChannelView(m_audio->audioTrackChannel(), parent); },
+         m_audio},
+        {"midi", [this](QWidget* parent) { return new ZuMidiTrackChannelView(m_midi->midiTrackChannel(), parent); },
+         m_midi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        QWidget* strip = c.strip(&parent);
+        QGuiColorPicker* swatch = strip->findChild<QGuiColorPicker*>();
+        ASSERT_NE(swatch, nullptr);
+        ASSERT_NE(swatch->colorHandler(), nullptr);
+        m_project->removeTrack(c.track);
+        EXPECT_EQ(swatch->colorHandler(), nullptr);
+        EXPECT_FALSE(parent.grab().isNull());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), swatch->mapToGlobal(QPoint(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(swatch, &press);
+    }
 }

@@ -689,3 +689,57 @@ TEST_F(EditorCanvasTest, ViewsOutliveRebuildsAndRemovedTracks)
     root()->removeSubTrack(second);
     root()->removeSubTrack(keys);
 }
+
+// Undo and redo give the project a new root with new tracks and clips: the
+// headers and the lanes follow it, one per track, with one clip view per
+// clip, they paint, and a track added afterwards gets its lane.
+TEST_F(EditorCanvasTest, UndoAndRedoKeepTheEditorOnTheProjectsRoot)
+{
+    addClip(add(root(), ZuMediaTrack::kAudio, "One"), 0.0, 1.0);
+    ZuMediaTrack* two = add(root(), ZuMediaTrack::kAudio, "Two");
+    addClip(two, 1.0, 1.0);
+    addClip(two, 3.0, 1.0);
+    m_project->addUndoPoint(QStringLiteral("Start"));
+    addClip(add(root(), ZuMediaTrack::kAudio, "Three"), 2.0, 1.0);
+    m_project->addUndoPoint(QStringLiteral("Third track"));
+    ZuMediaProjectView* view = makeView();
+
+    const auto expectShown = [&](int tracks, int clips) {
+        ZuMediaWorkspace* workspace = view->workspace();
+        EXPECT_EQ(workspace->rootTrack(), root());
+        EXPECT_EQ(view->trackList()->rootTrack(), root());
+        const QList<ZuMediaTrackView*> lanes = workspace->lanes();
+        ASSERT_EQ(lanes.size(), tracks);
+        ASSERT_EQ(view->trackList()->headers().size(), tracks);
+        int clipViews = 0;
+        for (ZuMediaTrackView* lane : lanes) {
+            ASSERT_NE(lane->track(), nullptr);
+            EXPECT_TRUE(root()->subTracks(ZuMediaTrack::kAllTypes).contains(lane->track()));
+            const QList<ZuMediaClipView*> shown = lane->findChildren<ZuMediaClipView*>();
+            for (ZuMediaClipView* clipView : shown)
+                EXPECT_TRUE(lane->track()->clips().contains(clipView->clip()));
+            clipViews += shown.size();
+        }
+        EXPECT_EQ(clipViews, clips);
+        for (QWidget* header : view->trackList()->headers())
+            EXPECT_NE(header, nullptr);
+    };
+    // The page is painted after each step, replaced views and all.
+    const auto repaint = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(view->grab().isNull());
+    };
+
+    expectShown(3, 4);
+    m_project->undo();
+    expectShown(2, 3);
+    repaint();
+    m_project->redo();
+    expectShown(3, 4);
+    repaint();
+    m_project->undo();
+    ZuMediaTrack* added = add(root(), ZuMediaTrack::kAudio, "Added");
+    expectShown(3, 3);
+    EXPECT_NE(laneOf(view->workspace(), added), nullptr);
+    repaint();
+}

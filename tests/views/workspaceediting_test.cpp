@@ -280,6 +280,36 @@ TEST_F(WorkspaceEditingTest, KeyTable)
         theirs->setSelected(false);
     }
 
+    // Nothing removed is no edit: with nothing selected, or only another
+    // user's clip (which is still warned about), the history and the
+    // project's changed state stay as they were.
+    const struct
+    {
+        const char* name;
+        ZuMediaClip* selected;
+        int boxes;
+    } untouched[] = {{"nothing selected", nullptr, 0}, {"only another user's clip", theirs, 1}};
+    for (const auto& c : untouched) {
+        SCOPED_TRACE(c.name);
+        m_project->deselectSelectedClips();
+        if (c.selected)
+            c.selected->setSelected(true);
+        const QStringList points = undoNames();
+        const int index = m_project->undoIndex();
+        const bool modified = m_project->isModified();
+        const int boxes = orvanta::test::shownBoxes().size();
+        if (c.boxes)
+            orvanta::test::answerNextBox(QMessageBox::Ok);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &press);
+        EXPECT_EQ(undoNames(), points);
+        EXPECT_EQ(m_project->undoIndex(), index);
+        EXPECT_EQ(m_project->isModified(), modified);
+        EXPECT_EQ(orvanta::test::shownBoxes().size(), boxes + c.boxes);
+        if (c.selected)
+            c.selected->setSelected(false);
+    }
+
     // Without a range to scroll, Left and Right change nothing but are taken.
     m_area->resize(3000, 300);
     ASSERT_EQ(bar->maximum(), 0);

@@ -15,6 +15,7 @@
 #include "cloudrequestlog.h"
 #include "cloudservice.h"
 #include "controls/qguionoffbutton.h"
+#include "controls/zuguipanel.h"
 #include "cova/shell/covacredentials.h"
 #include "cova/shell/covaextensionview.h"
 #include "cova/shell/covaloginview.h"
@@ -22,14 +23,18 @@
 #include "cova/shell/covaplugview.h"
 #include "cova/shell/covaprocessextension.h"
 #include "cova/shell/covaworkspace.h"
+#include "cova/shell/covaworkspacetabview.h"
 #include "cova/shell/createmainview.h"
 #include "cova/social/covaprojecttabview.h"
 #include "cova/social/covaprojecttreeview.h"
+#include "framework/qguivalue.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zuprogressevent.h"
 #include "framework/zusettingsstore.h"
+#include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
 #include "platform/zuregistry.h"
 #include "views/zuguibuttonmovie.h"
 #include "views/zumediaprojecttreeview.h"
@@ -43,6 +48,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -427,6 +433,71 @@ TEST_F(MainViewTest, TeardownLoggedIn)
 }
 
 
+// The workspace's editing panel: its four buttons press the stand-alone
+// process object's "Erase", "Undo", "Redo" and "Save" on the open project.
+TEST_F(MainViewTest, EditingPanelPressesTheProcessObjectsValues)
+{
+    constexpr int kWorkspaceTab = 3;
+    CovaPlugView* view = makePlugView();
+    ASSERT_TRUE(logIn(client(), kAlice));
+    view->show();
+    view->tabStrip()->setCurrentIndex(kWorkspaceTab);
+    auto* workspace = qobject_cast<CovaWorkspaceTabView*>(view->pages().value(kWorkspaceTab));
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_NE(workspace->editingPanel(), nullptr);
+    QMap<QString, QGuiOnOffButton*> buttons;
+    for (QGuiOnOffButton* button : workspace->editingPanel()->findChildren<QGuiOnOffButton*>()) {
+        QGuiValue* value = button->model();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value, view->processObject()->valueByName(value->name())) << value->name().toStdString();
+        buttons.insert(value->name(), button);
+    }
+    ASSERT_EQ(buttons.keys(), (QStringList{"Erase", "Redo", "Save", "Undo"}));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto* project = new ZuMediaProject;
+    project->setProjectFolder(folder.path());
+    project->setFilePath(folder.filePath(QStringLiteral("song.mediaprj")));
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    handler->setProject(project);
+    ZuMediaTrack* track = project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ZuMediaClip* clip = track->createClip(1);
+    clip->setTimes(0.0, 1.0, 0.0);
+    clip->setSelected(true);
+    project->addUndoPoint(QStringLiteral("Clip"));
+    const int edited = project->undoIndex();
+
+    struct Case
+    {
+        const char* button;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"Erase",
+         [&] {
+             EXPECT_EQ(handler->pendingErasures(), 1);
+             handler->tick();
+             EXPECT_TRUE(handler->currentProject()->rootNode()->allClips().isEmpty());
+         }},
+        {"Undo", [&] { EXPECT_EQ(handler->currentProject()->undoIndex(), edited); }},
+        {"Redo", [&] { EXPECT_EQ(handler->currentProject()->undoIndex(), edited + 1); }},
+        {"Save",
+         [&] {
+             EXPECT_TRUE(QFile::exists(handler->currentProject()->filePath()));
+             EXPECT_FALSE(handler->currentProject()->isModified());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QGuiOnOffButton* button = buttons.value(QLatin1String(c.button));
+        QTest::mouseClick(button, Qt::LeftButton);
+        c.check();
+        // A push button: back to 0 once it acted.
+        EXPECT_EQ(button->model()->value(), 0.0);
+    }
+}
+
 // As a user would: on the Projects tab, "Create Project" asks for a name and
 // opens the new cloud project, "Sync Project" uploads it, and "Open
 // Project" opens it again once closed.
@@ -472,6 +543,55 @@ TEST_F(MainViewTest, ProjectsTabCreatesSyncsAndOpensAProject)
     ASSERT_NE(handler->currentProject(), nullptr);
     EXPECT_EQ(handler->currentProject()->projectId(), id);
     EXPECT_EQ(tree->mediaProject(), handler->currentProject());
+}
+
+// A project with unsaved changes that another project replaces keeps them:
+// "Create Project" writes them first, and "Open Project", which reads the
+// cloud copy, shows them again.
+TEST_F(MainViewTest, SwitchingProjectsKeepsUnsavedChanges)
+{
+    CovaPlugView* view = makePlugView();
+    ASSERT_TRUE(logIn(client(), kAlice));
+    view->show();
+    auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
+    ASSERT_NE(projects, nullptr);
+    CovaProjectTreeView* browser = projects->projectTreeView();
+    const auto click = [browser](const QString& text) {
+        for (QGuiOnOffButton* button : browser->findChildren<QGuiOnOffButton*>()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    };
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    answerNextInput(QStringLiteral("KeptEdits"));
+    ASSERT_TRUE(click(QStringLiteral("Create Project")));
+    ZuMediaProject* edited = handler->currentProject();
+    ASSERT_NE(edited, nullptr);
+    const qint64 id = edited->projectId();
+    const QString file = edited->filePath();
+    edited->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName(QStringLiteral("Unsaved"));
+    ASSERT_TRUE(edited->isModified());
+
+    answerNextInput(QStringLiteral("Replacement"));
+    ASSERT_TRUE(click(QStringLiteral("Create Project")));
+    ASSERT_EQ(handler->currentProject()->nodeName(), QStringLiteral("Replacement"));
+    EXPECT_TRUE(QFile::exists(file));
+
+    ZuMediaProjectTreeView* tree = browser->treeView();
+    ASSERT_TRUE(spinUntil([tree, id] { return tree->findProjectItem(QStringLiteral("KeptEdits"), id) != nullptr; }));
+    tree->selectProjectItem(QStringLiteral("KeptEdits"), id);
+    browser->projectItemSelected(tree->findProjectItem(QStringLiteral("KeptEdits"), id));
+    ASSERT_TRUE(click(QStringLiteral("Open Project")));
+    ZuMediaProject* reopened = handler->currentProject();
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->projectId(), id);
+    QStringList names;
+    for (ZuMediaTrack* track : reopened->allTracks(ZuMediaTrack::kVideo))
+        names << track->nodeName();
+    EXPECT_EQ(names, QStringList{QStringLiteral("Unsaved")});
 }
 
 } // namespace

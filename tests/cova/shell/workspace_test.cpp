@@ -55,10 +55,10 @@ protected:
         m_client.reset();
     }
 
-    CovaWorkspaceTabView* makePage(bool newSkin = true)
+    CovaWorkspaceTabView* makePage(bool newSkin = true, IGuiPanelItemHandler* editingValues = nullptr)
     {
         m_page = std::make_unique<CovaWorkspaceTabView>(nullptr, m_client.get(), m_workspace.get(), kWidth,
-                                                        kHeight, newSkin);
+                                                        kHeight, newSkin, editingValues);
         return m_page.get();
     }
 
@@ -117,6 +117,34 @@ TEST_F(WorkspaceTest, LayoutsPlaceThePanelsAndTheArea)
             EXPECT_EQ(panels.at(1)->x(), transport->width() + 20);
         }
     }
+}
+
+// The editing panel (erase, undo, redo, save) takes a row of its own below
+// the transport: every panel and the area stay clear of each other.
+TEST_F(WorkspaceTest, EditingPanelHasARowOfItsOwn)
+{
+    // Any value container builds the panel; the main view hands in the
+    // stand-alone process object, whose values its buttons then press.
+    CovaWorkspaceTabView* page = makePage(true, m_workspace.get());
+    ZuGuiPanel* editing = page->editingPanel();
+    ASSERT_NE(editing, nullptr);
+    EXPECT_EQ(editing->itemWidgets().size(), 4);
+    const QList<ZuGuiPanel*> panels = page->findChildren<ZuGuiPanel*>();
+    ASSERT_EQ(panels.size(), 4);
+    ZuGuiPanel* transport = panels.at(0);
+    EXPECT_EQ(editing->pos(), QPoint(0, transport->height() + 4));
+    EXPECT_EQ(page->area()->y(), editing->geometry().bottom() + 1 + 9);
+    EXPECT_EQ(page->area()->geometry().bottom(), kHeight - 1);
+    QList<QRect> parts{page->area()->geometry()};
+    for (ZuGuiPanel* panel : panels)
+        parts << panel->geometry();
+    for (int i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(QRect(0, 0, kWidth, kHeight).contains(parts.at(i))) << i;
+        for (int j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts.at(i).intersects(parts.at(j))) << i << " and " << j;
+    }
+    // Without editing values there is no such panel.
+    EXPECT_EQ(makePage(true)->editingPanel(), nullptr);
 }
 
 TEST_F(WorkspaceTest, MixerSwitchAndProjects)
