@@ -14,6 +14,7 @@
 #include "host/zumox3hostmediatrackadapter.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
+#include "media/zumediarootwatch.h"
 #include "media/zumediatrack.h"
 #include "midi/zuinstrumenttrackchannel.h"
 
@@ -48,6 +49,7 @@ ZuMox3HostMediaProjectAdapter::ZuMox3HostMediaProjectAdapter(ZuHostAccess* hostA
 {
     if (m_hostProject)
         m_hostProject->addProjectTask(this);
+    watchRoot(this->project());
 }
 
 ZuMox3HostMediaProjectAdapter::ZuMox3HostMediaProjectAdapter(ZuHostAccess* hostAccess, ZuObject* owner,
@@ -58,6 +60,7 @@ ZuMox3HostMediaProjectAdapter::ZuMox3HostMediaProjectAdapter(ZuHostAccess* hostA
 {
     if (m_hostProject)
         m_hostProject->addProjectTask(this);
+    watchRoot(project());
 }
 
 ZuMox3HostMediaProjectAdapter::~ZuMox3HostMediaProjectAdapter()
@@ -144,12 +147,33 @@ void ZuMox3HostMediaProjectAdapter::refreshFromHost()
     m_refreshing = 0;
 }
 
-void ZuMox3HostMediaProjectAdapter::clearTrackAdapters(ZuMediaProject*)
+void ZuMox3HostMediaProjectAdapter::clearTrackAdapters(ZuMediaProject* next)
 {
     const auto adapters = m_trackAdapters;
     m_trackAdapters.clear();
     for (ZuMox3HostMediaTrackAdapter* adapter : adapters)
         adapter->ZuObject::release();
+    watchRoot(next);
+}
+
+void ZuMox3HostMediaProjectAdapter::watchRoot(ZuMediaProject* project)
+{
+    if (m_rootWatch && m_rootWatch->project() == project)
+        return;
+    delete m_rootWatch;
+    m_rootWatch = nullptr;
+    if (!project)
+        return;
+    m_rootWatch = new ZuMediaRootWatch(project, this);
+    connect(m_rootWatch, &ZuMediaRootWatch::rootChanged, this, &ZuMox3HostMediaProjectAdapter::followMediaTracks);
+}
+
+void ZuMox3HostMediaProjectAdapter::followMediaTracks()
+{
+    // Only re-pointed: the host's state is not written back over what the
+    // undo restored.
+    for (auto it = m_trackAdapters.cbegin(); it != m_trackAdapters.cend(); ++it)
+        it.value()->setMediaTrack(findMediaTrack(it.key()));
 }
 
 // --- Tracks --------------------------------------------------------------------
@@ -300,8 +324,16 @@ bool ZuMox3HostMediaProjectAdapter::removeTrack(IZuHostTrack* hostTrack)
 
 void ZuMox3HostMediaProjectAdapter::ensureTrackAdapter(IZuHostTrack* hostTrack, ZuMediaTrack* mediaTrack)
 {
-    if (!hostTrack || m_trackAdapters.contains(hostTrack))
+    if (!hostTrack)
         return;
+    if (ZuMox3HostMediaTrackAdapter* old = m_trackAdapters.value(hostTrack)) {
+        if (!mediaTrack || old->mediaTrack() == mediaTrack)
+            return;
+        // The media track was made anew (an undo had dropped it): a new
+        // adapter takes the host's media over into it.
+        m_trackAdapters.remove(hostTrack);
+        old->ZuObject::release();
+    }
     auto* adapter = new ZuMox3HostMediaTrackAdapter(this, hostTrack, mediaTrack, project(), validator());
     m_trackAdapters.insert(hostTrack, adapter);
     connect(adapter, &ZuMox3HostMediaTrackAdapter::trackAttributeChanged, this,

@@ -13,6 +13,7 @@ class IZuHostProject;
 class IZuHostTrack;
 class ZuHostAccess;
 class ZuMediaClip;
+class ZuMediaRootWatch;
 class ZuMediaTrack;
 class ZuMox3HostMediaTrackAdapter;
 
@@ -59,6 +60,8 @@ public:
     // Only for a track the current user owns.
     void syncTrack(IZuHostTrack* hostTrack, const QList<IZuHostMedia*>& media, ZuMediaTrack* mediaTrack);
     void syncClip(IZuHostMedia* hostMedia, ZuMediaClip* clip);
+    // Makes the host track's adapter; makes it anew when the media track
+    // was replaced.
     void ensureTrackAdapter(IZuHostTrack* hostTrack, ZuMediaTrack* mediaTrack);
 
     IZuHostProject* hostProject() const { return m_hostProject; }
@@ -86,7 +89,13 @@ public slots:
     void trackColorChanged(ZuMox3HostMediaTrackAdapter* adapter);
 
 private:
+    // Watches the media project's root: an undo or redo builds new media
+    // tracks, which the track adapters then follow.
+    void watchRoot(ZuMediaProject* project);
+    void followMediaTracks();
+
     QMap<IZuHostTrack*, ZuMox3HostMediaTrackAdapter*> m_trackAdapters;
+    ZuMediaRootWatch* m_rootWatch = nullptr;
     ZuHostAccess* m_hostAccess = nullptr;
     IZuHostProject* m_hostProject = nullptr;
     unsigned char m_refreshing = 0;

@@ -41,6 +41,9 @@ public:
     IZuHostTrack* hostTrack() const { return m_hostTrack; }
     ZuMediaTrack* mediaTrack() const { return m_mediaTrack.data(); }
     QList<IZuHostMedia*> watchedMedia() const { return m_watchedMedia; }
+    // Follows another media track from now on (null: none), as after an
+    // undo that rebuilt the media project's tracks.
+    void setMediaTrack(ZuMediaTrack* mediaTrack) { m_mediaTrack = mediaTrack; }
 
     // IZuHostTrackListener
     void mediaAdded(IZuHostMedia* media) override;

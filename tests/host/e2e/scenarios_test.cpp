@@ -355,6 +355,25 @@ TEST_F(ScenarioTest, EachArrangementEditReachesTheCloudProjectAndItsDocument)
              QGuiValue* volume = channel ? channel->valueByName(QStringLiteral("Volume")) : nullptr;
              return volume && volume->value() == 0.5;
          }},
+        {"take undone in the cloud project, then a take and a mute",
+         [&] {
+             m_host->addEvent(arrangement->contextOf(drums), QStringLiteral("hit"), hostClip, 3.0, 4.0);
+             m_host->flush();
+             process()->connectedProject()->undo();
+             m_host->addEvent(arrangement->contextOf(drums), QStringLiteral("hit"), hostClip, 5.0, 6.0);
+             SimHost::SimNode* mute = drums->mixerChannel()->parameterNode("mute");
+             mute->setSingleValue(1.0f);
+             m_host->setParameter(mute, 1.0);
+         },
+         [&](ZuMediaProject* p) {
+             const QList<ZuMediaTrack*> found = tracksNamed(p, "Beats");
+             ZuAudioTrackChannel* channel = found.size() == 1 ? found.first()->audioTrackChannel() : nullptr;
+             QGuiValue* mute = channel ? channel->valueByName(QStringLiteral("Mute")) : nullptr;
+             bool taken = false;
+             for (ZuMediaClip* clip : clipsOf(p, "Beats"))
+                 taken = taken || clip->time() == 5.0;
+             return taken && mute && mute->value() == 1.0;
+         }},
         {"track removed", [&] { m_host->removeTrack(group, keys); },
          [&](ZuMediaProject* p) { return tracksNamed(p, "Keys").isEmpty(); }},
     };
