@@ -298,6 +298,19 @@ TEST_F(ScenarioTest, EachArrangementEditReachesTheCloudProjectAndItsDocument)
         const QList<ZuMediaTrack*> found = tracksNamed(project, name);
         return found.size() == 1 ? found.first()->clips() : QList<ZuMediaClip*>();
     };
+    // The user sets a parameter of a track's channel in the host's mixer.
+    auto setParameter = [&](SimHost::SimTrack* track, const QByteArray& name, double value) {
+        SimHost::SimNode* parameter = track->mixerChannel()->parameterNode(name);
+        parameter->setSingleValue(static_cast<float>(value));
+        m_host->setParameter(parameter, value);
+    };
+    // A value of the channel of the one track "Beats"; -1 when there is none.
+    auto beatsValue = [&](ZuMediaProject* project, const char* name) {
+        const QList<ZuMediaTrack*> found = tracksNamed(project, "Beats");
+        ZuAudioTrackChannel* channel = found.size() == 1 ? found.first()->audioTrackChannel() : nullptr;
+        QGuiValue* value = channel ? channel->valueByName(QString::fromLatin1(name)) : nullptr;
+        return value ? value->value() : -1.0;
+    };
     struct Row
     {
         const char* edit;
@@ -345,34 +358,22 @@ TEST_F(ScenarioTest, EachArrangementEditReachesTheCloudProjectAndItsDocument)
          [&] {
              m_host->replaceChannel(drums);
              m_host->flush();
-             SimHost::SimNode* volume = drums->mixerChannel()->parameterNode("volume");
-             volume->setSingleValue(0.5f);
-             m_host->setParameter(volume, 0.5);
+             setParameter(drums, "volume", 0.5);
          },
-         [&](ZuMediaProject* p) {
-             const QList<ZuMediaTrack*> found = tracksNamed(p, "Beats");
-             ZuAudioTrackChannel* channel = found.size() == 1 ? found.first()->audioTrackChannel() : nullptr;
-             QGuiValue* volume = channel ? channel->valueByName(QStringLiteral("Volume")) : nullptr;
-             return volume && volume->value() == 0.5;
-         }},
+         [&](ZuMediaProject* p) { return beatsValue(p, "Volume") == 0.5; }},
         {"take undone in the cloud project, then a take and a mute",
          [&] {
              m_host->addEvent(arrangement->contextOf(drums), QStringLiteral("hit"), hostClip, 3.0, 4.0);
              m_host->flush();
              process()->connectedProject()->undo();
              m_host->addEvent(arrangement->contextOf(drums), QStringLiteral("hit"), hostClip, 5.0, 6.0);
-             SimHost::SimNode* mute = drums->mixerChannel()->parameterNode("mute");
-             mute->setSingleValue(1.0f);
-             m_host->setParameter(mute, 1.0);
+             setParameter(drums, "mute", 1.0);
          },
          [&](ZuMediaProject* p) {
-             const QList<ZuMediaTrack*> found = tracksNamed(p, "Beats");
-             ZuAudioTrackChannel* channel = found.size() == 1 ? found.first()->audioTrackChannel() : nullptr;
-             QGuiValue* mute = channel ? channel->valueByName(QStringLiteral("Mute")) : nullptr;
              bool taken = false;
              for (ZuMediaClip* clip : clipsOf(p, "Beats"))
                  taken = taken || clip->time() == 5.0;
-             return taken && mute && mute->value() == 1.0;
+             return taken && beatsValue(p, "Mute") == 1.0;
          }},
         {"track removed", [&] { m_host->removeTrack(group, keys); },
          [&](ZuMediaProject* p) { return tracksNamed(p, "Keys").isEmpty(); }},
