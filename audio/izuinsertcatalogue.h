@@ -35,6 +35,10 @@ public:
     // Releases an object the catalogue created; false, releasing nothing,
     // for any other object.
     virtual bool releaseInsert(QObject* insert) = 0;
+    // A new top-level window with the object's editor, shown; null when the
+    // plug-in has no editor. The caller owns the window; hiding it emits its
+    // signal windowClosed().
+    virtual QObject* openInsertEditor(QObject* insert) = 0;
     // Calls slot on receiver's thread each time the list changed; the
     // connection ends with either side.
     virtual QMetaObject::Connection connectChanged(QObject* receiver, std::function<void()> slot) = 0;

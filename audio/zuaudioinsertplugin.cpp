@@ -60,6 +60,17 @@ void ZuAudioInsertPlugin::loadPlugin(const QString& name)
     IZuInsertCatalogue* catalogue = ZuAudioInserts::catalogue();
     m_plugin = catalogue ? catalogue->createInsert(name.mid(ZuAudioInserts::kMox3Prefix.size())) : nullptr;
     m_pluginKind = kKindMox3;
+    ZuAudioInserts* rack = m_rack.data();
+    if (rack && m_plugin)
+        rack->placeInChannel(index(), m_plugin.data());
+}
+
+void ZuAudioInsertPlugin::setEditorWindow(QObject* window)
+{
+    m_editorWindow = window;
+    // A plug-in window tells when it is closed or hidden on screen.
+    if (window && window->metaObject()->indexOfSignal("windowClosed()") >= 0)
+        connect(window, SIGNAL(windowClosed()), this, SLOT(editorWindowClosed()), Qt::UniqueConnection);
 }
 
 void ZuAudioInsertPlugin::unloadPlugin()

@@ -37,14 +37,16 @@ public:
     void setRack(ZuAudioInserts* rack) { m_rack = rack; }
 
     // Takes the name and, for "MOX3: ", the catalogue's plug-in of that
-    // name; "MOX2: " plug-ins are recorded only.
+    // name, which the rack then places in its channel; "MOX2: " plug-ins are
+    // recorded only.
     void loadPlugin(const QString& name);
     // Closes the editor, takes the plug-in out of the channel and gives it
     // back to the catalogue.
     void unloadPlugin();
 
-    // The plug-in's open editor window, closed and deleted with the slot.
-    void setEditorWindow(QObject* window) { m_editorWindow = window; }
+    // The plug-in's open editor window, closed and deleted with the slot;
+    // its signal windowClosed(), when it has one, closes it here too.
+    void setEditorWindow(QObject* window);
     QObject* editorWindow() const { return m_editorWindow.data(); }
 
     // Node.

@@ -5,6 +5,8 @@
 #include "audio/zuaudioinsertplugin.h"
 #include "framework/qguivalue.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 const QString ZuAudioInserts::kNoFx = QStringLiteral("No Fx");
@@ -142,6 +144,7 @@ void ZuAudioInserts::updatePlugins()
 
 void ZuAudioInserts::applyPlugins()
 {
+    const QScopedValueRollback<bool> setting(m_settingValues, true);
     for (int s = 0; s < kSlotCount; ++s) {
         QGuiValue* insert = valueById(kInsertValueId + s);
         ZuAudioInsertPlugin* node = findPlugin(s);
@@ -180,15 +183,125 @@ void ZuAudioInserts::removeFromChannel(int, QObject* plugin)
         strip->removeInsert(process, false);
 }
 
+void ZuAudioInserts::placeInChannel(int index, QObject* plugin)
+{
+    ZuAudioChannel* strip = m_channel.data();
+    IZuInsertCatalogue* plugins = catalogue();
+    ZuAudioProcess* process = strip && plugin && plugins ? plugins->insertProcess(plugin) : nullptr;
+    if (!process || index < 0 || index >= kSlotCount)
+        return;
+    // The plug-in's node owns its process; the channel only runs it.
+    strip->setDeletesInserts(false);
+    strip->setInsert(process, index);
+    const QGuiValue* enable = valueById(kEnableValueId + index);
+    strip->setInsertEnabled(index, !enable || enable->value() > 0.0);
+}
+
+void ZuAudioInserts::enableInChannel(int index, bool enabled)
+{
+    ZuAudioChannel* strip = m_channel.data();
+    const ZuAudioInsertPlugin* node = findPlugin(index);
+    IZuInsertCatalogue* plugins = catalogue();
+    ZuAudioProcess* process = strip && node && plugins ? plugins->insertProcess(node->plugin()) : nullptr;
+    if (process && strip->inserts().contains(process))
+        strip->setInsertEnabled(index, enabled);
+}
+
+bool ZuAudioInserts::openEditor(int index)
+{
+    ZuAudioInsertPlugin* node = findPlugin(index);
+    IZuInsertCatalogue* plugins = catalogue();
+    if (!node || !node->plugin() || !plugins)
+        return false;
+    if (!node->editorWindow()) {
+        QObject* window = plugins->openInsertEditor(node->plugin());
+        if (!window)
+            return false;
+        node->setEditorWindow(window);
+    }
+    setEditSwitch(index, true);
+    return true;
+}
+
+void ZuAudioInserts::closeEditor(int index)
+{
+    // Closing tells editorClosed, which turns the switch off.
+    if (ZuAudioInsertPlugin* node = findPlugin(index))
+        node->editorWindowClosed();
+}
+
+bool ZuAudioInserts::isEditorOpen(int index) const
+{
+    const ZuAudioInsertPlugin* node = findPlugin(index);
+    return node && node->editorWindow();
+}
+
+void ZuAudioInserts::setEditSwitch(int index, bool on)
+{
+    const QScopedValueRollback<bool> setting(m_settingValues, true);
+    if (QGuiValue* edit = valueById(kEditValueId + index))
+        edit->setValue(on ? kSwitchOn : 0.0);
+}
+
 void ZuAudioInserts::editorClosed(int index)
 {
     if (index < 0 || index >= kSlotCount)
         return;
-    if (QGuiValue* edit = valueById(kEditValueId + index))
-        edit->setValue(0.0);
+    setEditSwitch(index, false);
 }
 
-void ZuAudioInserts::valueChanged(QGuiValue*) {}
+void ZuAudioInserts::valueChanged(QGuiValue* value)
+{
+    if (!value || m_settingValues)
+        return;
+    const int id = value->id();
+    if (id >= kInsertValueId && id < kInsertValueId + kSlotCount) {
+        choosePlugin(id - kInsertValueId, value);
+    } else if (id >= kEnableValueId && id < kEnableValueId + kSlotCount) {
+        enableInChannel(id - kEnableValueId, value->value() > 0.0);
+    } else if (id >= kEditValueId && id < kEditValueId + kSlotCount) {
+        const int index = id - kEditValueId;
+        if (value->value() <= 0.0)
+            closeEditor(index);
+        else if (!openEditor(index))
+            setEditSwitch(index, false);
+    }
+}
+
+void ZuAudioInserts::choosePlugin(int index, const QGuiValue* value)
+{
+    const QStringList items = value->menuItems();
+    const double number = value->value();
+    if (!(number >= 0.0 && number < double(items.size())))
+        return;
+    const QString name = items.at(int(number));
+    ZuAudioInsertPlugin* node = findPlugin(index);
+    if (name == kNoFx) {
+        if (node)
+            dropSlotNode(node);
+        setEditSwitch(index, false);
+        return;
+    }
+    if (node && node->plugin() && node->pluginName() == name)
+        return;
+    node = obtainPlugin(index);
+    node->setRack(this);
+    node->loadPlugin(name);
+    // A plug-in that did not load leaves the slot showing "No Fx".
+    if (!node->plugin()) {
+        dropSlotNode(node);
+        const QScopedValueRollback<bool> setting(m_settingValues, true);
+        if (QGuiValue* insert = valueById(kInsertValueId + index))
+            insert->setValue(0.0);
+    }
+    setEditSwitch(index, false);
+}
+
+void ZuAudioInserts::updateAllValues()
+{
+    const QScopedValueRollback<bool> setting(m_settingValues, true);
+    ZuValueContainer::updateAllValues();
+}
 
 bool ZuAudioInserts::writeProperties(QDomElement& element, QDomElement& properties)
 {
@@ -202,5 +315,7 @@ bool ZuAudioInserts::readProperties(const QDomElement& element, const QDomElemen
     // The document's child elements make the slot nodes anew.
     for (ZuAudioInsertPlugin* node : slotNodes())
         removeChild(node);
+    // Values read from a document are no choice: applying loads the slots.
+    const QScopedValueRollback<bool> setting(m_settingValues, true);
     return readValues(element, properties);
 }

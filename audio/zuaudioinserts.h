@@ -14,11 +14,13 @@ class ZuAudioChannel;
 class ZuAudioInsertPlugin;
 
 // The insert rack of one channel strip, held as the channel's child node
-// "ZuAudioInserts" and saved with the media project. A record of the
-// channel's insert chain: sixteen slots, each a child node that names its
-// plug-in and holds the object made from the catalogue; per slot a plug-in
-// menu, an enable switch and an editor switch. It places no process in the
-// channel's chain. GUI thread.
+// "ZuAudioInserts" and saved with the media project: sixteen slots, each a
+// child node that names its plug-in and holds the object made from the
+// catalogue; per slot a plug-in menu, an enable switch and an editor
+// switch. A loaded plug-in's process sits in the channel's insert slot of
+// the same index. Choosing a menu item loads that plug-in into the slot
+// ("No Fx" empties it), the enable switch switches the channel's slot and
+// the editor switch opens and closes the plug-in's editor window. GUI thread.
 class ZuAudioInserts : public ZuNode, public ZuValueContainer
 {
     Q_OBJECT
@@ -63,13 +65,26 @@ public:
     // Takes the object's process out of the channel's insert chain,
     // wherever it sits, without deleting it.
     void removeFromChannel(int index, QObject* plugin);
+    // Puts the object's process into the channel's insert slot of the index,
+    // enabled as the slot's switch says; nothing without a channel.
+    void placeInChannel(int index, QObject* plugin);
+
+    // The slot's plug-in editor window: opened for a loaded plug-in that
+    // has an editor (false otherwise), closed, and whether one is open.
+    // The editor switch follows.
+    bool openEditor(int index);
+    void closeEditor(int index);
+    bool isEditorOpen(int index) const;
+
+    // Values told again are no choice.
+    void updateAllValues() override;
 
     // Node.
     bool writeProperties(QDomElement& element, QDomElement& properties) override;
     bool readProperties(const QDomElement& element, const QDomElement& properties) override;
 
 public slots:
-    // The rack does not react to its own values.
+    // A slot's menu choice, enable switch or editor switch took effect.
     void valueChanged(QGuiValue* value);
     // The slot's editor closed: its editor switch goes to 0.
     void editorClosed(int index);
@@ -81,6 +96,12 @@ private:
     QList<ZuAudioInsertPlugin*> slotNodes() const;
     void dropSlotNode(ZuAudioInsertPlugin* node);
     void connectSlotNode(ZuAudioInsertPlugin* node);
+    // The plug-in of the menu item the slot's value names.
+    void choosePlugin(int index, const QGuiValue* value);
+    void enableInChannel(int index, bool enabled);
+    void setEditSwitch(int index, bool on);
 
     QPointer<ZuAudioChannel> m_channel;
+    // Set while the rack sets its own values, which are then no choice.
+    bool m_settingValues = false;
 };

@@ -91,8 +91,11 @@ void ZuApplication::setMessageText(const QString& text)
 QString ZuApplication::pathFor(const QString& name, const QString& text)
 {
     Q_UNUSED(text);
-    if (name != kProgramFiles)
-        return QString();
+    return name == kProgramFiles ? programFilesPath() : QString();
+}
+
+QString ZuApplication::programFilesPath()
+{
     QString value;
     const ZuRegistryKey key = ZuRegistryKey::localMachine().open(kCurrentVersionKey);
     if (!key.queryValue(kProgramFilesValue, &value) || value.isEmpty())

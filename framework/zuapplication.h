@@ -35,6 +35,8 @@ public:
 
     // A named location ("Program Files"); empty for a name it does not know.
     virtual QString pathFor(const QString& name, const QString& text = QString());
+    // The "Program Files" folder: the registry's, else the install prefix.
+    static QString programFilesPath();
 
     virtual ZuGarbageCollector* garbageCollector() const;
     virtual ZuObject* userObject() const;

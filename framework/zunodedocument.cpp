@@ -85,39 +85,6 @@ bool attributeText(const QDomElement& element, const QString& name, QString* tex
     return true;
 }
 
-bool isXmlCharacter(uint code)
-{
-    if (code < 0x20)
-        return code == 0x9 || code == 0xA || code == 0xD;
-    return !QChar::isSurrogate(code) && !QChar::isNonCharacter(code) && code <= 0x10FFFF;
-}
-
-// Text the XML parser will read back: characters it refuses (controls, lone
-// surrogates, non-characters) become U+FFFD, or one such character read from
-// a lenient document would make every later save unreadable.
-QString xmlSafeText(const QString& text)
-{
-    QString safe;
-    for (int i = 0; i < text.size(); ++i) {
-        uint code = text.at(i).unicode();
-        int width = 1;
-        if (QChar::isHighSurrogate(code) && i + 1 < text.size()
-            && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            width = 2;
-        }
-        if (!isXmlCharacter(code)) {
-            if (safe.isNull())
-                safe = text.left(i);
-            safe.append(QChar(QChar::ReplacementCharacter));
-        } else if (!safe.isNull()) {
-            safe.append(text.mid(i, width));
-        }
-        i += width - 1;
-    }
-    return safe.isNull() ? text : safe;
-}
-
 // The root element's name for a document type. A type that is no XML name
 // ("Media Project") would print a root tag that no parser reads back, so
 // each character that may not stand in a name becomes "_".

@@ -584,6 +584,37 @@ bool xmlNestingWithin(const QByteArray& text, int maxDepth)
     return !reader.hasError();
 }
 
+bool isXmlCharacter(uint code)
+{
+    if (code < 0x20)
+        return code == 0x9 || code == 0xA || code == 0xD;
+    return !QChar::isSurrogate(code) && !QChar::isNonCharacter(code) && code <= 0x10FFFF;
+}
+
+// One such character read from a lenient document would otherwise make
+// every later save unreadable.
+QString xmlSafeText(const QString& text)
+{
+    QString safe;
+    for (int i = 0; i < text.size(); ++i) {
+        uint code = text.at(i).unicode();
+        int width = 1;
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            width = 2;
+        }
+        if (!isXmlCharacter(code)) {
+            if (safe.isNull())
+                safe = text.left(i);
+            safe.append(QChar(QChar::ReplacementCharacter));
+        } else if (!safe.isNull()) {
+            safe.append(text.mid(i, width));
+        }
+        i += width - 1;
+    }
+    return safe.isNull() ? text : safe;
+}
+
 bool parseVersionNumber(const QString& text, ZuVersionInfo& version)
 {
     const QStringList parts = text.split(QLatin1Char('.'));

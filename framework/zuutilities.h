@@ -123,6 +123,12 @@ QString stripNamePrefix(const QString& text);
 // maxDepth. Reads without recursion, so it is safe to run on any input
 // before handing it to a recursive parser such as QDomDocument.
 bool xmlNestingWithin(const QByteArray& text, int maxDepth);
+// Whether XML 1.0 can carry the code point (no controls but tab and line
+// ends, no surrogates, no non-characters).
+bool isXmlCharacter(uint code);
+// The text with every character XML cannot carry replaced by U+FFFD, so a
+// parser reads it back; the text itself when it has none.
+QString xmlSafeText(const QString& text);
 
 // Versions and ids.
 

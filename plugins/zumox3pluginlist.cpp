@@ -55,7 +55,7 @@ QList<QDomElement> ZuMox3PluginList::elementsOf(const QString& path) const
 {
     QList<QDomElement> found;
     for (QDomElement child = root().firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.attribute(kPath) == path)
+        if (textAttribute(child, kPath) == path)
             found.append(child);
     }
     return found;
@@ -129,9 +129,11 @@ bool ZuMox3PluginList::isUpToDate(const QString& path)
     if (root().firstChild().isNull())
         return versionMatches(path);
     const QDomElement element = findElement(path);
-    bool current = !element.isNull();
+    if (element.isNull())
+        return versionMatches(path);
+    bool current = true;
     const QDomElement values = element.firstChildElement(kValues);
-    if (current && !values.isNull()) {
+    if (!values.isNull()) {
         const QFileInfo file(path);
         const QString created = values.attribute(QStringLiteral("created"));
         if (!created.isEmpty() && file.exists()) {
@@ -144,7 +146,9 @@ bool ZuMox3PluginList::isUpToDate(const QString& path)
         if (current && isNumber && size > 0)
             current = size == static_cast<qint32>(file.size());
     }
-    return current || versionMatches(path);
+    // A changed file is tested again whatever its version says: modules
+    // without a version resource all answer 1.0.0.
+    return current;
 }
 
 void ZuMox3PluginList::remove(const QString& path)
@@ -159,7 +163,7 @@ void ZuMox3PluginList::removeGroup(const QString& folder)
     const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     QList<QDomElement> group;
     for (QDomElement child = root().firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString stored = child.attribute(kGroupDir);
+        const QString stored = textAttribute(child, kGroupDir);
         if (!stored.isEmpty() && QDir::cleanPath(QFileInfo(stored).absoluteFilePath()) == target)
             group.append(child);
     }
@@ -177,7 +181,7 @@ void ZuMox3PluginList::writeElement(const QString& tag, QDomElement& parent, ZuP
         return;
     QDomDocument* doc = document();
     QDomElement element = childElement(doc, parent, tag);
-    element.setAttribute(kPath, description->path());
+    setTextAttribute(element, kPath, description->path());
 
     QDomElement info = childElement(doc, element, kInfo);
     info.setAttribute(QStringLiteral("valid"), flagText(description->isValid()));
@@ -190,8 +194,8 @@ void ZuMox3PluginList::writeElement(const QString& tag, QDomElement& parent, ZuP
     architecture.setAttribute(QStringLiteral("type"), description->architectureType());
 
     QDomElement values = childElement(doc, element, kValues);
-    values.setAttribute(QStringLiteral("name"), description->pluginName());
-    values.setAttribute(QStringLiteral("vendorpluginname"), description->vendorPluginName());
+    setTextAttribute(values, QStringLiteral("name"), description->pluginName());
+    setTextAttribute(values, QStringLiteral("vendorpluginname"), description->vendorPluginName());
     values.setAttribute(QStringLiteral("size"), description->fileSize());
     values.setAttribute(QStringLiteral("created"), file.lastModified().toString(Qt::TextDate));
 
@@ -204,7 +208,7 @@ void ZuMox3PluginList::writeElement(const QString& tag, QDomElement& parent, ZuP
     properties.setAttribute(QStringLiteral("transmitsEvents"), flagText(description->transmitsEvents()));
     properties.setAttribute(QStringLiteral("receiveMoxMidiEvent"), flagText(description->receivesMoxMidiEvents()));
     properties.setAttribute(QStringLiteral("category"), categoryWord(description->category()));
-    element.setAttribute(kGroupDir, description->groupFolder());
+    setTextAttribute(element, kGroupDir, description->groupFolder());
     element.appendChild(properties);
 
     QDomElement enabled = childElement(doc, element, QStringLiteral("Enabled"));

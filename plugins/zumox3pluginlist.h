@@ -22,7 +22,8 @@ public:
     // True for a path without an entry that carries "Info".
     bool isDamaged(const QString& path) override;
     // Whether the entry still describes the file: stored modification time
-    // (to the second) and size; otherwise the version test's answer.
+    // (to the second) and size. Only a path without an entry (or an empty
+    // document) falls back to the version test.
     bool isUpToDate(const QString& path) override;
     void remove(const QString& path) override;
     void removeGroup(const QString& folder) override;

@@ -1,6 +1,7 @@
 #include "plugins/zumox3plugins.h"
 
 #include "framework/izustartupreporter.h"
+#include "framework/zuapplication.h"
 #include "plugins/host/zumox3plugin.h"
 #include "plugins/host/zumox3plugloader.h"
 #include "plugins/host/zumox3plugprovider.h"
@@ -8,8 +9,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
+
+const QString kSystemModuleFolder = QStringLiteral("/lib/mox3");
+const QString kUserModuleFolder = QStringLiteral("/mox3");
 
 // A loader that is in the module cache while it lives.
 class CachedLoader : public ZuMox3PlugLoader
@@ -42,6 +47,22 @@ ZuMox3Plugins::ZuMox3Plugins(ZuObject* owner)
     : ZuSingleton(QStringLiteral("ZuMox3Plugins"), owner),
       m_cache(std::make_shared<ModuleCache>())
 {
+    QStringList folders;
+    if (usesMoxSystemFolder())
+        folders.append(systemModuleFolder());
+    if (usesMoxUserFolder())
+        folders.append(userModuleFolder());
+    setFolders(folders);
+}
+
+QString ZuMox3Plugins::systemModuleFolder()
+{
+    return QDir::cleanPath(ZuApplication::programFilesPath() + kSystemModuleFolder);
+}
+
+QString ZuMox3Plugins::userModuleFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + kUserModuleFolder;
 }
 
 ZuPlugin* ZuMox3Plugins::instantiate(ZuPluginDescription* description)

@@ -13,9 +13,9 @@
 class QFileInfo;
 class ZuMox3PlugLoader;
 
-// Process-wide catalogue of external Mox plug-ins: walks folders for
-// "mox3" module files and test-loads those the catalogue document cannot
-// vouch for. GUI thread.
+// Process-wide catalogue of external Mox plug-ins: walks its module folders
+// for "mox3" module files and test-loads those the catalogue document
+// cannot vouch for. GUI thread.
 class ZuMox3Plugins : public ZuPlugins, public ZuSingleton<ZuMox3Plugins, ZuObject>
 {
     Q_OBJECT
@@ -26,7 +26,16 @@ public:
     // objects it serves.
     using ModuleCache = QMap<QString, ZuMox3PlugLoader*>;
 
+    // The folder list follows the two folder settings: the system module
+    // folder, then the user module folder, each when its setting is "Yes".
     explicit ZuMox3Plugins(ZuObject* owner);
+
+    // The system module folder: "lib/mox3" in the "Program Files" folder
+    // (the install prefix unless the registry names another).
+    static QString systemModuleFolder();
+    // The user module folder: "mox3" in the user's application data folder
+    // ($XDG_DATA_HOME/Tarvik/Orvanta/mox3).
+    static QString userModuleFolder();
 
     // ZuPlugins.
     ZuPlugin* instantiate(ZuPluginDescription* description) override;

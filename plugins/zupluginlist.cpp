@@ -8,6 +8,9 @@
 namespace {
 
 const QString kPathAttribute = QStringLiteral("path");
+const QString kExactSuffix = QStringLiteral("Utf16");
+constexpr int kHexDigitsPerUnit = 4;
+constexpr int kHexBase = 16;
 
 // Category words, indexed by category code.
 const char* const kCategoryWords[] = {nullptr, "effect", "instrument", "container"};
@@ -115,10 +118,10 @@ void ZuPluginList::readElement(const QDomElement& element, ZuPluginDescription* 
         description->setArchitectureType(numberOf(architecture, "type"));
     const QDomElement values = element.firstChildElement(QStringLiteral("Values"));
     if (!values.isNull()) {
-        description->setVendorPluginName(values.attribute(QStringLiteral("vendorpluginname")));
+        description->setVendorPluginName(textAttribute(values, QStringLiteral("vendorpluginname")));
         // The name a tested module was listed and created by, so it stays
         // the same at every later start.
-        const QString name = values.attribute(QStringLiteral("name"));
+        const QString name = textAttribute(values, QStringLiteral("name"));
         if (!name.isEmpty())
             description->setPluginName(name);
     }
@@ -139,7 +142,7 @@ void ZuPluginList::readElement(const QDomElement& element, ZuPluginDescription* 
 QDomElement ZuPluginList::findElement(const QString& path) const
 {
     for (QDomElement child = root().firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString stored = child.attribute(kPathAttribute);
+        const QString stored = textAttribute(child, kPathAttribute);
         if (!stored.isEmpty() && stored == path)
             return child;
     }
@@ -150,4 +153,34 @@ bool ZuPluginList::versionMatches(const QString& path)
 {
     const ZuVersionInfo file = fileVersionInfo(path);
     return ZuPluginVersion{file.major, file.minor, file.micro} == versionOf(path);
+}
+
+void ZuPluginList::setTextAttribute(QDomElement& element, const QString& name, const QString& text)
+{
+    const QString shown = xmlSafeText(text);
+    element.setAttribute(name, shown);
+    if (shown == text) {
+        element.removeAttribute(name + kExactSuffix);
+        return;
+    }
+    QString exact;
+    exact.reserve(text.size() * kHexDigitsPerUnit);
+    for (const QChar unit : text)
+        exact += QStringLiteral("%1").arg(unit.unicode(), kHexDigitsPerUnit, kHexBase, QLatin1Char('0'));
+    element.setAttribute(name + kExactSuffix, exact);
+}
+
+QString ZuPluginList::textAttribute(const QDomElement& element, const QString& name)
+{
+    const QString exact = element.attribute(name + kExactSuffix);
+    if (!exact.isEmpty() && exact.size() % kHexDigitsPerUnit == 0) {
+        QString text;
+        text.reserve(exact.size() / kHexDigitsPerUnit);
+        bool ok = true;
+        for (int i = 0; ok && i < exact.size(); i += kHexDigitsPerUnit)
+            text.append(QChar(ushort(exact.midRef(i, kHexDigitsPerUnit).toUShort(&ok, kHexBase))));
+        if (ok)
+            return text;
+    }
+    return element.attribute(name);
 }

@@ -49,6 +49,13 @@ public:
     // stored version.
     bool versionMatches(const QString& path);
 
+    // Text attributes. A text with characters XML cannot carry (a file name
+    // with a control character) is written with them shown as U+FFFD and
+    // kept exactly in a second attribute, the name + "Utf16" (hexadecimal
+    // UTF-16 code units); reading prefers that one.
+    static void setTextAttribute(QDomElement& element, const QString& name, const QString& text);
+    static QString textAttribute(const QDomElement& element, const QString& name);
+
 protected:
     // The root element, or null.
     QDomElement root() const;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QtDebug>
 
 namespace {
@@ -28,9 +29,12 @@ ZuPluginListBase::ZuPluginListBase(const QString& name)
 {
     const QString path = filePath();
     if (!m_name.isEmpty() && QFileInfo::exists(path)) {
-        if (load(path))
+        const Reading reading = load(path);
+        if (reading == Reading::Whole)
             return;
         setAside(path);
+        if (reading == Reading::Salvaged)
+            return;
     }
     startDocument();
 }
@@ -62,14 +66,52 @@ bool ZuPluginListBase::save()
     return file.commit();
 }
 
-bool ZuPluginListBase::load(const QString& path)
+ZuPluginListBase::Reading ZuPluginListBase::load(const QString& path)
 {
     QByteArray text;
-    if (!readRegularFile(path, kMaxCatalogueBytes, &text) || !xmlNestingWithin(text, kMaxCatalogueDepth))
-        return false;
-    if (!m_document->setContent(text))
-        return false;
-    return !m_document->firstChildElement(m_name).isNull();
+    if (!readRegularFile(path, kMaxCatalogueBytes, &text))
+        return Reading::Unreadable;
+    if (xmlNestingWithin(text, kMaxCatalogueDepth) && m_document->setContent(text)
+        && !m_document->firstChildElement(m_name).isNull())
+        return Reading::Whole;
+    return salvage(text) ? Reading::Salvaged : Reading::Unreadable;
+}
+
+bool ZuPluginListBase::salvage(const QByteArray& text)
+{
+    // Broken UTF-8 and characters XML refuses (an older writer let them
+    // through) become U+FFFD, so one bad name costs no other entry.
+    QXmlStreamReader reader(xmlSafeText(QString::fromUtf8(text)));
+    reader.setNamespaceProcessing(false);
+    startDocument();
+    QDomElement top = m_document->firstChildElement(m_name);
+    QList<QDomElement> open;
+    bool rooted = false;
+    while (!reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (!rooted) {
+                if (reader.name() != m_name)
+                    return false;
+                rooted = true;
+                open.append(top);
+                continue;
+            }
+            if (open.size() >= kMaxCatalogueDepth || open.isEmpty())
+                break;
+            QDomElement element = m_document->createElement(reader.name().toString());
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            open.last().appendChild(element);
+            open.append(element);
+        } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
+            open.removeLast();
+        }
+    }
+    // An entry the fault cut short is dropped whole.
+    if (open.size() > 1)
+        top.removeChild(open.at(1));
+    return rooted;
 }
 
 void ZuPluginListBase::setAside(const QString& path)
@@ -77,9 +119,10 @@ void ZuPluginListBase::setAside(const QString& path)
     const QString aside = setAsidePath();
     QFile::remove(aside);
     if (!QFile::rename(path, aside))
-        qWarning("The plug-in catalogue %s cannot be read and cannot be kept aside", qPrintable(path));
+        qWarning("The plug-in catalogue %s cannot be read whole and cannot be kept aside", qPrintable(path));
     else
-        qWarning("The plug-in catalogue %s cannot be read; kept as %s", qPrintable(path), qPrintable(aside));
+        qWarning("The plug-in catalogue %s cannot be read whole; kept as %s, its readable entries kept",
+                 qPrintable(path), qPrintable(aside));
 }
 
 void ZuPluginListBase::startDocument()

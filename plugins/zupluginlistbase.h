@@ -6,8 +6,10 @@ class QDomDocument;
 
 // Owns the XML document of one plug-in catalogue, kept in one file in the
 // application's data folder: folder + "/" + list name + ".xml". A file that
-// does not hold a catalogue of that name is kept aside with ".bad" appended
-// and a new document started.
+// does not read whole is kept aside with ".bad" appended; the document
+// keeps the entries that can be read from it (those marked damaged among
+// them, so a module that brought the program down stays skipped), or
+// starts anew when it holds no catalogue of that name.
 class ZuPluginListBase
 {
 public:
@@ -32,8 +34,18 @@ public:
     QDomDocument* document() const { return m_document; }
 
 private:
-    // Fills the document from the file; false when it holds no catalogue.
-    bool load(const QString& path);
+    enum class Reading
+    {
+        Whole,
+        Salvaged,
+        Unreadable
+    };
+    // Fills the document from the file.
+    Reading load(const QString& path);
+    // Fills the document with the root and each of its elements that is
+    // complete before the first fault of the text; false without a root of
+    // the list's name.
+    bool salvage(const QByteArray& text);
     // Moves an unreadable file out of the way.
     void setAside(const QString& path);
     void startDocument();

@@ -5,6 +5,7 @@
 #include "plugins/zuplugindescription.h"
 
 #include <QFileInfo>
+#include <QRect>
 #include <QSettings>
 
 namespace {
@@ -159,6 +160,17 @@ ZuAudioProcess* ZuPlugins::insertProcess(QObject* insert)
 bool ZuPlugins::releaseInsert(QObject* insert)
 {
     return releasePlugin(qobject_cast<ZuPlugin*>(insert));
+}
+
+QObject* ZuPlugins::openInsertEditor(QObject* insert)
+{
+    auto* plugin = qobject_cast<ZuPlugin*>(insert);
+    QRect geometry;
+    if (!plugin || !m_live.contains(plugin) || !plugin->createEditor() || !plugin->editorGeometry(geometry))
+        return nullptr;
+    if (plugin->title().isEmpty())
+        plugin->setTitle(plugin->label());
+    return plugin->createEditorWindow();
 }
 
 QMetaObject::Connection ZuPlugins::connectChanged(QObject* receiver, std::function<void()> slot)

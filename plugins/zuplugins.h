@@ -14,8 +14,9 @@ class ZuPluginDescription;
 
 // The catalogue of plug-ins: the plug-in settings, the folders to walk, the
 // descriptions the user can pick from and the plug-in objects made from
-// them that are alive. The folder, excluded-name and single-file lists start
-// empty and nothing in the product fills them. GUI thread.
+// them that are alive. The standard's catalogue fills the folder list from
+// its folder settings; the excluded-name and single-file lists start empty
+// and nothing in the product fills them. GUI thread.
 class ZuPlugins : public QObject, public IZuInsertCatalogue
 {
     Q_OBJECT
@@ -54,12 +55,14 @@ public:
     // A module file the walk skips (any letter case).
     bool isExcluded(const QString& fileName) const;
 
-    // The lists the walk uses. The product never sets them.
+    // The lists the walk uses.
+    QStringList folders() const { return m_folders; }
     void setFolders(const QStringList& folders) { m_folders = folders; }
     void setExcludedNames(const QStringList& names) { m_excludedNames = names; }
     void setSingleFiles(const QStringList& paths) { m_singleFiles = paths; }
 
-    // Stored and written back only.
+    // The settings ("Yes" is true). The folder settings choose the
+    // standard's folders; the editor setting is stored and written back only.
     bool editorIsAlwaysOnTop() const { return m_editorAlwaysOnTop; }
     bool usesMoxSystemFolder() const { return m_useMoxSystemFolder; }
     bool usesMoxUserFolder() const { return m_useMoxUserFolder; }
@@ -89,6 +92,8 @@ public:
     QObject* createInsert(const QString& name) override;
     ZuAudioProcess* insertProcess(QObject* insert) override;
     bool releaseInsert(QObject* insert) override;
+    // The plug-in's editor in a new window titled with its label.
+    QObject* openInsertEditor(QObject* insert) override;
     QMetaObject::Connection connectChanged(QObject* receiver, std::function<void()> slot) override;
 
 signals:

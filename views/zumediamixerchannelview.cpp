@@ -1,17 +1,59 @@
 #include "views/zumediamixerchannelview.h"
 
 #include "audio/zuaudiochannel.h"
+#include "audio/zuaudioinserts.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
+#include "controls/controlimages.h"
 #include "controls/zuguipanel.h"
+#include "framework/imagepath.h"
 #include "framework/qguivalue.h"
 #include "framework/zuapplication.h"
 #include "media/zumediatrack.h"
+#include "views/zuaudioinsertsmenu.h"
 #include "views/zumediamixerview.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QPainter>
 
 namespace {
 
 const QString kMixerPanelName = QStringLiteral("audiomixerchannel");
+const QString kInsertsButtonImage = QStringLiteral("trackFx.png");
+const QString kInsertsToolTip = QStringLiteral("Inserts");
+constexpr int kImageFrames = 2;
+
+// The "FX" image button: its first frame, the second while pressed.
+class InsertsButton : public QAbstractButton
+{
+public:
+    explicit InsertsButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("InsertsButton"));
+        setToolTip(kInsertsToolTip);
+        if (loadCachedPixmap(imagePath(kInsertsButtonImage), m_image)) {
+            const QSize size = logicalSize(m_image);
+            setFixedSize(size.width(), size.height() / kImageFrames);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_image.isNull())
+            return;
+        const qreal ratio = m_image.devicePixelRatio();
+        const int frameHeight = m_image.height() / kImageFrames;
+        const QRect source(0, isDown() ? frameHeight : 0, m_image.width(), frameHeight);
+        QPainter painter(this);
+        painter.drawPixmap(QRectF(0, 0, m_image.width() / ratio, frameHeight / ratio), m_image, source);
+    }
+
+private:
+    QPixmap m_image;
+};
 const QString kSkin = QStringLiteral("Skin");
 const QString kSelectValue = QStringLiteral("Select");
 
@@ -54,6 +96,42 @@ ZuMediaMixerChannelView::ZuMediaMixerChannelView(ZuAudioChannel* channel, QWidge
     }
     if (ZuMediaTrack* track = trackOf(channel))
         connect(track, &ZuMediaTrack::trackColorChanged, this, &ZuMediaMixerChannelView::trackColorChanged);
+
+    auto* button = new InsertsButton(this);
+    button->move(kInsertsButtonX, kInsertsButtonY);
+    connect(button, &QAbstractButton::clicked, this,
+            [this, button] { showInsertsMenu(button->mapToGlobal(QPoint(0, button->height()))); });
+    m_insertsButton = button;
+}
+
+QWidget* ZuMediaMixerChannelView::insertsButton() const
+{
+    return m_insertsButton;
+}
+
+QMenu* ZuMediaMixerChannelView::showInsertsMenu(const QPoint& position)
+{
+    ZuAudioInserts* rack = m_channel ? m_channel->insertRack() : nullptr;
+    if (!rack)
+        return nullptr;
+    // Without a parent: the mixer's transparent style would reach the menu,
+    // which then shows its items black on black.
+    auto* menu = new ZuAudioInsertsMenu(rack, nullptr);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Saving skips an unmodified project that is on disk: the choice would be lost.
+    QPointer<ZuAudioChannel> channel = m_channel;
+    connect(menu, &ZuAudioInsertsMenu::rackChanged, this, [channel] {
+        if (ZuMediaTrack* track = trackOf(channel))
+            track->setProjectModified();
+    });
+    menu->popup(position);
+    return menu;
+}
+
+void ZuMediaMixerChannelView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (showInsertsMenu(event->globalPos()))
+        event->accept();
 }
 
 ZuAudioChannel* ZuMediaMixerChannelView::channel() const

@@ -153,8 +153,7 @@ QString ZuMox3Plugin::busName(int direction, int index) const
     Tarvik::Mox::PlugBusInfo info;
     if (!busInfo(direction, index, info))
         return QString::number(index);
-    const char16_t* end = std::find(info.name, info.name + Tarvik::Mox::PlugBusInfo::kNameSize, u'\0');
-    return QString::fromUtf16(info.name, static_cast<int>(end - info.name));
+    return ZuMox3PlugProvider::textOf16(info.name, Tarvik::Mox::PlugBusInfo::kNameSize);
 }
 
 int ZuMox3Plugin::outputChannelCount()

@@ -87,7 +87,14 @@ ZuMox3PlugProcess::ZuMox3PlugProcess(ZuMox3Plugin* node)
     if (nodeName().isEmpty())
         setName(node->ZuMediaDevice::name());
     prepareBuses();
-    const int channels = std::max(m_pluginInput->channelCount(), m_pluginOutput->channelCount());
+    // The block that goes on is the plug-in's output: a side-chain input
+    // (stereo and mono make 3 channels) would give a layout the channel
+    // cannot take back, and the insert would change nothing.
+    int channels = 0;
+    for (int j = 0; j < m_outputBusCount; ++j)
+        channels += m_outputBuses[j].channelCount;
+    if (channels < 1)
+        channels = std::max(m_pluginInput->channelCount(), m_pluginOutput->channelCount());
     setBusType(busTypeForChannelCount(channels), channels);
     takeAudioSettings();
     holdLocked();
@@ -306,10 +313,14 @@ bool ZuMox3PlugProcess::process()
         m_outputBuses[j].silenceFlags = 0;
     m_pluginInput->clear();
     m_pluginOutput->clear();
+    // A host slice shorter than the prepared size is all the plug-in gets:
+    // its time and state move by the frames it renders, no more.
+    const int frames = std::min(blockSize(), m_pluginBlockSize);
+    m_processData.frameCount = frames;
     ZuAudioBuffer* out = output();
-    copyChannels(out, m_pluginInput, m_pluginBlockSize);
+    copyChannels(out, m_pluginInput, frames);
     if (node->process(&m_processData))
-        copyChannels(m_pluginOutput, out, m_pluginBlockSize);
+        copyChannels(m_pluginOutput, out, frames);
     return finishProcessing(true);
 }
 

@@ -11,6 +11,7 @@
 #include "plugins/host/zumox3hostapplication.h"
 #include "plugins/host/zumox3pluginproxy.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -53,7 +54,15 @@ QString ZuMox3PlugProvider::textOf(const char* array, std::size_t size)
         return QString();
     const void* end = std::memchr(array, 0, size);
     const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - array) : size;
-    return QString::fromUtf8(array, static_cast<int>(length));
+    return xmlSafeText(QString::fromUtf8(array, static_cast<int>(length)));
+}
+
+QString ZuMox3PlugProvider::textOf16(const char16_t* array, std::size_t size)
+{
+    if (!array)
+        return QString();
+    const char16_t* end = std::find(array, array + size, u'\0');
+    return xmlSafeText(QString::fromUtf16(array, static_cast<int>(end - array)));
 }
 
 bool ZuMox3PlugProvider::setup()

@@ -51,8 +51,12 @@ public:
     // {1, 0, 0} unless class info 2 carries a readable version text.
     ZuPluginVersion classVersion() const;
 
-    // An 8-bit text of a module's record, read only within its array.
+    // An 8-bit text of a module's record, read only within its array, as
+    // UTF-8; broken sequences and characters XML cannot carry become U+FFFD,
+    // so names reach menus and documents as they read back.
     static QString textOf(const char* array, std::size_t size);
+    // Likewise for a UTF-16 text.
+    static QString textOf16(const char16_t* array, std::size_t size);
 
 private:
     bool createComponentAndController();

@@ -1,6 +1,7 @@
 // The insert rack over a stand-in catalogue: its values and menus, applying
-// the slot nodes, editor switches, taking a plug-in's process out of the
-// channel, and its properties.
+// the slot nodes, menu choices that place a plug-in's process in the
+// channel's insert chain and take it out, the enable and editor switches,
+// and its properties.
 #include "audio/izuinsertcatalogue.h"
 #include "audio/zuaudiochannel.h"
 #include "audio/zuaudioinsertplugin.h"
@@ -21,8 +22,28 @@
 
 namespace {
 
+// A plug-in's editor window as the rack sees it: closing it (by the rack,
+// or by the user on screen) tells windowClosed.
+class FakeWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~FakeWindow() override { --s_open; }
+    static int s_open;
+
+public slots:
+    void close() { emit windowClosed(); }
+
+signals:
+    void windowClosed();
+};
+
+int FakeWindow::s_open = 0;
+
 // Lists entries; creates a plain object with a gain process for a listed
-// name; counts releases.
+// name; opens a window for each but "Chorus", which has no editor; counts
+// releases.
 class FakeCatalogue : public IZuInsertCatalogue
 {
 public:
@@ -51,6 +72,7 @@ public:
             if (entry.displayName != name)
                 continue;
             auto* object = new QObject;
+            object->setObjectName(name);
             m_processes.push_back(std::make_unique<ZuTestGain>(1.0f));
             m_live[object] = m_processes.back().get();
             return object;
@@ -69,6 +91,14 @@ public:
         delete insert;
         ++m_released;
         return true;
+    }
+    QObject* openInsertEditor(QObject* insert) override
+    {
+        const auto found = m_live.find(insert);
+        if (found == m_live.end() || insert->objectName() == QLatin1String("Chorus"))
+            return nullptr;
+        ++FakeWindow::s_open;
+        return new FakeWindow;
     }
     QMetaObject::Connection connectChanged(QObject* receiver, std::function<void()> slot) override
     {
@@ -262,7 +292,7 @@ TEST_F(AudioInsertsTest, ClosingAnEditorTurnsItsSwitchOff)
     EXPECT_EQ(rack->valueByName(QStringLiteral("InsertEdit2"))->value(), 1.0);
 
     // Without a window nothing is told; a window left open closes with the slot.
-    rack->valueByName(QStringLiteral("InsertEdit3"))->setValue(1.0);
+    rack->valueByName(QStringLiteral("InsertEdit3"))->setStoredValue(1.0);
     node->editorWindowClosed();
     EXPECT_EQ(rack->valueByName(QStringLiteral("InsertEdit3"))->value(), 1.0);
     QPointer<QObject> open(new QObject);
@@ -294,6 +324,128 @@ TEST_F(AudioInsertsTest, UnloadingTakesTheProcessFromItsOwnSlot)
     EXPECT_EQ(node->plugin(), nullptr);
     EXPECT_EQ(node->pluginKind(), ZuAudioInsertPlugin::kKindNone);
     channel->removeInsert(&other, false);
+}
+
+TEST_F(AudioInsertsTest, MenuChoicesPlaceThePluginInTheChannelsChain)
+{
+    m_system = std::make_unique<ZuTestAudioSys>();
+    auto channel = std::make_unique<ZuAudioChannel>(ZuAudioChannel::kTypePlain, nullptr);
+    ZuAudioInserts* rack = channel->insertRack();
+    ASSERT_NE(rack, nullptr);
+    QGuiValue* slot3 = insertValue(rack, 3);
+    QGuiValue* enable3 = rack->valueById(ZuAudioInserts::kEnableValueId + 3);
+    ASSERT_EQ(slot3->menuItems(), QStringList({"No Fx", "MOX3: Echo", "MOX3: Chorus"}));
+
+    // Each step: the value set, then what the slot and the channel hold.
+    const struct
+    {
+        const char* name;
+        QGuiValue* value;
+        double set;
+        const char* held; // the slot node's plug-in, or null for no node
+        bool inChain;
+        bool enabled;
+        int released; // plug-ins given back so far
+    } steps[] = {
+        {"Echo chosen", slot3, 1, "Echo", true, true, 0},
+        {"switched off", enable3, 0, "Echo", true, false, 0},
+        {"Chorus replaces it, still off", slot3, 2, "Chorus", true, false, 1},
+        {"switched on", enable3, 1, "Chorus", true, true, 1},
+        {"No Fx empties the slot", slot3, 0, nullptr, false, false, 2},
+        {"a number beyond the menu changes nothing", slot3, 7, nullptr, false, false, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.value->setValue(step.set);
+        ZuAudioInsertPlugin* node = rack->findPlugin(3);
+        EXPECT_EQ(node != nullptr, step.held != nullptr);
+        ZuAudioProcess* process = node ? m_catalogue.insertProcess(node->plugin()) : nullptr;
+        if (step.held) {
+            ASSERT_NE(process, nullptr);
+            EXPECT_EQ(node->pluginName(), QStringLiteral("MOX3: %1").arg(QLatin1String(step.held)));
+            EXPECT_EQ(node->plugin()->objectName(), QLatin1String(step.held));
+        }
+        EXPECT_EQ(channel->inserts(), step.inChain ? QList<ZuAudioProcess*>({process}) : QList<ZuAudioProcess*>());
+        EXPECT_EQ(channel->insertEnabled(3), step.enabled);
+        EXPECT_EQ(m_catalogue.released(), step.released);
+    }
+
+    // Another slot holds its own plug-in in its own insert slot; the
+    // channel's end takes the rack and its plug-ins down.
+    insertValue(rack, 0)->setValue(1);
+    insertValue(rack, 5)->setValue(2);
+    EXPECT_EQ(channel->inserts().size(), 2);
+    EXPECT_TRUE(channel->insertEnabled(0));
+    EXPECT_TRUE(channel->insertEnabled(5));
+    channel.reset();
+    EXPECT_EQ(m_catalogue.liveCount(), 0);
+}
+
+TEST_F(AudioInsertsTest, ApplyingPlacesTheNamedPluginsAsTheirSwitchesSay)
+{
+    m_system = std::make_unique<ZuTestAudioSys>();
+    auto channel = std::make_unique<ZuAudioChannel>(ZuAudioChannel::kTypePlain, nullptr);
+    ZuAudioInserts* rack = channel->insertRack();
+    rack->obtainPlugin(1)->setPluginName(QStringLiteral("MOX3: Echo"));
+    rack->obtainPlugin(4)->setPluginName(QStringLiteral("MOX3: Chorus"));
+    rack->obtainPlugin(6)->setPluginName(QStringLiteral("MOX3: Missing"));
+    rack->valueById(ZuAudioInserts::kEnableValueId + 4)->setStoredValue(0.0);
+
+    // As a reopened project's channel does when it attaches.
+    channel->attach();
+    const QList<ZuAudioProcess*> chain = channel->inserts();
+    ASSERT_EQ(chain.size(), 2);
+    EXPECT_EQ(chain.at(0), m_catalogue.insertProcess(rack->findPlugin(1)->plugin()));
+    EXPECT_EQ(chain.at(1), m_catalogue.insertProcess(rack->findPlugin(4)->plugin()));
+    EXPECT_TRUE(channel->insertEnabled(1));
+    EXPECT_FALSE(channel->insertEnabled(4));
+    EXPECT_EQ(insertValue(rack, 1)->value(), 1.0);
+    EXPECT_EQ(insertValue(rack, 4)->value(), 2.0);
+    // Applied values are shown, not chosen: nothing was loaded twice.
+    EXPECT_EQ(m_catalogue.released(), 0);
+    EXPECT_EQ(rack->findPlugin(6)->pluginName(), QStringLiteral("MOX3: Missing"));
+}
+
+TEST_F(AudioInsertsTest, TheEditorSwitchOpensAndClosesTheWindow)
+{
+    RackPtr rack(new ZuAudioInserts(nullptr));
+    insertValue(rack.get(), 2)->setValue(1); // Echo, with an editor
+    insertValue(rack.get(), 4)->setValue(2); // Chorus, without one
+    QGuiValue* edit2 = rack->valueById(ZuAudioInserts::kEditValueId + 2);
+    QGuiValue* edit4 = rack->valueById(ZuAudioInserts::kEditValueId + 4);
+    QGuiValue* edit7 = rack->valueById(ZuAudioInserts::kEditValueId + 7);
+    EXPECT_EQ(edit2->value(), 0.0) << "a chosen plug-in starts with its editor closed";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        bool open2;
+        double switch2;
+        int windows;
+    } steps[] = {
+        {"switched on: opens", [&] { edit2->setValue(1.0); }, true, 1.0, 1},
+        {"on again: still one window", [&] { edit2->applyValue(1.0); }, true, 1.0, 1},
+        {"switched off: closes", [&] { edit2->setValue(0.0); }, false, 0.0, 0},
+        {"opened by the rack", [&] { EXPECT_TRUE(rack->openEditor(2)); }, true, 1.0, 1},
+        {"closed on screen", [&] { static_cast<FakeWindow*>(rack->findPlugin(2)->editorWindow())->close(); },
+         false, 0.0, 0},
+        {"no editor: the switch falls back", [&] { edit4->setValue(1.0); }, false, 0.0, 0},
+        {"an empty slot: likewise", [&] { edit7->applyValue(1.0); }, false, 0.0, 0},
+        {"reopened", [&] { edit2->setValue(1.0); }, true, 1.0, 1},
+        {"No Fx closes it with the plug-in", [&] { insertValue(rack.get(), 2)->setValue(0); }, false, 0.0, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(rack->isEditorOpen(2), step.open2);
+        EXPECT_EQ(edit2->value(), step.switch2);
+        EXPECT_EQ(FakeWindow::s_open, step.windows);
+        EXPECT_EQ(edit4->value(), 0.0);
+    }
+    EXPECT_EQ(edit7->value(), 0.0);
+    EXPECT_FALSE(rack->openEditor(7));
 }
 
 TEST_F(AudioInsertsTest, PropertiesRoundTrip)
@@ -328,3 +480,5 @@ TEST_F(AudioInsertsTest, PropertiesRoundTrip)
 }
 
 } // namespace
+
+#include "audioinserts_test.moc"

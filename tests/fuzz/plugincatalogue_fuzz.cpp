@@ -1,6 +1,7 @@
 // Plug-in catalogue files: any bytes read without a crash; what is not a
 // catalogue is kept aside, and the document then has its root, answers
-// about every path it names and records a new module.
+// about every path it names and records a new module; what it saves, with
+// a name made of the input's UTF-16 units, reads back whole and exactly.
 #include "framework/zuutilities.h"
 #include "plugins/zumox3plugindescription.h"
 #include "plugins/zumox3pluginlist.h"
@@ -9,10 +10,16 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
+
+// Names of this many UTF-16 units at most.
+constexpr size_t kMaxNameUnits = 64;
 
 QTemporaryDir* s_data = nullptr;
 QString s_module;
@@ -67,12 +74,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         description->displayName();
         description->release();
     }
+    while (list->contains(s_module))
+        list->remove(s_module);
+    std::u16string units(std::min<size_t>(size / sizeof(char16_t), kMaxNameUnits), u'\0');
+    std::memcpy(&units[0], data, units.size() * sizeof(char16_t));
+    const QString name = QString::fromUtf16(units.data(), int(units.size()));
     auto* module = new ZuMox3PluginDescription(nullptr, QString(), s_module);
+    module->setPluginName(name);
+    module->setVendorPluginName(name);
     list->addDescription(module);
     if (!list->contains(s_module))
         std::abort();
-    list->remove(s_module);
+    if (!list->save())
+        std::abort();
     module->release();
     list->release();
+
+    QFile::remove(file + QStringLiteral(".bad"));
+    auto* reread = new ZuMox3PluginList(nullptr);
+    if (QFile::exists(file + QStringLiteral(".bad")))
+        std::abort(); // its own document did not read whole
+    auto* copy = new ZuMox3PluginDescription(nullptr, QString(), s_module);
+    // An empty name leaves the file's base name in place.
+    if (!reread->readDescription(copy) || (!name.isEmpty() && copy->pluginName() != name)
+        || copy->vendorPluginName() != name)
+        std::abort();
+    copy->release();
+    reread->remove(s_module);
+    reread->release();
     return 0;
 }

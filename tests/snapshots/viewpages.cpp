@@ -902,6 +902,10 @@ const SnapshotRegistrar registrar({
          imageProbe("third strip at 102: off frame", QPoint(102 + 47, kMixerTop + 50), "mixerChannel.png",
                     QPoint(47, 50)),
          colorProbe("page after the strips", QPoint(200, kMixerTop + 50), kEditorPageColor),
+         // Each strip's "FX" button between its mute row and its pan.
+         imageProbe("first strip's FX button", QPoint(10 + 3, kMixerTop + 40 + 8), "trackFx.png", QPoint(3, 8)),
+         imageProbe("third strip's FX button", QPoint(102 + 10 + 15, kMixerTop + 40 + 2), "trackFx.png",
+                    QPoint(15, 2)),
          // Both clips in the band's reach carry the selection's red frame.
          colorProbe("first selected clip's left line", QPoint(kEditorCanvasLeft + 24 + 1, kEditorCanvasTop + 30),
                     QColor(Qt::red)),

@@ -1,6 +1,9 @@
 // The mixer page on a real project: one strip per audio track at any depth
 // at a 51-pixel pitch, none for other kinds, the scroll area's width, the
-// strips' "Select" switches, and strips replaced as tracks come and go.
+// strips' "Select" switches, strips replaced as tracks come and go, and the
+// insert rack's menu of a strip.
+#include "audio/zuaudioinsertplugin.h"
+#include "audio/zuaudioinserts.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zutransport.h"
 #include "controls/zuguipanel.h"
@@ -10,14 +13,19 @@
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
 #include "views/editorworld.h"
+#include "views/zuaudioinsertsmenu.h"
 #include "views/zumediamixerchannelview.h"
 #include "views/zumediamixerview.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QScrollArea>
+#include <QTest>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -147,4 +155,69 @@ TEST_F(MixerViewTest, RemovedTracksLoseTheirStrips)
     m_world.handler->closeProject();
     view->projectChanged();
     EXPECT_TRUE(view->strips().isEmpty());
+}
+
+TEST_F(MixerViewTest, TheFxButtonAndARightClickOpenTheRacksMenu)
+{
+    ZuMediaTrack* track = add(m_project->rootNode(), ZuMediaTrack::kAudio);
+    ZuMediaMixerChannelView* strip = makeView(400)->strips().value(0);
+    ASSERT_NE(strip, nullptr);
+    ZuAudioInserts* rack = strip->channel()->insertRack();
+    ASSERT_NE(rack, nullptr);
+    rack->obtainPlugin(2)->setPluginName(QStringLiteral("MOX2: Old Reverb"));
+    QWidget* button = strip->insertsButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(), QRect(ZuMediaMixerChannelView::kInsertsButtonX,
+                                        ZuMediaMixerChannelView::kInsertsButtonY, 30, 16));
+
+    const auto openedBy = [&](const std::function<void()>& open) -> ZuAudioInsertsMenu* {
+        open();
+        return qobject_cast<ZuAudioInsertsMenu*>(QApplication::activePopupWidget());
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } ways[] = {
+        {"the FX button", [&] { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"a right click", [&] {
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(25, 150), strip->mapToGlobal(QPoint(25, 150)));
+             QApplication::sendEvent(strip, &event);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ZuAudioInsertsMenu* menu = openedBy(way.open);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->rack(), rack);
+        const QList<QAction*> entries = menu->actions();
+        ASSERT_EQ(entries.size(), ZuAudioInserts::kSlotCount);
+        EXPECT_EQ(entries.at(0)->text(), QStringLiteral("Insert 1: No Fx"));
+        EXPECT_EQ(entries.at(2)->text(), QStringLiteral("Insert 3: Old Reverb"));
+        EXPECT_EQ(entries.at(15)->text(), QStringLiteral("Insert 16: No Fx"));
+        // Without a catalogue a slot offers "No Fx", shown checked, and an
+        // editor switch it cannot use.
+        QMenu* slot = entries.at(2)->menu();
+        ASSERT_NE(slot, nullptr);
+        QStringList texts;
+        for (QAction* action : slot->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        EXPECT_EQ(texts, QStringList({"No Fx", "-", ZuAudioInsertsMenu::kEditorText}));
+        EXPECT_TRUE(slot->actions().at(0)->isChecked());
+        EXPECT_FALSE(slot->actions().at(2)->isEnabled());
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A choice is applied to the rack and marks the project changed: "No
+    // Fx" takes the recorded name out of the slot.
+    m_project->setModified(false);
+    ZuAudioInsertsMenu* menu = openedBy(ways[0].open);
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(2)->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(rack->findPlugin(2), nullptr);
+    EXPECT_TRUE(m_project->isModified());
+    menu->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(track->audioTrackChannel()->insertRack(), rack);
 }

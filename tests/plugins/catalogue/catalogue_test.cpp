@@ -1,8 +1,9 @@
-// The Mox catalogue over temporary trees of test modules: which files a
-// walk tests and counts, what a test load records, what later walks read
-// back instead of loading, the modules that bring their host down (walked
-// by the walker program), one loader per module, and the insert rack's
-// view of the result.
+// The Mox catalogue over temporary trees of test modules: the folders its
+// settings choose, which files a walk tests and counts, what a test load
+// records, what later walks read back instead of loading, the modules that
+// bring their host down and hostile ones over several walks (walked by the
+// walker program, as program starts), one loader per module, and the
+// insert rack's view of the result.
 #include "plugins/host/moxtestlog.h"
 #include "plugins/host/moxtestmodule.h"
 #include "support/testwait.h"
@@ -11,6 +12,7 @@
 #include "audio/zuaudioinserts.h"
 #include "framework/izustartupreporter.h"
 #include "framework/qguivalue.h"
+#include "framework/zuapplication.h"
 #include "framework/zusettingsstore.h"
 #include "framework/zuutilities.h"
 #include "plugins/host/zumox3hostapplication.h"
@@ -18,6 +20,7 @@
 #include "plugins/zumox3plugindescription.h"
 #include "plugins/zumox3pluginlist.h"
 #include "plugins/zumox3plugins.h"
+#include "plugins/mox/moxclasses.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -27,7 +30,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using orvanta::test::MoxTestLog;
 using orvanta::test::MoxTestModule;
@@ -308,6 +314,159 @@ TEST_F(CatalogueTest, AModuleThatBringsTheProgramDownIsNotLoadedAgain)
         EXPECT_EQ(m_log.since(before), QStringList());
         EXPECT_TRUE(next.plugins->descriptions().isEmpty());
     }
+}
+
+// One walk by the walker program: whether it ended normally, and its counts.
+struct WalkerRun
+{
+    bool returned = false;
+    Count count{-1, -1, -1};
+};
+
+WalkerRun walkInWalker(const QString& folder)
+{
+    QProcess walker;
+    walker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    walker.start(QStringLiteral(ORVANTA_CATALOGUE_WALKER), {folder});
+    WalkerRun run;
+    if (!walker.waitForStarted(kProcessWaitMs) || !walker.waitForFinished(kProcessWaitMs))
+        return run;
+    run.returned = walker.exitStatus() == QProcess::NormalExit && walker.exitCode() == 0;
+    const QStringList counts = QString::fromUtf8(walker.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (run.returned && counts.size() == 3)
+        run.count = {counts.at(0).toInt(), counts.at(1).toInt(), counts.at(2).toInt()};
+    return run;
+}
+
+bool isXmlText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!isXmlCharacter(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+TEST_F(CatalogueTest, HostileModulesBringTheProgramDownOnceAtMost)
+{
+    // A working module with control characters and broken UTF-8 in every
+    // text, one that crashes while it is made (a control character in its
+    // file name), and one that fails until a working build replaces it.
+    addModule(QStringLiteral("hostiletexts"), QStringLiteral("hostile.mox3"));
+    addModule(QStringLiteral("crashincreate"), QStringLiteral("crash\x01" "ed.mox3"));
+    const QString replaced = addModule(QStringLiteral("noclass"), QStringLiteral("replaced.mox3"));
+    // A build from the same sources may have the same size: a newer time.
+    const auto replace = [&] {
+        ASSERT_TRUE(QFile::remove(replaced));
+        ASSERT_TRUE(QFile::copy(MoxTestModule::path(QStringLiteral("gain")), replaced));
+        QFile file(replaced);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> before;
+        bool returns;
+        Count count;
+        bool loadsAny; // a module was loaded (from the third walk on)
+    } walks[] = {
+        // Which modules the first walk tested before it died depends on
+        // the folder's listing; the second tests the rest.
+        {"the first walk dies with the crashing module", {}, false, {}, true},
+        {"the second judges that module by its entry", {}, true, {1, 2, 3}, true},
+        {"the third loads nothing", {}, true, {1, 2, 3}, false},
+        {"a replaced module is tested again", replace, true, {2, 1, 3}, true},
+        {"and then read back", {}, true, {2, 1, 3}, false},
+    };
+    for (int i = 0; i < int(sizeof walks / sizeof walks[0]); ++i) {
+        const auto& walk = walks[i];
+        SCOPED_TRACE(walk.name);
+        if (walk.before)
+            walk.before();
+        const int mark = m_log.mark();
+        const WalkerRun run = walkInWalker(tree());
+        EXPECT_EQ(run.returned, walk.returns);
+        if (walk.returns) {
+            EXPECT_EQ(run.count.passed, walk.count.passed);
+            EXPECT_EQ(run.count.failed, walk.count.failed);
+            EXPECT_EQ(run.count.total, walk.count.total);
+        }
+        if (i > 1) {
+            EXPECT_EQ(m_log.contains(QStringLiteral("module.InitDll"), mark), walk.loadsAny);
+        }
+        // The document reads whole after every walk, the one that died too.
+        QFile file(catalogueFile());
+        QDomDocument document;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(document.setContent(&file));
+        EXPECT_FALSE(QFile::exists(catalogueFile() + QStringLiteral(".bad")));
+    }
+
+    // The hostile module is listed and made by a name a document holds.
+    Catalogue catalogue;
+    catalogue.walk(tree());
+    QString hostileName;
+    for (const QString& name : catalogue.names()) {
+        if (name != QLatin1String(MoxClasses::kGainName))
+            hostileName = name;
+    }
+    EXPECT_TRUE(hostileName.startsWith(QStringLiteral("M\uFFFDox Gain"))) << qPrintable(hostileName);
+    EXPECT_TRUE(isXmlText(hostileName));
+    ZuPlugin* plugin = catalogue.plugins->createPluginByName(hostileName);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->label(), hostileName);
+    EXPECT_TRUE(isXmlText(plugin->vendor()));
+    EXPECT_TRUE(isXmlText(plugin->outputName(0)));
+    EXPECT_TRUE(catalogue.plugins->releasePlugin(plugin));
+}
+
+TEST_F(CatalogueTest, TheFolderSettingsChooseTheModuleFolders)
+{
+    EXPECT_EQ(ZuMox3Plugins::userModuleFolder(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                  + QStringLiteral("/Tarvik/Orvanta/mox3"));
+    EXPECT_EQ(ZuMox3Plugins::systemModuleFolder(), ZuApplication::programFilesPath() + QStringLiteral("/lib/mox3"));
+    ASSERT_TRUE(QDir().mkpath(ZuMox3Plugins::userModuleFolder()));
+    const QString module = ZuMox3Plugins::userModuleFolder() + QStringLiteral("/gain.mox3");
+    QFile::remove(module);
+    ASSERT_TRUE(QFile::copy(MoxTestModule::path(QStringLiteral("gain")), module));
+
+    const struct
+    {
+        const char* system;
+        const char* user;
+        QStringList folders;
+    } cases[] = {
+        {nullptr, nullptr, {}},
+        {"No", "Yes", {ZuMox3Plugins::userModuleFolder()}},
+        {"Yes", "yes", {ZuMox3Plugins::systemModuleFolder()}},
+        {"Yes", "Yes", {ZuMox3Plugins::systemModuleFolder(), ZuMox3Plugins::userModuleFolder()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.system), QLatin1String(c.user)).toStdString());
+        {
+            const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+            for (const auto& [key, value] : {std::make_pair("plugins/useMoxSystemFolder", c.system),
+                                             std::make_pair("plugins/useMoxUserFolder", c.user)}) {
+                if (value)
+                    settings->setValue(QLatin1String(key), QLatin1String(value));
+                else
+                    settings->remove(QLatin1String(key));
+            }
+            ZuSettingsStore::save(*settings);
+        }
+        Catalogue catalogue;
+        EXPECT_EQ(catalogue.plugins->folders(), c.folders);
+        // The walk of the program finds the user's module when its folder is on.
+        catalogue.plugins->scanFolders(nullptr);
+        EXPECT_EQ(catalogue.names().contains(QLatin1String(MoxClasses::kGainName)),
+                  c.folders.contains(ZuMox3Plugins::userModuleFolder()));
+    }
+    QFile::remove(module);
+    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    settings->remove(QStringLiteral("plugins"));
+    ZuSettingsStore::save(*settings);
 }
 
 TEST_F(CatalogueTest, OneLoaderPerModuleWhileItsObjectsLive)

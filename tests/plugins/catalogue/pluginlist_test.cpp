@@ -1,6 +1,7 @@
 // The catalogue document: descriptions written and read back, compared as
-// parsed XML; the questions it answers about a module path; a file that is
-// no catalogue kept aside.
+// parsed XML; texts XML cannot carry read back exactly; the questions it
+// answers about a module path; a file that is no catalogue kept aside, and
+// one that does not read whole kept aside with its readable entries kept.
 #include "framework/zuutilities.h"
 #include "plugins/zumox3plugindescription.h"
 #include "plugins/zumox3pluginlist.h"
@@ -322,7 +323,9 @@ TEST_F(PluginListTest, UpToDateWhileTimeAndSizeAreTheStoredOnes)
         {"unchanged", {2, 1, 0}, written, "module", true},
         {"one second later", {2, 1, 0}, written.addSecs(1), "module", false},
         {"a month later, same size", {2, 1, 0}, written.addMonths(1), "module", false},
-        {"a month later, the version test matches", {1, 0, 0}, written.addMonths(1), "module", true},
+        // A changed file is tested again though its version matches.
+        {"a month later, though the version test matches", {1, 0, 0}, written.addMonths(1), "module", false},
+        {"same time, other size, though the version test matches", {1, 0, 0}, written, "module!", false},
         {"same time, other size", {2, 1, 0}, written, "module!", false},
     };
     for (const auto& c : cases) {
@@ -343,6 +346,120 @@ TEST_F(PluginListTest, UpToDateWhileTimeAndSizeAreTheStoredOnes)
         ASSERT_TRUE(file.setFileTime(c.modified, QFileDevice::FileModificationTime));
         file.close();
         EXPECT_EQ(list->isUpToDate(path), c.upToDate);
+    }
+}
+
+TEST_F(PluginListTest, TextsXmlCannotCarryReadBackExactly)
+{
+    const struct
+    {
+        const char* name;
+        QString text; // in the module's file name, its name, its vendor's and its folder's
+        bool asFileName;
+    } cases[] = {
+        {"control characters", QStringLiteral("Gain\x01" "Ctl\x1b\x7f"), true},
+        {"a non-character", QStringLiteral("Gain") + QChar(0xFFFE), true},
+        {"a lone surrogate", QStringLiteral("Gain") + QChar(0xD800) + QStringLiteral("x"), false},
+        {"U+FFFD, tab and line end stay as they are", QStringLiteral("G\uFFFDain\t\n"), true},
+        {"plain", QStringLiteral("Gain & <Co> \"quoted\""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(catalogueFile());
+        const QString folder = m_dir.filePath(c.asFileName ? c.text : QStringLiteral("folder"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') + (c.asFileName ? c.text : QStringLiteral("m")) + ".mox3";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("module");
+        file.close();
+        {
+            ListPtr list(new ZuMox3PluginList(nullptr));
+            DescriptionPtr entry(new ZuMox3PluginDescription(nullptr, folder, path));
+            entry->setPluginName(c.text);
+            entry->setVendorPluginName(c.text);
+            entry->setValid(true);
+            entry->setDamaged(false);
+            list->addDescription(entry.get());
+        }
+        ListPtr reread(new ZuMox3PluginList(nullptr));
+        EXPECT_FALSE(QFile::exists(catalogueFile() + QStringLiteral(".bad")));
+        EXPECT_TRUE(reread->contains(path));
+        EXPECT_TRUE(reread->isUpToDate(path));
+        DescriptionPtr copy = description(path);
+        ASSERT_TRUE(reread->readDescription(copy.get()));
+        EXPECT_EQ(copy->pluginName(), c.text);
+        EXPECT_EQ(copy->vendorPluginName(), c.text);
+        EXPECT_TRUE(copy->isValid());
+        reread->removeGroup(folder);
+        EXPECT_FALSE(reread->contains(path));
+        QFile::remove(path);
+    }
+}
+
+TEST_F(PluginListTest, ADocumentThatDoesNotReadWholeKeepsWhatItCan)
+{
+    const QString crashed = module(QStringLiteral("crashed.mox3"));
+    const QString good = module(QStringLiteral("good.mox3"));
+    const QString last = module(QStringLiteral("last.mox3"));
+    // An entry as an earlier writer left it: not valid and damaged for a
+    // module that brought the program down.
+    const auto entry = [](const QString& path, const QByteArray& name, bool works) {
+        return "<Plugin path=\"" + path.toUtf8() + "\" groupDir=\"/g\"><Info valid=\"" + (works ? "1" : "0")
+               + "\" damaged=\"" + (works ? "0" : "1") + "\" versionnumber=\"1.0.0\"/><Values name=\"" + name
+               + "\"/><Properties category=\"effect\"/><Enabled state=\"1\"/></Plugin>";
+    };
+    const QByteArray head = "<!DOCTYPE Mox3Plugins>\n<Mox3Plugins>\n";
+    const QByteArray tail = "</Mox3Plugins>\n";
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        QStringList kept; // the paths read back, in order
+        QString goodName;
+    } cases[] = {
+        {"a raw control character in a name",
+         head + entry(crashed, "C", false) + entry(good, "Gain\x01" "Ctl", true) + entry(last, "L", false) + tail,
+         {crashed, good, last}, QStringLiteral("Gain\uFFFDCtl")},
+        {"broken UTF-8 in a name",
+         head + entry(crashed, "C", false) + entry(good, "Gain\xff\xe2\x82", true) + entry(last, "L", false) + tail,
+         {crashed, good, last}, QString()},
+        {"cut short in the third entry",
+         head + entry(crashed, "C", false) + entry(good, "G", true) + entry(last, "L", false).left(60),
+         {crashed, good}, QStringLiteral("G")},
+        {"an unclosed element inside the second entry",
+         head + entry(crashed, "C", false) + "<Plugin path=\"" + good.toUtf8() + "\"><Info valid=\"1\">" + tail,
+         {crashed}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(catalogueFile() + QStringLiteral(".bad"));
+        {
+            ListPtr list = listFrom(c.text);
+            QFile aside(catalogueFile() + QStringLiteral(".bad"));
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), c.text);
+            QStringList kept;
+            for (const QString& path : {crashed, good, last}) {
+                if (list->contains(path))
+                    kept.append(path);
+            }
+            EXPECT_EQ(kept, c.kept);
+            // The mark that keeps a module from being loaded again stays.
+            EXPECT_TRUE(list->isDamaged(crashed));
+            EXPECT_FALSE(list->isValid(crashed));
+            if (!c.goodName.isEmpty()) {
+                DescriptionPtr read = description(good);
+                ASSERT_TRUE(list->readDescription(read.get()));
+                EXPECT_EQ(read->pluginName(), c.goodName);
+                EXPECT_FALSE(read->isDamaged());
+            }
+        }
+        // What it saved reads whole.
+        QFile::remove(catalogueFile() + QStringLiteral(".bad"));
+        ListPtr reread(new ZuMox3PluginList(nullptr));
+        EXPECT_FALSE(QFile::exists(catalogueFile() + QStringLiteral(".bad")));
+        EXPECT_TRUE(reread->contains(crashed));
     }
 }
 

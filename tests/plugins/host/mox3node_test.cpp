@@ -108,11 +108,11 @@ TEST(Mox3Node, EditorIsAskedAnewEachTime)
     widget.reset();
     second.reset();
 
-    // A plug-in without an editor.
-    MoxHostedPlugin gain(QStringLiteral("gain"));
-    ASSERT_TRUE(gain.node());
-    EXPECT_TRUE(gain.node()->createEditor());
-    EXPECT_FALSE(gain.node()->editorGeometry(rect));
-    std::unique_ptr<ZuAudioPluginView> empty(gain.node()->createEditorView());
+    // A plug-in without an editor (a gain that answers 1 to process has none).
+    MoxHostedPlugin plain(QStringLiteral("processfalse"));
+    ASSERT_TRUE(plain.node());
+    EXPECT_TRUE(plain.node()->createEditor());
+    EXPECT_FALSE(plain.node()->editorGeometry(rect));
+    std::unique_ptr<ZuAudioPluginView> empty(plain.node()->createEditorView());
     EXPECT_TRUE(empty);
 }

@@ -226,7 +226,10 @@ TEST(MoxSlots, EveryCallOfTheGainLandsInItsSlot)
     for (int i = 1; i <= 12; ++i)
         controllerSlots.push_back(reserved(4 + i, "controller.reserved" + std::to_string(i)));
     controllerSlots.push_back({17, "controller.createView editor", [](void* o) {
-                                   EXPECT_EQ(callSlot<IPlugView*>(o, 17, "editor"), nullptr); // the gain has none
+                                   IPlugView* view = callSlot<IPlugView*>(o, 17, "editor");
+                                   EXPECT_NE(view, nullptr); // the gain's editor
+                                   if (view)
+                                       view->release();
                                }});
     expectSlots(controller, controllerSlots, log);
 

@@ -49,7 +49,7 @@ MOX_RESERVED_SLOT(12)
 Tarvik::IPlugView* MoxControllerPart::createView(Tarvik::FIDString name)
 {
     moxLog("controller.createView %s", name ? name : "(null)");
-    if (!moxIsInstrument() || !name || std::strcmp(name, kEditorViewName) != 0)
+    if (!moxHasEditor() || !name || std::strcmp(name, kEditorViewName) != 0)
         return nullptr;
     return MoxEditorView::create();
 }

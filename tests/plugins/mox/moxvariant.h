@@ -5,7 +5,7 @@
 enum class MoxVariant
 {
     // Well-behaved.
-    Gain,       // a stereo gain; controller 7 drives its gain
+    Gain,       // a stereo gain; controller 7 drives its gain; an X11 editor
     Instrument, // "Fx|Instrument|Synth": counts notes; an X11 editor
     // One fault each, over the gain.
     NoInitDll,       // exports no "InitDll"
@@ -24,6 +24,7 @@ enum class MoxVariant
     Unterminated,    // no text ends inside its array
     ChangingBusInfo, // every busInfo call tells another channel count
     PlainTexts,      // no vendor, lower-case "instrument", an unreadable version
+    HostileTexts,    // control characters and broken UTF-8 in every text
 };
 
 // The variant of this module.
