@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QSettings>
+#include <QWidget>
 
 namespace {
 
