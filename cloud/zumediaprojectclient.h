@@ -459,6 +459,8 @@ private:
     void uploadOwnFile();
     void queueNextDownload();
     void finishSync();
+    // Notes a file the synchronisation could not move.
+    void noteSyncFailure(const QString& localPath, bool upload, const QString& why);
     // The media name relative to the project's local folder, or empty when
     // it would leave the project's media folders.
     QString confinedMediaName(const QString& localFolder, const QString& name);
@@ -496,6 +498,8 @@ private:
     QStringList m_presentFiles;
     QStringList m_downloadList;
     bool m_syncChanged = false;
+    // What this synchronisation could not move and why, one line each.
+    QStringList m_syncFailures;
     // The owners' quotas as the synchronisation thread last read them.
     std::mutex m_syncQuotaMutex;
     QHash<quint64, ZuMediaProjectBuddy::Quota> m_syncQuotas;

@@ -102,7 +102,9 @@ void ZuMediaProjectClient::timerEvent(QTimerEvent* e)
     if (m_busy || m_errorCount > kMaxErrorCount)
         return;
     m_pollRunning = true;
-    const QDomElement result = call(kRequestPoll, QString(), false);
+    // The poll acknowledges what the cache holds; the rest comes again.
+    const QDomElement result =
+        call(kRequestPoll, payload(kRequestPoll, {QString::number(m_messages->acknowledgedId())}), false);
     const QDomElement success = result.firstChildElement(QStringLiteral("success"));
     if (!success.isNull()) {
         const QList<ZuNetMessage*> messages = m_messages->parseMessages(success);

@@ -36,6 +36,8 @@ constexpr char kFlacSuffix[] = ".flac";
 constexpr char kWavSuffix[] = ".wav";
 constexpr char kAifSuffix[] = ".aif";
 constexpr char kCopySuffix[] = ".part";
+// Files an incomplete synchronisation names at most in its message.
+constexpr int kMaxFailuresListed = 10;
 
 bool isMediaFile(const QString& path)
 {
@@ -207,6 +209,7 @@ void ZuMediaProjectClient::resetSyncState()
     m_downloadList.clear();
     m_abortRequested = false;
     m_syncChanged = false;
+    m_syncFailures.clear();
     retireProject(current);
 }
 
@@ -424,12 +427,18 @@ void ZuMediaProjectClient::queueNextDownload()
         break;
     case QuotaAnswer::Unknown:
         // The request's failure was reported; the next synchronisation tries again.
+        noteSyncFailure(local, false, tr("the quota could not be read"));
         return;
-    case QuotaAnswer::Refused:
+    case QuotaAnswer::Refused: {
+        const QString why = tr("the download traffic quota has been exhausted");
+        noteSyncFailure(local, false, why);
+        for (int i = 1; i < m_downloadList.size(); i += 2)
+            noteSyncFailure(m_downloadList.at(i), false, why);
         m_downloadList.clear();
         m_presentFiles.clear();
         reportQuotaExhausted(owner, false);
         return;
+    }
     }
     ensureDirectory(folderOf(local));
     setDownloadName(local);
@@ -486,8 +495,10 @@ void ZuMediaProjectClient::uploadOwnFile()
     case QuotaAnswer::Allowed:
         break;
     case QuotaAnswer::Unknown:
+        noteSyncFailure(local, true, tr("the quota could not be read"));
         return;
     case QuotaAnswer::Refused:
+        noteSyncFailure(local, true, tr("the webspace quota has been exhausted"));
         reportQuotaExhausted(owner, true);
         m_ownFiles.clear();
         return;
@@ -509,9 +520,11 @@ void ZuMediaProjectClient::transferFinished(const QString& remote, const QString
                                            const QString& message)
 {
     if (!message.isEmpty()) {
-        // A failed media download is tried again by the next synchronisation.
+        // A failed media download is tried again by the next synchronisation;
+        // the end of this one names it.
         if (isUpload || !isMediaFile(local))
             reportMessage(message, 1);
+        noteSyncFailure(local, isUpload, message);
         return;
     }
     if (!isUpload) {
@@ -598,8 +611,38 @@ void ZuMediaProjectClient::finishSync()
                 reportWebspace(nullptr);
         });
     }
+    const QStringList failures = m_syncFailures;
     resetSyncState();
-    reportMessage(tr("Sync Project complete."), 1);
+    if (failures.isEmpty()) {
+        reportMessage(tr("Sync Project complete."), 1);
+        return;
+    }
+    // Never "complete" while a file stayed behind: the status line names
+    // the first, the message lists them.
+    reportMessage(failures.size() == 1
+                      ? tr("Sync Project incomplete: %1").arg(failures.first())
+                      : tr("Sync Project incomplete: %1 files could not be moved; %2")
+                            .arg(failures.size())
+                            .arg(failures.first()),
+                  1);
+    QStringList listed = failures.mid(0, kMaxFailuresListed);
+    if (failures.size() > kMaxFailuresListed)
+        listed.append(tr("and %1 more.").arg(failures.size() - kMaxFailuresListed));
+    reportMessage(tr("Sync Project incomplete. These files could not be moved:\n%1").arg(listed.join(QLatin1Char('\n'))),
+                  0);
+}
+
+void ZuMediaProjectClient::noteSyncFailure(const QString& localPath, bool upload, const QString& why)
+{
+    // Named as in the project: relative to its local folder.
+    const QString folder = m_syncProject ? localProjectFolder(m_syncProject) : QString();
+    const QString prefix = folder + QLatin1Char('/');
+    const QString name = !folder.isEmpty() && localPath.startsWith(prefix) ? localPath.mid(prefix.size())
+                                                                           : QFileInfo(localPath).fileName();
+    const QString line = upload ? tr("%1 was not uploaded: %2").arg(name, why)
+                                : tr("%1 was not downloaded: %2").arg(name, why);
+    if (!m_syncFailures.contains(line))
+        m_syncFailures.append(line);
 }
 
 void ZuMediaProjectClient::removeUnusedLocalMediaFiles(ZuMediaProject* project)

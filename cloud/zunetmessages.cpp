@@ -165,6 +165,8 @@ void ZuNetMessages::clear()
         qDeleteAll(list->messages);
         *list = Box();
     }
+    // Another log-in acknowledges from its own cache on.
+    m_acknowledgedId = 0;
 }
 
 QList<ZuNetMessage*> ZuNetMessages::receivedMessages()
@@ -262,21 +264,22 @@ void ZuNetMessages::saveSent()
     save(false);
 }
 
-void ZuNetMessages::save(bool received)
+bool ZuNetMessages::save(bool received)
 {
     Box& list = box(received);
     // An empty list is written only when removals emptied it, or the
     // service's copy would bring the removed messages back.
     if (!m_client->isLoggedIn() || (list.messages.isEmpty() && !list.mustWrite))
-        return;
+        return false;
     load(received, true);
     const QString text = cacheText(list.messages);
     if (text.isEmpty() || !writeLocal(received, text))
-        return;
+        return false;
     // Until the service's copy was read, an upload could replace it with
     // a shorter list.
     if (list.remoteRead)
         queueUpload(received, text);
+    return true;
 }
 
 bool ZuNetMessages::writeLocal(bool received, const QString& text)
@@ -361,17 +364,33 @@ void ZuNetMessages::threadFinished(ZuEventThread* thread)
 
 QList<ZuNetMessage*> ZuNetMessages::parseMessages(const QDomElement& element)
 {
-    const QList<ZuNetMessage*> messages = readReply(element, m_client->userId());
-    bool stored = false;
-    for (ZuNetMessage* message : messages) {
-        if (message->isStatus())
+    const QList<ZuNetMessage*> parsed = readReply(element, m_client->userId());
+    QList<ZuNetMessage*> messages;
+    bool toStore = false;
+    quint64 highest = 0;
+    for (ZuNetMessage* message : parsed) {
+        highest = qMax(highest, message->m_id);
+        if (message->isStatus()) {
+            messages.append(message);
             continue;
-        append(true, message);
-        stored = true;
+        }
+        toStore = true;
+        // Its acknowledgement did not reach the service: it is kept once.
+        load(true, false);
+        const bool known = message->m_id != 0
+            && std::any_of(m_received.messages.cbegin(), m_received.messages.cend(),
+                           [message](const ZuNetMessage* mine) { return sameMessage(mine, message); });
+        if (known) {
+            delete message;
+            continue;
+        }
+        m_received.messages.append(message);
+        messages.append(message);
     }
-    // A burst of messages is one write and one copy.
-    if (stored)
-        saveReceived();
+    // A burst of messages is one write and one copy; only what is in the
+    // cache is acknowledged.
+    if (!toStore || save(true))
+        m_acknowledgedId = qMax(m_acknowledgedId, highest);
     return messages;
 }
 

@@ -36,9 +36,14 @@ public:
     virtual void saveReceived();
     virtual void saveSent();
     // New messages of the "message" elements below a reply element. The
-    // received ones join the store (one cache write for all); status
-    // records are the caller's to delete.
+    // received ones join the store (one cache write for all); one the store
+    // already holds (the same service id, type and sender: it came again)
+    // is dropped. Status records are the caller's to delete.
     virtual QList<ZuNetMessage*> parseMessages(const QDomElement& element);
+    // The highest service id of the replies' messages this session has
+    // stored in its cache (status records: handed to the caller). The poll
+    // carries it, so the service drops those; the others come again.
+    quint64 acknowledgedId() const { return m_acknowledgedId; }
     // Remove and delete matching messages: by type and text (any date for
     // 0), by id, or all. Each changed list is written. True when one went.
     virtual bool removeMessages(int type, const QString& text, qint64 date, bool received, bool sent);
@@ -95,7 +100,8 @@ private:
     // Reads the local cache once and the service's copy until a read
     // succeeds (again only when retryRemote), merging both into the list.
     void load(bool received, bool retryRemote);
-    void save(bool received);
+    // True when the list is in its local cache now.
+    bool save(bool received);
     // Writes the list to its local cache; false after reporting a failure.
     bool writeLocal(bool received, const QString& text);
     // Queues the text as the service's copy of the list.
@@ -108,6 +114,7 @@ private:
     ZuMediaProjectClient* m_client = nullptr;
     Box m_received;
     Box m_sent;
+    quint64 m_acknowledgedId = 0;
     ZuEventThread* m_thread = nullptr;
     // The copies and whether one is on its way; under m_uploadMutex.
     std::mutex m_uploadMutex;

@@ -16,6 +16,7 @@
 #include "media/zumediaclip.h"
 #include "media/zumediaprojectextension.h"
 #include "media/zumediaprojectextensionpath.h"
+#include "media/zumembermerge.h"
 #include "media/zuundopoint.h"
 #include "midi/zuinstrumenttrackchannel.h"
 #include "midi/zumidichannel.h"
@@ -119,6 +120,32 @@ void collectTracksOfType(const ZuMediaTrack* parent, int mask, QList<ZuMediaTrac
         collectTracksOfType(track, mask, found);
     }
 }
+
+// This project's live tracks and another's, as the member merge sees them.
+class ProjectCopies
+{
+public:
+    using Track = ZuMediaTrack*;
+
+    ProjectCopies(ZuMediaProject& mine, ZuMediaProject& theirs)
+        : m_mine(mine)
+        , m_theirs(theirs)
+    {
+    }
+    QDateTime modificationDate(bool mine) const { return (mine ? m_mine : m_theirs).modificationDate(); }
+    void setModificationDate(const QDateTime& date) { m_mine.setModificationDate(date); }
+    QList<Track> allTracks() const { return m_mine.allTracks(ZuMediaTrack::kAllTypes); }
+    QList<Track> tracks(bool mine) const { return (mine ? m_mine : m_theirs).tracks(ZuMediaTrack::kAllTypes); }
+    QString ownerOf(Track track) const { return track->owner(); }
+    void setOwner(Track track, const QString& name) { track->setOwner(name); }
+    bool isFolder(Track track) const { return track->mediaTrackType() == ZuMediaTrack::kFolder; }
+    void remove(Track track) { m_mine.rootNode()->removeSubTrack(track); }
+    void copy(Track track) { track->clone(m_mine.rootNode()); }
+
+private:
+    ZuMediaProject& m_mine;
+    ZuMediaProject& m_theirs;
+};
 
 } // namespace
 
@@ -629,28 +656,8 @@ bool ZuMediaProject::mergeFrom(ZuMediaProject* other, const QString& userName)
     if (!other || !m_rootTrack)
         return false;
     registerNodeClasses();
-    const QDateTime theirs = other->modificationDate();
-    if (m_modificationDate != theirs || m_modificationDate.isNull()) {
-        if (!theirs.isNull())
-            m_modificationDate = theirs;
-        else if (m_modificationDate.isNull())
-            m_modificationDate = QDateTime::currentDateTimeUtc();
-    }
-    for (ZuMediaTrack* track : allTracks(ZuMediaTrack::kAllTypes))
-        if (track->owner().isEmpty())
-            track->setOwner(userName);
-    for (ZuMediaTrack* track : tracks(ZuMediaTrack::kAllTypes))
-        if (track->owner() != userName)
-            m_rootTrack->removeSubTrack(track);
-    QList<ZuMediaTrack*> copied;
-    for (ZuMediaTrack* track : other->tracks(ZuMediaTrack::kAllTypes))
-        if (track->owner() != userName && track->mediaTrackType() == ZuMediaTrack::kFolder)
-            copied.append(track);
-    for (ZuMediaTrack* track : other->tracks(ZuMediaTrack::kAllTypes))
-        if (track->owner() != userName && track->mediaTrackType() != ZuMediaTrack::kFolder)
-            copied.append(track);
-    for (ZuMediaTrack* track : copied)
-        track->clone(m_rootTrack);
+    ProjectCopies copies(*this, *other);
+    ZuMemberMerge::apply(copies, userName);
     emit projectChanged();
     return true;
 }

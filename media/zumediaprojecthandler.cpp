@@ -982,7 +982,8 @@ ZuMediaClip* ZuMediaProjectHandler::importMidiFile(const QString& path, double t
 QString ZuMediaProjectHandler::copyIntoProject(const QString& source, int mediaType)
 {
     const QString title = tr("Import audio file error");
-    const QString folder = m_currentProject->mediaFilePath(mediaType, QString());
+    // A member's media go to her own folder (the owner's for a local project).
+    const QString folder = m_currentProject->mediaFilePath(mediaType, m_currentProject->currentUserName());
     QString target = folder + QLatin1Char('/') + QFileInfo(source).fileName();
     // No media folder (no project folder, or one that leads out of it), or
     // one that turned out to lead out once made: nothing is written.

@@ -99,12 +99,15 @@ void ZuAudioImageFile::ReaderReleaser::operator()(ZuAudioFile* file) const
 
 ZuAudioImageFile::ReaderPtr ZuAudioImageFile::openAudioReader(const QString& path)
 {
-    ReaderPtr reader(ZuAudioFile::create(path, nullptr));
+    ReaderPtr reader;
+    {
+        // A reader of one thread: it never enters the pool, where a clear
+        // on the GUI thread would release it while this thread reads.
+        const ZuMediaPool::Unlisted unlisted;
+        reader.reset(ZuAudioFile::create(path, nullptr));
+    }
     if (!reader)
         return nullptr;
-    // A reader of one thread: the pool's other users must not reach it.
-    if (ZuMediaPool* pool = ZuMediaPool::instance())
-        pool->removeFile(reader.get());
     if (!reader->load() || reader->channels() <= 0 || reader->channels() > ZuAudioFile::kMaxChannels)
         return nullptr;
     return reader;

@@ -4,6 +4,22 @@
 #include "audio/files/zumediafile.h"
 #include "audio/files/zumediaimage.h"
 
+namespace {
+
+// Open Unlisted scopes of the calling thread.
+thread_local int t_unlisted = 0;
+
+} // namespace
+
+ZuMediaPool::Unlisted::Unlisted()
+{
+    ++t_unlisted;
+}
+
+ZuMediaPool::Unlisted::~Unlisted()
+{
+    --t_unlisted;
+}
 
 ZuMediaPool::ZuMediaPool(ZuObject* owner)
     : ZuSingleton(QStringLiteral("ZuMediaPool"), nullptr, owner)
@@ -17,7 +33,7 @@ ZuMediaPool::~ZuMediaPool()
 
 void ZuMediaPool::addFile(ZuMediaFile* file)
 {
-    if (!file)
+    if (!file || t_unlisted > 0)
         return;
     std::lock_guard<std::mutex> locker(m_mutex);
     if (MediaFileReference* entry = findReference(file))

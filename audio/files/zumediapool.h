@@ -36,6 +36,18 @@ public:
     // The entry of the object's path, or null; the caller holds the mutex.
     virtual MediaFileReference* findReference(ZuMediaFile* file);
 
+    // While one lives, objects made on its thread stay out of the pool: a
+    // worker's own reader, which the pool's other users (and a clear on
+    // the GUI thread) must never reach.
+    class Unlisted
+    {
+    public:
+        Unlisted();
+        ~Unlisted();
+        Unlisted(const Unlisted&) = delete;
+        Unlisted& operator=(const Unlisted&) = delete;
+    };
+
 private:
     // A standard mutex: the thread checker sees its hand-overs.
     std::mutex m_mutex;

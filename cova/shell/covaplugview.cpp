@@ -82,7 +82,8 @@ QString CovaPlugView::pathFor(const QString& name, const QString& text)
     if (name == kAudioRecord) {
         ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
         ZuMediaProject* project = processObject() && handler ? handler->currentProject() : nullptr;
-        return project ? project->mediaFilePath(kRecordMediaType, QString()) : QString();
+        // Takes go to the user's own media folder, as drops and imports do.
+        return project ? project->mediaFilePath(kRecordMediaType, project->currentUserName()) : QString();
     }
     return ZuGenericPlugView::pathFor(name, text);
 }

@@ -60,7 +60,7 @@ TEST(CloudCurl, EnvelopeRoundTrip)
     EXPECT_GT(session.toLongLong(), 0) << login.toStdString();
 
     const QByteArray poll = curl(address,
-        QStringLiteral("<xml><version>1</version><session>%1</session><poll></poll></xml>").arg(session));
+        QStringLiteral("<xml><version>1</version><session>%1</session><poll><ack>0</ack></poll></xml>").arg(session));
     EXPECT_TRUE(poll.contains("<poll><success>")) << poll.toStdString();
     EXPECT_EQ(value(poll, "sessionid"), session);
 }

@@ -144,9 +144,12 @@ TEST(CloudLoginThrottleTest, DelaysGrowAfterAFewFailures)
         EXPECT_EQ(CloudLoginThrottle::delayAfter(row.failures), row.delayMs) << row.failures;
 }
 
-// Attempts of a throttled account or address queue behind each other; an
-// attempt that would wait too long is refused; success and time forgive.
-TEST(CloudLoginThrottleTest, AttemptsTakeTurnsPerAccountAndAddress)
+// Failures of an account at an address make that address's attempts for
+// the account queue behind each other; other accounts from the address go
+// on until failures spread over many accounts (and an account failing from
+// many addresses waits everywhere); an attempt that would wait too long is
+// refused; success and time forgive.
+TEST(CloudLoginThrottleTest, ThrottlesTheAccountAtTheAddressAndSprays)
 {
     qint64 now = 1000000;
     CloudLoginThrottle throttle([&now] { return now; });
@@ -160,6 +163,15 @@ TEST(CloudLoginThrottleTest, AttemptsTakeTurnsPerAccountAndAddress)
     EXPECT_EQ(throttle.admit(ann, here), 0);
     throttle.failed(ann, here);
 
+    // Accounts failing from the address, or addresses the account fails from.
+    const auto spread = [&](const QString& account, const QString& address) {
+        for (int i = 0; i <= CloudLoginThrottle::kFreeSpread; ++i) {
+            if (account.isEmpty())
+                throttle.failed(QStringLiteral("user%1").arg(i), address);
+            else
+                throttle.failed(account, QStringLiteral("10.0.0.%1").arg(i));
+        }
+    };
     struct Step
     {
         const char* name;
@@ -169,21 +181,24 @@ TEST(CloudLoginThrottleTest, AttemptsTakeTurnsPerAccountAndAddress)
         qint64 wait;
     };
     const Step steps[] = {
-        {"the account waits from any address", [] {}, ann, there, 500},
-        {"the next attempt queues behind it", [] {}, ann, there, 1000},
-        {"the address waits for any account", [] {}, QStringLiteral("bob"), here, 500},
-        {"another account elsewhere does not", [] {}, QStringLiteral("bob"), there, 0},
-        {"time passes", [&] { now += 10000; }, ann, here, 0},
+        {"the account waits at that address", [] {}, ann, here, 500},
+        {"the next attempt queues behind it", [] {}, ann, here, 1000},
+        {"another account from the address does not wait", [] {}, QStringLiteral("bob"), here, 0},
+        {"the account from another address does not wait", [] {}, ann, there, 0},
         {"a wait beyond the longest is refused",
          [&] {
              for (int i = 0; i < 6; ++i)
-                 throttle.failed(ann, there);
-             throttle.admit(ann, there);
+                 throttle.failed(ann, here);
+             throttle.admit(ann, here);
          },
-         ann, there, -1},
-        {"success forgives the account", [&] { throttle.succeeded(ann); }, ann, QStringLiteral("127.0.0.7"), 0},
-        {"the address keeps its failures and its queue", [] {}, QStringLiteral("carl"), there, -1},
-        {"failures are forgotten", [&] { now += CloudLoginThrottle::kForgetMs + 1; }, ann, there, 0},
+         ann, here, -1},
+        {"other accounts still log in from there", [] {}, QStringLiteral("carl"), here, 0},
+        {"success forgives the account at the address", [&] { throttle.succeeded(ann, here); }, ann, here, 0},
+        {"a spray over many accounts slows the address for all", [&] { spread(QString(), there); },
+         QStringLiteral("dave"), there, 500},
+        {"an account failing from many addresses waits at a new one", [&] { spread(QStringLiteral("erin"), QString()); },
+         QStringLiteral("erin"), QStringLiteral("192.0.2.1"), 500},
+        {"failures are forgotten", [&] { now += CloudLoginThrottle::kForgetMs + 1; }, QStringLiteral("dave"), there, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -192,24 +207,28 @@ TEST(CloudLoginThrottleTest, AttemptsTakeTurnsPerAccountAndAddress)
     }
 }
 
-// Wrong passwords through the service throttle the account and the
-// address; the right password still logs in, and forgives the account.
+// Wrong passwords through the service throttle the account at that address
+// only: another account logs in from there at once, and the right password
+// still logs in and forgives.
 TEST_F(CloudLimitsTest, FailedLogInsThrottle)
 {
     ASSERT_TRUE(m_client->registerUser(QStringLiteral("ann"), QStringLiteral("secret")));
+    ASSERT_TRUE(m_client->registerUser(QStringLiteral("bob"), QStringLiteral("secret")));
     CloudLoginThrottle& throttle = m_service.service().loginThrottle();
     const QString tag = CloudTestClient::tag(kLogin);
     const QString wrong = CloudTestClient::digest(QStringLiteral("guess"));
+    const QString here = QStringLiteral("127.0.0.1");
     for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i) {
-        EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), QStringLiteral("192.0.2.1")), 0) << i;
+        EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), here), 0) << i;
         EXPECT_TRUE(m_client->call(kLogin, {QStringLiteral("ann"), wrong}).errorText(tag).startsWith(QLatin1String("530")));
     }
-    EXPECT_GT(throttle.waitNow(QStringLiteral("ann"), QStringLiteral("192.0.2.1")), 0);
-    EXPECT_GT(throttle.waitNow(QStringLiteral("bob"), QStringLiteral("127.0.0.1")), 0);
-    EXPECT_EQ(throttle.waitNow(QStringLiteral("bob"), QStringLiteral("192.0.2.1")), 0);
+    EXPECT_GT(throttle.waitNow(QStringLiteral("ann"), here), 0);
+    EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), QStringLiteral("192.0.2.1")), 0);
+    EXPECT_EQ(throttle.waitNow(QStringLiteral("bob"), here), 0);
+    EXPECT_GT(m_client->login(QStringLiteral("bob"), QStringLiteral("secret")), 0);
 
     EXPECT_GT(m_client->login(QStringLiteral("ann"), QStringLiteral("secret")), 0);
-    EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), QStringLiteral("192.0.2.1")), 0);
+    EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), here), 0);
 }
 
 // A session holds a bounded number of unused storage addresses, the newest

@@ -77,9 +77,10 @@ TEST_F(CloudMultipartTest, FormAndMultipartShareTheAddress)
     const qint64 session = m_client->login(QStringLiteral("ann"), QStringLiteral("pw"));
     ASSERT_GT(session, 0);
     const QString tag = CloudTestClient::tag(kPoll);
-    EXPECT_TRUE(m_client->postMultipart(tag, QString(), session, QByteArray()).isSuccess(tag));
-    EXPECT_TRUE(m_client->call(kPoll, {}, session).isSuccess(tag));
-    EXPECT_TRUE(m_client->postMultipart(tag, QString(), session, QByteArray("content")).isSuccess(tag));
+    const QString payload = CloudTestClient::payload(kPoll, {QStringLiteral("0")});
+    EXPECT_TRUE(m_client->postMultipart(tag, payload, session, QByteArray()).isSuccess(tag));
+    EXPECT_TRUE(m_client->call(kPoll, {QStringLiteral("0")}, session).isSuccess(tag));
+    EXPECT_TRUE(m_client->postMultipart(tag, payload, session, QByteArray("content")).isSuccess(tag));
 }
 
 TEST_F(CloudMultipartTest, NeedsOneEnvelopePart)

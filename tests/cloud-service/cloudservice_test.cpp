@@ -2,9 +2,8 @@
 // framed as the client frames them.
 #include "cloudrequestcodes.h"
 #include "cloudrequestlog.h"
+#include "cloudservicefixture.h"
 #include "cloudstore.h"
-#include "cloudtestclient.h"
-#include "cloudtestservice.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,70 +16,12 @@ namespace {
 
 using namespace CloudRequestCodes;
 
-constexpr qint64 kIdleSeconds = 60;
-
 QString tag(int code)
 {
     return CloudTestClient::tag(code);
 }
 
-class CloudServiceTest : public ::testing::Test
-{
-protected:
-    CloudServiceTest()
-        : m_service([](CloudServiceConfig& config) {
-            config.sessionIdleSeconds = kIdleSeconds;
-            config.maxBodyBytes = 256 * 1024;
-        })
-    {
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_service.start());
-        m_client = std::make_unique<CloudTestClient>(m_service.service().serviceAddress());
-    }
-
-    // Registers and logs in; the session id.
-    qint64 account(const QString& name, qint64* userId = nullptr)
-    {
-        EXPECT_TRUE(m_client->registerUser(name, name + QStringLiteral("-pw")));
-        const qint64 session = m_client->login(name, name + QStringLiteral("-pw"), userId);
-        EXPECT_GT(session, 0);
-        return session;
-    }
-
-    // Ann's project "song" with Bob as its member; Eve is a stranger.
-    struct SharedSong
-    {
-        qint64 ann = 0;
-        qint64 bob = 0;
-        qint64 eve = 0;
-        qint64 annSession = 0;
-        qint64 bobSession = 0;
-        qint64 eveSession = 0;
-        qint64 song = 0;
-        QString songFolder;
-        QString document;
-    };
-
-    SharedSong shareSong()
-    {
-        SharedSong s;
-        s.annSession = account(QStringLiteral("ann"), &s.ann);
-        s.bobSession = account(QStringLiteral("bob"), &s.bob);
-        s.eveSession = account(QStringLiteral("eve"), &s.eve);
-        CloudStore& store = m_service.service().store();
-        s.song = store.addProject(s.ann, QStringLiteral("song"));
-        EXPECT_TRUE(store.addMember(s.song, s.bob));
-        s.songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(s.ann).arg(s.song);
-        s.document = QStringLiteral("%1/p%2_song.mediaprj").arg(s.songFolder).arg(s.song);
-        return s;
-    }
-
-    CloudTestService m_service;
-    std::unique_ptr<CloudTestClient> m_client;
-};
+using CloudServiceTest = CloudServiceFixture;
 
 } // namespace
 
@@ -147,7 +88,7 @@ TEST_F(CloudServiceTest, RepliesNameTheSession)
         QStringList values;
     } requests[] = {
         {kLocation, {}},
-        {kPoll, {}},
+        {kPoll, {QStringLiteral("0")}},
         {kSetPublic, {QStringLiteral("1")}},
         {kTraffic, {QStringLiteral("uptraffic"), QStringLiteral("10"), id}},
         {kVendor, {id}},
@@ -181,12 +122,12 @@ TEST_F(CloudServiceTest, RequestsWithoutALiveSessionAreRefused)
 {
     const qint64 session = account(QStringLiteral("ann"));
     for (const qint64 bad : {qint64(0), qint64(12345), session + 1}) {
-        const CloudTestReply reply = m_client->call(kPoll, {}, bad);
+        const CloudTestReply reply = m_client->call(kPoll, {QStringLiteral("0")}, bad);
         EXPECT_EQ(reply.sessionId(), QStringLiteral("0"));
         EXPECT_TRUE(reply.errorText(tag(kPoll)).startsWith(QLatin1String("540"))) << reply.body.toStdString();
     }
     const CloudTestReply text = m_client->postBody(
-        "cova=%3Cxml%3E%3Cversion%3E1%3C/version%3E%3Csession%3Eabc%3C/session%3E%3Cpoll%3E%3C/poll%3E%3C/xml%3E",
+        "cova=%3Cxml%3E%3Cversion%3E1%3C/version%3E%3Csession%3Eabc%3C/session%3E%3Cpoll%3E%3Cack%3E0%3C/ack%3E%3C/poll%3E%3C/xml%3E",
         "application/x-www-form-urlencoded");
     EXPECT_TRUE(text.errorText(tag(kPoll)).startsWith(QLatin1String("540"))) << text.body.toStdString();
 }
@@ -197,38 +138,47 @@ TEST_F(CloudServiceTest, SessionsSlideAndEnd)
     const qint64 session = account(QStringLiteral("ann"));
     for (int i = 0; i < 3; ++i) {
         m_service.advanceClock(kIdleSeconds - 10);
-        EXPECT_TRUE(m_client->call(kPoll, {}, session).isSuccess(tag(kPoll))) << "poll " << i;
+        EXPECT_TRUE(m_client->call(kPoll, {QStringLiteral("0")}, session).isSuccess(tag(kPoll))) << "poll " << i;
     }
     m_service.advanceClock(kIdleSeconds + 1);
-    EXPECT_TRUE(m_client->call(kPoll, {}, session).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
+    EXPECT_TRUE(m_client->call(kPoll, {QStringLiteral("0")}, session).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
 
     const qint64 second = m_client->login(QStringLiteral("ann"), QStringLiteral("ann-pw"));
     const CloudTestReply logout = m_client->call(kLogout, {}, second);
     EXPECT_TRUE(logout.isSuccess(tag(kLogout)));
     EXPECT_EQ(logout.sessionId(), QString::number(second));
-    EXPECT_TRUE(m_client->call(kPoll, {}, second).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
+    EXPECT_TRUE(m_client->call(kPoll, {QStringLiteral("0")}, second).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
     // Logging out of an ended session is no error.
     EXPECT_TRUE(m_client->call(kLogout, {}, second).isSuccess(tag(kLogout)));
 }
 
-TEST_F(CloudServiceTest, PollDeliversMessagesOnce)
+// A message comes with every poll until its receiver acknowledges it (the
+// poll names the last message its client stored); the acknowledgement
+// drops only the receiver's own messages up to it.
+TEST_F(CloudServiceTest, PollDeliversMessagesUntilAcknowledged)
 {
     qint64 ann = 0;
     qint64 bob = 0;
     const qint64 session = account(QStringLiteral("ann"), &ann);
-    account(QStringLiteral("bob"), &bob);
+    const qint64 bobSession = account(QStringLiteral("bob"), &bob);
+    CloudStore& store = m_service.service().store();
+    const QString text = QStringLiteral("bob wants to be friends & more <3");
     CloudMessage message;
     message.receiverId = ann;
     message.senderId = bob;
     message.type = 9;
-    message.text = QStringLiteral("bob wants to be friends & more <3");
+    message.text = text;
     message.projectId = 4;
     message.replyId = 2;
     message.date = 1425564189000;
-    const qint64 id = m_service.service().store().queueMessage(message);
+    const qint64 id = store.queueMessage(message);
     ASSERT_GT(id, 0);
+    message.receiverId = bob;
+    const qint64 bobsId = store.queueMessage(message);
+    message.receiverId = ann;
+    const qint64 later = store.queueMessage(message);
 
-    const CloudTestReply reply = m_client->call(kPoll, {}, session);
+    const CloudTestReply reply = m_client->call(kPoll, {QStringLiteral("0")}, session);
     const QDomElement element = reply.tagElement(tag(kPoll)).firstChildElement(QStringLiteral("success"))
                                     .firstChildElement(QStringLiteral("message"));
     ASSERT_FALSE(element.isNull()) << reply.body.toStdString();
@@ -238,16 +188,44 @@ TEST_F(CloudServiceTest, PollDeliversMessagesOnce)
         QString value;
     } fields[] = {
         {"id", QString::number(id)}, {"type", QStringLiteral("9")}, {"from", QString::number(bob)},
-        {"projectid", QStringLiteral("4")}, {"replyid", QStringLiteral("2")}, {"text", message.text},
+        {"projectid", QStringLiteral("4")}, {"replyid", QStringLiteral("2")}, {"text", text},
         {"date", QStringLiteral("1425564189000")},
     };
     for (const auto& f : fields)
         EXPECT_EQ(element.firstChildElement(QLatin1String(f.name)).text(), f.value) << f.name;
-    EXPECT_TRUE(element.nextSiblingElement(QStringLiteral("message")).isNull());
 
-    const CloudTestReply again = m_client->call(kPoll, {}, session);
-    EXPECT_TRUE(again.isSuccess(tag(kPoll)));
-    EXPECT_TRUE(again.tagElement(tag(kPoll)).firstChildElement(QStringLiteral("success")).firstChildElement().isNull());
+    // The ids a poll brings.
+    const auto poll = [&](qint64 from, qint64 acknowledged) {
+        QList<qint64> ids;
+        const CloudTestReply answer = m_client->call(kPoll, {QString::number(acknowledged)}, from);
+        EXPECT_TRUE(answer.isSuccess(tag(kPoll))) << answer.body.toStdString();
+        const QDomNodeList found = answer.tagElement(tag(kPoll)).elementsByTagName(QStringLiteral("id"));
+        for (int i = 0; i < found.size(); ++i)
+            ids.append(found.at(i).toElement().text().toLongLong());
+        return ids;
+    };
+    const struct
+    {
+        const char* name;
+        qint64 session;
+        qint64 acknowledged;
+        QList<qint64> brought;
+    } steps[] = {
+        {"unacknowledged messages come again", session, 0, {id, later}},
+        {"an acknowledgement drops those up to it", session, id, {later}},
+        {"another receiver's messages stay", bobSession, 0, {bobsId}},
+        {"the last acknowledged, none is left", session, later, {}},
+        {"each receiver acknowledges its own", bobSession, bobsId, {}},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(poll(step.session, step.acknowledged), step.brought) << step.name;
+    EXPECT_TRUE(store.pendingMessages(ann, 0, 10).isEmpty());
+    EXPECT_TRUE(store.pendingMessages(bob, 0, 10).isEmpty());
+
+    for (const char* bad : {"", "-1", "x", "12345678901234567890"}) {
+        const CloudTestReply answer = m_client->call(kPoll, {QLatin1String(bad)}, session);
+        EXPECT_TRUE(answer.errorText(tag(kPoll)).startsWith(QLatin1String("545"))) << bad << answer.body.toStdString();
+    }
 }
 
 TEST_F(CloudServiceTest, AccountRequests)
@@ -350,7 +328,7 @@ TEST_F(CloudServiceTest, UnregisteringEndsTheAccount)
     const CloudTestReply reply = m_client->call(kUnregister, {QString::number(user)}, session);
     EXPECT_TRUE(reply.isSuccess(tag(kUnregister))) << reply.body.toStdString();
     EXPECT_EQ(reply.sessionId(), QString::number(session));
-    EXPECT_TRUE(m_client->call(kPoll, {}, session).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
+    EXPECT_TRUE(m_client->call(kPoll, {QStringLiteral("0")}, session).errorText(tag(kPoll)).startsWith(QLatin1String("540")));
     EXPECT_EQ(m_client->login(QStringLiteral("ann"), QStringLiteral("ann-pw")), 0);
     // The name is free again.
     EXPECT_TRUE(m_client->registerUser(QStringLiteral("ann"), QStringLiteral("new")));
@@ -408,7 +386,7 @@ TEST_F(CloudServiceTest, RefusesBodiesAboveTheCap)
     EXPECT_FALSE(big.isSuccess(tag(kSetMeta)));
     EXPECT_NE(big.status, 200);
     // The service goes on answering.
-    EXPECT_TRUE(m_client->call(kPoll, {}, session).isSuccess(tag(kPoll)));
+    EXPECT_TRUE(m_client->call(kPoll, {QStringLiteral("0")}, session).isSuccess(tag(kPoll)));
 }
 
 // The log tells what happened without a digest, session id or token.
@@ -416,7 +394,7 @@ TEST_F(CloudServiceTest, LogHoldsNoSecrets)
 {
     qint64 user = 0;
     const qint64 session = account(QStringLiteral("ann"), &user);
-    m_client->call(kPoll, {}, session);
+    m_client->call(kPoll, {QStringLiteral("0")}, session);
     m_client->call(kSetMeta, {CloudTestClient::digest(QStringLiteral("elsewhere"))}, session);
     const QString url = m_service.service().grantStorage(user, user, QStringLiteral("u%1_ann/x.wav").arg(user), false, 0);
     m_client->get(url);
@@ -615,19 +593,27 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
 TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
 {
     const SharedSong s = shareSong();
-    // "<type> <sender> <project>" of each message a poll brings.
+    // "<type> <sender> <project>" of each message a poll brings; the next
+    // poll of the session acknowledges them.
+    QHash<qint64, QString> acknowledged;
     const auto poll = [&](qint64 session) {
         QStringList seen;
-        const QDomNodeList messages = m_client->call(kPoll, {}, session).tagElement(tag(kPoll))
+        const QDomNodeList messages = m_client->call(kPoll, {acknowledged.value(session, QStringLiteral("0"))}, session)
+                                          .tagElement(tag(kPoll))
                                           .elementsByTagName(QStringLiteral("message"));
         for (int i = 0; i < messages.size(); ++i) {
             const QDomElement m = messages.at(i).toElement();
             seen.append(QStringLiteral("%1 %2 %3").arg(m.firstChildElement(QStringLiteral("type")).text(),
                                                         m.firstChildElement(QStringLiteral("from")).text(),
                                                         m.firstChildElement(QStringLiteral("projectid")).text()));
+            acknowledged.insert(session, m.firstChildElement(QStringLiteral("id")).text());
         }
         return seen;
     };
+    // The least document the service takes: a project with its root track.
+    const QByteArray document = "<xml><ZuNode><properties className=\"ZuMediaProject\" name=\"song\"/>"
+                                "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>"
+                                "</ZuNode></ZuNode></xml>";
     const QString fromBob = QStringLiteral("7 %1 %2").arg(s.bob).arg(s.song);
     const QString fromAnn = QStringLiteral("7 %1 %2").arg(s.ann).arg(s.song);
     const struct
@@ -645,7 +631,7 @@ TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
          {}, {fromAnn}},
         {"member synchronises the document",
          [&] {
-             return m_client->callMultipart(kSyncProject, {s.document, QString::number(s.song)}, s.bobSession, "doc")
+             return m_client->callMultipart(kSyncProject, {s.document, QString::number(s.song)}, s.bobSession, document)
                  .isSuccess(tag(kSyncProject));
          },
          {fromBob}, {}},

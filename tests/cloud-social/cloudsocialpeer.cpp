@@ -1,62 +1,18 @@
 #include "cloudsocialpeer.h"
 
-#include "support/testwait.h"
-
-namespace {
-
-// Log-ins make TLS handshakes: slow under the sanitizers on a busy machine.
-constexpr int kAnswerWaitMs = 240000;
-constexpr int kQuitWaitMs = 60000;
-constexpr char kEnd[] = "end";
-
-} // namespace
-
-CloudSocialPeer::CloudSocialPeer() = default;
-
-CloudSocialPeer::~CloudSocialPeer()
+bool CloudSocialPeer::start(const QString& home)
 {
-    quit();
-}
-
-void CloudSocialPeer::quit()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.write("quit\n");
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(kQuitWaitMs))
-        m_process.kill();
-    m_process.waitForFinished(kQuitWaitMs);
-}
-
-bool CloudSocialPeer::start()
-{
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(ORVANTA_CLOUD_SOCIAL_PEER), QStringList());
-    return m_process.waitForStarted();
+    return m_process.start(QStringLiteral(ORVANTA_CLOUD_SOCIAL_PEER), home.isEmpty() ? QStringList() : QStringList{home});
 }
 
 QStringList CloudSocialPeer::command(const QString& line)
 {
-    m_process.write(line.toUtf8() + '\n');
-    QStringList answer;
-    bool ended = false;
-    orvanta::test::spinUntil(
-        [&] {
-            m_pending += m_process.readAllStandardOutput();
-            int newline = -1;
-            while (!ended && (newline = m_pending.indexOf('\n')) >= 0) {
-                const QString text = QString::fromUtf8(m_pending.left(newline));
-                m_pending.remove(0, newline + 1);
-                if (text == QLatin1String(kEnd))
-                    ended = true;
-                else
-                    answer.append(text);
-            }
-            return ended || m_process.state() == QProcess::NotRunning;
-        },
-        kAnswerWaitMs);
-    return ended ? answer : QStringList();
+    return m_process.command(line);
+}
+
+void CloudSocialPeer::quit()
+{
+    m_process.quit();
 }
 
 quint64 CloudSocialPeer::login(const QString& address, int port, const QString& name)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "support/peerprocess.h"
+
 #include <QStringList>
 
 // The peer client program, started for one test: commands go in, the
@@ -8,10 +9,9 @@
 class CloudSocialPeer
 {
 public:
-    CloudSocialPeer();
-    ~CloudSocialPeer();
-
-    bool start();
+    // The peer keeps its settings and caches below the folder (a folder of
+    // its own when empty), so a peer started again finds them.
+    bool start(const QString& home = QString());
     // The answer lines of the command (without "end"); empty when the
     // peer did not answer in time.
     QStringList command(const QString& line);
@@ -21,6 +21,5 @@ public:
     void quit();
 
 private:
-    QProcess m_process;
-    QByteArray m_pending;
+    PeerProcess m_process;
 };

@@ -1,9 +1,14 @@
 // A second cloud client in a process of its own, driven line by line on
 // standard input; each command's answer lines end with "end". Two clients
 // in one process would share the process-wide project handler and settings.
+// The first argument, when given, is the folder for its settings and caches
+// (a temporary one otherwise), so a peer started again finds them.
 //
 //   login <address> <port> <name>      registers (when new) and logs in; "id <n>"
 //   poll                               one notification poll; "message <type> <from> <text>" each
+//   answer                             sends the poll's request and dies with the answer unread
+//   die                                dies at once, without logging out
+//   inbox                              "inbox <id> <type> <text>" for each received message
 //   act <type> <receiver> [text]       handleMessage of a new message; "result <0|1>"
 //   buddies                            "buddy <id> <love12> <love21> <online> <name>" each
 //   online <id>                        "online <0|1>"
@@ -18,8 +23,10 @@
 #include "cloud/zunetmessages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimerEvent>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -28,6 +35,7 @@ namespace {
 
 constexpr int kTimeoutMs = 60000;
 constexpr char kPassword[] = "secret1";
+constexpr int kRequestPoll = 6;
 
 void say(const QString& line)
 {
@@ -44,13 +52,14 @@ QString rest(const QStringList& words, int from)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
+    QTemporaryDir temporary;
+    const QString home = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    if (home.isEmpty() || !QDir().mkpath(home))
         return 1;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -89,6 +98,17 @@ int main(int argc, char** argv)
             static_cast<QObject*>(client.get())->findChild<ZuNetMessages*>()->flushUploads();
             QTimerEvent event(client->pollTimerId());
             client->timerEvent(&event);
+        } else if (command == QLatin1String("answer")) {
+            // Killed between the poll's answer and its cache: nothing is stored.
+            auto* store = static_cast<QObject*>(client.get())->findChild<ZuNetMessages*>();
+            store->flushUploads();
+            client->call(kRequestPoll, client->payload(kRequestPoll, {QString::number(store->acknowledgedId())}), false);
+            std::_Exit(0);
+        } else if (command == QLatin1String("die")) {
+            std::_Exit(0);
+        } else if (command == QLatin1String("inbox")) {
+            for (ZuNetMessage* message : client->receivedMessages())
+                say(QStringLiteral("inbox %1 %2 %3").arg(message->m_id).arg(message->m_type).arg(message->text()));
         } else if (command == QLatin1String("act")) {
             auto* message = new ZuNetMessage(words.value(1).toInt(), client->userId(), rest(words, 3),
                                              words.value(2).toULongLong(), 0);

@@ -9,12 +9,14 @@
 #include "cloudfaults.h"
 #include "cloudrequestlog.h"
 #include "cloudsocialpeer.h"
+#include "cloudstore.h"
 #include "support/testwait.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimerEvent>
 
 namespace {
@@ -40,11 +42,19 @@ protected:
         m_client->killTimer(m_client->pollTimerId());
         ASSERT_TRUE(registerAndLogIn(QStringLiteral("anna")));
         m_anna = m_client->userId();
-        ASSERT_TRUE(m_peer.start());
-        m_bert = m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert"));
+        ASSERT_TRUE(m_bertHome.isValid());
+        startBert();
         ASSERT_GT(m_bert, 0u);
         QObject::connect(m_client.get(), &ZuMediaProjectClient::messageReceived,
                          [this](ZuNetMessage* message) { m_received.append(message); });
+    }
+
+    // Bert's program, with his settings and caches from any earlier start.
+    void startBert()
+    {
+        m_peer.quit();
+        ASSERT_TRUE(m_peer.start(m_bertHome.path()));
+        m_bert = m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert"));
     }
 
     void TearDown() override
@@ -112,6 +122,7 @@ protected:
         return document.documentElement().elementsByTagName(QStringLiteral("message"));
     }
 
+    QTemporaryDir m_bertHome;
     CloudSocialPeer m_peer;
     quint64 m_anna = 0;
     quint64 m_bert = 0;
@@ -291,6 +302,51 @@ TEST_F(SocialTest, RemovedMessagesStayRemoved)
     EXPECT_FALSE(m_client->clearMessages(false, true));
     logInAgain();
     EXPECT_TRUE(m_client->sentMessages().isEmpty());
+}
+
+// Messages wait on the service until the receiver's client has stored them:
+// an answer lost on the way, or a receiver killed between the answer and
+// its cache, loses none, and a message that comes again shows once.
+TEST_F(SocialTest, MessagesSurviveLostAnswersAndKilledReceivers)
+{
+    CloudStore& store = m_service.service().store();
+    // The answer of anna's poll is cut off after the service handed it out.
+    ASSERT_EQ(m_peer.command(QStringLiteral("act 1 %1 first").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    CloudFault cut;
+    cut.cutAfterBytes = 0;
+    cut.remaining = 1;
+    m_service.service().faults().set(QStringLiteral("poll"), cut);
+    poll();
+    EXPECT_TRUE(m_received.isEmpty());
+    poll();
+    ASSERT_EQ(m_received.size(), 1);
+    EXPECT_EQ(m_received.first()->text(), QStringLiteral("first"));
+    poll();
+    EXPECT_EQ(m_received.size(), 1);
+    EXPECT_TRUE(store.pendingMessages(qint64(m_anna), 0, 10).isEmpty()) << "the second poll acknowledged it";
+
+    // Bert's program dies with the answer of its poll unread: the messages
+    // come to its next start.
+    for (const QString& text : {QStringLiteral("one"), QStringLiteral("two")})
+        ASSERT_TRUE(send(kPlain, m_bert, text));
+    EXPECT_TRUE(m_peer.command(QStringLiteral("answer")).isEmpty());
+    startBert();
+    ASSERT_GT(m_bert, 0u);
+    EXPECT_EQ(m_peer.command(QStringLiteral("poll")),
+              (QStringList{QStringLiteral("message 1 %1 one").arg(m_anna), QStringLiteral("message 1 %1 two").arg(m_anna)}));
+    // It dies again once it stored them, before its next poll acknowledged
+    // them: they come again and are dropped as known.
+    EXPECT_TRUE(m_peer.command(QStringLiteral("die")).isEmpty());
+    startBert();
+    ASSERT_GT(m_bert, 0u);
+    EXPECT_TRUE(m_peer.command(QStringLiteral("poll")).isEmpty());
+    // Each message is in bert's inbox once, and the service holds none.
+    QStringList inbox;
+    for (const QString& line : m_peer.command(QStringLiteral("inbox")))
+        inbox.append(line.section(QLatin1Char(' '), 3));
+    EXPECT_EQ(inbox, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_TRUE(m_peer.command(QStringLiteral("poll")).isEmpty());
+    EXPECT_TRUE(store.pendingMessages(qint64(m_bert), 0, 10).isEmpty());
 }
 
 TEST_F(SocialTest, MessageSentWhileTheServiceFailsIsKeptUndelivered)

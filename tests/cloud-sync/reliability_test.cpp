@@ -62,14 +62,9 @@ public:
         return files;
     }
 
-    // Runs a synchronisation and waits for its end; a fault that keeps a
-    // transfer from reporting leaves it open, which a stop ends.
-    bool syncThroughFault()
-    {
-        const int before = messageCount(QStringLiteral("1: Sync Project complete."));
-        m_client->handOverSyncProject(song(), nullptr);
-        return waitForMessage(QStringLiteral("1: Sync Project complete."), before + 1);
-    }
+    // Runs a synchronisation and waits for its end: under a fault it may
+    // end without moving every file, and says so.
+    bool syncThroughFault() { return syncUntilEnd(song()); }
 
     ZuMediaProject* song() const { return songCopy({"audio/alice/a.wav"}, {"audio/bob/b.wav"}); }
 
@@ -90,10 +85,10 @@ TEST_P(ReliabilityTest, LocalMediaSurviveAndTheClientRecovers)
     c.arrange(*this);
     if (m_concurrent) {
         // Requests of the GUI thread interleave with the worker's.
-        const int start = messageCount(QStringLiteral("1: Sync Project complete."));
+        m_messages.clear();
         m_client->handOverSyncProject(song(), nullptr);
         int answered = 0;
-        while (messageCount(QStringLiteral("1: Sync Project complete.")) == start && answered < kConcurrentRequests) {
+        while (!syncEnded(m_messages) && answered < kConcurrentRequests) {
             QString country;
             QString city;
             m_client->location(country, city);
@@ -101,7 +96,7 @@ TEST_P(ReliabilityTest, LocalMediaSurviveAndTheClientRecovers)
             ++answered;
             QCoreApplication::processEvents();
         }
-        ASSERT_TRUE(waitForMessage(QStringLiteral("1: Sync Project complete."), start + 1));
+        ASSERT_TRUE(spinUntil([&] { return syncEnded(m_messages); }));
         EXPECT_GT(answered, 0);
     } else {
         ASSERT_TRUE(syncThroughFault()) << m_messages.join('\n').toStdString();
@@ -123,7 +118,7 @@ TEST_P(ReliabilityTest, LocalMediaSurviveAndTheClientRecovers)
     // Bob's file never goes, whatever the fault.
     EXPECT_TRUE(isStored("audio/bob/b.wav"));
     service().faults().clearAll();
-    ASSERT_TRUE(syncThroughFault()) << m_messages.join('\n').toStdString();
+    ASSERT_TRUE(syncAndWait(song())) << m_messages.join('\n').toStdString();
     EXPECT_EQ(storedBytes("audio/alice/a.wav"), mine);
     EXPECT_EQ(readFile(localPath("audio/bob/b.wav")), his);
     EXPECT_FALSE(isStored("audio/alice/old.wav"));

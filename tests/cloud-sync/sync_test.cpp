@@ -32,7 +32,7 @@ using orvanta::test::spinUntil;
 namespace {
 
 constexpr int kFileBytes = 40 * 1024;
-const QString kComplete = QStringLiteral("1: Sync Project complete.");
+const QString kComplete = QLatin1String(kSyncComplete);
 
 } // namespace
 
@@ -236,8 +236,13 @@ TEST_F(SyncTest, ExhaustedQuotasStopTransfers)
     m_service.service().store().addTraffic(qint64(m_aliceId), 0, 20000000000LL - 10);
     ASSERT_TRUE(storeRemote("audio/bob/b.wav", pattern(kFileBytes, 1)));
     ASSERT_TRUE(writeFile(localPath("audio/alice/a.wav"), pattern(kFileBytes, 2)));
-    ASSERT_TRUE(syncAndWait(songCopy({"audio/alice/a.wav"}, {"audio/bob/b.wav"})));
+    ASSERT_TRUE(syncUntilEnd(songCopy({"audio/alice/a.wav"}, {"audio/bob/b.wav"})));
     EXPECT_EQ(messageCount("0: Can not download media files, your download traffic quota has been exhausted."), 1)
+        << m_messages.join('\n').toStdString();
+    // Never "complete": the end names what stayed behind and why.
+    EXPECT_EQ(messageCount("1: Sync Project incomplete: audio/bob/b.wav was not downloaded: the download traffic quota "
+                           "has been exhausted"),
+              1)
         << m_messages.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(localPath("audio/bob/b.wav")));
     // The upload still went: only the download traffic ran out.
@@ -343,7 +348,7 @@ TEST(SyncPeer, SecondUserSynchronises)
     const QString folder = client.localProjectFolder(first);
     ASSERT_TRUE(SyncFixture::writeFileAt(folder + "/audio/bob/b.wav", SyncFixture::patternOf(kFileBytes, 2)));
     client.handOverSyncProject(first, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return messages.contains(kComplete); }, kPeerWaitMs));
+    ASSERT_TRUE(spinUntil([&] { return SyncFixture::syncEnded(messages); }, kPeerWaitMs));
     for (const QString& message : qAsConst(messages))
         std::printf("MSG %s\n", qPrintable(message));
     std::printf("GOT %s\n", digestOf(SyncFixture::readFileAt(folder + "/audio/alice/a.wav")).constData());

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 using orvanta::test::spinUntil;
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr char kPassword[] = "secret1";
 constexpr char kProjectName[] = "song";
+constexpr char kIncomplete[] = "0: Sync Project incomplete.";
 
 } // namespace
 
@@ -150,9 +152,23 @@ ZuMediaProject* SyncFixture::songCopy(const QStringList& aliceFiles, const QStri
 
 bool SyncFixture::syncAndWait(ZuMediaProject* copy)
 {
-    const int before = messageCount(QStringLiteral("1: Sync Project complete."));
+    const int before = messageCount(QLatin1String(kSyncComplete));
     m_client->handOverSyncProject(copy, nullptr);
-    return waitForMessage(QStringLiteral("1: Sync Project complete."), before + 1);
+    return waitForMessage(QLatin1String(kSyncComplete), before + 1);
+}
+
+bool SyncFixture::syncUntilEnd(ZuMediaProject* copy)
+{
+    m_messages.clear();
+    m_client->handOverSyncProject(copy, nullptr);
+    return spinUntil([&] { return syncEnded(m_messages); });
+}
+
+bool SyncFixture::syncEnded(const QStringList& messages)
+{
+    return std::any_of(messages.cbegin(), messages.cend(), [](const QString& message) {
+        return message == QLatin1String(kSyncComplete) || message.startsWith(QLatin1String(kIncomplete));
+    });
 }
 
 bool SyncFixture::waitForMessage(const QString& message, int count)

@@ -9,6 +9,9 @@
 
 class ZuMediaProject;
 
+// The message centre's line of a synchronisation that moved everything.
+inline constexpr char kSyncComplete[] = "1: Sync Project complete.";
+
 // Records what the synchronisation asks of the process object and answers
 // with configurable copies.
 class RecordingHost : public IMediaClipCopy
@@ -61,6 +64,9 @@ protected:
     // Hands a copy to the synchronisation and waits for its completion
     // message (counted from now).
     bool syncAndWait(ZuMediaProject* copy);
+    // Hands a copy over and waits for the synchronisation's end, complete
+    // or not (counted from now); true when it ended.
+    bool syncUntilEnd(ZuMediaProject* copy);
     bool waitForMessage(const QString& message, int count = 1);
     int messageCount(const QString& message) const;
 
@@ -72,6 +78,10 @@ protected:
     QByteArray storedBytes(const QString& name);
 
 public:
+    // Whether the user messages ("<type>: <text>") tell of a
+    // synchronisation's end: complete, or the second of the two messages
+    // of one that could not move every file.
+    static bool syncEnded(const QStringList& messages);
     static bool writeFileAt(const QString& path, const QByteArray& bytes);
     static QByteArray readFileAt(const QString& path);
     static QByteArray patternOf(int size, char seed);

@@ -118,10 +118,15 @@ CloudOutcome CloudAccountHandlers::logout(const CloudRequest& request)
     return CloudOutcome::success().withSession(request.namedSessionId);
 }
 
+// The poll names the last message its client has stored: those up to it
+// go, the rest come (again) until they are acknowledged.
 CloudOutcome CloudAccountHandlers::poll(const CloudRequest& request)
 {
+    qint64 acknowledged = 0;
+    if (!CloudRequest::decimal(request.values.at(0), &acknowledged) || acknowledged < 0)
+        return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
     QByteArray messages;
-    for (const CloudMessage& message : m_store.takeMessages(request.userId, kMessagesPerPoll)) {
+    for (const CloudMessage& message : m_store.pendingMessages(request.userId, acknowledged, kMessagesPerPoll)) {
         messages += CloudReply::wrap("message",
                                      CloudReply::element("id", message.id) + CloudReply::element("type", message.type)
                                          + CloudReply::element("from", message.senderId)
@@ -286,7 +291,7 @@ CloudOutcome CloudAccountHandlers::login(const CloudRequest& request)
         m_throttle.failed(name, request.remoteAddress);
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kUnknownLogin)).withSession(0);
     }
-    m_throttle.succeeded(name);
+    m_throttle.succeeded(name, request.remoteAddress);
     const qint64 session = m_store.openSession(user.id);
     if (!session)
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kFailed)).withSession(0);

@@ -189,6 +189,13 @@ CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QStri
 {
     if (request.content.isEmpty() || request.content.size() > m_maxContentBytes)
         return CloudOutcome::failure(CloudErrors::kBadValue);
+    // A project's document waits for a synchronisation merging it.
+    QStringList parts;
+    qint64 documentProject = 0;
+    QString documentName;
+    std::unique_lock<std::recursive_mutex> turn;
+    if (CloudPath::documentProject(path, &parts, &documentProject, &documentName))
+        turn = m_store.lockDocument(documentProject);
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || request.content.size() > quota.remainStorage)
         return CloudOutcome::failure(CloudErrors::kDenied);

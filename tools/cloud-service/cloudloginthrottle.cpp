@@ -7,29 +7,39 @@ CloudLoginThrottle::CloudLoginThrottle(std::function<qint64()> clockMs)
 {
 }
 
-qint64 CloudLoginThrottle::delayAfter(int failures)
+qint64 CloudLoginThrottle::delayAfter(int failures, int free)
 {
-    if (failures <= kFreeFailures)
+    if (failures <= free)
         return 0;
     qint64 delay = kFirstDelayMs;
-    for (int i = kFreeFailures + 1; i < failures && delay < kLongestDelayMs; ++i)
+    for (int i = free + 1; i < failures && delay < kLongestDelayMs; ++i)
         delay *= 2;
     return qMin(delay, kLongestDelayMs);
 }
 
-int CloudLoginThrottle::liveFailures(const Entry& entry, qint64 time)
+QList<CloudLoginThrottle::Key> CloudLoginThrottle::keysOf(const QString& account, const QString& address)
 {
-    return time - entry.lastFailureMs > kForgetMs ? 0 : entry.failures;
+    // The address's length keeps every pair's key its own.
+    return {{QStringLiteral("pair:%1:%2%3").arg(address.size()).arg(address, account), QString(), false},
+            {QStringLiteral("address:") + address, account, true},
+            {QStringLiteral("account:") + account, address, true}};
 }
 
-QString CloudLoginThrottle::accountKey(const QString& account)
+int CloudLoginThrottle::liveSpread(const Entry& entry, qint64 time)
 {
-    return QStringLiteral("name:") + account;
+    int live = 0;
+    for (const qint64 last : entry.spread) {
+        if (time - last <= kForgetMs)
+            ++live;
+    }
+    return live;
 }
 
-QString CloudLoginThrottle::addressKey(const QString& address)
+qint64 CloudLoginThrottle::delayOf(const Entry& entry, bool spread, qint64 time)
 {
-    return QStringLiteral("address:") + address;
+    if (time - entry.lastFailureMs > kForgetMs)
+        return 0;
+    return spread ? delayAfter(liveSpread(entry, time), kFreeSpread) : delayAfter(entry.failures);
 }
 
 qint64 CloudLoginThrottle::now() const
@@ -41,12 +51,12 @@ qint64 CloudLoginThrottle::now() const
         .count();
 }
 
-qint64 CloudLoginThrottle::waitLocked(const QString& account, const QString& address, qint64 time) const
+qint64 CloudLoginThrottle::waitLocked(const QList<Key>& keys, qint64 time) const
 {
     qint64 wait = 0;
-    for (const QString& key : {accountKey(account), addressKey(address)}) {
-        const auto it = m_entries.constFind(key);
-        if (it != m_entries.constEnd() && delayAfter(liveFailures(*it, time)) > 0)
+    for (const Key& key : keys) {
+        const auto it = m_entries.constFind(key.name);
+        if (it != m_entries.constEnd() && delayOf(*it, key.spread, time) > 0)
             wait = qMax(wait, it->nextMs - time);
     }
     return wait;
@@ -55,21 +65,25 @@ qint64 CloudLoginThrottle::waitLocked(const QString& account, const QString& add
 qint64 CloudLoginThrottle::waitNow(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return waitLocked(account, address, now());
+    return waitLocked(keysOf(account, address), now());
 }
 
 qint64 CloudLoginThrottle::admit(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const qint64 time = now();
-    const qint64 wait = waitLocked(account, address, time);
+    const QList<Key> keys = keysOf(account, address);
+    const qint64 wait = waitLocked(keys, time);
     if (wait > kLongestWaitMs)
         return -1;
     // The attempt takes its turn: the next one waits a delay behind it.
-    for (const QString& key : {accountKey(account), addressKey(address)}) {
-        const auto it = m_entries.find(key);
-        if (it != m_entries.end() && delayAfter(liveFailures(*it, time)) > 0)
-            it->nextMs = time + wait + delayAfter(it->failures);
+    for (const Key& key : keys) {
+        const auto it = m_entries.find(key.name);
+        if (it == m_entries.end())
+            continue;
+        const qint64 delay = delayOf(*it, key.spread, time);
+        if (delay > 0)
+            it->nextMs = time + wait + delay;
     }
     return wait;
 }
@@ -80,32 +94,55 @@ void CloudLoginThrottle::failed(const QString& account, const QString& address)
     const qint64 time = now();
     if (m_entries.size() >= kMaxKeys)
         forgetOld(time);
-    for (const QString& key : {accountKey(account), addressKey(address)}) {
-        auto it = m_entries.find(key);
+    for (const Key& key : keysOf(account, address)) {
+        auto it = m_entries.find(key.name);
         if (it == m_entries.end()) {
             // A full table still counts the keys it has.
             if (m_entries.size() >= kMaxKeys)
                 continue;
-            it = m_entries.insert(key, Entry());
-        } else if (liveFailures(*it, time) == 0) {
+            it = m_entries.insert(key.name, Entry());
+        } else if (time - it->lastFailureMs > kForgetMs) {
             *it = Entry();
         }
-        ++it->failures;
+        if (key.spread) {
+            QHash<QString, qint64>& spread = it->spread;
+            if (spread.size() >= kMaxSpread && !spread.contains(key.counterpart)) {
+                for (auto old = spread.begin(); old != spread.end();) {
+                    if (time - *old > kForgetMs)
+                        old = spread.erase(old);
+                    else
+                        ++old;
+                }
+            }
+            // A full list is far past the longest delay: it need not grow.
+            if (spread.size() < kMaxSpread || spread.contains(key.counterpart))
+                spread.insert(key.counterpart, time);
+        } else {
+            ++it->failures;
+        }
         it->lastFailureMs = time;
-        it->nextMs = qMax(it->nextMs, time + delayAfter(it->failures));
+        it->nextMs = qMax(it->nextMs, time + delayOf(*it, key.spread, time));
     }
 }
 
-void CloudLoginThrottle::succeeded(const QString& account)
+void CloudLoginThrottle::succeeded(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.remove(accountKey(account));
+    for (const Key& key : keysOf(account, address)) {
+        const auto it = m_entries.find(key.name);
+        if (it == m_entries.end())
+            continue;
+        if (key.spread)
+            it->spread.remove(key.counterpart);
+        else
+            m_entries.erase(it);
+    }
 }
 
 void CloudLoginThrottle::forgetOld(qint64 time)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (liveFailures(*it, time) == 0)
+        if (time - it->lastFailureMs > kForgetMs)
             it = m_entries.erase(it);
         else
             ++it;

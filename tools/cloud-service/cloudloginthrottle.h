@@ -5,15 +5,21 @@
 #include <functional>
 #include <mutex>
 
-// Slows guessing of passwords: after a few failed log-ins of an account or
-// from a client address, each further attempt for either waits a delay
-// that doubles with every failure. Attempts queue behind each other, so
-// parallel guesses gain nothing; one that would wait too long is refused.
+// Slows guessing of passwords. After a few failed log-ins of an account
+// from an address, each further attempt of that address for that account
+// waits a delay that doubles with every failure; other accounts log in from
+// the address as before. An address whose log-ins failed for many accounts
+// (a spray) is slowed for every account, and so is an account whose log-ins
+// failed from many addresses. Attempts queue behind each other, so parallel
+// guesses gain nothing; one that would wait too long is refused.
 class CloudLoginThrottle
 {
 public:
-    // Failures of one key that cost nothing.
+    // Failures of an account from one address that cost nothing.
     static constexpr int kFreeFailures = 3;
+    // Accounts that may fail from one address, and addresses one account
+    // may fail from, before every attempt of that address or account waits.
+    static constexpr int kFreeSpread = 10;
     static constexpr qint64 kFirstDelayMs = 500;
     static constexpr qint64 kLongestDelayMs = 8000;
     // An attempt that would wait longer is refused at once (below the
@@ -21,8 +27,10 @@ public:
     static constexpr qint64 kLongestWaitMs = 8000;
     // Failures older than this are forgotten.
     static constexpr qint64 kForgetMs = 15 * 60 * 1000;
-    // Keys kept at most; forgotten ones go first.
+    // Keys kept at most, and accounts (addresses) kept per address
+    // (account); forgotten ones go first.
     static constexpr int kMaxKeys = 100000;
+    static constexpr int kMaxSpread = 1000;
 
     // The clock gives milliseconds; a steady clock when empty.
     explicit CloudLoginThrottle(std::function<qint64()> clockMs = {});
@@ -30,30 +38,44 @@ public:
     // How long an attempt for the account from the address waits before it
     // is checked (0: at once), or -1 when it is refused without a check.
     qint64 admit(const QString& account, const QString& address);
-    // The attempt failed, or succeeded (which forgets the account's failures).
+    // The attempt failed, or succeeded (which forgets the account's
+    // failures from that address).
     void failed(const QString& account, const QString& address);
-    void succeeded(const QString& account);
+    void succeeded(const QString& account, const QString& address);
 
-    // The delay after that many failures.
-    static qint64 delayAfter(int failures);
+    // The delay after that many failures of which the first free ones cost nothing.
+    static qint64 delayAfter(int failures, int free = kFreeFailures);
     // The wait an attempt would have now, without queueing it.
     qint64 waitNow(const QString& account, const QString& address);
 
 private:
     struct Entry
     {
+        // Failures of the account from the address.
         int failures = 0;
+        // Of an address: the accounts that failed from it; of an account:
+        // the addresses it failed from; each with its last failure.
+        QHash<QString, qint64> spread;
         qint64 lastFailureMs = 0;
         // The earliest time the next attempt is checked.
         qint64 nextMs = 0;
     };
+    // One key of an attempt and what it counts.
+    struct Key
+    {
+        QString name;
+        // The other side for a spread key (the account of an address, the
+        // address of an account); empty for the pair's own key.
+        QString counterpart;
+        bool spread = false;
+    };
 
-    // The entry's failures, 0 once they are forgotten.
-    static int liveFailures(const Entry& entry, qint64 time);
-    static QString accountKey(const QString& account);
-    static QString addressKey(const QString& address);
+    static QList<Key> keysOf(const QString& account, const QString& address);
+    // The entry's delay now, 0 once its failures are forgotten.
+    static qint64 delayOf(const Entry& entry, bool spread, qint64 time);
+    static int liveSpread(const Entry& entry, qint64 time);
     qint64 now() const;
-    qint64 waitLocked(const QString& account, const QString& address, qint64 now) const;
+    qint64 waitLocked(const QList<Key>& keys, qint64 now) const;
     void forgetOld(qint64 now);
 
     std::function<qint64()> m_clockMs;

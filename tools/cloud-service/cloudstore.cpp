@@ -71,6 +71,7 @@ CREATE TABLE IF NOT EXISTS messages(
   project_id INTEGER NOT NULL,
   reply_id INTEGER NOT NULL,
   date INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS messages_receiver ON messages(receiver_id, id);
 CREATE TABLE IF NOT EXISTS textpairs(
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   first TEXT NOT NULL,
@@ -743,6 +744,19 @@ bool CloudStore::removeBelow(const QString& folder)
     return any;
 }
 
+std::unique_lock<std::recursive_mutex> CloudStore::lockDocument(qint64 projectId)
+{
+    std::recursive_mutex* documentMutex = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_documentLocksMutex);
+        std::unique_ptr<std::recursive_mutex>& entry = m_documentLocks[projectId];
+        if (!entry)
+            entry = std::make_unique<std::recursive_mutex>();
+        documentMutex = entry.get();
+    }
+    return std::unique_lock<std::recursive_mutex>(*documentMutex);
+}
+
 qint64 CloudStore::queueMessage(const CloudMessage& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -757,11 +771,33 @@ qint64 CloudStore::queueMessage(const CloudMessage& message)
     return sqlite3_last_insert_rowid(m_db);
 }
 
+QVector<CloudMessage> CloudStore::pendingMessages(qint64 receiverId, qint64 acknowledgedId, int max)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Transaction transaction(m_db);
+    if (acknowledgedId > 0 && !dropMessagesUpTo(receiverId, acknowledgedId))
+        return {};
+    const QVector<CloudMessage> messages = waitingMessages(receiverId, max);
+    if (!transaction.commit())
+        return {};
+    return messages;
+}
+
 QVector<CloudMessage> CloudStore::takeMessages(qint64 receiverId, int max)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QVector<CloudMessage> messages;
     Transaction transaction(m_db);
+    const QVector<CloudMessage> messages = waitingMessages(receiverId, max);
+    if (!messages.isEmpty() && !dropMessagesUpTo(receiverId, messages.last().id))
+        return {};
+    if (!transaction.commit())
+        return {};
+    return messages;
+}
+
+QVector<CloudMessage> CloudStore::waitingMessages(qint64 receiverId, int max)
+{
+    QVector<CloudMessage> messages;
     Statement rows(m_db,
                    "SELECT id, sender_id, type, text, project_id, reply_id, date FROM messages "
                    "WHERE receiver_id = ? ORDER BY id LIMIT ?");
@@ -778,14 +814,13 @@ QVector<CloudMessage> CloudStore::takeMessages(qint64 receiverId, int max)
         message.date = rows.integer(6);
         messages.append(message);
     }
-    for (const CloudMessage& message : messages) {
-        Statement remove(m_db, "DELETE FROM messages WHERE id = ?");
-        if (!remove.bind(1, message.id).run())
-            return {};
-    }
-    if (!transaction.commit())
-        return {};
     return messages;
+}
+
+bool CloudStore::dropMessagesUpTo(qint64 receiverId, qint64 lastId)
+{
+    Statement remove(m_db, "DELETE FROM messages WHERE receiver_id = ? AND id <= ?");
+    return remove.bind(1, receiverId).bind(2, lastId).run();
 }
 
 void CloudStore::tellProjectChanged(qint64 projectId, qint64 senderId)

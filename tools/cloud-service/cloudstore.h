@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -167,6 +169,9 @@ public:
     QString newBlobPath();
     bool putFile(const QString& path, qint64 ownerId, const QString& blobPath);
     bool file(const QString& path, QString* blobPath, qint64* size);
+    // Held while a change of the project's document reads, merges and
+    // writes it, so changes of one document take turns.
+    std::unique_lock<std::recursive_mutex> lockDocument(qint64 projectId);
     // Paths of the stored files below a folder (the folder itself a path
     // prefix of whole components).
     QStringList pathsBelow(const QString& folder);
@@ -175,9 +180,15 @@ public:
     bool removeFile(const QString& path);
     bool removeBelow(const QString& folder);
 
-    // Messages for the poll.
+    // Messages for the poll, one row per receiver; each waits until its
+    // receiver acknowledges it.
     qint64 queueMessage(const CloudMessage& message);
-    // Takes up to max waiting messages of the receiver, oldest first.
+    // Drops the receiver's messages up to the acknowledged id (its client
+    // has stored them), then gives up to max of those still waiting, oldest
+    // first; they stay until acknowledged.
+    QVector<CloudMessage> pendingMessages(qint64 receiverId, qint64 acknowledgedId, int max);
+    // Takes up to max waiting messages of the receiver without waiting for
+    // an acknowledgement, oldest first.
     QVector<CloudMessage> takeMessages(qint64 receiverId, int max);
     // Tells the project's owner and members but the sender that the project
     // changed (a status record the receivers' clients mark the project by).
@@ -210,10 +221,15 @@ public:
 
 private:
     qint64 now() const;
+    // Under m_mutex.
+    QVector<CloudMessage> waitingMessages(qint64 receiverId, int max);
+    bool dropMessagesUpTo(qint64 receiverId, qint64 lastId);
     QString blobFolder() const;
     void removeBlobs(const QStringList& names);
 
     Options m_options;
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
+    std::mutex m_documentLocksMutex;
+    std::unordered_map<qint64, std::unique_ptr<std::recursive_mutex>> m_documentLocks;
 };

@@ -1,5 +1,6 @@
 #include "cloudsynchandlers.h"
 
+#include "clouddocumentmerge.h"
 #include "clouderrors.h"
 #include "cloudpath.h"
 #include "cloudrequestcodes.h"
@@ -27,6 +28,19 @@ bool isProjectFile(const QString& path, qint64 projectId)
     return CloudPath::documentProject(path, &parts, &folderProject, &name) && folderProject == projectId;
 }
 
+// The stored document, empty when there is none yet (or it cannot be read).
+QByteArray storedDocument(CloudStore& store, const QString& path)
+{
+    QString blob;
+    qint64 size = 0;
+    if (!store.file(path, &blob, &size))
+        return {};
+    QFile file(blob);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The upload keeps the syncing user's part; the others' parts come from the
+// stored document. The merged document is stored and is the answer.
 CloudOutcome syncProject(CloudStore& store, const CloudHandler& put, const CloudRequest& request)
 {
     const QString path = request.values.value(0);
@@ -35,20 +49,20 @@ CloudOutcome syncProject(CloudStore& store, const CloudHandler& put, const Cloud
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
     if (!store.projectVisible(projectId, request.userId))
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kDenied));
-    CloudRequest stored = request;
-    stored.values = QStringList{path};
-    const CloudOutcome outcome = put.run(stored);
+    CloudUser user;
+    if (!store.user(request.userId, &user))
+        return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kFailed));
+    const auto turn = store.lockDocument(projectId);
+    QByteArray merged;
+    if (!CloudDocumentMerge::merge(request.content, storedDocument(store, path), user.name, &merged))
+        return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
+    CloudRequest storing = request;
+    storing.values = QStringList{path};
+    storing.content = merged;
+    const CloudOutcome outcome = put.run(storing);
     if (!outcome.ok)
         return outcome;
-    QString blob;
-    qint64 size = 0;
-    QFile file;
-    if (!store.file(path, &blob, &size))
-        return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kFailed));
-    file.setFileName(blob);
-    if (!file.open(QIODevice::ReadOnly))
-        return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kFailed));
-    return CloudOutcome::success(file.readAll().toHex());
+    return CloudOutcome::success(merged.toHex());
 }
 
 CloudOutcome mediaUploaded(CloudStore& store, const CloudRequest& request)

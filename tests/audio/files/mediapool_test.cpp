@@ -270,6 +270,31 @@ TEST_F(MediaPoolTest, ADestructionWaitingForAnotherThreadsRegistrationCompletes)
     }
 }
 
+// A worker's own reader is made inside an unlisted scope: it never enters
+// the pool, so a clear on another thread cannot release it under the
+// worker's feet; the scope is the thread's alone and ends with it.
+TEST_F(MediaPoolTest, ObjectsMadeInAnUnlistedScopeStayOutOfThePool)
+{
+    ImageFile* reader = nullptr;
+    ImageFile* other = nullptr;
+    std::thread worker([&] {
+        const ZuMediaPool::Unlisted unlisted;
+        reader = new ImageFile(path("read.wav"));
+        // Meanwhile the GUI thread's objects register as ever.
+        std::thread([&] { other = new ImageFile(path("other.wav")); }).join();
+    });
+    worker.join();
+    EXPECT_EQ(m_pool->findReference(reader), nullptr);
+    EXPECT_EQ(reader->references(), 1);
+    EXPECT_NE(m_pool->findReference(other), nullptr);
+    m_pool->clear();
+    EXPECT_EQ(reader->references(), 1);
+    auto* later = new ImageFile(path("read.wav"));
+    EXPECT_NE(m_pool->findReference(later), nullptr);
+    for (ImageFile* file : {reader, other, later})
+        file->release();
+}
+
 TEST_F(MediaPoolTest, ClearAndDestructionReleaseEveryObjectOnce)
 {
     std::vector<ImageFile*> files;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "cloudtestclient.h"
+#include "cloudtestservice.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A local service with short sessions and a small body cap, a test client,
+// and helpers for accounts and a shared project.
+class CloudServiceFixture : public ::testing::Test
+{
+protected:
+    static constexpr qint64 kIdleSeconds = 60;
+
+    CloudServiceFixture();
+    void SetUp() override;
+
+    // Registers and logs in; the session id.
+    qint64 account(const QString& name, qint64* userId = nullptr);
+
+    // Ann's project "song" with Bob as its member; Eve is a stranger.
+    struct SharedSong
+    {
+        qint64 ann = 0;
+        qint64 bob = 0;
+        qint64 eve = 0;
+        qint64 annSession = 0;
+        qint64 bobSession = 0;
+        qint64 eveSession = 0;
+        qint64 song = 0;
+        QString songFolder;
+        QString document;
+    };
+    SharedSong shareSong();
+
+    CloudTestService m_service;
+    std::unique_ptr<CloudTestClient> m_client;
+};

@@ -1,0 +1,360 @@
+// The owner and a member of one project, each with the project open, take
+// turns at "Sync Project": the service merges their parts, so neither order
+// loses a track; a member's media go to her own folder and reach the owner;
+// a file the service refuses ends the synchronisation with a failure. The
+// member runs this binary again as a peer (the project handler is
+// process-wide), driven line by line.
+#include "cloudstore.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
+#include "audio/files/zumediafile.h"
+#include "cloud/zumediaprojectbuddy.h"
+#include "media/mediafixtures.h"
+#include "support/peerprocess.h"
+#include "support/testwait.h"
+#include "syncfixture.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <QDir>
+#include <QFileInfo>
+#include <iostream>
+#include <string>
+
+using orvanta::test::spinUntil;
+
+namespace {
+
+constexpr char kPeerVariable[] = "ORVANTA_MEMBER_PEER";
+constexpr char kPeerTest[] = "MemberPeer.FollowsCommands";
+constexpr char kProjectName[] = "tune";
+
+// The peer's line of a synchronisation that moved everything.
+QString peerComplete()
+{
+    return QStringLiteral("message ") + QLatin1String(kSyncComplete);
+}
+
+constexpr int kWaveSeconds = 1;
+// Synchronisations make TLS handshakes: slow under the sanitizers.
+constexpr int kSyncWaitMs = 240000;
+
+// "owner:name[inside...]" of each top-level track of the project, in order.
+QStringList describe(ZuMediaProject* project)
+{
+    QStringList lines;
+    if (!project)
+        return lines;
+    for (ZuMediaTrack* track : project->tracks(ZuMediaTrack::kAllTypes)) {
+        QStringList inside;
+        for (ZuMediaTrack* sub : track->subTracks(ZuMediaTrack::kAllTypes))
+            inside.append(sub->nodeName());
+        lines.append(QStringLiteral("%1[%2]").arg(track->owner(), inside.join(QLatin1Char(','))));
+    }
+    return lines;
+}
+
+ZuMediaProject* openProject()
+{
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    return handler ? handler->currentProject() : nullptr;
+}
+
+// The user's track of that name in the open project, or null.
+ZuMediaTrack* trackNamed(const QString& name)
+{
+    ZuMediaProject* project = openProject();
+    if (!project)
+        return nullptr;
+    for (ZuMediaTrack* track : project->allTracks(ZuMediaTrack::kAllTypes)) {
+        if (track->nodeName() == name)
+            return track;
+    }
+    return nullptr;
+}
+
+// Adds a track of the name to the user's folder of the open project.
+bool addTrack(const QString& name)
+{
+    ZuMediaProject* project = openProject();
+    ZuMediaTrack* track = project ? project->createTrack(ZuMediaTrack::kAudio, nullptr, 0) : nullptr;
+    if (track)
+        track->setName(name);
+    return track != nullptr;
+}
+
+// The project document the service holds, as "owner[tracks]" lines.
+QStringList storedTracks(CloudStore& store, const QString& path)
+{
+    QString blob;
+    qint64 size = 0;
+    if (!store.file(path, &blob, &size))
+        return {};
+    ZuMediaProject* copy = ZuMediaProject::loadFromData(SyncFixture::readFileAt(blob), nullptr);
+    const QStringList lines = describe(copy);
+    if (copy)
+        copy->release();
+    return lines;
+}
+
+void say(const QString& line)
+{
+    std::cout << line.toStdString() << '\n';
+}
+
+} // namespace
+
+// The member's side, run as a peer: one command a line, answers end with
+// "end".
+//   login <address> <port>      bob logs in
+//   open <project id>           downloads the project and waits for its media
+//   track <name>                a track in bob's folder
+//   rename <track> <name>       renames a track of the open project (anyone's)
+//   drop <track> <file name>    imports a new WAV file of that name onto the track
+//   clip <track> <media path>   a clip of a file placed at that path (an older version's place)
+//   sync                        "Sync Project" and its media; the messages it gave
+//   tracks                      "track <owner>[<tracks>]" of the open project
+TEST(MemberPeer, FollowsCommands)
+{
+    if (qEnvironmentVariableIsEmpty(kPeerVariable))
+        GTEST_SKIP() << "runs only as the member's peer";
+    std::unique_ptr<ZuMediaProjectClient> client;
+    QObject receiver;
+    QStringList messages;
+    QTemporaryDir sources;
+    std::string input;
+    while (std::getline(std::cin, input)) {
+        const QStringList words = QString::fromStdString(input).split(QLatin1Char(' '));
+        const QString command = words.value(0);
+        if (command == QLatin1String("quit"))
+            break;
+        if (command == QLatin1String("login")) {
+            client = std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{words.value(1)}, words.value(2).toInt(),
+                                                            QStringLiteral("cova"));
+            client->setTimeout(kSyncWaitMs / 4);
+            client->killTimer(client->pollTimerId());
+            QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
+                             [&](const QString& text, int type) { messages.append(QStringLiteral("%1: %2").arg(type).arg(text)); });
+            say(client->login(QStringLiteral("bob"), QStringLiteral("secret1")) ? QStringLiteral("in") : QStringLiteral("out"));
+        } else if (command == QLatin1String("open") || command == QLatin1String("sync")) {
+            messages.clear();
+            bool started = false;
+            if (command == QLatin1String("open")) {
+                ZuMediaProjectProperties* record = client->cloudProjectByIdFetched(words.value(1).toULongLong());
+                started = record && client->downloadProject(record, nullptr);
+            } else {
+                started = client->syncProject(openProject(), nullptr);
+            }
+            if (started)
+                spinUntil([&] { return SyncFixture::syncEnded(messages); }, kSyncWaitMs);
+            for (const QString& message : qAsConst(messages))
+                say(QStringLiteral("message %1").arg(message).replace(QLatin1Char('\n'), QLatin1Char('|')));
+        } else if (command == QLatin1String("track")) {
+            say(addTrack(words.value(1)) ? QStringLiteral("added") : QStringLiteral("no track"));
+        } else if (command == QLatin1String("rename")) {
+            if (ZuMediaTrack* track = trackNamed(words.value(1)))
+                track->setName(words.value(2));
+        } else if (command == QLatin1String("drop")) {
+            const QString source = sources.filePath(words.value(2));
+            ZuMediaTrack* track = trackNamed(words.value(1));
+            if (track && orvanta::test::writeSilentWave(source, kWaveSeconds))
+                ZuMediaProjectHandler::instance()->dropAudioFile(source, 0.0, track);
+            for (ZuMediaClip* clip : track ? track->clips() : QList<ZuMediaClip*>())
+                say(QStringLiteral("clip %1").arg(clip->mediaFile()));
+        } else if (command == QLatin1String("clip")) {
+            ZuMediaTrack* track = trackNamed(words.value(1));
+            ZuMediaProject* project = openProject();
+            const QString path = project ? project->projectFolder() + QLatin1Char('/') + words.value(2) : QString();
+            if (track && QDir().mkpath(QFileInfo(path).absolutePath())
+                && orvanta::test::writeSilentWave(path, kWaveSeconds))
+                track->createClip(ZuMediaFile::kAudio)->setMediaFile(words.value(2));
+        } else if (command == QLatin1String("tracks")) {
+            for (const QString& line : describe(openProject()))
+                say(QStringLiteral("track %1").arg(line));
+        }
+        QCoreApplication::processEvents();
+        say(QStringLiteral("end"));
+        std::cout.flush();
+    }
+    if (client)
+        client->logout();
+}
+
+class MembersTest : public SyncFixture
+{
+protected:
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ZuMediaProject* project = m_client->createProject(QLatin1String(kProjectName));
+        ASSERT_NE(project, nullptr);
+        m_tuneId = project->projectId();
+        ZuMediaProjectBuddy member(QStringLiteral("bob"), m_bobId, false);
+        ASSERT_TRUE(m_client->addProjectMember(project, &member, QString()));
+        m_tuneFolder = m_client->localProjectFolder(project);
+        m_tuneDocument = m_client->remoteProjectFile(project);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kPeerVariable), QStringLiteral("1"));
+        ASSERT_TRUE(m_bob.start(QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("--gtest_filter=%1").arg(QLatin1String(kPeerTest))}, environment));
+        ASSERT_EQ(bob(QStringLiteral("login %1 %2")
+                          .arg(m_service.service().serviceAddress())
+                          .arg(m_service.service().port())),
+                  QStringList{QStringLiteral("in")});
+    }
+
+    void TearDown() override
+    {
+        // The service stops only once the peer's connections are gone.
+        m_bob.quit();
+        SyncFixture::TearDown();
+    }
+
+    // The peer's answer, without the lines of its test framework.
+    QStringList bob(const QString& line)
+    {
+        QStringList answer = m_bob.command(line);
+        answer.erase(std::remove_if(answer.begin(), answer.end(),
+                                    [](const QString& text) {
+                                        return text.startsWith(QLatin1Char('[')) || text.startsWith(QLatin1String("Note:"));
+                                    }),
+                     answer.end());
+        return answer;
+    }
+
+    // The member's tracks, as "owner[tracks]" lines.
+    QStringList bobsTracks()
+    {
+        QStringList lines;
+        for (const QString& line : bob(QStringLiteral("tracks")))
+            lines.append(line.mid(QStringLiteral("track ").size()));
+        return lines;
+    }
+
+    // "Sync Project" on alice's open project, waiting for its media; true
+    // when it ended complete.
+    bool aliceSyncs()
+    {
+        m_messages.clear();
+        if (!m_client->syncProject(openProject(), nullptr))
+            return false;
+        spinUntil([&] { return syncEnded(m_messages); }, kSyncWaitMs);
+        return m_messages.contains(QLatin1String(kSyncComplete));
+    }
+
+    QStringList storedTracks() { return ::storedTracks(m_service.service().store(), m_tuneDocument); }
+
+    qint64 m_tuneId = 0;
+    QString m_tuneFolder;
+    QString m_tuneDocument;
+    PeerProcess m_bob;
+};
+
+// Each user adds a track to a copy older than the other's last
+// synchronisation, in both orders: every copy ends with both parts.
+TEST_F(MembersTest, NeitherOrderLosesATrack)
+{
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    // The syncing user's part comes first in the answer, the others' after it.
+    const QStringList both1 = {QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")};
+    const QStringList all = {QStringLiteral("alice[A1,A2]"), QStringLiteral("bob[B1,B2]")};
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        std::function<QStringList()> tracks;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {"the member syncs her new track",
+         [&] {
+             bob(QStringLiteral("track B1"));
+             bob(QStringLiteral("sync"));
+         },
+         [&] { return bobsTracks(); }, {QStringLiteral("bob[B1]"), QStringLiteral("alice[]")}},
+        {"the owner syncs a copy without it and gets both",
+         [&] {
+             ASSERT_TRUE(addTrack(QStringLiteral("A1")));
+             ASSERT_TRUE(aliceSyncs());
+         },
+         [&] { return describe(openProject()); }, both1},
+        {"the owner syncs first, then the member's older copy",
+         [&] {
+             ASSERT_TRUE(addTrack(QStringLiteral("A2")));
+             ASSERT_TRUE(aliceSyncs());
+             bob(QStringLiteral("track B2"));
+             bob(QStringLiteral("sync"));
+         },
+         [&] { return bobsTracks(); }, {QStringLiteral("bob[B1,B2]"), QStringLiteral("alice[A1,A2]")}},
+        {"the owner's next sync brings the member's newer track", [&] { ASSERT_TRUE(aliceSyncs()); },
+         [&] { return describe(openProject()); }, all},
+        {"the service holds both parts", [] {}, [&] { return storedTracks(); }, all},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(step.tracks(), step.expected);
+    }
+}
+
+// A member's copy in which she renamed the owner's track changes only her
+// own part: the owner's track comes back as the owner left it.
+TEST_F(MembersTest, MemberCannotChangeTheOwnersPart)
+{
+    ASSERT_TRUE(addTrack(QStringLiteral("A1")));
+    ASSERT_TRUE(aliceSyncs());
+    bob(QStringLiteral("open %1").arg(m_tuneId));
+    bob(QStringLiteral("rename A1 hijacked"));
+    bob(QStringLiteral("track B1"));
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    const QStringList expected = {QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")};
+    EXPECT_EQ(bobsTracks(), expected);
+    EXPECT_EQ(storedTracks(), expected);
+}
+
+// A file the member drops lands in her own media folder, goes up with her
+// synchronisation and comes down into the owner's copy at his next one.
+TEST_F(MembersTest, MembersMediaReachTheOwner)
+{
+    bob(QStringLiteral("open %1").arg(m_tuneId));
+    bob(QStringLiteral("track B1"));
+    EXPECT_EQ(bob(QStringLiteral("drop B1 beat.wav")), QStringList{QStringLiteral("clip audio/bob/beat.wav")});
+    const QStringList synced = bob(QStringLiteral("sync"));
+    EXPECT_TRUE(synced.contains(QStringLiteral("message 1: beat.wav uploaded successfully."))) << synced.join('\n').toStdString();
+    EXPECT_TRUE(synced.contains(peerComplete())) << synced.join('\n').toStdString();
+    QString blob;
+    qint64 size = 0;
+    const QString remote = m_client->remoteProjectFolder(openProject()) + QStringLiteral("/audio/bob/beat.wav");
+    EXPECT_TRUE(m_service.service().store().file(remote, &blob, &size)) << remote.toStdString();
+
+    ASSERT_TRUE(aliceSyncs());
+    const QString local = m_tuneFolder + QStringLiteral("/audio/bob/beat.wav");
+    EXPECT_TRUE(spinUntil([&] { return QFileInfo(local).size() == size; })) << local.toStdString();
+    EXPECT_EQ(readFile(local), readFile(blob));
+}
+
+// A file of the member's that an older version placed in the owner's
+// folder is refused by the service: the synchronisation names it and why,
+// and never says it is complete.
+TEST_F(MembersTest, RefusedUploadEndsWithAFailure)
+{
+    bob(QStringLiteral("open %1").arg(m_tuneId));
+    bob(QStringLiteral("track B1"));
+    bob(QStringLiteral("clip B1 audio/alice/old.wav"));
+    const QStringList synced = bob(QStringLiteral("sync"));
+    const QString joined = synced.join('\n');
+    EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
+    EXPECT_TRUE(synced.contains(
+        QStringLiteral("message 1: Sync Project incomplete: audio/alice/old.wav was not uploaded: 541 Access denied.")))
+        << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("message 0: Sync Project incomplete. These files could not be moved:"
+                                               "|audio/alice/old.wav was not uploaded: 541 Access denied.")))
+        << joined.toStdString();
+}
