@@ -14,6 +14,7 @@
 #include <QList>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QSslError>
 #include <QStringList>
 #include <atomic>
@@ -262,6 +263,14 @@ public:
     static QString trashFolderName();
     void reportWebspace(ZuMediaProject* project);
     void setUserOnline(quint64 userId, bool online);
+    // Reads the buddy list again (the log-in reads it once): users it no
+    // longer names lose their friendship. False when the request failed.
+    bool refreshBuddies();
+    // What a received message changes in the client's lists: friendship
+    // notices read the buddies again, a project invitation the new projects.
+    void followReceivedMessage(const ZuNetMessage* message);
+    // Asks for the project list again and appends the projects it lacks.
+    void fetchNewCloudProjects();
     ZuMediaProjectBuddy* knownUserById(quint64 userId) const;
     // Requests 33 and 34; the record of a "userinfo" reply.
     ZuMediaProjectBuddy* userInfoById(quint64 userId);
@@ -509,6 +518,9 @@ private:
 
     // Buddies and messages.
     ZuMediaProjectBuddy* knownOrNewUser(const QString& name, quint64 userId, bool online);
+    // Request 3: the records of the reply's buddies, known ones updated
+    // (their online state too when asked); false when the request failed.
+    bool fetchBuddies(QList<ZuMediaProjectBuddy*>* listed, bool takeOnline);
     // Takes the user's records out of every list; they go once views have heard.
     void forgetUser(quint64 userId);
     Q_INVOKABLE void deleteRetiredUsers();
@@ -517,8 +529,13 @@ private:
     // buddy from the first own project that lists it.
     bool actOnProjectMessage(ZuNetMessage* message, QString* defaultText);
     void removeBuddyFromOwnProject(quint64 userId);
+    // The refused line (kept with id 0) of the same type, receiver, project
+    // and text as the message; null when there is none.
+    ZuNetMessage* undeliveredCopyOf(const ZuNetMessage* message);
     void clearChats();
     bool m_noBuddies = false;
+    // Ids the service gave no user for this session.
+    QSet<quint64> m_unknownUserIds;
     // Records taken out of the lists, deleted once views have heard.
     QList<ZuMediaProjectBuddy*> m_retiredUsers;
     QList<ZuNetChat*> m_chatList;

@@ -42,6 +42,31 @@ QString& projectSuffix()
     return suffix;
 }
 
+// The records of a project list reply's "project" elements, new; those
+// without name or id are left out.
+QList<ZuMediaProjectProperties*> projectRecordsOf(const QDomElement& success)
+{
+    QList<ZuMediaProjectProperties*> records;
+    for (QDomElement e = success.firstChildElement(QStringLiteral("project")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("project"))) {
+        const QString name = e.firstChildElement(QStringLiteral("name")).text();
+        if (name.isEmpty())
+            continue;
+        const qint64 id = ZuCloudProtocol::numberOf(e, QStringLiteral("id"));
+        if (id <= 0)
+            continue;
+        const qint64 ownerId = ZuCloudProtocol::numberOf(e, QStringLiteral("ownerid"));
+        auto* record = new ZuMediaProjectProperties(id, e.firstChildElement(QStringLiteral("ownername")).text(),
+                                                    e.firstChildElement(QStringLiteral("meta")).text(), ownerId,
+                                                    name, QString());
+        const qint64 size = ZuCloudProtocol::numberOf(e, QStringLiteral("size"));
+        if (size != 0)
+            record->setSize(size);
+        records.append(record);
+    }
+    return records;
+}
+
 } // namespace
 
 QStringList mediaprojectclient::mediaSuffixes()
@@ -104,24 +129,30 @@ QList<ZuMediaProjectProperties*> ZuMediaProjectClient::cloudProjects()
     if (success.isNull())
         return m_cloudProjects;
     clearCloudProjects();
-    for (QDomElement e = success.firstChildElement(QStringLiteral("project")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("project"))) {
-        const QString name = e.firstChildElement(QStringLiteral("name")).text();
-        if (name.isEmpty())
-            continue;
-        const qint64 id = ZuCloudProtocol::numberOf(e, QStringLiteral("id"));
-        if (id <= 0)
-            continue;
-        const qint64 ownerId = ZuCloudProtocol::numberOf(e, QStringLiteral("ownerid"));
-        auto* record = new ZuMediaProjectProperties(id, e.firstChildElement(QStringLiteral("ownername")).text(),
-                                                    e.firstChildElement(QStringLiteral("meta")).text(), ownerId,
-                                                    name, QString());
-        const qint64 size = ZuCloudProtocol::numberOf(e, QStringLiteral("size"));
-        if (size != 0)
-            record->setSize(size);
-        m_cloudProjects.append(record);
-    }
+    m_cloudProjects = projectRecordsOf(success);
     return m_cloudProjects;
+}
+
+void ZuMediaProjectClient::fetchNewCloudProjects()
+{
+    if (!m_loggedIn)
+        return;
+    const QDomElement success
+        = call(kRequestProjects, QString(), true).firstChildElement(QStringLiteral("success"));
+    if (success.isNull())
+        return;
+    // Records already listed stay: views and the synchronisation hold them.
+    bool added = false;
+    for (ZuMediaProjectProperties* record : projectRecordsOf(success)) {
+        if (cloudProjectById(quint64(record->id()))) {
+            delete record;
+            continue;
+        }
+        m_cloudProjects.append(record);
+        added = true;
+    }
+    if (added)
+        emit cloudProjectsChanged();
 }
 
 QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
@@ -448,6 +479,8 @@ bool ZuMediaProjectClient::addProjectMember(ZuMediaProject* project, ZuMediaProj
             QList<quint64> ids = record->memberIds();
             ids.append(buddyId);
             record->setMemberIds(ids);
+            // The owner's members list shows the new member at once.
+            emit projectBuddiesListChanged();
         }
     }
     if (!m_buddyList.contains(known)) {

@@ -119,6 +119,7 @@ void ZuMediaProjectClient::timerEvent(QTimerEvent* e)
             }
             if (message->m_type == kMessageProjectRemoved && message->m_projectId != 0)
                 forgetCloudProject(message->m_projectId);
+            followReceivedMessage(message);
             emit messageReceived(message);
         }
     }

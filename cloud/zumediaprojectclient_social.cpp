@@ -128,7 +128,14 @@ ZuMediaProjectBuddy* ZuMediaProjectClient::buddyById(quint64 userId)
         return m_ownBuddy;
     if (ZuMediaProjectBuddy* user = knownUserById(userId))
         return user;
-    return userInfoById(userId);
+    // Lists name their rows by id: a user the service did not give is
+    // asked for once per session, not once per row and rebuild.
+    if (m_unknownUserIds.contains(userId))
+        return nullptr;
+    ZuMediaProjectBuddy* user = userInfoById(userId);
+    if (!user)
+        m_unknownUserIds.insert(userId);
+    return user;
 }
 
 ZuMediaProjectBuddy* ZuMediaProjectClient::knownUserById(quint64 userId) const
@@ -178,12 +185,16 @@ ZuMediaProjectBuddy* ZuMediaProjectClient::readUserInfo(const QDomElement& resul
         user->setMeta(meta);
         m_knownUsers.append(user);
     }
+    m_unknownUserIds.remove(quint64(id));
     const QDomElement buddy = info.firstChildElement(QStringLiteral("buddy"));
     if (!buddy.isNull()) {
         const BuddyEntry entry = readBuddyEntry(buddy);
         user->m_online = entry.online;
         user->m_love12 = entry.love12;
         user->m_love21 = entry.love21;
+        // Who asked, where the reply says: a request's row offers its answer.
+        if (!buddy.firstChildElement(QStringLiteral("initiator")).isNull())
+            user->m_initiator = entry.initiator == id;
         if (!m_buddyList.contains(user)) {
             m_buddyList.append(user);
             emit buddiesListChanged();
@@ -197,30 +208,85 @@ QList<ZuMediaProjectBuddy*> ZuMediaProjectClient::buddies()
 {
     if (!m_buddyList.isEmpty() || m_noBuddies || !m_loggedIn)
         return m_buddyList;
-    const QDomElement success
-        = call(kRequestBuddies, payload(kRequestBuddies, {}), true).firstChildElement(QStringLiteral("success"));
-    if (success.isNull())
+    QList<ZuMediaProjectBuddy*> listed;
+    if (!fetchBuddies(&listed, false))
         return m_buddyList;
-    const QDomNodeList elements = success.elementsByTagName(QStringLiteral("buddy"));
-    if (elements.isEmpty()) {
+    if (listed.isEmpty()) {
         m_noBuddies = true;
         return m_buddyList;
     }
+    m_buddyList = listed;
+    emit userListChanged();
+    return m_buddyList;
+}
+
+bool ZuMediaProjectClient::fetchBuddies(QList<ZuMediaProjectBuddy*>* listed, bool takeOnline)
+{
+    const QDomElement success
+        = call(kRequestBuddies, payload(kRequestBuddies, {}), true).firstChildElement(QStringLiteral("success"));
+    if (success.isNull())
+        return false;
+    const QDomNodeList elements = success.elementsByTagName(QStringLiteral("buddy"));
     for (int i = 0; i < elements.size(); ++i) {
         const BuddyEntry entry = readBuddyEntry(elements.at(i).toElement());
         if (entry.id <= 0 || quint64(entry.id) == m_userId || entry.name.isEmpty())
             continue;
         ZuMediaProjectBuddy* user = knownOrNewUser(entry.name, quint64(entry.id), entry.online);
+        if (takeOnline)
+            user->m_online = entry.online;
         user->m_love12 = entry.love12;
         user->m_love21 = entry.love21;
         user->m_initiator = entry.initiator == entry.id;
         user->setMeta(entry.meta);
         if (entry.date != 0)
             user->m_date = entry.date;
-        m_buddyList.append(user);
+        listed->append(user);
     }
+    return true;
+}
+
+bool ZuMediaProjectClient::refreshBuddies()
+{
+    if (!m_loggedIn)
+        return false;
+    // A new friend's online state came to nobody: the reply tells it.
+    QList<ZuMediaProjectBuddy*> listed;
+    if (!fetchBuddies(&listed, true))
+        return false;
+    // Users the service no longer relates to this one: no friendship left.
+    for (ZuMediaProjectBuddy* user : qAsConst(m_buddyList)) {
+        if (!listed.contains(user)) {
+            user->m_love12 = 0;
+            user->m_love21 = 0;
+            user->m_initiator = false;
+        }
+    }
+    m_buddyList = listed;
+    m_noBuddies = listed.isEmpty();
+    emit buddiesListChanged();
     emit userListChanged();
-    return m_buddyList;
+    return true;
+}
+
+void ZuMediaProjectClient::followReceivedMessage(const ZuNetMessage* message)
+{
+    if (!message)
+        return;
+    switch (message->m_type) {
+    case kMessageFriendRequest:
+    case kMessageFriendAccepted:
+    case kMessageInvitationRejected:
+    case kMessageFriendshipEnded:
+        // The friendship changed on the other side: read the list again.
+        refreshBuddies();
+        break;
+    case kMessageJoinedProject:
+        if (message->m_projectId != 0)
+            fetchNewCloudProjects();
+        break;
+    default:
+        break;
+    }
 }
 
 ZuMediaProjectBuddy* ZuMediaProjectClient::knownOrNewUser(const QString& name, quint64 userId, bool online)
@@ -386,6 +452,7 @@ void ZuMediaProjectClient::clearUsers()
     deleteRetiredUsers();
     delete m_ownBuddy;
     m_ownBuddy = nullptr;
+    m_unknownUserIds.clear();
     // A new log-in may have buddies again.
     m_noBuddies = false;
     clearChats();
@@ -552,6 +619,9 @@ bool ZuMediaProjectClient::handleMessage(ZuNetMessage* message, bool act)
             delete message;
             return false;
         }
+        // A line sent again takes the place of its refused copy.
+        if (ZuNetMessage* earlier = undeliveredCopyOf(message))
+            m_messages->removeMessage(earlier);
         if (!sent) {
             // Kept as not delivered: id 0, dated now.
             message->m_id = 0;
@@ -605,6 +675,17 @@ bool ZuMediaProjectClient::handleMessage(ZuNetMessage* message, bool act)
     m_messages->addSent(message);
     emit messageSent(message);
     return true;
+}
+
+ZuNetMessage* ZuMediaProjectClient::undeliveredCopyOf(const ZuNetMessage* message)
+{
+    for (ZuNetMessage* held : m_messages->sentMessages()) {
+        if (held != message && held->m_id == 0 && held->m_type == message->m_type
+            && held->m_receiverId == message->m_receiverId && held->m_projectId == message->m_projectId
+            && held->m_text == message->m_text)
+            return held;
+    }
+    return nullptr;
 }
 
 bool ZuMediaProjectClient::actOnProjectMessage(ZuNetMessage* message, QString* defaultText)

@@ -505,6 +505,11 @@ bool ZuNetMessages::removeMessageById(quint64 messageId, bool received, bool sen
     return removeWhere(received, sent, [&](const ZuNetMessage* message) { return message->m_id == messageId; });
 }
 
+bool ZuNetMessages::removeMessage(ZuNetMessage* message)
+{
+    return message && removeWhere(true, true, [message](const ZuNetMessage* held) { return held == message; });
+}
+
 bool ZuNetMessages::clearMessages(bool received, bool sent)
 {
     // Written like the other removals: the service's copy would refill the lists.

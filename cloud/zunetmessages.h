@@ -49,6 +49,8 @@ public:
     virtual bool removeMessages(int type, const QString& text, qint64 date, bool received, bool sent);
     virtual bool removeMessageById(quint64 messageId, bool received, bool sent);
     virtual bool clearMessages(bool received, bool sent);
+    // Removes and deletes that one message from whichever list holds it.
+    bool removeMessage(ZuNetMessage* message);
 
     // Waits until every queued copy has gone to the service.
     void flushUploads();

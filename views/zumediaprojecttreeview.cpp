@@ -122,6 +122,10 @@ ZuMediaProjectTreeView::ZuMediaProjectTreeView(QWidget* parent, QHeaderView* hea
     m_delegate->setSelectionColor(kDelegateSelectionColor);
     setItemDelegate(m_delegate);
     connect(this, &QTreeView::clicked, this, &ZuMediaProjectTreeView::itemClicked);
+    // A row chosen without a click (a project loaded, the keys, the branch
+    // image) is another project to the views that follow the choice.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { announceSelectedProject(); });
 }
 
 ZuMediaProjectTreeView::~ZuMediaProjectTreeView()
@@ -363,8 +367,24 @@ void ZuMediaProjectTreeView::localProjectChanged()
 void ZuMediaProjectTreeView::itemClicked(const QModelIndex& index)
 {
     ZuMediaProjectTreeItem* row = itemAt(index);
-    if (row && !row->isTrack())
-        emit projectItemSelected(row);
+    if (!row || row->isTrack())
+        return;
+    m_announced = true;
+    m_announcedId = row->id();
+    m_announcedName = row->text();
+    emit projectItemSelected(row);
+}
+
+void ZuMediaProjectTreeView::announceSelectedProject()
+{
+    // Nothing chosen for a moment (a reset, a new choice) changes nothing.
+    ZuMediaProjectTreeItem* row = selectedProjectItem();
+    if (!row || row->isTrack() || (m_announced && row->id() == m_announcedId && row->text() == m_announcedName))
+        return;
+    m_announced = true;
+    m_announcedId = row->id();
+    m_announcedName = row->text();
+    emit projectItemSelected(row);
 }
 
 ZuMediaProjectTreeItem* ZuMediaProjectTreeView::itemAt(const QModelIndex& index) const

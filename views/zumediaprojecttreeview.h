@@ -118,6 +118,9 @@ private:
     void releaseProject();
     bool clickBranchImage(const QPoint& pos);
     bool clickCheckBox(const QPoint& pos);
+    // Announces the selected project row when it names another project than
+    // the last one announced (a click announces every time).
+    void announceSelectedProject();
 
     QPixmap m_branchClosedPixmap;
     QPixmap m_branchOpenPixmap;
@@ -136,4 +139,8 @@ private:
     int m_projectRowHeight = 50;
     int m_trackRowHeight = 30;
     bool m_busy = false;
+    // The project last announced by projectItemSelected, by id and name.
+    bool m_announced = false;
+    qint64 m_announcedId = 0;
+    QString m_announcedName;
 };

@@ -42,6 +42,7 @@ public:
     const QString& band() const { return m_band; }
     const QString& skills() const { return m_skills; }
     const QString& genre() const { return m_genre; }
+    void setCity(const QString& text) { m_city = text; }
     void setLocation(const QString& text) { m_location = text; }
     void setLanguage(const QString& text) { m_language = text; }
     void setInstruments(const QString& text) { m_instruments = text; }

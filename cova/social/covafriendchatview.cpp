@@ -23,7 +23,12 @@ void CovaFriendChatView::setFriend(ZuModelItem* row)
 {
     if (!row)
         return;
-    m_friendId = quint64(row->id());
+    // A list rebuilt names the same friend with a new row: the bubbles stay.
+    const quint64 friendId = quint64(row->id());
+    if (friendId == m_friendId && m_shownOnce)
+        return;
+    m_friendId = friendId;
+    m_shownOnce = true;
     updateMessages();
 }
 
@@ -44,6 +49,12 @@ ZuNetMessage* CovaFriendChatView::createMessage(const QString& text)
     if (!hasFriend())
         return nullptr;
     return new ZuNetMessage(kBuddyChatLine, client()->userId(), text, m_friendId, 0);
+}
+
+bool CovaFriendChatView::concerns(const ZuNetMessage* message) const
+{
+    return message && message->m_type == kBuddyChatLine && m_friendId != 0
+        && (message->m_senderId == m_friendId || message->m_receiverId == m_friendId);
 }
 
 QList<ZuNetMessage*> CovaFriendChatView::messages()

@@ -17,7 +17,8 @@ public:
                        int height);
 
     // Chats with the user whose id the friends-list or message-list row
-    // holds, and rebuilds; a null row keeps the previous friend.
+    // holds, rebuilding for another user; a null row keeps the previous
+    // friend.
     void setFriend(ZuModelItem* row);
     // The friend's user id; 0 before any friend was set.
     quint64 friendId() const { return m_friendId; }
@@ -28,6 +29,8 @@ public:
     // The chat lines with the friend; empty for a friend id of 0 or the
     // user's own.
     QList<ZuNetMessage*> messages() override;
+    // Chat lines from or to the friend.
+    bool concerns(const ZuNetMessage* message) const override;
 
 public slots:
     // A loaded project rebuilds the bubbles.
@@ -37,4 +40,6 @@ private:
     bool hasFriend() const;
 
     quint64 m_friendId = 0;
+    // Set once a row named the friend.
+    bool m_shownOnce = false;
 };

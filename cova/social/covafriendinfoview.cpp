@@ -30,6 +30,14 @@ const FriendInfoCaption kFriendInfoCaptions[] = {
     {215, "Band/Company"}, {260, "Genres"}, {305, "About Me"},
 };
 
+// "City, Country", or whichever of the two the profile names.
+QString placeText(const QString& city, const QString& country)
+{
+    if (city.isEmpty() || country.isEmpty())
+        return city.isEmpty() ? country : city;
+    return city + QStringLiteral(", ") + country;
+}
+
 void friendInfoShowElided(QLabel* label, const QString& text)
 {
     label->setText(elideTextToWidth(text, label->font(), label->width()));
@@ -78,7 +86,7 @@ void CovaFriendInfoView::setFriend(CovaFriendTableItem* item, bool refresh)
         item->updateFromMeta();
     m_friend = item;
     m_nameLabel->setText(item ? item->text() : QString());
-    friendInfoShowElided(m_locationLabel, item ? item->location() : QString());
+    friendInfoShowElided(m_locationLabel, item ? placeText(item->city(), item->location()) : QString());
     friendInfoShowElided(m_languageLabel, item ? item->language() : QString());
     friendInfoShowElided(m_instrumentsLabel, item ? item->instruments() : QString());
     friendInfoShowElided(m_bandLabel, item ? item->band() : QString());

@@ -48,6 +48,26 @@ ZuTableModel* setUpFriendRows(QTableView* list, IZuTableModelClient* modelClient
     return model;
 }
 
+ZuTableItem* chooseRowAgain(QTableView* list, ZuTableModel* model, const std::function<bool(const ZuTableItem*)>& same)
+{
+    int found = -1;
+    const QList<ZuTableItem*> rows = model->columnItems(0);
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row) && same(rows.at(row))) {
+            found = row;
+            break;
+        }
+    }
+    model->setSelectedRow(found);
+    if (QItemSelectionModel* selection = list->selectionModel()) {
+        if (found >= 0)
+            selection->select(model->index(found, 0), QItemSelectionModel::ClearAndSelect);
+        else
+            selection->clearSelection();
+    }
+    return found >= 0 ? rows.at(found) : nullptr;
+}
+
 void drawElidedText(QPainter* painter, const QRect& rect, const QString& text)
 {
     painter->drawText(rect, kFriendRowsTopLeft, elideTextToWidth(text, painter->font(), rect.width()));

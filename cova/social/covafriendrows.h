@@ -2,6 +2,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 class IZuItemDelegateClient;
 class IZuTableModelClient;
 class QColor;
@@ -31,6 +33,10 @@ ZuTableModel* setUpFriendRows(List* list, QHeaderView* header, int rowHeight)
 {
     return setUpFriendRows(list, list, list, header, rowHeight);
 }
+
+// After a rebuild: the first row the test accepts becomes the model's and
+// the view's choice, or no row is chosen in either; its item, or null.
+ZuTableItem* chooseRowAgain(QTableView* list, ZuTableModel* model, const std::function<bool(const ZuTableItem*)>& same);
 
 // Draws the text left and top aligned in the rectangle, shortened to its
 // width in the painter's font.

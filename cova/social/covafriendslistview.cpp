@@ -149,6 +149,7 @@ void CovaFriendsListView::loginChanged()
 {
     if (m_model && m_client && !m_client->isLoggedIn()) {
         m_model->clear();
+        m_model->setSelectedRow(-1);
         return;
     }
     updateList();
@@ -177,6 +178,10 @@ void CovaFriendsListView::updateList()
     if (m_updating || !m_client || !m_model || !m_client->isLoggedIn())
         return;
     m_updating = true;
+    // The chosen user by id: the row goes with the rebuild.
+    const ZuTableItem* selected = m_model->selectedItem(0);
+    const bool hadChoice = selected != nullptr;
+    const qint64 chosenId = hadChoice ? selected->id() : 0;
     m_model->clear();
     QList<ZuMediaProjectBuddy*> buddies = sourceList();
     for (const QPair<quint64, QString>& excluded : qAsConst(m_excludedBuddies)) {
@@ -191,12 +196,24 @@ void CovaFriendsListView::updateList()
         if (!buddy)
             continue;
         CovaFriendTableItem* row = makeRow(buddy);
-        if (m_hiddenStates.contains(static_cast<CovaBuddyType>(row->buddyType())))
+        // Found users show whatever their state: a search names its finds.
+        if (m_mode != kSearchList && m_hiddenStates.contains(static_cast<CovaBuddyType>(row->buddyType())))
             row->release();
         else
             m_model->addItem(row, 0);
     }
     m_updating = false;
+    if (hadChoice)
+        restoreChoice(chosenId);
+    else
+        m_model->setSelectedRow(-1);
+}
+
+void CovaFriendsListView::restoreChoice(qint64 userId)
+{
+    // Announced again: whoever kept the old row takes the new one.
+    ZuTableItem* row = chooseRowAgain(this, m_model, [userId](const ZuTableItem* item) { return item->id() == userId; });
+    emit itemSelected(qobject_cast<CovaFriendTableItem*>(row));
 }
 
 CovaFriendTableItem* CovaFriendsListView::makeRow(ZuMediaProjectBuddy* buddy)

@@ -46,7 +46,8 @@ public:
     int listMode() const { return m_mode; }
     // Users left out, matched by id and name together.
     void setExcludedBuddies(const QList<ZuMediaProjectBuddy*>& buddies);
-    // Friendship codes whose rows are not added; no rebuild.
+    // Friendship codes whose rows are not added (found users show all);
+    // no rebuild.
     void setHiddenStates(const QList<CovaBuddyType>& states);
     void setLineColor(const QColor& color);
     void setColumnColor(int column, const QColor& color);
@@ -91,6 +92,8 @@ protected:
 
 private:
     QList<ZuMediaProjectBuddy*> sourceList();
+    // After a rebuild: the user's row chosen again, or none, and announced.
+    void restoreChoice(qint64 userId);
     CovaFriendTableItem* makeRow(ZuMediaProjectBuddy* buddy);
     void paintFullRow(QPainter* painter, const QRect& cell, CovaFriendTableItem* row);
 

@@ -35,6 +35,19 @@ constexpr int kFriendBoxLineHeight = 20;
 
 } // namespace
 
+CovaFriendsMessageListView::MessageRowKey CovaFriendsMessageListView::MessageRowKey::of(const CovaFriendTableItem& row)
+{
+    return {row.id(), row.messageId(), row.messageType(), row.date(), row.messageText()};
+}
+
+bool CovaFriendsMessageListView::MessageRowKey::matches(const CovaFriendTableItem& row) const
+{
+    // A message is its service id, or without one its type, date and text.
+    if (row.id() != userId || row.messageId() != messageId)
+        return false;
+    return messageId != 0 || (row.messageType() == type && row.date() == date && row.messageText() == text);
+}
+
 CovaFriendsMessageListView::CovaFriendsMessageListView(QWidget* parent, ZuMediaProjectClient* client,
                                                        CovaMessageCenter* messageCenter, bool inbox,
                                                        QHeaderView* header)
@@ -94,6 +107,14 @@ CovaFriendTableItem* CovaFriendsMessageListView::selectedItem()
     return rowItem(m_model->selectedRow());
 }
 
+CovaFriendTableItem* CovaFriendsMessageListView::shownSelectedItem() const
+{
+    if (!m_model || m_model->selectedRow() < 0 || !selectionModel())
+        return nullptr;
+    const QModelIndex index = m_model->index(m_model->selectedRow(), 0);
+    return index.isValid() && selectionModel()->isSelected(index) ? rowItem(index.row()) : nullptr;
+}
+
 void CovaFriendsMessageListView::emitSelectedItem()
 {
     if (m_model)
@@ -133,6 +154,10 @@ void CovaFriendsMessageListView::updateList()
     if (m_updating || !m_client || !m_model || !m_client->isLoggedIn())
         return;
     m_updating = true;
+    // The chosen message by its fields: its row goes with the rebuild.
+    const CovaFriendTableItem* selected = rowItem(m_model->selectedRow());
+    const bool hadChoice = selected != nullptr;
+    const MessageRowKey chosen = hadChoice ? MessageRowKey::of(*selected) : MessageRowKey();
     m_model->clear();
     QList<ZuNetMessage*> list = messages();
     std::stable_sort(list.begin(), list.end(), [](const ZuNetMessage* a, const ZuNetMessage* b) {
@@ -162,6 +187,20 @@ void CovaFriendsMessageListView::updateList()
         m_model->addItem(row, 0);
     }
     m_updating = false;
+    if (hadChoice)
+        restoreChoice(chosen);
+    else
+        m_model->setSelectedRow(-1);
+}
+
+void CovaFriendsMessageListView::restoreChoice(const MessageRowKey& chosen)
+{
+    // Announced again: whoever kept the old row takes the new one.
+    ZuTableItem* row = chooseRowAgain(this, m_model, [&chosen](const ZuTableItem* item) {
+        const auto* message = qobject_cast<const CovaFriendTableItem*>(item);
+        return message && chosen.matches(*message);
+    });
+    emit itemSelected(qobject_cast<CovaFriendTableItem*>(row));
 }
 
 void CovaFriendsMessageListView::messageWasSent()
@@ -176,14 +215,17 @@ void CovaFriendsMessageListView::messageSent()
 
 void CovaFriendsMessageListView::messageReceived(ZuNetMessage* message)
 {
-    if (message)
+    // Chat lines and online records never show here.
+    if (message && !kFriendBoxExcludedTypes.contains(message->m_type))
         updateList();
 }
 
 void CovaFriendsMessageListView::loginChanged()
 {
-    if (m_model && m_client && !m_client->isLoggedIn())
+    if (m_model && m_client && !m_client->isLoggedIn()) {
         m_model->clear();
+        m_model->setSelectedRow(-1);
+    }
 }
 
 QVariant CovaFriendsMessageListView::data(ZuTableItem* item, int role)

@@ -42,6 +42,8 @@ public:
     CovaFriendTableItem* nextItem() const;
     // The model's selected row, selected again in the view; null for none.
     CovaFriendTableItem* selectedItem();
+    // The model's selected row while the view shows it selected; else null.
+    CovaFriendTableItem* shownSelectedItem() const;
     // Announces the selected row (null for none).
     void emitSelectedItem();
     // Selects the first row of that user id and name and announces it,
@@ -77,7 +79,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What tells a row's message from the others.
+    struct MessageRowKey
+    {
+        qint64 userId = 0;
+        quint64 messageId = 0;
+        int type = 0;
+        quint64 date = 0;
+        QString text;
+
+        static MessageRowKey of(const CovaFriendTableItem& row);
+        bool matches(const CovaFriendTableItem& row) const;
+    };
+
     CovaFriendTableItem* rowItem(int row) const;
+    // After a rebuild: the row of the chosen message chosen again, or none,
+    // and announced.
+    void restoreChoice(const MessageRowKey& chosen);
 
     QColor m_lineColor;
     QPointer<ZuMediaProjectClient> m_client;

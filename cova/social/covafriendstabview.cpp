@@ -140,8 +140,11 @@ CovaFriendsTabView::CovaFriendsTabView(QWidget* parent, ZuMediaProjectClient* cl
     m_acceptButton->setEnabled(false);
     m_answerGroup.append(m_acceptButton);
 
-    if (client)
+    if (client) {
         connect(client, &ZuMediaProjectClient::loginChanged, this, &CovaFriendsTabView::loginChanged);
+        // A sent notice counts on the outbox button at once.
+        connect(client, &ZuMediaProjectClient::messageSent, this, &CovaFriendsTabView::updateBadges);
+    }
 
     messageCenter->addListener(this);
 
@@ -337,6 +340,18 @@ void CovaFriendsTabView::showMessagePage(QGuiOnOffButton* button, QWidget* page)
     setGroupVisible(m_inviteGroup, false);
     setGroupVisible(m_deleteGroup, true);
     setGroupVisible(m_answerGroup, true);
+    // The buttons follow the row this page shows chosen, or none.
+    if (CovaFriendsMessageListView* list = page == m_inboxPage ? m_inboxList : m_outboxList)
+        list->emitSelectedItem();
+}
+
+QObject* CovaFriendsTabView::frontList() const
+{
+    if (m_inboxButton && m_inboxButton->isDrawnOn())
+        return m_inboxList;
+    if (m_outboxButton && m_outboxButton->isDrawnOn())
+        return m_outboxList;
+    return m_friendsList;
 }
 
 void CovaFriendsTabView::setAnswerButtonsOff()
@@ -349,11 +364,17 @@ void CovaFriendsTabView::setAnswerButtonsOff()
 
 void CovaFriendsTabView::itemSelected(CovaFriendTableItem* item)
 {
+    // A list behind the page in front names no one the buttons act on.
+    if (sender() && sender() != frontList())
+        return;
     setAnswerButtonsOff();
+    m_currentItem = nullptr;
     if (!item || !m_client || !m_inviteButton)
         return;
-    if (quint64(item->id()) == m_client->userId() || item == m_currentItem.data())
+    if (quint64(item->id()) == m_client->userId())
         return;
+    // The row announced again (the page back in front, its list rebuilt)
+    // gets its buttons again.
     m_currentItem = item;
     switch (item->buddyType()) {
     case kStateNone:
@@ -434,7 +455,7 @@ void CovaFriendsTabView::deleteMessageAction()
     const bool inbox = m_inboxButton->isDrawnOn();
     CovaFriendsMessageListView* list = inbox ? m_inboxList : m_outboxList;
     // The row the user sees chosen, not whatever list last announced one.
-    CovaFriendTableItem* row = list->selectedItem();
+    CovaFriendTableItem* row = list->shownSelectedItem();
     if (!row)
         return;
     CovaFriendTableItem* next = list->nextItem();

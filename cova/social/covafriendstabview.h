@@ -91,7 +91,8 @@ public slots:
     void acceptFriendAction();
     void acceptFriendshipDone();
 
-    // A row of one of the three lists was chosen (null for none).
+    // A row of one of the three lists was chosen (null for none); a list
+    // behind the page in front is not listened to.
     void itemSelected(CovaFriendTableItem* item);
 
     void showSearchFriendView(bool show);
@@ -120,6 +121,8 @@ private:
     void updateBadges();
     void selectPageButton(QGuiOnOffButton* button);
     static void setGroupVisible(const QList<QWidget*>& group, bool visible);
+    // The list of the page in front: its rows are the ones the buttons act on.
+    QObject* frontList() const;
     void setAnswerButtonsOff();
 
     QList<QWidget*> m_inviteGroup;

@@ -13,7 +13,9 @@ struct FriendProfileKey
     const char* key;
     void (CovaBuddyTableItem::*set)(const QString&);
 };
+// The profile page writes the city beside the country ("location").
 const FriendProfileKey kFriendItemProfileKeys[] = {
+    {"city", &CovaBuddyTableItem::setCity},
     {"location", &CovaBuddyTableItem::setLocation},
     {"language", &CovaBuddyTableItem::setLanguage},
     {"instruments", &CovaBuddyTableItem::setInstruments},

@@ -12,6 +12,7 @@ const QColor kOwnHeaderBottom(13, 189, 186);
 const QColor kOtherHeaderTop(207, 142, 44);
 const QColor kOtherHeaderBottom(207, 112, 14);
 const QColor kBubbleTextColor(240, 240, 240);
+const QColor kUndeliveredColor(255, 110, 100);
 
 QString headerStyleSheet(bool fromOtherUser)
 {
@@ -46,6 +47,27 @@ CovaMessageItem::CovaMessageItem(QWidget* parent, int width, bool fromOtherUser)
                                               "transparent; border-radius: 0px;}")
                                    .arg(kBubbleTextColor.name()));
     layout->addWidget(m_textLabel);
+}
+
+void CovaMessageItem::setUndelivered(bool undelivered)
+{
+    if (!undelivered && !m_undeliveredLabel)
+        return;
+    if (!m_undeliveredLabel) {
+        m_undeliveredLabel = new QLabel(tr("Not delivered"), this);
+        m_undeliveredLabel->setTextFormat(Qt::PlainText);
+        m_undeliveredLabel->setFont(captionBoldFont());
+        m_undeliveredLabel->setStyleSheet(QStringLiteral("QLabel {background: transparent; color: %1; border: 0px "
+                                                         "solid transparent; border-radius: 0px;}")
+                                              .arg(kUndeliveredColor.name()));
+        layout()->addWidget(m_undeliveredLabel);
+    }
+    m_undeliveredLabel->setVisible(undelivered);
+}
+
+bool CovaMessageItem::isUndelivered() const
+{
+    return m_undeliveredLabel && !m_undeliveredLabel->isHidden();
 }
 
 void CovaMessageItem::fitHeight()

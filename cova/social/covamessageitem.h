@@ -18,6 +18,12 @@ public:
     QLabel* textLabel() const { return m_textLabel; }
     bool isFromOtherUser() const { return m_fromOtherUser; }
 
+    // A line the service refused: a mark under the text says so.
+    void setUndelivered(bool undelivered);
+    bool isUndelivered() const;
+    // Null until the bubble was marked.
+    QLabel* undeliveredLabel() const { return m_undeliveredLabel; }
+
     // Takes the height the filled labels need at the bubble's width.
     void fitHeight();
 
@@ -30,5 +36,6 @@ protected:
 private:
     QLabel* m_headerLabel = nullptr;
     QLabel* m_textLabel = nullptr;
+    QLabel* m_undeliveredLabel = nullptr;
     bool m_fromOtherUser = false;
 };

@@ -9,6 +9,8 @@
 namespace {
 constexpr int kBubbleGap = 5;
 constexpr int kOwnIndent = 20;
+constexpr int kBubbleBuddyChatLine = 1;
+constexpr int kBubbleProjectChatLine = 2;
 } // namespace
 
 CovaMessageListView::CovaMessageListView(QWidget* parent, ZuMediaProjectClient* client, int width, int height)
@@ -20,7 +22,29 @@ CovaMessageListView::CovaMessageListView(QWidget* parent, ZuMediaProjectClient* 
     resize(width, height);
 }
 
-void CovaMessageListView::addMessage(ZuNetMessage* message)
+bool CovaMessageListView::isUndelivered(const ZuNetMessage* message) const
+{
+    return m_client && message->m_id == 0 && message->m_senderId == m_client->userId()
+        && (message->m_type == kBubbleBuddyChatLine || message->m_type == kBubbleProjectChatLine);
+}
+
+void CovaMessageListView::refreshMarks()
+{
+    // A mark changes a bubble's height: the bubbles below move with it.
+    int y = 0;
+    for (int i = 0; i < m_items.size() && i < m_shown.size(); ++i) {
+        CovaMessageItem* item = m_items.at(i);
+        const bool undelivered = isUndelivered(m_shown.at(i));
+        if (item->isUndelivered() != undelivered) {
+            item->setUndelivered(undelivered);
+            item->fitHeight();
+        }
+        item->move(item->x(), y);
+        y += item->height() + kBubbleGap;
+    }
+}
+
+void CovaMessageListView::addMessage(ZuNetMessage* message, bool sending)
 {
     if (!message || !m_client || !m_client->isLoggedIn())
         return;
@@ -33,18 +57,21 @@ void CovaMessageListView::addMessage(ZuNetMessage* message)
     item->setFixedWidth(bubbleWidth);
     item->textLabel()->setText(text);
     item->headerLabel()->setText(name);
+    item->setUndelivered(!sending && isUndelivered(message));
     item->setStyleSheet(CovaMessageItem::bubbleStyleSheet());
 
     item->move(fromOtherUser ? 0 : kOwnIndent, contentHeight());
     item->show();
     item->fitHeight();
     m_items.append(item);
+    m_shown.append(message);
 }
 
 void CovaMessageListView::clear()
 {
     qDeleteAll(m_items);
     m_items.clear();
+    m_shown.clear();
     resize(m_width, m_height);
 }
 

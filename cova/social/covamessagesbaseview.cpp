@@ -10,11 +10,20 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 constexpr int kListSpace = 60;
 constexpr int kEditorHeight = 50;
 constexpr int kMaxLineLength = 500;
 constexpr int kScrollBarSpace = 22;
+
+// Whether the bubbles show exactly these messages, in this order.
+bool showsExactly(const QList<const ZuNetMessage*>& shown, const QList<ZuNetMessage*>& wanted)
+{
+    return shown.size() == wanted.size() && std::equal(shown.cbegin(), shown.cend(), wanted.cbegin());
+}
+
 const char kListStyle[] = "background: transparent; color: #FFFFFF; border: 1px solid rgb(40, 40, 40); "
                           "border-radius: 6px;";
 const char kEditorStyle[] = "background: transparent; color: #FFFFFF; border-radius: 0px; border: 1px solid rgb(200, "
@@ -51,6 +60,9 @@ CovaMessagesBaseView::CovaMessagesBaseView(QWidget* parent, ZuMediaProjectClient
     m_editor->move(0, height - kEditorHeight);
     connect(m_editor, &ZuGuiPlainTextEdit::returnPressed, this, &CovaMessagesBaseView::editorReturnPressed);
 
+    // Logged out, a rebuild empties the panel; logged in, it shows the new user's lines.
+    if (client)
+        connect(client, &ZuMediaProjectClient::loginChanged, this, [this] { updateMessages(); });
     if (messageCenter)
         messageCenter->addListener(this);
 }
@@ -81,15 +93,15 @@ void CovaMessagesBaseView::editorReturnPressed()
     ZuNetMessage* message = createMessage(text);
     if (!message)
         return;
-    m_listView->addMessage(message);
+    m_listView->addMessage(message, true);
     fitListHeight();
-    // The client takes the message over, and deletes it when sending fails.
-    if (m_client->handleMessage(message, true)) {
+    // The client takes the message over; a refused line stays in the editor
+    // for another try, and the bubbles show what the client holds (a line
+    // sent again replaces its refused copy).
+    const bool sent = m_client->handleMessage(message, true);
+    if (sent)
         m_editor->clear();
-        return;
-    }
-    // The line stays for another try; the bubbles show what the client holds.
-    updateMessages();
+    showCurrentMessages();
 }
 
 void CovaMessagesBaseView::updateMessages()
@@ -100,6 +112,21 @@ void CovaMessagesBaseView::updateMessages()
     for (ZuNetMessage* message : messages())
         m_listView->addMessage(message);
     fitListHeight();
+    scrollToNewest();
+}
+
+void CovaMessagesBaseView::showCurrentMessages()
+{
+    if (!m_listView || !m_messageCenter)
+        return;
+    if (showsExactly(m_listView->shownMessages(), messages()))
+        m_listView->refreshMarks();
+    else
+        updateMessages();
+}
+
+void CovaMessagesBaseView::scrollToNewest()
+{
     QScrollBar* bar = m_scrollArea->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
@@ -113,7 +140,17 @@ void CovaMessagesBaseView::fitListHeight()
 
 void CovaMessagesBaseView::messageReceived(ZuNetMessage* message)
 {
-    Q_UNUSED(message);
+    if (!message || !m_listView || !m_messageCenter || !m_scrollArea || !concerns(message))
+        return;
+    const QList<ZuNetMessage*> wanted = messages();
+    const QList<const ZuNetMessage*>& shown = m_listView->shownMessages();
+    // The common case, a new line at the end: one bubble more.
+    if (!wanted.isEmpty() && wanted.last() == message && showsExactly(shown, wanted.mid(0, wanted.size() - 1))) {
+        m_listView->addMessage(message);
+        fitListHeight();
+        scrollToNewest();
+        return;
+    }
     updateMessages();
 }
 

@@ -13,8 +13,8 @@ class ZuGuiPlainTextEdit;
 class ZuMediaProjectClient;
 
 // A chat panel: a scrolling column of bubbles above a one-line editor. The
-// subclass says which messages it shows and what a typed line becomes; the
-// panel rebuilds from the message centre whenever a message arrives.
+// subclass says which messages it shows and what a typed line becomes; a
+// message that concerns the panel joins its bubbles as it arrives.
 class CovaMessagesBaseView : public QWidget, public ICovaMessageCenterListener
 {
     Q_OBJECT
@@ -30,12 +30,16 @@ public:
     virtual ZuNetMessage* createMessage(const QString& text) = 0;
     // The messages shown, oldest first.
     virtual QList<ZuNetMessage*> messages() = 0;
+    // Whether a received message may belong to what the panel shows.
+    virtual bool concerns(const ZuNetMessage* message) const = 0;
 
     // Rebuilds the bubbles and scrolls to the newest.
     void updateMessages();
     // Grows the bubble list to its content; never shrinks it.
     void fitListHeight();
 
+    // A message the panel shows joins it at the bottom; anything else that
+    // concerns it rebuilds it; others change nothing.
     void messageReceived(ZuNetMessage* message) override;
 
     ZuMediaProjectClient* client() const;
@@ -53,6 +57,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Rebuilds unless the bubbles show the messages already.
+    void showCurrentMessages();
+    void scrollToNewest();
+
     QPointer<ZuMediaProjectClient> m_client;
     ZuGuiPlainTextEdit* m_editor = nullptr;
     QPointer<CovaMessageCenter> m_messageCenter;

@@ -4,6 +4,10 @@
 #include "cloud/zunetmessage.h"
 #include "cova/social/covamessagecenter.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 constexpr int kProjectChatLine = 2;
 } // namespace
@@ -16,6 +20,9 @@ CovaProjectChatView::CovaProjectChatView(QWidget* parent, ZuMediaProjectClient* 
 
 void CovaProjectChatView::setProjectId(quint64 projectId)
 {
+    // The project chosen again shows what it showed: arrivals join as they come.
+    if (projectId == m_projectId)
+        return;
     m_projectId = projectId;
     updateMessages();
 }
@@ -32,5 +39,33 @@ ZuNetMessage* CovaProjectChatView::createMessage(const QString& text)
 QList<ZuNetMessage*> CovaProjectChatView::messages()
 {
     CovaMessageCenter* center = messageCenter();
-    return center ? center->projectMessages(m_projectId) : QList<ZuNetMessage*>();
+    if (!center)
+        return {};
+    QList<ZuNetMessage*> shown = center->projectMessages(m_projectId);
+    ZuMediaProjectClient* owner = client();
+    if (!owner)
+        return shown;
+    // The service hands a sent comment back under the id it gave the
+    // sender: until then, and for a refused one, the sent copy shows.
+    QSet<quint64> received;
+    for (const ZuNetMessage* message : qAsConst(shown))
+        received.insert(message->m_id);
+    bool added = false;
+    for (ZuNetMessage* message : center->selectMessages(kProjectChatLine, owner->userId(), owner->userId(), false)) {
+        if (message->m_projectId == m_projectId && (message->m_id == 0 || !received.contains(message->m_id))) {
+            shown.append(message);
+            added = true;
+        }
+    }
+    if (added) {
+        std::stable_sort(shown.begin(), shown.end(), [](const ZuNetMessage* a, const ZuNetMessage* b) {
+            return quint64(a->m_date) < quint64(b->m_date);
+        });
+    }
+    return shown;
+}
+
+bool CovaProjectChatView::concerns(const ZuNetMessage* message) const
+{
+    return message && message->m_projectId == m_projectId;
 }

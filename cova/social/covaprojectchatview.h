@@ -5,7 +5,8 @@
 #include <limits>
 
 // The comment chat of one cloud project: the project's received chat lines
-// and notices; a typed line goes to every member.
+// and notices, and the user's own lines until the service hands them back
+// (refused ones marked); a typed line goes to every member.
 class CovaProjectChatView : public CovaMessagesBaseView
 {
     Q_OBJECT
@@ -18,13 +19,15 @@ public:
     CovaProjectChatView(QWidget* parent, ZuMediaProjectClient* client, CovaMessageCenter* messageCenter, int width,
                         int height);
 
-    // Shows the project's messages.
+    // Shows the project's messages (already shown for the same project).
     void setProjectId(quint64 projectId);
     quint64 projectId() const { return m_projectId; }
 
     // A comment on the project; null without a client or a project.
     ZuNetMessage* createMessage(const QString& text) override;
     QList<ZuNetMessage*> messages() override;
+    // Messages of the project shown.
+    bool concerns(const ZuNetMessage* message) const override;
 
 private:
     quint64 m_projectId = kNoProject;

@@ -8,6 +8,7 @@
 #include "controls/zuguitableview.h"
 #include "cova/shell/covaguihelpers.h"
 #include "cova/social/covabuddytableitem.h"
+#include "cova/social/covafriendrows.h"
 #include "cova/social/covamessagecenter.h"
 #include "cova/social/covamessagedialogview.h"
 #include "cova/social/covaprojectchatview.h"
@@ -145,6 +146,8 @@ CovaProjectMembersView::CovaProjectMembersView(QWidget* parent, CovaProjectTreeV
         m_model->clear();
     else
         updateList();
+    // Nothing is chosen yet: the button says so from the start.
+    updateRemoveButton();
 }
 
 CovaProjectMembersView::~CovaProjectMembersView()
@@ -190,10 +193,13 @@ void CovaProjectMembersView::loginChanged()
 {
     if (!m_model || !m_client)
         return;
-    if (!m_client->isLoggedIn())
+    if (!m_client->isLoggedIn()) {
         m_model->clear();
-    else
+        m_model->setSelectedRow(-1);
+        updateRemoveButton();
+    } else {
         updateList();
+    }
 }
 
 void CovaProjectMembersView::onlineStateChanged(QString string)
@@ -212,6 +218,9 @@ void CovaProjectMembersView::updateList()
 {
     if (!ZuMediaProjectHandler::instance() || m_updating || !m_client || !m_model || m_projectId == 0)
         return;
+    // The chosen member by id: the row goes with the rebuild.
+    const ZuTableItem* selected = m_model->selectedItem(0);
+    const qint64 chosenId = selected ? selected->id() : 0;
     m_model->clear();
     m_updating = true;
     const QList<ZuMediaProjectBuddy*> members = m_client->projectBuddies(quint64(m_projectId));
@@ -231,7 +240,11 @@ void CovaProjectMembersView::updateList()
         m_model->addItem(item, 0);
     }
     m_tableView->resizeRowsToContents();
+    // The view shows the model's choice or there is none; the button follows.
+    chooseRowAgain(m_tableView, m_model,
+                   [selected, chosenId](const ZuTableItem* item) { return selected && item->id() == chosenId; });
     m_updating = false;
+    updateRemoveButton();
 }
 
 void CovaProjectMembersView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

@@ -450,6 +450,8 @@ TEST_F(ProjectMessagesTest, MemberMessagesActOnTheOpenProject)
     ASSERT_TRUE(send(13, id));
     EXPECT_EQ(lastSentText(), QStringLiteral("bob has joined project song"));
     EXPECT_EQ(store().members(id), QVector<qint64>{m_memberId});
+    // Without a text of the sender's, the member reads what the sender's outbox shows.
+    EXPECT_EQ(messageToMember(13, id), QStringLiteral("bob has joined project song"));
 
     // A removal naming another project is dropped; project id 0 means the open one.
     EXPECT_FALSE(send(17, id + 1000));
@@ -457,6 +459,7 @@ TEST_F(ProjectMessagesTest, MemberMessagesActOnTheOpenProject)
     ASSERT_TRUE(send(17, 0));
     EXPECT_EQ(lastSentText(), QStringLiteral("bob has left project song."));
     EXPECT_TRUE(store().members(id).isEmpty());
+    EXPECT_EQ(messageToMember(17, id), QStringLiteral("bob has left project song."));
 
     m_messages.clear();
     EXPECT_FALSE(send(16, 987654));
@@ -467,6 +470,33 @@ TEST_F(ProjectMessagesTest, MemberMessagesActOnTheOpenProject)
     EXPECT_EQ(lastSentText(), QStringLiteral("Project song has been deleted."));
     CloudProject stored;
     EXPECT_FALSE(store().project(id, &stored));
+}
+
+// A member online when the owner adds her finds the project in her list
+// at her next poll, without a new log-in.
+TEST_F(ProjectMessagesTest, AnInvitationBringsTheProjectToTheMembersList)
+{
+    const qint64 own = store().addProject(m_memberId, QStringLiteral("mine"));
+    ASSERT_GT(own, 0);
+    ASSERT_EQ(m_member->cloudProjects().size(), 1);
+    ZuMediaProjectProperties* kept = m_member->cloudProjects().first();
+    int changes = 0;
+    QObject::connect(m_member.get(), &ZuMediaProjectClient::cloudProjectsChanged, [&changes] { ++changes; });
+
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ASSERT_TRUE(send(13, id, QStringLiteral("come in")));
+    QTimerEvent poll(m_member->pollTimerId());
+    m_member->timerEvent(&poll);
+
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(m_member->cloudProjects().size(), 2);
+    // The records held before stay what they were.
+    EXPECT_EQ(m_member->cloudProjects().first(), kept);
+    ZuMediaProjectProperties* joined = m_member->cloudProjectById(quint64(id));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->name(), QStringLiteral("song"));
 }
 
 // Deleting the open project closes it unsaved: nothing brings its local

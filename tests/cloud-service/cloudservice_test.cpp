@@ -593,23 +593,6 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
 TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
 {
     const SharedSong s = shareSong();
-    // "<type> <sender> <project>" of each message a poll brings; the next
-    // poll of the session acknowledges them.
-    QHash<qint64, QString> acknowledged;
-    const auto poll = [&](qint64 session) {
-        QStringList seen;
-        const QDomNodeList messages = m_client->call(kPoll, {acknowledged.value(session, QStringLiteral("0"))}, session)
-                                          .tagElement(tag(kPoll))
-                                          .elementsByTagName(QStringLiteral("message"));
-        for (int i = 0; i < messages.size(); ++i) {
-            const QDomElement m = messages.at(i).toElement();
-            seen.append(QStringLiteral("%1 %2 %3").arg(m.firstChildElement(QStringLiteral("type")).text(),
-                                                        m.firstChildElement(QStringLiteral("from")).text(),
-                                                        m.firstChildElement(QStringLiteral("projectid")).text()));
-            acknowledged.insert(session, m.firstChildElement(QStringLiteral("id")).text());
-        }
-        return seen;
-    };
     // The least document the service takes: a project with its root track.
     const QByteArray document = "<xml><ZuNode><properties className=\"ZuMediaProject\" name=\"song\"/>"
                                 "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>"
@@ -651,10 +634,48 @@ TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.act());
-        EXPECT_EQ(poll(s.annSession), c.annHears);
-        EXPECT_EQ(poll(s.bobSession), c.bobHears);
-        EXPECT_EQ(poll(s.eveSession), QStringList());
+        EXPECT_EQ(heard(s.annSession), c.annHears);
+        EXPECT_EQ(heard(s.bobSession), c.bobHears);
+        EXPECT_EQ(heard(s.eveSession), QStringList());
     }
+}
+
+// A project comment (type 2) reaches each of the project's people, its
+// sender included, as one message each: every copy waits for its own
+// receiver's acknowledgement. The sender gets his own copy's id back.
+TEST_F(CloudServiceTest, ProjectCommentsReachEachOfThePeople)
+{
+    const SharedSong s = shareSong();
+    const auto comment = [&](qint64 session, qint64 sender, qint64 project, const QString& text) {
+        return m_client->call(kSendMessage,
+                              {QStringLiteral("2"), QString::number(sender), text, QStringLiteral("0"), QString::number(project)},
+                              session);
+    };
+    const CloudTestReply sent = comment(s.bobSession, s.bob, s.song, QStringLiteral("nice bass"));
+    ASSERT_TRUE(sent.isSuccess(tag(kSendMessage))) << sent.body.toStdString();
+    const QString fromBob = QStringLiteral("2 %1 %2 nice bass").arg(s.bob).arg(s.song);
+    EXPECT_EQ(heard(s.annSession), QStringList{fromBob});
+    EXPECT_EQ(heard(s.bobSession), QStringList{fromBob});
+    EXPECT_EQ(heard(s.eveSession), QStringList());
+    EXPECT_EQ(sent.tagElement(tag(kSendMessage)).firstChildElement(QStringLiteral("success")).firstChildElement(QStringLiteral("id")).text(),
+              m_acknowledged.value(s.bobSession));
+
+    // Ann has not acknowledged hers yet: it comes again, bob's copy does not.
+    m_acknowledged.remove(s.annSession);
+    EXPECT_EQ(heard(s.annSession), QStringList{fromBob});
+    EXPECT_EQ(heard(s.bobSession), QStringList());
+    EXPECT_EQ(heard(s.annSession), QStringList());
+
+    // A stranger's comment and one on a project that does not exist reach nobody.
+    for (const qint64 project : {s.song, s.song + 100}) {
+        const CloudTestReply refused = comment(s.eveSession, s.eve, project, QStringLiteral("spam"));
+        EXPECT_TRUE(refused.errorText(tag(kSendMessage)).startsWith(QLatin1String("541"))) << refused.body.toStdString();
+    }
+    // A line with no project stays with its addressee.
+    ASSERT_TRUE(comment(s.annSession, s.bob, 0, QStringLiteral("hi")).isSuccess(tag(kSendMessage)));
+    EXPECT_EQ(heard(s.annSession), QStringList());
+    EXPECT_EQ(heard(s.bobSession), QStringList{QStringLiteral("2 %1 0 hi").arg(s.ann)});
+    EXPECT_EQ(heard(s.eveSession), QStringList());
 }
 
 // Traffic reports count whole bytes: a negative or absurd count is

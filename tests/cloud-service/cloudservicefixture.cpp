@@ -1,5 +1,6 @@
 #include "cloudservicefixture.h"
 
+#include "cloudrequestcodes.h"
 #include "cloudstore.h"
 
 CloudServiceFixture::CloudServiceFixture()
@@ -36,4 +37,24 @@ CloudServiceFixture::SharedSong CloudServiceFixture::shareSong()
     s.songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(s.ann).arg(s.song);
     s.document = QStringLiteral("%1/p%2_song.mediaprj").arg(s.songFolder).arg(s.song);
     return s;
+}
+
+QStringList CloudServiceFixture::heard(qint64 session)
+{
+    QStringList seen;
+    const QDomNodeList messages = m_client->call(CloudRequestCodes::kPoll, {m_acknowledged.value(session, QStringLiteral("0"))}, session)
+                                      .tagElement(CloudTestClient::tag(CloudRequestCodes::kPoll))
+                                      .elementsByTagName(QStringLiteral("message"));
+    for (int i = 0; i < messages.size(); ++i) {
+        const QDomElement m = messages.at(i).toElement();
+        QString line = QStringLiteral("%1 %2 %3").arg(m.firstChildElement(QStringLiteral("type")).text(),
+                                                      m.firstChildElement(QStringLiteral("from")).text(),
+                                                      m.firstChildElement(QStringLiteral("projectid")).text());
+        const QString text = m.firstChildElement(QStringLiteral("text")).text();
+        if (!text.isEmpty())
+            line += QLatin1Char(' ') + text;
+        seen.append(line);
+        m_acknowledged.insert(session, m.firstChildElement(QStringLiteral("id")).text());
+    }
+    return seen;
 }

@@ -3,6 +3,8 @@
 #include "cloudtestclient.h"
 #include "cloudtestservice.h"
 
+#include <QHash>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -34,6 +36,12 @@ protected:
     };
     SharedSong shareSong();
 
+    // "<type> <sender> <project>[ <text>]" of each message one poll of the
+    // session brings; the session's next poll acknowledges them.
+    QStringList heard(qint64 session);
+
     CloudTestService m_service;
     std::unique_ptr<CloudTestClient> m_client;
+    // The last message id each session's poll brought.
+    QHash<qint64, QString> m_acknowledged;
 };

@@ -151,15 +151,14 @@ TEST_F(SocialTest, FriendshipThroughMessagesAndThePoll)
     ASSERT_EQ(m_received.size(), 1);
     EXPECT_EQ(m_received.first()->m_type, kFriendAccepted);
     EXPECT_EQ(m_received.first()->text(), QStringLiteral("bert is now friends with you."));
-    // Bert had none at his log-in either.
-    EXPECT_EQ(m_peer.command(QStringLiteral("buddies")), QStringList());
-    ASSERT_EQ(m_peer.login(m_service.service().serviceAddress(), m_service.service().port(), QStringLiteral("bert")),
-              m_bert);
+    // Each had none at log-in; the notices read the lists again.
     EXPECT_EQ(m_peer.command(QStringLiteral("buddies")),
               QStringList{QStringLiteral("buddy %1 1 1 1 anna").arg(m_anna)});
+    ASSERT_EQ(m_client->buddies(), QList<ZuMediaProjectBuddy*>{bert});
+    EXPECT_EQ(bert->m_love12, 1);
+    EXPECT_EQ(bert->m_love21, 1);
 
-    // Anna had no buddies at her log-in; the next log-in asks again.
-    EXPECT_TRUE(m_client->buddies().isEmpty());
+    // The next log-in asks again.
     m_service.service().log().clear();
     logInAgain();
     EXPECT_EQ(requestsOf(QStringLiteral("buddies")), 1);
@@ -353,14 +352,19 @@ TEST_F(SocialTest, MessageSentWhileTheServiceFailsIsKeptUndelivered)
 {
     CloudFault fault;
     fault.errorText = QStringLiteral("550 The service could not carry out the request.");
-    fault.remaining = 1;
+    fault.remaining = 2;
     m_service.service().faults().set(QStringLiteral("sendmessage"), fault);
     int sentSignals = 0;
     QObject::connect(m_client.get(), &ZuMediaProjectClient::messageSent, [&sentSignals] { ++sentSignals; });
     EXPECT_FALSE(send(kPlain, m_bert, QStringLiteral("are you there?")));
     EXPECT_EQ(sentSignals, 0);
     ASSERT_EQ(m_client->sentMessages().size(), 1);
-    EXPECT_EQ(m_client->sentMessages().first()->m_id, 0u);
+    ZuNetMessage* refused = m_client->sentMessages().first();
+    EXPECT_EQ(refused->m_id, 0u);
+    // Refused again: the new copy takes the old one's place.
+    EXPECT_FALSE(send(kPlain, m_bert, QStringLiteral("are you there?")));
+    ASSERT_EQ(m_client->sentMessages().size(), 1);
+    EXPECT_EQ(m_client->sentMessages().first()->text(), QStringLiteral("are you there?"));
     EXPECT_TRUE(send(kPlain, m_bert, QStringLiteral("now?")));
     EXPECT_EQ(sentSignals, 1);
 
@@ -371,9 +375,78 @@ TEST_F(SocialTest, MessageSentWhileTheServiceFailsIsKeptUndelivered)
     EXPECT_EQ(kept.first()->m_id, 0u);
     EXPECT_GT(kept.first()->m_date, 0);
     EXPECT_GT(kept.last()->m_id, 0u);
-    // Only the delivered one reached bert.
+
+    // Delivered at last, in a later session: one copy, with the service's id.
+    EXPECT_TRUE(send(kPlain, m_bert, QStringLiteral("are you there?")));
+    const QList<ZuNetMessage*> sent = m_client->sentMessages();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.first()->text(), QStringLiteral("now?"));
+    EXPECT_EQ(sent.last()->text(), QStringLiteral("are you there?"));
+    EXPECT_GT(sent.last()->m_id, 0u);
+    // Only the delivered ones reached bert.
     const QStringList heard = m_peer.command(QStringLiteral("poll"));
-    EXPECT_EQ(heard, QStringList{QStringLiteral("message 1 %1 now?").arg(m_anna)});
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("message 1 %1 now?").arg(m_anna),
+                                  QStringLiteral("message 1 %1 are you there?").arg(m_anna)}));
+}
+
+// The buddy list is read at log-in; what the other user does to the
+// friendship reaches it with the notice, without a new log-in.
+TEST_F(SocialTest, TheOtherSidesAnswersReachTheBuddyListAtOnce)
+{
+    EXPECT_TRUE(m_client->buddies().isEmpty());
+    // Known before the friendship, as a search finds him: online unknown.
+    ZuMediaProjectBuddy* known = m_client->buddyById(m_bert);
+    ASSERT_NE(known, nullptr);
+    EXPECT_FALSE(known->m_online);
+    int listChanges = 0;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::buddiesListChanged, [&listChanges] { ++listChanges; });
+
+    makeFriends();
+    ASSERT_EQ(m_client->buddies().size(), 1);
+    ZuMediaProjectBuddy* bert = m_client->buddies().first();
+    EXPECT_EQ(bert, known);
+    EXPECT_EQ(bert->m_love12, 1);
+    EXPECT_EQ(bert->m_love21, 1);
+    EXPECT_TRUE(bert->m_online);
+    EXPECT_EQ(listChanges, 1);
+
+    // bert ends it: the record stays, the friendship goes.
+    ASSERT_EQ(m_peer.command(QStringLiteral("act 12 %1").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    poll();
+    EXPECT_TRUE(m_client->buddies().isEmpty());
+    ASSERT_EQ(m_client->knownUserById(m_bert), bert);
+    EXPECT_EQ(bert->m_love12, 0);
+    EXPECT_EQ(bert->m_love21, 0);
+
+    // bert asks again: his record says he asked.
+    ASSERT_EQ(m_peer.command(QStringLiteral("act 9 %1").arg(m_anna)), QStringList{QStringLiteral("result 1")});
+    poll();
+    ASSERT_EQ(m_client->buddies(), QList<ZuMediaProjectBuddy*>{bert});
+    EXPECT_EQ(bert->m_love12, 1);
+    EXPECT_EQ(bert->m_love21, 0);
+    EXPECT_TRUE(bert->m_initiator);
+    // The user's record read alone says so as well.
+    bert->m_initiator = false;
+    EXPECT_EQ(m_client->userInfoById(m_bert), bert);
+    EXPECT_TRUE(bert->m_initiator);
+}
+
+TEST_F(SocialTest, UsersTheServiceDoesNotKnowAreAskedForOncePerSession)
+{
+    constexpr quint64 kNobody = 987654;
+    m_service.service().log().clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_client->buddyById(kNobody), nullptr);
+    EXPECT_EQ(m_client->nameOfBuddy(kNobody), QString());
+    EXPECT_EQ(requestsOf(QStringLiteral("userbyid")), 1);
+    // A user the service gives is asked for once, then known.
+    EXPECT_NE(m_client->buddyById(m_bert), nullptr);
+    EXPECT_NE(m_client->buddyById(m_bert), nullptr);
+    EXPECT_EQ(requestsOf(QStringLiteral("userbyid")), 2);
+
+    logInAgain();
+    EXPECT_EQ(m_client->buddyById(kNobody), nullptr);
+    EXPECT_EQ(requestsOf(QStringLiteral("userbyid")), 3);
 }
 
 TEST_F(SocialTest, ChatsBothWays)

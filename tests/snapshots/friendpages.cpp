@@ -233,9 +233,12 @@ SnapshotScene findUserTabPage()
 constexpr int kRowsLeft = 1;
 constexpr int kRowsTop = 1 + 30;
 constexpr int kRowHeight = 60;
-// The open "Information" button: the side panel's slide views, 5 in.
+// The open "Information" button: the side panel's slide views, 5 in; the
+// slide buttons' frame height; "Messages" last, under the open page.
 constexpr int kInfoButtonLeft = kSideLeft + 5;
 constexpr int kInfoButtonTop = 5;
+constexpr int kSlideButton = 22;
+constexpr int kMessagesButtonTop = 5 + kSlideButton + 5 + 448 + 5 + kSlideButton + 5;
 // The whole tab: page buttons at y 0, pages at y 30, action buttons at y 578.
 constexpr int kTabPageTop = 30;
 constexpr int kProfilesLeft = 242;
@@ -261,7 +264,7 @@ const SnapshotRegistrar kFriendPages({
          colorProbe("separator under bob", QPoint(kRowsLeft + 300, kRowsTop + kRowHeight), QColor(55, 55, 55)),
          colorProbe("list border", QPoint(0, 300), QColor(107, 114, 122)),
          imageProbe("open \"Information\" button", QPoint(kInfoButtonLeft + 8, kInfoButtonTop + 4),
-                    "inspectorbutton.png", QPoint(8, 30 + 4)),
+                    "inspectorbutton.png", QPoint(8, kSlideButton + 4)),
      }},
     {"social-mailbox",
      mailboxPage,
@@ -271,7 +274,7 @@ const SnapshotRegistrar kFriendPages({
                     QColor(55, 55, 55)),
          colorProbe("list border", QPoint(0, 300), QColor(107, 114, 122)),
          imageProbe("open \"Information\" button", QPoint(kInfoButtonLeft + 8, kInfoButtonTop + 4),
-                    "inspectorbutton.png", QPoint(8, 30 + 4)),
+                    "inspectorbutton.png", QPoint(8, kSlideButton + 4)),
      }},
     {"social-friends",
      friendsTabPage,
@@ -282,6 +285,8 @@ const SnapshotRegistrar kFriendPages({
                     "onoffbutton.png", QPoint(5, 5)),
          colorProbe("bob's row selected", QPoint(kRowsLeft, kTabPageTop + kRowsTop + 5), QColor(47, 56, 65)),
          colorProbe("list border", QPoint(0, kTabPageTop + 300), QColor(107, 114, 122)),
+         imageProbe("\"Messages\" whole: its last row", QPoint(kInfoButtonLeft + 8, kTabPageTop + kMessagesButtonTop + kSlideButton - 2),
+                    "inspectorbutton.png", QPoint(8, kSlideButton - 2)),
      }},
     {"social-inbox",
      inboxTabPage,

@@ -146,11 +146,15 @@ SnapshotScene membersPage()
     return projectsView(true);
 }
 
-// The members column in the window: the page at (28, 59), the list 30 + 40
-// below it, 5 right of the column's edge; bob's row first, 50 high.
+// The members column in the window: the page at (28, 59), the slide views
+// 30 below it, the list under its 22-pixel button, 5 right of the column's
+// edge; bob's row first, 50 high; "Project Comments" under the list.
 constexpr int kMembersLeft = 28 + 732;
 constexpr int kMembersListLeft = kMembersLeft + 5;
-constexpr int kMembersListTop = 59 + 30 + 40;
+constexpr int kSlideButton = 22;
+constexpr int kMembersSlidesTop = 59 + 30;
+constexpr int kMembersListTop = kMembersSlidesTop + 5 + kSlideButton + 5;
+constexpr int kCommentsButtonTop = kMembersListTop + 476 + 5;
 constexpr int kMemberDotCentre = 50 / 2 - 6 + 5;
 
 // alice's buddy list of her own buddies: bob, a mutual friend.
@@ -299,6 +303,9 @@ const SnapshotRegistrar kSocialPages({
          colorProbe("the list's fill below the rows", QPoint(kMembersListLeft + 100, kMembersListTop + 300), kFill),
          colorProbe("the column's fill right of the list", QPoint(kMembersLeft + 232, kMembersListTop + 300),
                     kFill),
+         imageProbe("\"Project Comments\" whole: its last row",
+                    QPoint(kMembersListLeft + 8, kCommentsButtonTop + kSlideButton - 2), "inspectorbutton.png",
+                    QPoint(8, kSlideButton - 2)),
      }},
     {"social-dialog",
      dialogPage,

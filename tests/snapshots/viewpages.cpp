@@ -717,6 +717,11 @@ private:
 constexpr int kSlidesWidth = 235;
 constexpr int kSlidesHeight = 600;
 constexpr int kOpenPageHeight = 448;
+// The slide buttons' image frame height, and where the column puts them.
+constexpr int kSlideButton = 22;
+constexpr int kSlideButton2Top = 5 + kSlideButton + 5;
+constexpr int kSlidePageTop = kSlideButton2Top + kSlideButton + 5;
+constexpr int kSlideButton3Top = kSlidePageTop + kOpenPageHeight + 5;
 const QColor kSlidesFill(37, 40, 45);
 const QColor kOpenPageColor(60, 120, 90);
 
@@ -800,15 +805,16 @@ const SnapshotRegistrar registrar({
     {"kit-slides",
      sceneOf<KitSlidesPage>,
      {
-         colorProbe("the open page under its button", QPoint(20, 75 + 20), kOpenPageColor),
-         colorProbe("the open page's last row", QPoint(20, 75 + kOpenPageHeight - 1), kOpenPageColor),
-         imageProbe("button 2: on frame", QPoint(5 + 4, 40 + 4), "inspectorbutton.png", QPoint(4, 30 + 4)),
-         imageProbe("button 3 below the page: off frame", QPoint(5 + 4, 528 + 4), "inspectorbutton.png",
+         colorProbe("the open page under its button", QPoint(20, kSlidePageTop + 20), kOpenPageColor),
+         colorProbe("the open page's last row", QPoint(20, kSlidePageTop + kOpenPageHeight - 1), kOpenPageColor),
+         imageProbe("button 2: on frame", QPoint(5 + 4, kSlideButton2Top + 4), "inspectorbutton.png",
+                    QPoint(4, kSlideButton + 4)),
+         imageProbe("button 3 below the page: off frame", QPoint(5 + 4, kSlideButton3Top + 4), "inspectorbutton.png",
                     QPoint(4, 4)),
-         imageProbe("button 3: off frame at its far end", QPoint(5 + 220, 528 + 25), "inspectorbutton.png",
-                    QPoint(220, 25)),
+         imageProbe("button 3: off frame at its far end", QPoint(5 + 220, kSlideButton3Top + kSlideButton - 5),
+                    "inspectorbutton.png", QPoint(220, kSlideButton - 5)),
          imageProbe("button 1: off frame", QPoint(5 + 4, 5 + 4), "inspectorbutton.png", QPoint(4, 4)),
-         colorProbe("fill below button 3", QPoint(100, 528 + 30 + 10), kSlidesFill),
+         colorProbe("fill below button 3", QPoint(100, kSlideButton3Top + kSlideButton + 10), kSlidesFill),
      }},
     {"project-tree",
      sceneOf<ProjectTreePage>,

@@ -367,6 +367,29 @@ TEST_F(ProjectTreeViewTest, OnlyProjectRowClicksAreAnnounced)
     EXPECT_EQ(selected.at(0).at(0).value<ZuMediaProjectTreeItem*>(), songRow());
 }
 
+// Another project chosen without a click (a project loaded, the keys) is
+// announced once; the same project chosen again is not.
+TEST_F(ProjectTreeViewTest, AnotherProjectChosenAnyWayIsAnnounced)
+{
+    RecordPtr other = record(QStringLiteral("Other"), 30, QStringLiteral("ann"));
+    m_view->addProjectItem(other.get(), false);
+    ProjectPtr song(makeSong());
+    QSignalSpy selected(m_view.get(), &ZuMediaProjectTreeView::projectItemSelected);
+    m_view->setMediaProject(song.get());
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.takeFirst().at(0).value<ZuMediaProjectTreeItem*>(), songRow());
+    m_view->selectProjectItem(songRow()->text(), songRow()->id());
+    EXPECT_EQ(selected.count(), 0);
+    m_view->selectProjectItem(QStringLiteral("Other"), 30);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.takeFirst().at(0).value<ZuMediaProjectTreeItem*>(),
+              m_view->findProjectItem(QStringLiteral("Other"), 30));
+    // A track row chosen announces nothing.
+    m_view->selectionModel()->select(indexOf(songRow()->children().at(0)),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(selected.count(), 0);
+}
+
 TEST_F(ProjectTreeViewTest, SortIgnoresCase)
 {
     RecordPtr zed = record(QStringLiteral("abe"), 20, QStringLiteral("zed"));

@@ -54,6 +54,17 @@ bool validProjectName(const QString& name)
     return true;
 }
 
+// The text a member's notice carries: the sender's own, else the one the
+// sending client shows in its outbox.
+QString noticeText(const QString& text, const char* format, const QString& first, const QString& second = QString())
+{
+    if (!text.isEmpty())
+        return text;
+    // One pass: a name holding "%2" stays as it is.
+    const QString pattern = QString::fromLatin1(format);
+    return second.isNull() ? pattern.arg(first) : pattern.arg(first, second);
+}
+
 QString projectFolder(const CloudProject& project)
 {
     return QStringLiteral("%1/%2/p%3_%4")
@@ -155,7 +166,8 @@ CloudOutcome CloudProjectHandlers::deleteProject(const CloudRequest& request)
     if (!m_store.removeProject(id))
         return CloudOutcome::failure(CloudErrors::kFailed);
     for (const qint64 member : members)
-        tell(member, request.userId, kMessageProjectDeleted, text, id);
+        tell(member, request.userId, kMessageProjectDeleted, noticeText(text, "Project %1 has been deleted.", project.name),
+             id);
     return CloudOutcome::success(CloudReply::element("id", id));
 }
 
@@ -191,7 +203,8 @@ CloudOutcome CloudProjectHandlers::addMember(const CloudRequest& request)
         return CloudOutcome::failure(CloudErrors::kDenied);
     if (!m_store.addMember(id, userId))
         return CloudOutcome::failure(CloudErrors::kFailed);
-    tell(userId, request.userId, kMessageMemberAdded, text, id);
+    tell(userId, request.userId, kMessageMemberAdded,
+         noticeText(text, "%1 has joined project %2", user.name, project.name), id);
     return CloudOutcome::success(CloudReply::element("id", id));
 }
 
@@ -209,8 +222,10 @@ CloudOutcome CloudProjectHandlers::removeMember(const CloudRequest& request)
     const bool byOwner = project.ownerId == request.userId;
     if (!byOwner && userId != request.userId)
         return CloudOutcome::failure(CloudErrors::kDenied);
-    if (!m_store.removeMember(id, userId))
+    CloudUser user;
+    if (!m_store.user(userId, &user) || !m_store.removeMember(id, userId))
         return CloudOutcome::failure(CloudErrors::kNotFound);
-    tell(byOwner ? userId : project.ownerId, request.userId, kMessageMemberRemoved, text, id);
+    tell(byOwner ? userId : project.ownerId, request.userId, kMessageMemberRemoved,
+         noticeText(text, "%1 has left project %2.", user.name, project.name), id);
     return CloudOutcome::success(CloudReply::element("id", id));
 }

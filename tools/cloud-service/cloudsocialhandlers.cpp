@@ -19,6 +19,7 @@ constexpr int kMaxChatLines = 1000;
 // Message types the service makes and the ones users may send each other.
 constexpr int kFirstPlainType = 1;
 constexpr int kLastPlainType = 4;
+constexpr int kProjectComment = 2;
 constexpr int kOnline = 5;
 constexpr int kOffline = 6;
 constexpr int kFriendRequest = 9;
@@ -317,7 +318,19 @@ CloudOutcome CloudSocialHandlers::sendMessage(const CloudRequest& request)
     message.projectId = projectId;
     message.replyId = replyId;
     message.date = QDateTime::currentMSecsSinceEpoch();
-    const qint64 id = m_store.queueMessage(message);
+    qint64 id = 0;
+    if (type == kProjectComment && projectId > 0) {
+        // A project's comment goes to each of its people, the sender's copy
+        // first: its id is the one the sender gets back.
+        QVector<qint64> people = m_store.projectPeople(projectId);
+        if (!people.removeOne(request.userId))
+            return CloudOutcome::failure(CloudErrors::kDenied);
+        people.prepend(request.userId);
+        const QVector<qint64> ids = m_store.queueCopies(message, people);
+        id = ids.isEmpty() ? 0 : ids.first();
+    } else {
+        id = m_store.queueMessage(message);
+    }
     if (!id)
         return CloudOutcome::failure(CloudErrors::kFailed);
     return CloudOutcome::success(CloudReply::element("id", id) + CloudReply::element("date", message.date));

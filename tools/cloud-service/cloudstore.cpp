@@ -760,6 +760,31 @@ std::unique_lock<std::recursive_mutex> CloudStore::lockDocument(qint64 projectId
 qint64 CloudStore::queueMessage(const CloudMessage& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return insertMessage(message);
+}
+
+QVector<qint64> CloudStore::queueCopies(const CloudMessage& message, const QVector<qint64>& receivers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Transaction transaction(m_db);
+    if (!transaction.isOpen())
+        return {};
+    QVector<qint64> ids;
+    CloudMessage copy = message;
+    for (const qint64 receiver : receivers) {
+        copy.receiverId = receiver;
+        const qint64 id = insertMessage(copy);
+        if (!id)
+            return {};
+        ids.append(id);
+    }
+    if (!transaction.commit())
+        return {};
+    return ids;
+}
+
+qint64 CloudStore::insertMessage(const CloudMessage& message)
+{
     Statement insert(m_db,
                      "INSERT INTO messages(receiver_id, sender_id, type, text, project_id, reply_id, date) "
                      "VALUES(?, ?, ?, ?, ?, ?, ?)");

@@ -183,6 +183,9 @@ public:
     // Messages for the poll, one row per receiver; each waits until its
     // receiver acknowledges it.
     qint64 queueMessage(const CloudMessage& message);
+    // One copy of the message for each receiver, all or none; the copies'
+    // ids in the receivers' order (empty when nothing was queued).
+    QVector<qint64> queueCopies(const CloudMessage& message, const QVector<qint64>& receivers);
     // Drops the receiver's messages up to the acknowledged id (its client
     // has stored them), then gives up to max of those still waiting, oldest
     // first; they stay until acknowledged.
@@ -222,6 +225,7 @@ public:
 private:
     qint64 now() const;
     // Under m_mutex.
+    qint64 insertMessage(const CloudMessage& message);
     QVector<CloudMessage> waitingMessages(qint64 receiverId, int max);
     bool dropMessagesUpTo(qint64 receiverId, qint64 lastId);
     QString blobFolder() const;

@@ -92,7 +92,8 @@ QVector<ImageRow> imageTable()
         {"onoffbuttontablong.png", 2, {360, 36}, kDown, faceButton(), k2x},
         {"onoffbutton.png", 2, {160, 28}, kDown, faceButton(), k2x},
         {"onoffbuttonlong.png", 2, {235, 28}, kDown, faceButton(), k2x},
-        {"inspectorbutton.png", 2, {225, 30}, kDown, faceButton(), k2x},
+        // Three buttons and a 448-pixel page fit the 540-pixel slide views.
+        {"inspectorbutton.png", 2, {225, 22}, kDown, faceButton(), k2x},
 
         // Two-frame buttons that carry their glyph.
         {"cancelbutton.png", 2, {30, 30}, kDown, faceButton(Glyph::Close), k2x},

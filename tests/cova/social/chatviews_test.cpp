@@ -61,8 +61,14 @@ public:
         delete message;
         return false;
     }
+    // As the service refusing the line: the client keeps it undelivered.
+    bool sendMessage(ZuNetMessage* message) override
+    {
+        return !m_refuse && ZuMediaProjectClient::sendMessage(message);
+    }
     QHash<quint64, QString> m_names;
     bool m_fail = false;
+    bool m_refuse = false;
     int m_handed = 0;
 };
 
@@ -337,7 +343,9 @@ TEST_F(ChatViewsTest, AFailedSendKeepsTheLineAndShowsWhatTheClientHolds)
     EXPECT_TRUE(chat->editor()->toPlainText().isEmpty());
 }
 
-TEST_F(ChatViewsTest, ASentProjectLineShowsUntilTheNextRebuild)
+// The user's own comment shows once: from the sent line until the service
+// hands it back, then from the received copy.
+TEST_F(ChatViewsTest, ASentProjectLineShowsOnceBeforeAndAfterItComesBack)
 {
     auto* chat = panel<CovaProjectChatView>();
     chat->setProjectId(quint64(m_session->projectId()));
@@ -347,12 +355,58 @@ TEST_F(ChatViewsTest, ASentProjectLineShowsUntilTheNextRebuild)
     EXPECT_TRUE(chat->editor()->toPlainText().isEmpty());
     ASSERT_EQ(bubbleTexts(chat), QStringList{QStringLiteral("nice mix")});
     EXPECT_EQ(chat->listView()->items().first()->pos(), QPoint(kOwnIndent, 0));
+    EXPECT_FALSE(chat->listView()->items().first()->isUndelivered());
 
     chat->updateMessages();
-    EXPECT_TRUE(chat->listView()->items().isEmpty());
-    // The service hands the comment back as a received line of the project.
+    EXPECT_EQ(bubbleTexts(chat), QStringList{QStringLiteral("nice mix")});
     pollOnce(m_alice.get());
     EXPECT_EQ(bubbleTexts(chat), QStringList{QStringLiteral("nice mix")});
+    chat->updateMessages();
+    EXPECT_EQ(bubbleTexts(chat), QStringList{QStringLiteral("nice mix")});
+}
+
+// A line the service refuses shows once, marked, whatever the tries; sent
+// at last, it shows once and unmarked.
+TEST_F(ChatViewsTest, ARefusedLineShowsOnceMarkedAndARetryAddsNoCopy)
+{
+    for (const bool projectChat : {false, true}) {
+        SCOPED_TRACE(projectChat ? "project chat" : "friend chat");
+        m_alice->clearMessages(true, true);
+        CovaMessagesBaseView* chat = nullptr;
+        if (projectChat) {
+            auto* comments = panel<CovaProjectChatView>();
+            comments->setProjectId(quint64(m_session->projectId()));
+            chat = comments;
+        } else {
+            chat = chatWithBob();
+        }
+        m_alice->m_refuse = true;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            if (attempt == 0)
+                type(chat, QStringLiteral("lost"));
+            else
+                QTest::keyClick(chat->editor(), Qt::Key_Return);
+            ASSERT_EQ(bubbleTexts(chat), QStringList{QStringLiteral("lost")});
+            CovaMessageItem* bubble = chat->listView()->items().first();
+            EXPECT_TRUE(bubble->isUndelivered());
+            ASSERT_NE(bubble->undeliveredLabel(), nullptr);
+            EXPECT_EQ(bubble->undeliveredLabel()->text(), QStringLiteral("Not delivered"));
+            // The mark fits inside the bubble.
+            EXPECT_LE(bubble->undeliveredLabel()->geometry().bottom(), bubble->height());
+            EXPECT_EQ(chat->editor()->toPlainText(), QStringLiteral("lost"));
+            EXPECT_EQ(texts(m_alice->sentMessages()), QStringList{QStringLiteral("lost")});
+        }
+
+        m_alice->m_refuse = false;
+        QTest::keyClick(chat->editor(), Qt::Key_Return);
+        ASSERT_EQ(bubbleTexts(chat), QStringList{QStringLiteral("lost")});
+        EXPECT_FALSE(chat->listView()->items().first()->isUndelivered());
+        EXPECT_TRUE(chat->editor()->toPlainText().isEmpty());
+        EXPECT_EQ(texts(m_alice->sentMessages()), QStringList{QStringLiteral("lost")});
+        pollOnce(m_alice.get());
+        EXPECT_EQ(bubbleTexts(chat), QStringList{QStringLiteral("lost")});
+    }
 }
 
 TEST_F(ChatViewsTest, TheFriendIsKeptByIdNotByRow)
@@ -370,7 +424,7 @@ TEST_F(ChatViewsTest, TheFriendIsKeptByIdNotByRow)
     EXPECT_TRUE(chat->listView()->items().isEmpty());
 }
 
-TEST_F(ChatViewsTest, RebuildsFollowMessagesLoadedProjectsAndLogIn)
+TEST_F(ChatViewsTest, RebuildsFollowLoadedProjectsAndLogInAndLinesAppend)
 {
     CovaFriendChatView* chat = chatWithBob();
     bobSays(QStringLiteral("one"));
@@ -386,14 +440,21 @@ TEST_F(ChatViewsTest, RebuildsFollowMessagesLoadedProjectsAndLogIn)
     EXPECT_TRUE(bubble.isNull());
     ASSERT_EQ(chat->listView()->items().size(), 1);
 
-    // Any received message rebuilds, whatever it is about.
+    // A message about something else leaves the bubbles; bob's next line
+    // joins them at the bottom.
     bubble = chat->listView()->items().first();
     ZuNetMessage other(kProjectChatLine, m_bobId, QStringLiteral("x"), m_aliceId, 7);
     m_center->messageReceived(&other);
-    EXPECT_TRUE(bubble.isNull());
+    EXPECT_FALSE(bubble.isNull());
+    bobSays(QStringLiteral("two"));
+    pollOnce(m_alice.get());
+    EXPECT_FALSE(bubble.isNull());
+    EXPECT_EQ(bubbleTexts(chat), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(chat->listView()->items().last()->y(), bubble->height() + kGap);
 
-    // Logged out: the rebuild shows nothing.
+    // Logged out: the panel empties.
     m_alice->logout();
+    EXPECT_TRUE(chat->listView()->items().isEmpty());
     chat->updateMessages();
     EXPECT_TRUE(chat->listView()->items().isEmpty());
     EXPECT_EQ(chat->listView()->size(), QSize(kPanelWidth, kListHeight));

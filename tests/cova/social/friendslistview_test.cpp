@@ -120,6 +120,13 @@ TEST_F(FriendsListViewTest, ModesStatesAndExclusionsChooseTheRows)
         m_list->setListMode(c.mode);
         EXPECT_EQ(rows(), c.rows);
     }
+
+    // A search names what it found, pending or not.
+    m_list->setExcludedBuddies({});
+    m_list->setHiddenStates({state(2), state(1)});
+    m_client->searchUsers(kDave);
+    m_list->setListMode(2);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("dave:2")});
 }
 
 TEST_F(FriendsListViewTest, RowsCarryNameIdOnlineAndProfile)
@@ -187,6 +194,36 @@ TEST_F(FriendsListViewTest, ARebuildFreesTheRowsAndLogOutEmpties)
     EXPECT_TRUE(rows().isEmpty());
     m_list->updateList();
     EXPECT_TRUE(rows().isEmpty());
+}
+
+// After a rebuild the view shows the user chosen before, on the new row,
+// and says so; a user no longer listed leaves nothing chosen.
+TEST_F(FriendsListViewTest, ARebuildKeepsTheChosenUserChosenOrNone)
+{
+    m_list->updateList();
+    select(kCarol);
+    QPointer<CovaFriendTableItem> before = row(kCarol);
+    QSignalSpy selected(m_list.get(), &CovaFriendsListView::itemSelected);
+    emit m_client->userListChanged();
+    EXPECT_TRUE(before.isNull());
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.takeFirst().at(0).value<CovaFriendTableItem*>(), row(kCarol));
+    const int carol = m_list->friendItems().indexOf(row(kCarol));
+    EXPECT_EQ(m_list->model()->selectedRow(), carol);
+    EXPECT_TRUE(m_list->selectionModel()->isSelected(m_list->model()->index(carol, 0)));
+
+    ZuMediaProjectBuddy* carolRecord = m_client->buddyById(quint64(m_world->carol));
+    ASSERT_NE(carolRecord, nullptr);
+    m_list->setExcludedBuddies({carolRecord});
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.takeFirst().at(0).value<CovaFriendTableItem*>(), nullptr);
+    EXPECT_EQ(m_list->model()->selectedRow(), -1);
+    EXPECT_FALSE(m_list->selectionModel()->hasSelection());
+    EXPECT_EQ(m_list->selectedItem(), nullptr);
+
+    // Nothing chosen: a rebuild says nothing.
+    m_list->updateList();
+    EXPECT_EQ(selected.count(), 0);
 }
 
 TEST_F(FriendsListViewTest, ChatLinesMarkTheSendersOtherRows)

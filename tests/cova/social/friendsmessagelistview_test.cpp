@@ -165,6 +165,38 @@ TEST_F(FriendsMessageListViewTest, MessagesRebuildTheList)
     EXPECT_EQ(rows(m_outbox.get()).size(), 1);
 }
 
+// Notices from ids the service knows no user of: each id is asked for once
+// in the session, however many rows and rebuilds name it.
+TEST_F(FriendsMessageListViewTest, UnknownSendersAreAskedForOncePerSession)
+{
+    constexpr int kSenders = 4;
+    constexpr int kNotices = 100;
+    for (int i = 0; i < kNotices; ++i)
+        m_mail->add(true, kInvitation, 987000 + i % kSenders, m_alice, 1000 + i, QStringLiteral("notice"));
+    const int before = requests("userbyid");
+    makeLists();
+    ASSERT_EQ(m_inbox->model()->rowCount(), kNotices);
+    m_inbox->updateList();
+    ZuNetMessage* another = m_mail->add(true, kInvitation, 987000, m_alice, 5000, QStringLiteral("one more"));
+    m_center->messageReceived(another);
+    EXPECT_EQ(m_inbox->model()->rowCount(), kNotices + 1);
+    EXPECT_EQ(rows(m_inbox.get()).first(), QStringLiteral("Orvanta:0:notice"));
+    EXPECT_EQ(requests("userbyid") - before, kSenders);
+}
+
+TEST_F(FriendsMessageListViewTest, ChatLinesLeaveTheListAsItIs)
+{
+    m_mail->add(true, kFriendRequest, m_bob, m_alice, 300, QStringLiteral("be friends"));
+    makeLists();
+    QSignalSpy resets(m_inbox->model(), &QAbstractItemModel::modelReset);
+    ZuNetMessage* line = m_mail->add(true, kChatLine, m_bob, m_alice, 400, QStringLiteral("hi"));
+    m_center->messageReceived(line);
+    EXPECT_EQ(resets.count(), 0);
+    ZuNetMessage* notice = m_mail->add(true, kInvitation, m_bob, m_alice, 500, QStringLiteral("join"));
+    m_center->messageReceived(notice);
+    EXPECT_EQ(resets.count(), 1);
+}
+
 TEST_F(FriendsMessageListViewTest, SelectionAndNavigation)
 {
     makeLists();

@@ -5,10 +5,12 @@
 // column headers' fixed titles.
 #include "friendsfixture.h"
 
+#include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
 #include "cloud/zunetmessages.h"
 #include "cloudservice.h"
+#include "cloudstore.h"
 #include "controls/qguiimage.h"
 #include "controls/qguionoffbutton.h"
 #include "controls/zuqlineedit.h"
@@ -147,11 +149,9 @@ TEST_F(FriendsTabViewTest, FriendshipStateChoosesTheActionButton)
         EXPECT_EQ(actionStates(m_tab.get()), QLatin1String(c.expected)) << "state " << c.state;
         EXPECT_EQ(m_tab->currentItem(), row);
 
-        // The current row again, and the own row: all three off.
-        if (c.state == 3) {
-            m_tab->itemSelected(row);
-            EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 0 0")) << "current row again";
-        }
+        // The current row announced again keeps its button.
+        m_tab->itemSelected(row);
+        EXPECT_EQ(actionStates(m_tab.get()), QLatin1String(c.expected)) << "current row again";
         row->release();
         EXPECT_EQ(m_tab->currentItem(), nullptr);
     }
@@ -255,6 +255,16 @@ TEST_F(FriendsTabViewTest, SearchFillsTheListAndHidesTheDialogOnlyWithResults)
     ASSERT_NE(friendRow(m_tab->friendsList(), QLatin1String(FriendsWorld::kErin)), nullptr);
     selectRow(m_tab->friendsList(), 0);
     EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("1 0 0"));
+
+    // A user with a request pending is found like any other.
+    m_tab->findUserAction();
+    search = m_tab->searchView();
+    search->keywordEdit()->setText(QLatin1String(FriendsWorld::kCarol));
+    search->actionTriggered();
+    EXPECT_TRUE(search->isHidden());
+    ASSERT_NE(friendRow(m_tab->friendsList(), QLatin1String(FriendsWorld::kCarol)), nullptr);
+    selectRow(m_tab->friendsList(), 0);
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("1 0 0"));
 }
 
 TEST_F(FriendsTabViewTest, ValuesShowAndHideRowsOfTheirStateOnly)
@@ -302,16 +312,25 @@ TEST_F(FriendsTabViewTest, WithoutMessageCentreThePageStaysEmptyAndInert)
     EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
-// Rows freed by a rebuild while the tab holds one: nothing reads them.
+// A rebuild while the tab holds a row: the tab takes the new row of the
+// same user and never reads the freed one; a user gone leaves nothing to act on.
 TEST_F(FriendsTabViewTest, RebuiltRowsAreNeverUsed)
 {
     makeTab();
     ASSERT_NE(bobRow(), nullptr);
     selectRow(m_tab->friendsList(), m_tab->friendsList()->friendItems().indexOf(bobRow()));
-    ASSERT_EQ(m_tab->currentItem(), bobRow());
+    const QPointer<CovaFriendTableItem> before = bobRow();
+    ASSERT_EQ(m_tab->currentItem(), before.data());
     emit m_client->userListChanged();
-    EXPECT_EQ(m_tab->currentItem(), nullptr);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(m_tab->currentItem(), bobRow());
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
 
+    ZuMediaProjectBuddy* bob = m_client->buddyById(quint64(userId(kBob)));
+    ASSERT_NE(bob, nullptr);
+    m_tab->friendsList()->setExcludedBuddies({bob});
+    EXPECT_EQ(m_tab->currentItem(), nullptr);
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 0 0"));
     const int removals = requests("removebuddy");
     m_tab->acceptFriendAction();
     EXPECT_EQ(m_tab->messageDialog(), nullptr);
@@ -319,9 +338,36 @@ TEST_F(FriendsTabViewTest, RebuiltRowsAreNeverUsed)
     m_tab->deleteMessageAction();
     EXPECT_EQ(requests("removebuddy"), removals);
     EXPECT_TRUE(shownBoxes().isEmpty());
+}
 
-    // The new row of the same user is not taken for the freed one.
-    m_tab->itemSelected(bobRow());
+// The buttons act on the row chosen on the page in front, and on nothing
+// when that page has none chosen.
+TEST_F(FriendsTabViewTest, ButtonsFollowThePageInFront)
+{
+    makeTab();
+    ASSERT_NE(bobRow(), nullptr);
+    selectRow(m_tab->friendsList(), m_tab->friendsList()->friendItems().indexOf(bobRow()));
+    ASSERT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
+
+    // The tab shown again: the friends list announces bob once more.
+    m_tab->friendsList()->showEvent(nullptr);
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
+    EXPECT_EQ(m_tab->currentItem(), bobRow());
+    // A list behind the page in front changes nothing.
+    m_tab->inboxList()->emitSelectedItem();
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
+
+    // The inbox with nothing chosen: "Unfriend" acts on nobody.
+    m_tab->inboxAction();
+    EXPECT_EQ(m_tab->currentItem(), nullptr);
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 0 0"));
+    const int removals = requests("removebuddy");
+    m_tab->unfriendFriendAction();
+    EXPECT_EQ(requests("removebuddy"), removals);
+    EXPECT_TRUE(shownBoxes().isEmpty());
+
+    // Back on the friends page, bob is chosen and his button with him.
+    m_tab->profilesAction();
     EXPECT_EQ(m_tab->currentItem(), bobRow());
     EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
 }
@@ -491,6 +537,45 @@ protected:
     MailClient* m_boxes = nullptr;
 };
 
+// A message arriving while a row is chosen: the view shows the same
+// message chosen (wherever its row went), and "Delete Message" deletes it.
+TEST_F(FriendsTabMailTest, ARebuildKeepsTheChosenMessageChosen)
+{
+    const qint64 bob = userId(kBob);
+    seedBoxes({{9, 0, m_world->dave, 1000, "dave asks"}, {14, 0, bob, 2000, "bob's notice"}}, {});
+    if (HasFatalFailure())
+        return;
+    makeTab();
+    m_tab->inboxAction();
+    m_tab->inboxList()->updateList();
+    selectRow(m_tab->inboxList(), 1);
+    ASSERT_NE(m_tab->currentItem(), nullptr);
+    ASSERT_EQ(m_tab->currentItem()->messageText(), QStringLiteral("bob's notice"));
+
+    // An older notice arrives: every row moves down one.
+    CloudMessage notice;
+    notice.receiverId = userId(kAlice);
+    notice.senderId = m_world->erin;
+    notice.type = 14;
+    notice.text = QStringLiteral("erin's notice");
+    notice.date = 500;
+    ASSERT_GT(m_session->service().store().queueMessage(notice), 0);
+    pollOnce(m_client.get());
+    ASSERT_EQ(m_tab->inboxList()->firstItem()->messageText(), QStringLiteral("erin's notice"));
+    CovaFriendTableItem* shown = m_tab->inboxList()->shownSelectedItem();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->messageText(), QStringLiteral("bob's notice"));
+    EXPECT_EQ(m_tab->inboxList()->model()->selectedRow(), 2);
+    EXPECT_EQ(m_tab->currentItem(), shown);
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
+
+    m_tab->deleteMessageAction();
+    const QStringList left = texts(m_client->receivedMessages());
+    EXPECT_FALSE(left.contains(QStringLiteral("bob's notice")));
+    EXPECT_TRUE(left.contains(QStringLiteral("dave asks")));
+    EXPECT_TRUE(left.contains(QStringLiteral("erin's notice")));
+}
+
 TEST_F(FriendsTabBadgeTest, BadgesCountTheBoxesAndStayEmptyAtZero)
 {
     makeTab();
@@ -504,6 +589,11 @@ TEST_F(FriendsTabBadgeTest, BadgesCountTheBoxesAndStayEmptyAtZero)
     m_tab->messageReceived(nullptr);
     EXPECT_EQ(m_tab->inboxBadge()->text(), QStringLiteral("12"));
     EXPECT_EQ(m_tab->outboxBadge()->text(), QString());
+
+    // A notice sent counts at once.
+    ZuNetMessage* sent = m_boxes->add(false, 9, alice, m_world->erin, 3000, QStringLiteral("hello"));
+    emit m_boxes->messageSent(sent);
+    EXPECT_EQ(m_tab->outboxBadge()->text(), QStringLiteral("1"));
 }
 
 // Records where text is drawn.

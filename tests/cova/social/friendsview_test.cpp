@@ -7,6 +7,7 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
 #include "controls/qguiimage.h"
+#include "controls/qguionoffbutton.h"
 #include "cova/social/covafriendchatview.h"
 #include "cova/social/covafriendinfoview.h"
 #include "cova/social/covafriendprojectsview.h"
@@ -21,6 +22,7 @@
 #include "views/zutablemodel.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -97,14 +99,16 @@ TEST_F(FriendsViewTest, SharedProjectsFollowTheLiveFriend)
     select(kCarol);
     EXPECT_TRUE(sharedProjects().isEmpty()) << "carol is in none of alice's projects";
 
-    // A rebuild frees carol's row: her new row is another friend to the panel.
+    // A rebuild frees bob's row: the list hands the panel his new one.
     select(kBob);
-    emit m_client->userListChanged();
-    EXPECT_EQ(m_view->currentFriend(), nullptr);
-    EXPECT_EQ(m_view->projectsView()->currentFriend(), nullptr);
-    EXPECT_EQ(m_view->infoView()->currentFriend(), nullptr);
+    const QPointer<CovaFriendTableItem> freed = row(kBob);
     const int beforeAgain = refills.count();
-    m_view->itemSelected(row(kBob));
+    emit m_client->userListChanged();
+    EXPECT_TRUE(freed.isNull());
+    ASSERT_NE(row(kBob), nullptr);
+    EXPECT_EQ(m_view->currentFriend(), row(kBob));
+    EXPECT_EQ(m_view->projectsView()->currentFriend(), row(kBob));
+    EXPECT_EQ(m_view->infoView()->currentFriend(), row(kBob));
     EXPECT_GT(refills.count(), beforeAgain);
     EXPECT_EQ(sharedProjects(), QStringList{kFirstSong});
 }
@@ -172,7 +176,7 @@ TEST_F(FriendsViewTest, FreedRowsAreNeverTouched)
     emit m_client->userListChanged();
     m_view->slideButtonChanged(true);
     receiveChatLine(m_world->carol);
-    EXPECT_EQ(m_view->currentFriend(), nullptr);
+    EXPECT_EQ(m_view->currentFriend(), row(kCarol));
 }
 
 TEST_F(FriendsViewTest, ProfileTextsArePlainAndFitTheirLabels)
@@ -197,6 +201,26 @@ TEST_F(FriendsViewTest, ProfileTextsArePlainAndFitTheirLabels)
     info->setFriend(nullptr, false);
     EXPECT_TRUE(info->nameLabel()->text().isEmpty());
     EXPECT_TRUE(info->aboutText()->toPlainText().isEmpty());
+}
+
+TEST_F(FriendsViewTest, TheLocationNamesCityAndCountry)
+{
+    struct Case
+    {
+        const char* city;
+        const char* country;
+        const char* shown;
+    };
+    const Case cases[] = {{"Paris", "France", "Paris, France"}, {"Paris", "", "Paris"}, {"", "France", "France"}, {"", "", ""}};
+    ZuTableModel model(nullptr, nullptr, 1);
+    auto* item = new CovaFriendTableItem(&model, nullptr);
+    model.addItem(item, 0);
+    for (const Case& c : cases) {
+        item->setCity(QLatin1String(c.city));
+        item->setLocation(QLatin1String(c.country));
+        m_view->infoView()->setFriend(item, false);
+        EXPECT_EQ(m_view->infoView()->locationLabel()->text(), QLatin1String(c.shown));
+    }
 }
 
 TEST_F(FriendsViewTest, TheInformationPanelReadsTheProfileAgainOnRequest)
@@ -247,6 +271,14 @@ TEST_F(FriendsViewTest, PanelsSitInTheirSlideViews)
         }
         EXPECT_FALSE(panels.at(0)->isHidden()) << "the information panel is open";
         EXPECT_TRUE(panels.at(2)->isHidden());
+        // Whichever panel is open, every button shows whole inside the border.
+        for (QWidget* panel : panels) {
+            slides->showView(panel);
+            const QList<QGuiOnOffButton*> buttons = slides->findChildren<QGuiOnOffButton*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(buttons.size(), 3);
+            for (QGuiOnOffButton* button : buttons)
+                EXPECT_LT(button->geometry().bottom(), slides->height() - 1) << button->text().toStdString();
+        }
     }
 }
 

@@ -17,7 +17,7 @@ using namespace orvanta::test;
 
 namespace {
 
-// The row's profile texts in key order, then the city, which no key fills.
+// The row's profile texts in key order, then the city (the profile page's "city").
 QStringList profileTexts(const CovaFriendTableItem& row)
 {
     return {row.location(), row.language(), row.instruments(), row.about(),
@@ -51,6 +51,9 @@ TEST_F(FriendTableItemTest, ProfileTextsComeFromTheMetadata)
         {"empty metadata, no client", false, QString(), kNoTexts, 0},
         {"empty metadata, with client", true, QString(), kNoTexts, 0},
         {"unreadable metadata", true, QStringLiteral("{meta}{band}x"), kNoTexts, 0},
+        {"city and country", false,
+         storedMeta({{QStringLiteral("city"), QStringLiteral("Paris")}, {QStringLiteral("location"), QStringLiteral("France")}}),
+         {QStringLiteral("France"), {}, {}, {}, {}, {}, {}, QStringLiteral("Paris")}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,6 +26,7 @@
 #include "views/zuslideviews.h"
 #include "views/zutablemodel.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -152,14 +153,20 @@ TEST_F(ProjectMembersViewTest, TheColumnIsBuiltBesideTheBrowser)
     EXPECT_EQ(members()->slideViews()->geometry(), QRect(0, 30, 235, 540));
     EXPECT_EQ(members()->removeButton()->pos(), QPoint(0, 578));
     EXPECT_EQ(members()->removeButton()->text(), QStringLiteral("Remove Friend from Project"));
+    EXPECT_FALSE(members()->removeButton()->isEnabled()) << "nobody chosen";
     EXPECT_EQ(members()->tableView()->size(), QSize(225, 476));
     EXPECT_FALSE(members()->tableView()->isHidden());
     EXPECT_TRUE(members()->chatView()->isHidden());
     EXPECT_FALSE(members()->chatView()->isEnabled());
     EXPECT_TRUE(members()->commentsButton()->isOff());
     EXPECT_TRUE(members()->marker()->isHidden());
-    EXPECT_EQ(members()->marker()->y(), 30 / 2 - members()->marker()->height() / 2);
+    EXPECT_EQ(members()->marker()->y(), members()->commentsButton()->height() / 2 - members()->marker()->height() / 2);
     EXPECT_TRUE(memberNames().isEmpty());
+    // "Project Comments" shows whole inside the border, whichever panel is open.
+    for (QWidget* panel : {static_cast<QWidget*>(members()->tableView()), static_cast<QWidget*>(members()->chatView())}) {
+        members()->slideViews()->showView(panel);
+        EXPECT_LT(members()->commentsButton()->widget()->geometry().bottom(), members()->slideViews()->height() - 1);
+    }
 }
 
 TEST_F(ProjectMembersViewTest, TheSelectedProjectListsItsMembersOnce)
@@ -204,6 +211,27 @@ TEST_F(ProjectMembersViewTest, TheSelectedProjectListsItsMembersOnce)
     track->release();
     EXPECT_EQ(members()->projectId(), song->id());
     EXPECT_EQ(members()->chatView()->projectId(), 0u);
+}
+
+// A project the browser chooses without a click (here the one just
+// created and opened) takes the members and the comments along.
+TEST_F(ProjectMembersViewTest, AProjectChosenWithoutAClickTakesTheCommentsAlong)
+{
+    selectInBrowser(row(kFirstSong));
+    ASSERT_EQ(members()->chatView()->projectId(), quint64(m_session->projectId()));
+    const QString name = QStringLiteral("Other %1").arg(QDateTime::currentMSecsSinceEpoch());
+    ZuMediaProject* other = m_client->createProject(name);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(browser()->treeView()->selectedProjectItem(), nullptr);
+    EXPECT_EQ(browser()->treeView()->selectedProjectItem()->text(), name);
+    EXPECT_EQ(members()->projectId(), other->projectId());
+    EXPECT_EQ(members()->chatView()->projectId(), quint64(other->projectId()));
+    EXPECT_TRUE(memberNames().isEmpty());
+
+    // A rebuild of the browser keeps the choice and tells nobody again.
+    QSignalSpy selected(browser(), &CovaProjectTreeView::projectSelected);
+    browser()->updateList();
+    EXPECT_EQ(selected.count(), 0);
 }
 
 TEST_F(ProjectMembersViewTest, TheCommentMarkerFollowsThePanels)
@@ -266,6 +294,8 @@ TEST_F(ProjectMembersViewTest, OnlyTheOwnerOfTheShownOpenProjectMayRemove)
         // A load clears the selection and switches the button off.
         EXPECT_EQ(members()->model()->selectedRow(), -1);
         EXPECT_FALSE(members()->removeButton()->isEnabled());
+        // The browser chose the loaded project's row: the song's members again.
+        selectInBrowser(row(kFirstSong));
         selectMember(kBob);
         EXPECT_EQ(members()->removeButton()->isEnabled(), c.enabled);
     }
