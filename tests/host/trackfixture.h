@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/izuhosttracklistener.h"
-#include "host/zumox3hostproject.h"
+#include "host/project/izuhosttracklistener.h"
+#include "host/project/zumox3hostproject.h"
 
 #include <QStringList>
 
