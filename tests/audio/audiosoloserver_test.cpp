@@ -100,6 +100,21 @@ TEST(AudioSoloServerTest, soloAndMuteSequences)
              r.mute(A, true);
          },
          "001", "000", false},
+        // M, S, M on one strip: the solo hides the own mute, the second M
+        // ends the solo and gives the own mute back.
+        {"a muted channel soloed shows only its solo",
+         [](SoloRig& r) {
+             r.mute(A, true);
+             r.solo(A, true);
+         },
+         "011", "100", true},
+        {"muting the soloed channel again gives its own mute back",
+         [](SoloRig& r) {
+             r.mute(A, true);
+             r.solo(A, true);
+             r.mute(A, true);
+         },
+         "100", "000", false},
         {"release all ends two solos",
          [](SoloRig& r) {
              r.mute(C, true);

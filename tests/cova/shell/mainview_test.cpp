@@ -90,6 +90,18 @@ int shownPage(CovaBasePlugView* view)
     return shown;
 }
 
+// Clicks the browser's button with that text; false when it has none.
+bool clickButton(QWidget* browser, const QString& text)
+{
+    for (QGuiOnOffButton* button : browser->findChildren<QGuiOnOffButton*>()) {
+        if (button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+
 class MainViewTest : public ::testing::Test
 {
 protected:
@@ -510,15 +522,7 @@ TEST_F(MainViewTest, ProjectsTabCreatesSyncsAndOpensAProject)
     ASSERT_NE(projects, nullptr);
     CovaProjectTreeView* browser = projects->projectTreeView();
     ASSERT_NE(browser, nullptr);
-    const auto click = [browser](const QString& text) {
-        for (QGuiOnOffButton* button : browser->findChildren<QGuiOnOffButton*>()) {
-            if (button->text() == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto click = [browser](const QString& text) { return clickButton(browser, text); };
 
     answerNextInput(QStringLiteral("UserTune"));
     ASSERT_TRUE(click(QStringLiteral("Create Project")));
@@ -556,15 +560,7 @@ TEST_F(MainViewTest, SwitchingProjectsKeepsUnsavedChanges)
     auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
     ASSERT_NE(projects, nullptr);
     CovaProjectTreeView* browser = projects->projectTreeView();
-    const auto click = [browser](const QString& text) {
-        for (QGuiOnOffButton* button : browser->findChildren<QGuiOnOffButton*>()) {
-            if (button->text() == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto click = [browser](const QString& text) { return clickButton(browser, text); };
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
     answerNextInput(QStringLiteral("KeptEdits"));
     ASSERT_TRUE(click(QStringLiteral("Create Project")));

@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace orvanta::test;
 using Driver = ZuManualAudioRig::Driver;
@@ -122,11 +123,28 @@ protected:
         ZuMenuFactory::setRunner({});
     }
 
-    // Record, Play, a while of audio, Stop: as the transport's buttons do.
-    void recordATake(ZuAudioTrackChannel* channel)
+    // A track added with "+", its input chosen and its record button on;
+    // null where a step failed.
+    ZuMediaTrack* addArmedTrack()
     {
-        transport()->valueByName(QStringLiteral("Record"))->setValue(1.0);
-        transport()->valueByName(QStringLiteral("Play"))->setValue(1.0);
+        ZuMediaTrack* track = addTrackWithThePlusButton();
+        ZuAudioTrackChannel* channel = track ? track->audioTrackChannel() : nullptr;
+        if (!channel)
+            return nullptr;
+        chooseFirstInput(channel);
+        channel->valueByName(QStringLiteral("Record"))->setValue(1.0);
+        return track;
+    }
+
+    // Record, Play (or Play, Record), a while of audio, Stop: as the
+    // transport's buttons do.
+    void recordATake(ZuAudioTrackChannel* channel, bool playFirst = false)
+    {
+        QStringList presses{QStringLiteral("Record"), QStringLiteral("Play")};
+        if (playFirst)
+            std::swap(presses[0], presses[1]);
+        for (const QString& press : presses)
+            transport()->valueByName(press)->setValue(1.0);
         if (GetParam() == Driver::Manual) {
             const int blocks = int(kTakeSeconds * m_rig->system()->sampleRate()) / m_rig->blockFrames() + 1;
             ASSERT_TRUE(m_rig->pump(blocks));
@@ -147,13 +165,10 @@ protected:
 
 TEST_P(RecordingTest, ArmedTrackRecordPlayStopLeavesAClipItsFileAndOneUndoPoint)
 {
-    ZuMediaTrack* track = addTrackWithThePlusButton();
+    ZuMediaTrack* track = addArmedTrack();
     ASSERT_NE(track, nullptr);
     ZuAudioTrackChannel* channel = track->audioTrackChannel();
-    ASSERT_NE(channel, nullptr);
-    chooseFirstInput(channel);
     EXPECT_EQ(channel->valueByName(QStringLiteral("Input"))->value(), 1.0);
-    channel->valueByName(QStringLiteral("Record"))->setValue(1.0);
     const QStringList pointsBefore = m_project->undoPointNames();
     const int indexBefore = m_project->undoIndex();
 
@@ -176,6 +191,19 @@ TEST_P(RecordingTest, ArmedTrackRecordPlayStopLeavesAClipItsFileAndOneUndoPoint)
     take->release();
     EXPECT_EQ(m_project->undoPointNames(), pointsBefore + QStringList{QStringLiteral("Record clip ") + clip->nodeName()});
     EXPECT_EQ(m_project->undoIndex(), indexBefore + 1);
+}
+
+// Recording switched on while the transport already plays starts the take
+// there.
+TEST_P(RecordingTest, PlayThenRecordAlsoLeavesAClip)
+{
+    ZuMediaTrack* track = addArmedTrack();
+    ASSERT_NE(track, nullptr);
+    const QStringList pointsBefore = m_project->undoPointNames();
+    recordATake(track->audioTrackChannel(), true);
+    ASSERT_EQ(track->clips().size(), 1);
+    EXPECT_TRUE(QFileInfo(track->clips().first()->absoluteMediaFilePath()).isFile());
+    EXPECT_EQ(m_project->undoPointNames().size(), pointsBefore.size() + 1);
 }
 
 // No input chosen: the transport records, the track does not, and the

@@ -65,10 +65,10 @@ Slot reserved(int slot, const std::string& landsAt)
     return {slot, landsAt, [slot](void* object) { call(object, slot); }};
 }
 
-void expectSlots(void* object, const std::vector<Slot>& slots, const MoxTestLog& log)
+void expectSlots(void* object, const std::vector<Slot>& table, const MoxTestLog& log)
 {
     ASSERT_NE(object, nullptr);
-    for (const Slot& slot : slots) {
+    for (const Slot& slot : table) {
         SCOPED_TRACE("slot " + std::to_string(slot.slot) + ", " + slot.landsAt);
         const int mark = log.mark();
         slot.invoke(object);
