@@ -10,7 +10,7 @@
 #include "framework/zumox3updatehandler.h"
 #include "framework/zuqappobject.h"
 #include "framework/zusettingsstore.h"
-#include "host/zumox3hostaccess.h"
+#include "host/access/zumox3hostaccess.h"
 
 #include <QList>
 #include <QSettings>

@@ -5,8 +5,8 @@
 #include "entry/zuentryusers.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zuresourcebundle.h"
-#include "host/hostname.h"
-#include "host/zumox3componentinstance.h"
+#include "host/component/hostname.h"
+#include "host/component/zumox3componentinstance.h"
 
 void ZuGenericPlugInterface::init()
 {

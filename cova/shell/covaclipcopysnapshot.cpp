@@ -1,9 +1,9 @@
 #include "cova/shell/covaclipcopysnapshot.h"
 
 #include "cloud/zulocalpath.h"
-#include "host/izuhostmedia.h"
-#include "host/izuhostproject.h"
-#include "host/zumox3hostmidipart.h"
+#include "host/media/izuhostmedia.h"
+#include "host/project/izuhostproject.h"
+#include "host/media/zumox3hostmidipart.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"

@@ -1,6 +1,6 @@
 #include "cova/shell/covaextensionmenuclient.h"
 
-#include "host/zuhostmenuitem.h"
+#include "host/component/zuhostmenuitem.h"
 
 namespace {
 constexpr int kMenuTag = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/zuhostmenuclient.h"
+#include "host/component/zuhostmenuclient.h"
 
 // The one editor view the plug-in offers a host, by name; the in-host
 // process object creates it for the same name.

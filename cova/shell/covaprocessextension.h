@@ -2,8 +2,8 @@
 
 #include "cova/shell/covabaseprocess.h"
 #include "cova/shell/covaclipcopysnapshot.h"
-#include "host/izuhostprojectlistener.h"
-#include "host/izuhostprojecttask.h"
+#include "host/project/izuhostprojectlistener.h"
+#include "host/project/izuhostprojecttask.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojectpathinfo.h"
 

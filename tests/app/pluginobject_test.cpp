@@ -11,7 +11,7 @@
 #include "framework/zuapplicationbase.h"
 #include "framework/zumox3updatehandler.h"
 #include "framework/zuqappobject.h"
-#include "host/zumox3hostaccess.h"
+#include "host/access/zumox3hostaccess.h"
 
 #include <gtest/gtest.h>
 #include <QSettings>

@@ -13,14 +13,16 @@
 #include "framework/qguivalue.h"
 #include "framework/sdkbase/iaudiostream.h"
 #include "framework/sdkbase/iaudiostreamaccessor.h"
-#include "host/zumox3componentaudiostream.h"
-#include "host/zumox3componentaudiostreamaccessor.h"
-#include "host/zumox3componentinstance.h"
+#include "host/component/zumox3componentaudiostream.h"
+#include "host/component/zumox3componentaudiostreamaccessor.h"
+#include "host/component/zumox3componentinstance.h"
 #include "plugins/host/allocationcounter.h"
 #include "simhost/simaudiostreamservice.h"
+#include "simhost/simtransport.h"
 #include "support/testwait.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <thread>
@@ -252,6 +254,43 @@ TEST_F(StreamTest, TheTransportStartsAndStopsTheHostsPullingOnce)
               (QStringList{QStringLiteral("host audio streams IHostAudioStreamService.startPulling stream 0 -1 0"),
                            QStringLiteral("host audio streams IHostAudioStreamService.stopPulling")}));
     EXPECT_EQ(service->pull(128), SimHost::SimAudioStreamService::kNoStream);
+}
+
+// The host pulls while either transport runs: a stop of one leaves the
+// pulling to the other, the last stop ends it.
+TEST_F(StreamTest, TheHostPullsWhileEitherTransportRuns)
+{
+    ZuTransport* transport = ZuTransport::instance();
+    SimHost::SimTransport* hostTransport = m_host->transport();
+    SimHost::SimAudioStreamService* service = m_host->audioStreamService();
+    const IAudioStream* stream = m_stream;
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        bool pulled;
+    };
+    const std::vector<Step> steps = {
+        {"host starts", [&] { hostTransport->start(); }, true},
+        {"module starts", [&] { transport->start(0); }, true},
+        {"host stops", [&] { hostTransport->stop(); }, true},
+        {"module stops", [&] { transport->stop(); }, false},
+        {"module starts again", [&] { transport->start(0); }, true},
+        {"host starts and stops", [&] { hostTransport->start(); hostTransport->stop(); }, true},
+        {"module stops again", [&] { transport->stop(); }, false},
+        {"host stops while stopped", [&] { hostTransport->stop(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(service->stream() == stream, step.pulled);
+    }
+
+    // After terminate the host's transport reaches nothing.
+    terminate();
+    hostTransport->start();
+    EXPECT_EQ(service->stream(), nullptr);
+    hostTransport->stop();
 }
 
 TEST_F(StreamTest, DroppingAReaderStopsTheTransportWithoutCallingTheHostBack)

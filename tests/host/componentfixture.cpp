@@ -4,7 +4,7 @@
 #include "app/zustartuphooks.h"
 #include "framework/zuresourcebundle.h"
 #include "framework/zuapplicationbase.h"
-#include "host/zumox3componentinstance.h"
+#include "host/component/zumox3componentinstance.h"
 
 void ComponentFixture::SetUp()
 {

@@ -11,11 +11,11 @@
 #include "framework/qguivalue.h"
 #include "framework/sdkbase/ihostwindow.h"
 #include "framework/zumox3window.h"
-#include "host/zumox3componentaudiostream.h"
-#include "host/zumox3componentcontroller.h"
-#include "host/zumox3componentinstance.h"
-#include "host/zumox3hostaccess.h"
-#include "host/zumox3hostvalue.h"
+#include "host/component/zumox3componentaudiostream.h"
+#include "host/component/zumox3componentcontroller.h"
+#include "host/component/zumox3componentinstance.h"
+#include "host/access/zumox3hostaccess.h"
+#include "host/access/zumox3hostvalue.h"
 #include "simhost/simcommands.h"
 #include "simhost/simdevicemanager.h"
 #include "simhost/simproject.h"
@@ -76,6 +76,7 @@ const QStringList kInitialiseCalls = {
     "host updateHandler FUnknown.queryInterface IUpdateHandler",
     "host updateHandler IUpdateHandler.registerDependent",
     "host gotoNextMarker FUnknown.queryInterface FUnknown",
+    "host transport IHostTransportState.addTransportSlave",
     "host context FUnknown.queryInterface IHostServices",
     "host context FUnknown.queryInterface IHostServices",
     "host context IHostServices.getService IHostProjectManager",
@@ -129,6 +130,7 @@ const QStringList kInitialiseCalls = {
 // The marker values let go of their nodes, the instance unhooks itself, and
 // the root's last connection goes: the song's mirror writes its session.
 const QStringList kTerminateCalls = {
+    "host transport IHostTransportState.removeTransportSlave",
     "host context IHostServices.getService IUpdateHandler",
     "host updateHandler FUnknown.queryInterface IUpdateHandler",
     "host updateHandler IUpdateHandler.unregisterDependent",

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/izudevicelistener.h"
-#include "host/izuhostdevicelistener.h"
-#include "host/izuhostpluginslistener.h"
+#include "host/devices/izudevicelistener.h"
+#include "host/devices/izuhostdevicelistener.h"
+#include "host/access/izuhostpluginslistener.h"
 #include "trackfixture.h"
 
 #include <QStringList>

@@ -3,9 +3,9 @@
 
 #include "framework/sdkbase/ihostservices.h"
 #include "host/hostapi/ihostvalue.h"
-#include "host/izudevice.h"
-#include "host/zumox3device.h"
-#include "host/zumox3hostaccess.h"
+#include "host/devices/izudevice.h"
+#include "host/devices/zumox3device.h"
+#include "host/access/zumox3hostaccess.h"
 #include "simhost/simhost.h"
 #include "simhost/simmixer.h"
 #include "simhost/simmixerchannel.h"

@@ -1,10 +1,10 @@
 // The host-independent adapter bases: listener and media lists, the media
 // project an adapter holds, and the menu entries that open views.
-#include "host/zuhostaccess.h"
-#include "host/zuhostmediapool.h"
-#include "host/zuhostmediaprojectadapter.h"
-#include "host/zuhostmenuclient.h"
-#include "host/zuhostmenuitem.h"
+#include "host/access/zuhostaccess.h"
+#include "host/media/zuhostmediapool.h"
+#include "host/access/zuhostmediaprojectadapter.h"
+#include "host/component/zuhostmenuclient.h"
+#include "host/component/zuhostmenuitem.h"
 #include "media/zumediaproject.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "devicefixture.h"
 
 #include "host/hostapi/ihostvalue.h"
-#include "host/zumox3device.h"
-#include "host/zumox3hostdeviceserver.h"
+#include "host/devices/zumox3device.h"
+#include "host/devices/zumox3hostdeviceserver.h"
 #include "simhost/simhost.h"
 #include "simhost/simmixer.h"
 #include "simhost/simmixerchannel.h"

@@ -2,8 +2,8 @@
 
 #include "stubtrack.h"
 
-#include "host/zumox3hostproject.h"
-#include "host/zumox3hostprojectedit.h"
+#include "host/project/zumox3hostproject.h"
+#include "host/media/zumox3hostprojectedit.h"
 #include "simhost/simhost.h"
 #include "simhost/simnode.h"
 #include "simhost/simproject.h"

@@ -6,7 +6,7 @@
 #include "framework/sdkbase/iupdatehandler.h"
 #include "framework/zumox3ihostfactory.h"
 #include "host/hostapi/ihostobject.h"
-#include "host/zumox3hostprojectdependentnode.h"
+#include "host/project/zumox3hostprojectdependentnode.h"
 #include "simhost/simhost.h"
 #include "simhost/simnode.h"
 

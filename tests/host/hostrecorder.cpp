@@ -1,7 +1,7 @@
 #include "hostrecorder.h"
 
-#include "host/izuhostproject.h"
-#include "host/izuhosttrack.h"
+#include "host/project/izuhostproject.h"
+#include "host/project/izuhosttrack.h"
 
 bool HostRecorder::canCloseProject()
 {

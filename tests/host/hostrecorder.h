@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/izuhostprojectlistener.h"
-#include "host/izuhostprojecttask.h"
+#include "host/project/izuhostprojectlistener.h"
+#include "host/project/izuhostprojecttask.h"
 
 #include <QString>
 #include <QStringList>

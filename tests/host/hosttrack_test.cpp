@@ -8,10 +8,10 @@
 #include "framework/sdkbase/attributeaccess.h"
 #include "framework/sdkbase/ihostservices.h"
 #include "host/hostapi/ihosttrackswitch.h"
-#include "host/izuhostvalue.h"
-#include "host/zumox3hostcolor.h"
-#include "host/zumox3hostfoldertrack.h"
-#include "host/zumox3hostmiditrack.h"
+#include "host/access/izuhostvalue.h"
+#include "host/access/zumox3hostcolor.h"
+#include "host/project/zumox3hostfoldertrack.h"
+#include "host/project/zumox3hostmiditrack.h"
 #include "simhost/simchannel.h"
 #include "simhost/simhost.h"
 #include "simhost/simproject.h"
@@ -79,9 +79,12 @@ TEST_F(HostTrackTest, ADeletedChannelUnbindsUntilTheNextUpdate)
 {
     SimHost::SimTrack* host = nullptr;
     ZuMox3HostTrack* track = mirrored("audio", "Bass", &host);
+    TrackRecorder listener;
+    track->addTrackListener(&listener);
     m_host->deleteChannel(host);
     for (const char* name : {"name", "volume", "record"})
         EXPECT_EQ(track->findValue(name), nullptr) << name;
+    EXPECT_EQ(listener.log, QStringList{"valuesChanged"});
     track->updateFromHost();
     EXPECT_EQ(track->findValue("name"), nullptr) << "no channel to bind";
 
@@ -89,6 +92,9 @@ TEST_F(HostTrackTest, ADeletedChannelUnbindsUntilTheNextUpdate)
     track->updateFromHost();
     EXPECT_NE(track->findValue("name"), nullptr);
     EXPECT_NE(track->findValue("mute"), nullptr);
+    track->updateFromHost();
+    EXPECT_EQ(listener.log, (QStringList{"valuesChanged", "valuesChanged"})) << "told once per change";
+    track->removeTrackListener(&listener);
 }
 
 TEST_F(HostTrackTest, InsertEffectsAreChosenByTheirText)

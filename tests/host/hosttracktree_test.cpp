@@ -6,8 +6,8 @@
 #include "trackfixture.h"
 
 #include "host/hostapi/ihostaudiotracksetup.h"
-#include "host/izuhostprojectedit.h"
-#include "host/zumox3hostfoldertrack.h"
+#include "host/media/izuhostprojectedit.h"
+#include "host/project/zumox3hostfoldertrack.h"
 #include "simhost/simhost.h"
 #include "simhost/simproject.h"
 #include "simhost/simprojectedit.h"

@@ -6,7 +6,7 @@
 #include "framework/sdkbase/ihostservices.h"
 #include "framework/zumox3updatehandler.h"
 #include "host/hostapi/ihosttransport.h"
-#include "host/zumox3hosttransportdevice.h"
+#include "host/devices/zumox3hosttransportdevice.h"
 #include "simhost/simhost.h"
 #include "simhost/simtransport.h"
 

@@ -2,7 +2,7 @@
 // messages and detaching.
 
 #include "host/hostapi/ihostvalue.h"
-#include "host/zumox3hostvalue.h"
+#include "host/access/zumox3hostvalue.h"
 #include "simhost/simhost.h"
 #include "simhost/simnode.h"
 #include "simhost/simupdatehandler.h"

@@ -7,14 +7,14 @@
 #include "audio/zuaudiotrackchannel.h"
 #include "framework/qguivalue.h"
 #include "framework/zumox3ihostfactory.h"
-#include "host/izuhostplugin.h"
-#include "host/zumox3hostaccess.h"
-#include "host/zumox3hostaudioevent.h"
-#include "host/zumox3hostmediaprojectadapter.h"
-#include "host/zumox3hostmidipart.h"
-#include "host/zumox3hostprojectadapter.h"
-#include "host/zumox3hostmediatrackadapter.h"
-#include "host/zumox3hosttrack.h"
+#include "host/access/izuhostplugin.h"
+#include "host/access/zumox3hostaccess.h"
+#include "host/media/zumox3hostaudioevent.h"
+#include "host/media/zumox3hostmediaprojectadapter.h"
+#include "host/media/zumox3hostmidipart.h"
+#include "host/media/zumox3hostprojectadapter.h"
+#include "host/media/zumox3hostmediatrackadapter.h"
+#include "host/project/zumox3hosttrack.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
@@ -210,6 +210,111 @@ TEST_F(MediaProjectAdapterTest, HostChangesBecomeNamedMediaChanges)
         EXPECT_EQ(undoSince(again), QStringList());
     }
     EXPECT_EQ(m_adapter->trackAdapterCount(), 4);
+}
+
+// The host replaces a track's mixer channel: the adapter lets go of the old
+// values, takes the new channel's over and follows them from then on,
+// without undo points (channel values are no structural change).
+TEST_F(MediaProjectAdapterTest, ValuesOfAReplacedChannelStillReachTheMediaTrack)
+{
+    m_adapter->refreshFromHost();
+    ZuMediaTrack* bass = mediaTrackOf(m_bassHost);
+    ASSERT_NE(bass, nullptr);
+    setParameter(m_bassHost, "mute", 1.0);
+    deliver();
+    ASSERT_EQ(channelValue(bass, "Mute")->value(), 1.0);
+
+    const int mark = undoMark();
+    m_host->replaceChannel(m_bassHost);
+    EXPECT_EQ(mirrorOf(m_bassHost)->findValue("mute"), nullptr) << "the old channel's values are gone";
+    deliver();
+    ASSERT_NE(mirrorOf(m_bassHost)->findValue("mute"), nullptr) << "bound to the new channel";
+    EXPECT_EQ(channelValue(bass, "Mute")->value(), 0.0) << "the new channel's state taken over";
+
+    struct Row
+    {
+        const char* parameter;
+        const char* channelValue;
+        double value;
+    };
+    const Row rows[] = {
+        {"mute", "Mute", 1.0},
+        {"solo", "Solo", 1.0},
+        {"recordEnable", "Record", 1.0},
+        {"volume", "Volume", 0.5},
+        {"mute", "Mute", 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.parameter);
+        setParameter(m_bassHost, row.parameter, row.value);
+        deliver();
+        EXPECT_EQ(channelValue(bass, row.channelValue)->value(), row.value);
+    }
+    EXPECT_EQ(undoSince(mark), QStringList());
+
+    // A channel taken away for good leaves the values where they were.
+    m_host->deleteChannel(m_bassHost);
+    deliver();
+    EXPECT_EQ(channelValue(bass, "Volume")->value(), 0.5);
+}
+
+// Undo and redo rebuild the media tracks: the track adapters follow the
+// ones the project holds now, so later takes and mixer edits still arrive.
+// What the undo took back stays taken back.
+TEST_F(MediaProjectAdapterTest, HostEditsReachTheMediaTracksAnUndoRestored)
+{
+    m_adapter->refreshFromHost();
+    addEvent("Take 1", clip(file("take1.wav")), 1.0, 3.0);
+    deliver();
+    ASSERT_EQ(mediaTrackOf(m_bassHost)->clips().size(), 1);
+
+    struct Row
+    {
+        const char* step;
+        std::function<void()> act;
+        int clips;
+    };
+    const Row rows[] = {
+        {"undo", [&] { m_media->undo(); }, 0},
+        {"redo", [&] { m_media->redo(); }, 1},
+        {"undo again", [&] { m_media->undo(); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        row.act();
+        ZuMediaTrack* bass = mediaTrackOf(m_bassHost);
+        ASSERT_NE(bass, nullptr);
+        EXPECT_EQ(bass->clips().size(), row.clips);
+        EXPECT_EQ(m_adapter->trackAdapter(mirrorOf(m_bassHost))->mediaTrack(), bass);
+    }
+
+    addEvent("Take 2", clip(file("take2.wav")), 4.0, 6.0);
+    setParameter(m_bassHost, "mute", 1.0);
+    deliver();
+    ZuMediaTrack* bass = mediaTrackOf(m_bassHost);
+    ASSERT_EQ(bass->clips().size(), 1) << "the undone take stays undone";
+    EXPECT_EQ(bass->clips().first()->time(), 4.0);
+    EXPECT_TRUE(bass->clips().first()->mediaFile().endsWith("take2.wav"));
+    EXPECT_EQ(channelValue(bass, "Mute")->value(), 1.0);
+    EXPECT_EQ(m_media->undoPointNames().value(m_media->undoIndex()), "Added MIDI Clip");
+
+    // An undo that drops a track the host still has: the host's next change
+    // of its tracks makes the media track anew, and a new adapter takes the
+    // host's media in.
+    SimHost::SimTrack* seq = add("midi", "Seq");
+    deliver();
+    ASSERT_NE(mediaTrackOf(seq), nullptr);
+    m_media->undo();
+    m_media->undo();
+    EXPECT_EQ(mediaTrackOf(seq), nullptr);
+    EXPECT_EQ(m_adapter->trackAdapter(mirrorOf(seq))->mediaTrack(), nullptr);
+    m_host->addPart(arrangement()->contextOf(seq), "Riff", 0.5, 1.5);
+    mirrorOf(seq)->updateFromHost();
+    add("audio", "Keys");
+    deliver();
+    ASSERT_NE(mediaTrackOf(seq), nullptr);
+    EXPECT_EQ(m_adapter->trackAdapter(mirrorOf(seq))->mediaTrack(), mediaTrackOf(seq));
+    EXPECT_EQ(mediaTrackOf(seq)->clips().size(), 1);
 }
 
 TEST_F(MediaProjectAdapterTest, CollaboratorsTracksKeepEverythingAndFoldersFollowNothing)

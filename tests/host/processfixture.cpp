@@ -6,13 +6,14 @@
 #include "cloudstore.h"
 #include "cova/shell/covaprocessextension.h"
 #include "framework/zusettingsstore.h"
-#include "host/zumox3componentinstance.h"
-#include "host/zumox3hostaccess.h"
-#include "host/zumox3hostproject.h"
+#include "host/component/zumox3componentinstance.h"
+#include "host/access/zumox3hostaccess.h"
+#include "host/project/zumox3hostproject.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
+#include "simhost/simattributelist.h"
 #include "simhost/simproject.h"
 #include "simhost/simprojectmanager.h"
 #include "support/cloudsession.h"
@@ -28,6 +29,9 @@ using orvanta::test::CloudSession;
 namespace {
 
 constexpr int kSeededFileBytes = 4096;
+// Where a host project keeps the module's session (the module's own format).
+const char kSessionSection[] = "ZuMox3HostProjectAttributesName_Orvanta";
+const char kSessionKey[] = "ProjectSession";
 
 } // namespace
 
@@ -69,7 +73,7 @@ ZuMox3HostProject* ProcessFixture::mirror(SimHost::SimProject* project)
     return access && project ? access->mirrorOf(project->document()) : nullptr;
 }
 
-SimHost::SimProject* ProcessFixture::openSavedProject(const QString& name)
+SimHost::SimProject* ProcessFixture::openSavedProject(const QString& name, quint64 session)
 {
     const QString folder = m_dir.filePath(name);
     QDir().mkpath(folder);
@@ -79,6 +83,16 @@ SimHost::SimProject* ProcessFixture::openSavedProject(const QString& name)
     SimHost::SimProject* project = m_host->projectManager()->open(name, file);
     project->setFolder(folder);
     project->setSaved(true);
+    if (session != 0) {
+        auto* section = new SimHost::SimAttributeList(&m_host->log());
+        Tarvik::FVariant id;
+        id.setInt(std::int64_t(session));
+        section->store(kSessionKey, id);
+        Tarvik::FVariant value;
+        value.setObject(section);
+        project->attributes()->store(kSessionSection, value);
+        section->release();
+    }
     return project;
 }
 

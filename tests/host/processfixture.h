@@ -28,8 +28,10 @@ protected:
     ZuMediaProjectClient* client() const;
     // The mirror of a host project, null before the instance connected.
     static ZuMox3HostProject* mirror(SimHost::SimProject* project);
-    // A host project with a file and a folder of its own in the temporary folder.
-    SimHost::SimProject* openSavedProject(const QString& name);
+    // A host project with a file and a folder of its own in the temporary
+    // folder; with a session, its saved data binds it to that cloud project,
+    // as a host project saved in an earlier session does.
+    SimHost::SimProject* openSavedProject(const QString& name, quint64 session = 0);
     bool logIn(const QString& name);
     // The seeded project's id and its record among the client's cloud projects.
     static qint64 seededProjectId();

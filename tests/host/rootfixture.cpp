@@ -1,7 +1,7 @@
 #include "rootfixture.h"
 
 #include "framework/sdkbase/ihostservices.h"
-#include "host/zumox3hostaccess.h"
+#include "host/access/zumox3hostaccess.h"
 #include "simhost/simhost.h"
 #include "simhost/simmixer.h"
 #include "simhost/simprojectmanager.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "host/hostinterface.h"
-#include "host/izuhostmedia.h"
-#include "host/zuhostcounted.h"
-#include "host/zumox3hosttrack.h"
+#include "host/access/hostinterface.h"
+#include "host/media/izuhostmedia.h"
+#include "host/access/zuhostcounted.h"
+#include "host/project/zumox3hosttrack.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "framework/sdkbase/attributeaccess.h"
 #include "framework/zumox3ihostfactory.h"
-#include "host/izuhostmedia.h"
-#include "host/izumox3hosttrack.h"
-#include "host/zumox3hosttrack.h"
+#include "host/media/izuhostmedia.h"
+#include "host/project/izumox3hosttrack.h"
+#include "host/project/zumox3hosttrack.h"
 #include "simhost/simhost.h"
 #include "simhost/simproject.h"
 #include "simhost/simtrack.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/izuhosttracklistener.h"
-#include "host/zumox3hostproject.h"
+#include "host/project/izuhosttracklistener.h"
+#include "host/project/zumox3hostproject.h"
 
 #include <QStringList>
 
@@ -60,6 +60,7 @@ public:
     }
     void colorChanged() override { log << "colorChanged"; }
     void nameChanged() override { log << "nameChanged"; }
+    void valuesChanged() override { log << "valuesChanged"; }
 
     QStringList log;
 };

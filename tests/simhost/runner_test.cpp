@@ -32,8 +32,8 @@ TEST(SimHostRunner, AnInstanceInitialisesAndTerminatesThroughTheModule)
     const QStringList lines =
         QString::fromLocal8Bit(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     const QStringList steps = lines.filter(QRegularExpression(QStringLiteral("^[a-z]+=")));
-    // No template was registered, so the host has no window to open.
-    EXPECT_EQ(steps, (QStringList{"qapp=1", "initialize=0", "view=0", "terminate=0", "live=0"}));
+    // The module registered no template: the host's own window shows the view.
+    EXPECT_EQ(steps, (QStringList{"qapp=1", "initialize=0", "view=1", "terminate=0", "live=0"}));
     const QStringList log = lines.filter(QStringLiteral("log: "));
     EXPECT_TRUE(log.contains(QStringLiteral("log: host projects IHostProjectManager.addProjectNotification")));
     EXPECT_TRUE(log.contains(QStringLiteral("log: host projects IHostProjectManager.removeProjectNotification")));
@@ -58,6 +58,34 @@ TEST(SimHostRunner, APullBeforeTheModuleAsksReadsNothingAndTerminateEndsThePulli
                                     "log: host audio streams IHostAudioStreamService.stopPulling"}));
 }
 
+// A host's session through the three exports: a component initialised, a
+// project with tracks that the module mirrors, the module's audio pulled on
+// a host thread while the host plays, the editor view opened and closed,
+// and everything let go.
+TEST(SimHostRunner, AHostSessionRunsThroughTheExports)
+{
+    QProcess host;
+    host.start(ORVANTA_STANDIN_HOST,
+               {QStringLiteral("--library=" ORVANTA_MODULE), "init", "create", "initialize",
+                "project:song:audio,midi,instrument,folder", "mirrored", "play:256:200", "view:EditorCovaView",
+                "run:50", "close", "closeproject", "terminate", "release", "exit", "live"});
+    ASSERT_TRUE(host.waitForFinished(kHostMs));
+    ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromLocal8Bit(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList steps = lines.filter(QRegularExpression(QStringLiteral("^[a-z]+=")));
+    steps.replaceInStrings(QRegularExpression(QStringLiteral("^ticks=\\d+$")), QStringLiteral("ticks"));
+    // How many blocks the host read depends on the machine; that it read
+    // some, and none failed, does not.
+    const QRegularExpression played(QStringLiteral("^play=[1-9]\\d* failures=0$"));
+    ASSERT_EQ(steps.size(), 11) << steps.join(' ').toStdString();
+    EXPECT_TRUE(played.match(steps.at(4)).hasMatch()) << steps.at(4).toStdString();
+    steps.removeAt(4);
+    EXPECT_EQ(steps, (QStringList{"qapp=1", "initialize=0", "project=4", "mirrored=4", "view=1", "ticks", "closed=1",
+                                  "closeproject=1", "terminate=0", "live=0"}));
+    EXPECT_EQ(lines.last(), QStringLiteral("done"));
+}
+
 TEST(SimHostRunner, UsageNamesTheNewSteps)
 {
     QProcess host;
@@ -69,6 +97,9 @@ TEST(SimHostRunner, UsageNamesTheNewSteps)
     EXPECT_TRUE(usage.contains("  initialize  ")) << usage.toStdString();
     EXPECT_TRUE(usage.contains("  view:<name> ")) << usage.toStdString();
     EXPECT_TRUE(usage.contains("  pull:<frames> ")) << usage.toStdString();
+    for (const char* step : {"  project:<name>", "  mirrored  ", "  play:<frames>:<ms>  ", "  close  ",
+                             "  closeproject  "})
+        EXPECT_TRUE(usage.contains(step)) << step;
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <functional>
 
 namespace SimHost {
 
@@ -310,6 +311,14 @@ void SimHost::edit(SimNode* node, std::int32_t code, std::int32_t message)
 int SimHost::flush()
 {
     const int delivered = m_updateHandler->flush();
+    // The module reads the arrangement while the pending codes still show
+    // what changed.
+    const QVector<SimProject*> arranged = m_arranged;
+    m_arranged.clear();
+    for (SimProject* project : arranged) {
+        if (m_projectManager->projects().contains(project))
+            m_projectManager->edited(project);
+    }
     for (SimNode* node : m_edited) {
         node->setChangeCode(0);
         node->release();
@@ -318,15 +327,41 @@ int SimHost::flush()
     return delivered;
 }
 
+SimProject* SimHost::projectOf(SimNode* node) const
+{
+    std::function<bool(SimNode*)> holds = [&](SimNode* parent) {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            SimNode* child = parent->childAt(i);
+            if (child == node || holds(child))
+                return true;
+        }
+        return false;
+    };
+    for (SimProject* project : m_projectManager->projects()) {
+        if (project->arrangement() == node || holds(project->arrangement()))
+            return project;
+    }
+    return nullptr;
+}
+
+void SimHost::arranged(SimNode* node)
+{
+    SimProject* project = node ? projectOf(node) : nullptr;
+    if (project && !m_arranged.contains(project))
+        m_arranged.append(project);
+}
+
 SimTrack* SimHost::addTrack(SimNode* parent, const QByteArray& type, const QString& title)
 {
     auto* track = new SimTrack(&m_log, type, title);
     parent->addChild(track);
+    arranged(parent);
     return track;
 }
 
 void SimHost::removeTrack(SimNode* parent, SimNode* track)
 {
+    arranged(parent);
     if (parent->takeChild(track))
         track->release();
 }
@@ -335,18 +370,21 @@ void SimHost::moveTrack(SimNode* from, SimNode* track, SimNode* to)
 {
     if (from->takeChild(track))
         to->addChild(track);
+    arranged(to);
 }
 
 SimTrack* SimHost::copyTrack(SimNode* parent, SimTrack* track, const QString& title)
 {
     SimTrack* made = track->copy(title);
     parent->insertChild(parent->indexOf(track) + 1, made);
+    arranged(parent);
     return made;
 }
 
 void SimHost::rename(SimTrack* track, const QString& title)
 {
     track->setTitle(title);
+    arranged(track);
     SimNode* name = track->mixerChannel() ? track->mixerChannel()->parameterNode("name") : nullptr;
     if (!name)
         return;
@@ -358,6 +396,7 @@ void SimHost::recolour(SimTrack* track, Tarvik::FUnknown* context, std::uint32_t
 {
     track->setColorIn(context, color);
     edit(track, kColorChange);
+    arranged(track);
 }
 
 void SimHost::setParameter(SimNode* parameter, double value)
@@ -374,6 +413,13 @@ void SimHost::deleteChannel(SimTrack* track)
     m_updateHandler->tell(channel->unknown(), kWillDestroyMessage);
     m_updateHandler->tell(channel->unknown(), kDestroyedMessage);
     channel->release();
+    arranged(track);
+}
+
+SimChannel* SimHost::replaceChannel(SimTrack* track)
+{
+    deleteChannel(track);
+    return track->renewChannel();
 }
 
 SimEvent* SimHost::addEvent(SimEvent* context, const QString& title, SimClip* clip, double start, double end)
@@ -383,6 +429,7 @@ SimEvent* SimHost::addEvent(SimEvent* context, const QString& title, SimClip* cl
     event->setHostClip(clip);
     context->addChild(event);
     edit(context->track(), kEventsChanged);
+    arranged(context->track());
     return event;
 }
 
@@ -391,6 +438,7 @@ SimEvent* SimHost::copyEvent(SimEvent* context, SimEvent* event, const QString& 
     SimEvent* made = event->copy(title);
     context->insertChild(context->indexOf(event) + 1, made);
     edit(context->track(), kEventsChanged);
+    arranged(context->track());
     return made;
 }
 
@@ -400,6 +448,7 @@ void SimHost::removeEvent(SimEvent* context, SimEvent* event)
         return;
     event->release();
     edit(context->track(), kEventsChanged);
+    arranged(context->track());
 }
 
 SimEvent* SimHost::addPart(SimEvent* context, const QString& title, double start, double end)
@@ -408,6 +457,7 @@ SimEvent* SimHost::addPart(SimEvent* context, const QString& title, double start
     part->setTiming(start, end);
     context->addChild(part);
     edit(context->track(), kEventsChanged);
+    arranged(context->track());
     return part;
 }
 

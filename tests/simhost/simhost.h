@@ -13,6 +13,7 @@
 namespace SimHost {
 
 class SimAudioStreamService;
+class SimChannel;
 class SimClip;
 class SimCommands;
 class SimDeviceManager;
@@ -22,6 +23,7 @@ class SimNote;
 class SimLocale;
 class SimNode;
 class SimObjectTree;
+class SimProject;
 class SimProjectEdit;
 class SimProjectManager;
 class SimTrack;
@@ -83,8 +85,9 @@ public:
     // The test's edit of a host object: adds the code to its pending change
     // code and queues the message for its dependents.
     void edit(SimNode* node, std::int32_t code, std::int32_t message = kEditMessage);
-    // Delivers what is queued, then clears the pending codes of the edited
-    // objects; answers how many messages went out.
+    // Delivers what is queued, then tells the edit hooks of every project
+    // whose arrangement the user edited (once per project), then clears the
+    // pending codes of the edited objects; answers how many messages went out.
     int flush();
     // What is still live or registered beyond the host's own objects; empty
     // when clean.
@@ -93,7 +96,8 @@ public:
     int liveBeyondOwn() const;
 
     // The user's edits of an arrangement (parent: the project's arrangement
-    // or a folder). Tracks are held by their parent.
+    // or a folder). Tracks are held by their parent. Each marks the project
+    // edited, so the next flush tells its edit hooks.
     SimTrack* addTrack(SimNode* parent, const QByteArray& type, const QString& title);
     void removeTrack(SimNode* parent, SimNode* track);
     // Appends the track to the other parent.
@@ -108,6 +112,8 @@ public:
     void setParameter(SimNode* parameter, double value);
     // Takes the track's channel away, telling its dependents 3 then 2 at once.
     void deleteChannel(SimTrack* track);
+    // The track's channel deleted as above and a new one made in its place.
+    SimChannel* replaceChannel(SimTrack* track);
 
     // The user's edits of events and parts in a track context (the
     // arrangement's contextOf a track); each gives the track the pending
@@ -138,6 +144,10 @@ private:
     // The host's File menu: "New" opens an unsaved project, "Save" stores
     // the active one under its path or the save path.
     Tarvik::tresult runCommand(const QString& category, const QString& name);
+    // The open project whose arrangement holds the node, or null.
+    SimProject* projectOf(SimNode* node) const;
+    // Marks the project of the node edited for the next flush.
+    void arranged(SimNode* node);
 
     SimLog m_log;
     Context* m_context = nullptr;
@@ -156,6 +166,9 @@ private:
     QString m_savePath;
     // Edited objects, held until the flush clears their codes.
     QVector<SimNode*> m_edited;
+    // Projects whose arrangement was edited since the last flush; one closed
+    // meanwhile is skipped.
+    QVector<SimProject*> m_arranged;
 };
 
 } // namespace SimHost

@@ -80,6 +80,11 @@ void SimTransport::tick()
     tellSlaves(&Tarvik::ITransportSlave::transportIdle);
 }
 
+void SimTransport::start()
+{
+    tellSlaves(&Tarvik::ITransportSlave::transportStarted);
+}
+
 void SimTransport::stop()
 {
     tellSlaves(&Tarvik::ITransportSlave::transportStopped);

@@ -67,6 +67,8 @@ public:
     // The host's idle timer: each registered slave's idle operation, in
     // registration order.
     void tick();
+    // The user starts the transport: each slave's transportStarted.
+    void start();
     // The user stops the transport: each slave's transportStopped.
     void stop();
     int slaveCount() const { return m_slaves.size(); }

@@ -46,6 +46,8 @@ public:
     QString viewName() const { return m_viewName; }
     Tarvik::IPlugView* view() const { return m_view; }
     bool isShown() const { return m_shown; }
+    // The view was attached to the parent window when shown.
+    bool isAttached() const { return m_attached; }
     bool isClosed() const { return m_closed; }
 
 private:

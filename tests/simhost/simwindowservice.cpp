@@ -44,6 +44,11 @@ Tarvik::tresult SimWindowService::registerTemplate(const char* text)
     logCall(kServiceInterface, QStringLiteral("registerTemplate"), xml);
     if (m_refusing)
         return Tarvik::kResultFalse;
+    return store(xml);
+}
+
+Tarvik::tresult SimWindowService::store(const QString& xml)
+{
     QXmlStreamReader reader(xml);
     QString name;
     Template entry;
@@ -74,6 +79,12 @@ Tarvik::tresult SimWindowService::openWindow(const char* name, Tarvik::IPlugCont
 {
     const QString windowName = QString::fromUtf8(name ? name : "");
     logCall(kServiceInterface, QStringLiteral("openWindow"), windowName);
+    return open(windowName, viewSource, window);
+}
+
+Tarvik::tresult SimWindowService::open(const QString& windowName, Tarvik::IPlugController* viewSource,
+                                       Tarvik::IHostWindow** window)
+{
     if (!window)
         return Tarvik::kInvalidArgument;
     *window = nullptr;
@@ -86,6 +97,29 @@ Tarvik::tresult SimWindowService::openWindow(const char* name, Tarvik::IPlugCont
     m_windows.append(opened);
     *window = opened;
     return Tarvik::kResultOk;
+}
+
+SimWindow* SimWindowService::openView(const QString& viewName, Tarvik::IPlugController* viewSource, int width,
+                                      int height)
+{
+    const QString windowName = viewName + QStringLiteral("Window");
+    if (!m_templates.contains(windowName)) {
+        const QString xml = QStringLiteral("<template name=\"%1\" size=\"0,0,%3,%4\" title=\"%2\" "
+                                           "style=\"panelstyle|sizable\"><view name=\"%2\" size=\"0,0,%3,%4\" "
+                                           "attach=\"all\" /></template>")
+                                .arg(windowName, viewName)
+                                .arg(width)
+                                .arg(height);
+        if (store(xml) != Tarvik::kResultOk)
+            return nullptr;
+    }
+    Tarvik::IHostWindow* window = nullptr;
+    if (open(windowName, viewSource, &window) != Tarvik::kResultOk || !window)
+        return nullptr;
+    auto* opened = static_cast<SimWindow*>(window);
+    opened->prepare();
+    opened->show(1);
+    return opened;
 }
 
 void SimWindowService::close(SimWindow* window)

@@ -38,6 +38,12 @@ public:
     Tarvik::tresult openWindow(const char* name, Tarvik::IPlugController* viewSource,
                                Tarvik::IHostWindow** window) override;
 
+    // The user opens a view in a window of the host's own: a template of the
+    // view's name is registered unless one is, the window opens with the view
+    // source, is prepared and shown. Null when it does not open. Not logged:
+    // the host's own doing.
+    SimWindow* openView(const QString& viewName, Tarvik::IPlugController* viewSource, int width, int height);
+
     // The next registrations fail.
     void setRefusing(bool refusing) { m_refusing = refusing; }
     void setParentMaker(ParentMaker maker) { m_parentMaker = std::move(maker); }
@@ -62,6 +68,8 @@ private:
     };
 
     Tarvik::tresult reserved(int slot);
+    Tarvik::tresult store(const QString& xml);
+    Tarvik::tresult open(const QString& windowName, Tarvik::IPlugController* viewSource, Tarvik::IHostWindow** window);
 
     QMap<QString, Template> m_templates;
     QStringList m_order;

@@ -7,8 +7,14 @@
 #include "framework/sdkbase/funknown.h"
 #include "platform/zunativemessage.h"
 #include "framework/sdkbase/ipluginbase.h"
+#include "host/hostapi/iplugcontroller.h"
+#include "simhost/simattributelist.h"
 #include "simhost/simaudiostreamservice.h"
 #include "simhost/simhost.h"
+#include "simhost/simproject.h"
+#include "simhost/simprojectmanager.h"
+#include "simhost/simtrack.h"
+#include "simhost/simtransport.h"
 #include "simhost/simwindow.h"
 #include "simhost/simwindowservice.h"
 
@@ -37,7 +43,17 @@ const char kOwnQtOption[] = "--own-qt";
 const char kRunStep[] = "run:";
 const char kViewStep[] = "view:";
 const char kPullStep[] = "pull:";
+const char kProjectStep[] = "project:";
+const char kPlayStep[] = "play:";
 constexpr int kExitUsage = 2;
+// The section the module keeps a track's identity in.
+const char kTrackSection[] = "ZuMox3HostTrack";
+// How long the play step waits for the first read of its thread, in steps.
+constexpr int kFirstReadMs = 10000;
+constexpr int kFirstReadPollMs = 10;
+// The size of the host's window for a view.
+constexpr int kHostWindowWidth = 1024;
+constexpr int kHostWindowHeight = 730;
 const char kUsage[] =
     "Usage: orvanta-standin-host [--library=<path>] [--own-qt] step...\n"
     "Loads liborvanta.so as a host's plug-in shell does and runs the steps in order.\n"
@@ -59,8 +75,17 @@ const char kUsage[] =
     "  live      how many simulated host objects are alive beyond the host's own (live=N)\n"
     "  initialize  initialises the oldest instance with the host's context (initialize=R)\n"
     "  terminate   terminates it after the host closed its windows (terminate=R)\n"
-    "  view:<name> opens the window <name>Window of a template the module registered, its\n"
-    "              view in a host widget (view=1), or view=0 without such a template\n"
+    "  view:<name> opens the window <name>Window in a host widget, with the instance's\n"
+    "              controller as view source (a template of the host's own unless the module\n"
+    "              registered one); view=1 when the view is attached, else view=0\n"
+    "  close     the user closes the host's windows (closed=N)\n"
+    "  project:<name>[:<type>,...]  opens a host project with a track of each type (audio,\n"
+    "              midi, instrument, folder) and reports its edits (project=<tracks>)\n"
+    "  mirrored  how many tracks of the active project carry the module's identity (mirrored=N)\n"
+    "  closeproject  the user closes the active project (closeproject=1, or 0 without one)\n"
+    "  play:<frames>:<ms>  starts the host's transport; while the module lets the host pull,\n"
+    "              a host thread reads blocks of frames for ms milliseconds of the loop; then\n"
+    "              stops (play=<reads> failures=<failed reads>; play=none when not asked)\n"
     "  pull:<frames> reads frames, on this thread, from the stream the module asked the host\n"
     "              to pull (pull=<frames read, or the read's failure>; pull=none without one)\n"
     "Prints \"done\" at the end.\n";
@@ -116,6 +141,65 @@ void pullStep(SimHost::SimHost& host, const char* frames)
     } else {
         std::printf("pull=%d\n", int(service->pull(std::int32_t(std::atoi(frames)))));
     }
+    std::fflush(stdout);
+}
+
+// Runs the host's message loop for ms milliseconds.
+void runLoop(GMainLoop* loop, int ms)
+{
+    g_timeout_add(guint(ms), quitLoop, loop);
+    g_main_loop_run(loop);
+}
+
+// Tracks below the node (folders' tracks included) whose attributes hold the
+// module's identity section.
+int mirroredTracks(SimHost::SimNode* parent)
+{
+    int count = 0;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        SimHost::SimNode* child = parent->childAt(i);
+        if (child->attributes()->keys().contains(QLatin1String(kTrackSection)))
+            ++count;
+        count += mirroredTracks(child);
+    }
+    return count;
+}
+
+// The project step: "name" or "name:type,type,...".
+int openProject(SimHost::SimHost& host, const char* argument)
+{
+    const QStringList parts = QString::fromUtf8(argument).split(QLatin1Char(':'));
+    SimHost::SimProject* project = host.projectManager()->open(parts.first());
+    const QStringList types = parts.size() > 1 ? parts.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+    int number = 0;
+    for (const QString& type : types)
+        host.addTrack(project->arrangement(), type.toUtf8(), QStringLiteral("%1 %2").arg(type).arg(++number));
+    host.flush();
+    return types.size();
+}
+
+// The play step: "frames:ms".
+void playStep(SimHost::SimHost& host, GMainLoop* loop, const char* argument)
+{
+    const QStringList parts = QString::fromUtf8(argument).split(QLatin1Char(':'));
+    const int frames = parts.value(0).toInt();
+    const int ms = parts.value(1).toInt();
+    SimHost::SimAudioStreamService* service = host.audioStreamService();
+    host.transport()->start();
+    if (!service->startThread(std::int32_t(frames))) {
+        host.transport()->stop();
+        std::printf("play=none\n");
+        std::fflush(stdout);
+        return;
+    }
+    for (int waited = 0; service->threadReads() == 0 && waited < kFirstReadMs; waited += kFirstReadPollMs)
+        runLoop(loop, kFirstReadPollMs);
+    runLoop(loop, ms);
+    const int reads = service->threadReads();
+    const int failures = service->threadFailures();
+    host.transport()->stop();
+    service->stopThread();
+    std::printf("play=%d failures=%d\n", reads, failures);
     std::fflush(stdout);
 }
 
@@ -186,6 +270,7 @@ int main(int argc, char** argv)
             return nullptr;
         auto* widget = new QWidget;
         widget->resize(width, height);
+        widget->show();
         hostWidgets.append(widget);
         return reinterpret_cast<void*>(quintptr(widget->winId()));
     });
@@ -221,8 +306,7 @@ int main(int argc, char** argv)
                 counter = std::make_unique<TickCounter>();
                 counter->start();
             }
-            g_timeout_add(guint(ms), quitLoop, loop);
-            g_main_loop_run(loop);
+            runLoop(loop, ms);
             say("ticks=%d", counter ? counter->ticks : 0);
         } else if (std::strcmp(step, "cursor") == 0) {
             ZuNativeMessage message;
@@ -249,14 +333,33 @@ int main(int argc, char** argv)
             std::printf("%s=%d\n", step, answer);
             std::fflush(stdout);
         } else if (std::strncmp(step, kViewStep, sizeof(kViewStep) - 1) == 0) {
-            const QString name = QString::fromUtf8(step + sizeof(kViewStep) - 1) + QStringLiteral("Window");
-            Tarvik::IHostWindow* window = nullptr;
-            const bool known = simHost.windowService()->templateNames().contains(name);
-            if (known && simHost.windowService()->openWindow(name.toUtf8().constData(), nullptr, &window) == Tarvik::kResultOk && window) {
-                window->prepare();
-                window->show(1);
-            }
-            say("view=%d", window ? 1 : 0);
+            // The instance's controller is the view source of the host's window.
+            void* found = nullptr;
+            if (instances.isEmpty()
+                || instances.first()->queryInterface(Tarvik::IPlugController::iid, &found) != Tarvik::kResultOk)
+                found = nullptr;
+            auto* controller = static_cast<Tarvik::IPlugController*>(found);
+            SimHost::SimWindow* window = simHost.windowService()->openView(
+                QString::fromUtf8(step + sizeof(kViewStep) - 1), controller, kHostWindowWidth, kHostWindowHeight);
+            if (controller)
+                controller->release();
+            say("view=%d", window && window->isAttached() ? 1 : 0);
+        } else if (std::strcmp(step, "close") == 0) {
+            const int open = simHost.windowService()->windows().size();
+            closeWindows();
+            say("closed=%d", open);
+        } else if (std::strncmp(step, kProjectStep, sizeof(kProjectStep) - 1) == 0) {
+            say("project=%d", openProject(simHost, step + sizeof(kProjectStep) - 1));
+        } else if (std::strcmp(step, "closeproject") == 0) {
+            SimHost::SimProject* active = simHost.projectManager()->active();
+            if (active)
+                simHost.projectManager()->close(active);
+            say("closeproject=%d", active ? 1 : 0);
+        } else if (std::strcmp(step, "mirrored") == 0) {
+            SimHost::SimProject* active = simHost.projectManager()->active();
+            say("mirrored=%d", active ? mirroredTracks(active->arrangement()) : 0);
+        } else if (std::strncmp(step, kPlayStep, sizeof(kPlayStep) - 1) == 0) {
+            playStep(simHost, loop, step + sizeof(kPlayStep) - 1);
         } else if (std::strncmp(step, kPullStep, sizeof(kPullStep) - 1) == 0) {
             pullStep(simHost, step + sizeof(kPullStep) - 1);
         } else if (std::strcmp(step, "live") == 0) {
@@ -268,6 +371,9 @@ int main(int argc, char** argv)
     }
     g_main_loop_unref(loop);
     closeWindows();
+    SimHost::SimProjectManager* projects = simHost.projectManager();
+    while (!projects->projects().isEmpty())
+        projects->close(projects->projects().last());
     for (Tarvik::FUnknown* instance : instances)
         instance->release();
     delete shell;

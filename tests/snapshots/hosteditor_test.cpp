@@ -6,7 +6,7 @@
 #include "cova/shell/covaextensionmenuclient.h"
 #include "cova/shell/covaprocessextension.h"
 #include "framework/zumox3window.h"
-#include "host/zumox3componentinstance.h"
+#include "host/component/zumox3componentinstance.h"
 #include "simhost/simwindow.h"
 #include "simhost/simwindowservice.h"
 #include "support/testenv.h"

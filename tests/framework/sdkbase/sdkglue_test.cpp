@@ -7,8 +7,8 @@
 #include "framework/zumox3updatehandler.h"
 #include "framework/zumox3value.h"
 #include "framework/zumox3window.h"
-#include "host/hostname.h"
-#include "host/zumox3hostaccess.h"
+#include "host/component/hostname.h"
+#include "host/access/zumox3hostaccess.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,0 +1,6 @@
+#include "host/access/zuhostprojectadapter.h"
+
+ZuHostProjectAdapter::ZuHostProjectAdapter(const QString& name, ZuObject* owner)
+    : ZuObject(name, owner)
+{
+}

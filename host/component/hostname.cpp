@@ -1,0 +1,6 @@
+#include "host/component/hostname.h"
+
+QString hostName()
+{
+    return QStringLiteral("Mox3HostName");
+}

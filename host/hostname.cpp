@@ -1,6 +1,0 @@
-#include "host/hostname.h"
-
-QString hostName()
-{
-    return QStringLiteral("Mox3HostName");
-}

@@ -1,6 +1,0 @@
-#include "host/zuhostprojectadapter.h"
-
-ZuHostProjectAdapter::ZuHostProjectAdapter(const QString& name, ZuObject* owner)
-    : ZuObject(name, owner)
-{
-}

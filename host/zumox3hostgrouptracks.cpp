@@ -1,6 +1,0 @@
-#include "host/zumox3hostgrouptracks.h"
-
-ZuMox3HostGroupTracks::ZuMox3HostGroupTracks(ZuObject* owner)
-    : ZuSingleton(QStringLiteral("ZuMox3HostGroupTracks"), owner)
-{
-}
