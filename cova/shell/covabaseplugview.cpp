@@ -325,8 +325,10 @@ void CovaBasePlugView::buildPages()
 
 bool CovaBasePlugView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_loginView && event->type() == QEvent::Paint && m_pagesPending) {
-        m_loginView->removeEventFilter(this);
+    // The type first: the page sends events while it is destroyed, when it
+    // is no log-in view any more.
+    if (event->type() == QEvent::Paint && m_pagesPending && watched == m_loginView) {
+        watched->removeEventFilter(this);
         // After this paint has reached the screen.
         QTimer::singleShot(0, this, [this] { buildPages(); });
     }
