@@ -481,7 +481,10 @@ TEST_F(ProjectMessagesTest, AnInvitationBringsTheProjectToTheMembersList)
     ASSERT_EQ(m_member->cloudProjects().size(), 1);
     ZuMediaProjectProperties* kept = m_member->cloudProjects().first();
     int changes = 0;
-    QObject::connect(m_member.get(), &ZuMediaProjectClient::cloudProjectsChanged, [&changes] { ++changes; });
+    // The count lives in this test; the log-out in the tear-down emits too.
+    QObject counting;
+    QObject::connect(m_member.get(), &ZuMediaProjectClient::cloudProjectsChanged, &counting,
+                     [&changes] { ++changes; });
 
     ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
     ASSERT_NE(project, nullptr);
