@@ -44,10 +44,7 @@ void installStartupHooks()
     });
     ZuAudioInserts::setCatalogue([]() -> IZuInsertCatalogue* { return ZuMox3Plugins::instance(); });
     // The software driver keeps its block pace while the transport plays.
-    ZuLumoSoftwareDriver::setPlaybackQuery([] {
-        const ZuTransport* transport = ZuTransport::instance();
-        return transport && transport->isRunning();
-    });
+    ZuLumoSoftwareDriver::setPlaybackQuery([] { return ZuTransport::anyRunning(); });
 
     ZuMediaTrack::ViewFactories tracks;
     tracks.audioTrackChannelView = [](ZuAudioTrackChannel* channel, QWidget* parent) -> QWidget* {

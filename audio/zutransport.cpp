@@ -175,6 +175,7 @@ ZuTransport::ZuTransport(ZuNode* parent)
 ZuTransport::~ZuTransport()
 {
     stop();
+    setRunning(false);
     if (m_timerId)
         killTimer(m_timerId);
     delete m_clock;
@@ -236,7 +237,7 @@ void ZuTransport::start(double delay)
     }
     m_resumeAfterWind = false;
     endWinding();
-    m_running = true;
+    setRunning(true);
     m_lastStart = m_position;
     setOwnValue(PlayId, 1);
     setOwnValue(StopId, 0);
@@ -255,7 +256,7 @@ void ZuTransport::stop()
     wakeTick();
     m_resumeAfterWind = false;
     endWinding();
-    m_running = false;
+    setRunning(false);
     m_cycleArmed = false;
     m_cycleOffset = 0;
     setOwnValue(PlayId, 0);
@@ -761,7 +762,7 @@ void ZuTransport::startAt(double seconds)
     m_winding = false;
     setOwnValue(PlayId, 1);
     setOwnValue(StopId, 0);
-    m_running = true;
+    setRunning(true);
     notifyTasks([](IZuTransportTask* t) { t->transportStarted(); });
 }
 
@@ -798,6 +799,21 @@ void ZuTransport::setProjectEndTime(double seconds)
 bool ZuTransport::isRunning() const
 {
     return m_running;
+}
+
+namespace {
+std::atomic<int> s_runningTransports{0};
+}
+
+bool ZuTransport::anyRunning()
+{
+    return s_runningTransports.load() > 0;
+}
+
+void ZuTransport::setRunning(bool running)
+{
+    if (m_running.exchange(running) != running)
+        s_runningTransports.fetch_add(running ? 1 : -1);
 }
 
 void ZuTransport::setModifierQuery(ModifierQuery query)

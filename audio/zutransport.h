@@ -125,6 +125,8 @@ public:
 
     // State. Whether playback runs may be asked from any thread.
     bool isRunning() const;
+    // Whether any transport plays; any thread, also while transports go.
+    static bool anyRunning();
     bool isOffline() const;
     bool isWinding() const;
     double position() const;
@@ -232,8 +234,9 @@ private:
     std::atomic<bool> m_tickResting{false};
     // A host feeds its state every block: the timer never rests then.
     std::atomic<bool> m_hostFed{false};
-    // Read by the audio engine.
+    // Read by the audio engine; written through setRunning.
     std::atomic<bool> m_running{false};
+    void setRunning(bool running);
     // The export mark; the mixer thread reads it.
     std::atomic<bool> m_offline{false};
     bool m_resumeAfterWind = false;

@@ -194,7 +194,11 @@ void ZuMediaProjectClient::stopThreads()
     for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
         delete service;
     m_storageServices.clear();
+    // The request loop calls into this object too: it ends, ordered the
+    // same way, before any part of the object goes.
     m_requestThread->stopThread(kThreadEndWaitMs);
+    m_requestThread->wait();
+    m_requestThread->wakeUp();
     setBusy(false);
 }
 

@@ -87,7 +87,7 @@ private:
     void hostProjectStoredOrChanged(IZuHostProject* project);
     void synchronizeConnectedProject();
     void applyCloudProjectToHost();
-    void reloadHostMedia();
+    Q_INVOKABLE void reloadHostMedia();
     // The connected project's clip path for a host media id; empty when none.
     QString connectedClipPath(std::int64_t mediaId);
     // GUI thread: copies what the synchronisation asks about.

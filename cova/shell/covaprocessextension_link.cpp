@@ -306,8 +306,9 @@ QString CovaProcessExtension::hostTargetFile(const QString& localPath)
 
 void CovaProcessExtension::mediaFileCopied(const QString&)
 {
-    // The host mirror belongs to the GUI thread; the event goes with this object.
-    QMetaObject::invokeMethod(this, [this] { reloadHostMedia(); }, Qt::QueuedConnection);
+    // The host mirror belongs to the GUI thread; the queued call carries no
+    // data of this thread.
+    QMetaObject::invokeMethod(this, "reloadHostMedia", Qt::QueuedConnection);
 }
 
 void CovaProcessExtension::rebuildSnapshot()
