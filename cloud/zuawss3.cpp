@@ -185,22 +185,9 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
         reportError(job, tr("Download error: Can't open local file for write!"));
         return attempt;
     }
-    switch (attempt.end) {
-    case ReplyEnd::Aborted:
-    case ReplyEnd::Stopped:
+    if (settleUnfinished(job, &attempt)) {
         target.cancelWriting();
-        reportReplyEnd(job, attempt.end);
         return attempt;
-    case ReplyEnd::TimedOut:
-        target.cancelWriting();
-        attempt.outcome = Outcome::Broken;
-        return attempt;
-    case ReplyEnd::NetworkError:
-        target.cancelWriting();
-        classifyError(job, &attempt);
-        return attempt;
-    case ReplyEnd::Finished:
-        break;
     }
     if (!isSuccessStatus(lastHttpStatus()) || written > size) {
         target.cancelWriting();
@@ -297,20 +284,8 @@ ZuAwsS3::Attempt ZuAwsS3::uploadOnce(ZuTransferJob* job)
     awaitReply(reply, job, &attempt.end);
     disconnect(counting);
     attempt.moved = sent;
-    switch (attempt.end) {
-    case ReplyEnd::Aborted:
-    case ReplyEnd::Stopped:
-        reportReplyEnd(job, attempt.end);
+    if (settleUnfinished(job, &attempt))
         return attempt;
-    case ReplyEnd::TimedOut:
-        attempt.outcome = Outcome::Broken;
-        return attempt;
-    case ReplyEnd::NetworkError:
-        classifyError(job, &attempt);
-        return attempt;
-    case ReplyEnd::Finished:
-        break;
-    }
     if (!isSuccessStatus(lastHttpStatus())) {
         reportError(job, tr("File transfer error: Server Communication error!"));
         return attempt;
@@ -351,6 +326,25 @@ QString ZuAwsS3::whatBroke(ZuTransferJob* job, const Attempt& attempt, qint64 si
         ? tr("nothing came for %1 s after %2").arg(double(replyTimeout()) / 1000.0).arg(moved)
         : tr("the connection broke off after %1").arg(moved);
     return tr("%1: %2").arg(name, what);
+}
+
+bool ZuAwsS3::settleUnfinished(ZuTransferJob* job, Attempt* attempt)
+{
+    switch (attempt->end) {
+    case ReplyEnd::Aborted:
+    case ReplyEnd::Stopped:
+        reportReplyEnd(job, attempt->end);
+        return true;
+    case ReplyEnd::TimedOut:
+        attempt->outcome = Outcome::Broken;
+        return true;
+    case ReplyEnd::NetworkError:
+        classifyError(job, attempt);
+        return true;
+    case ReplyEnd::Finished:
+        break;
+    }
+    return false;
 }
 
 void ZuAwsS3::classifyError(ZuTransferJob* job, Attempt* attempt)

@@ -52,6 +52,9 @@ private:
     // After a reply that ended in a network error: broken off (worth
     // another try) or failed for good, which it reports.
     void classifyError(ZuTransferJob* job, Attempt* attempt);
+    // Settles a try whose reply did not finish (stopped, timed out, network
+    // error); false when the reply finished and the try goes on.
+    bool settleUnfinished(ZuTransferJob* job, Attempt* attempt);
     // Network errors of a connection that broke off rather than of a
     // refusal.
     static bool isTransient(int networkError);

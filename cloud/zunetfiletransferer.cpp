@@ -333,22 +333,18 @@ QByteArray ZuNetFileTransferer::awaitReply(QNetworkReply* reply, ZuTransferJob* 
     QElapsedTimer clock;
     clock.start();
     qint64 deadline = m_replyTimeoutMs;
-    const auto running = [&] { return ending == ReplyEnd::Finished; };
     const bool finished = waitForReplyEnd(reply, kTransferCheckIntervalMs, [&] {
         if (m_progressSeen.exchange(false))
             deadline = clock.elapsed() + m_replyTimeoutMs;
-        if (m_abortRequested || (job && job->m_stopped)) {
-            ending = ReplyEnd::Aborted;
-        } else if (!isActive() || QCoreApplication::closingDown()) {
-            ending = ReplyEnd::Stopped;
-        } else if (clock.elapsed() >= deadline) {
+        ending = stopState(job);
+        if (ending == ReplyEnd::Finished && clock.elapsed() >= deadline) {
             QCoreApplication::processEvents();
             if (m_progressSeen.exchange(false))
                 deadline = clock.elapsed() + m_replyTimeoutMs;
             else if (!reply->isFinished())
                 ending = ReplyEnd::TimedOut;
         }
-        return running();
+        return ending == ReplyEnd::Finished;
     });
     QByteArray data;
     if (finished) {
@@ -388,15 +384,23 @@ void ZuNetFileTransferer::reportReplyEnd(ZuTransferJob* job, ReplyEnd end, const
     }
 }
 
+ZuNetFileTransferer::ReplyEnd ZuNetFileTransferer::stopState(ZuTransferJob* job) const
+{
+    if (m_abortRequested || (job && job->m_stopped))
+        return ReplyEnd::Aborted;
+    if (!isActive() || QCoreApplication::closingDown())
+        return ReplyEnd::Stopped;
+    return ReplyEnd::Finished;
+}
+
 ZuNetFileTransferer::ReplyEnd ZuNetFileTransferer::pauseBeforeRetry(ZuTransferJob* job, int ms)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (m_abortRequested || (job && job->m_stopped))
-            return ReplyEnd::Aborted;
-        if (!isActive() || QCoreApplication::closingDown())
-            return ReplyEnd::Stopped;
+        const ReplyEnd stop = stopState(job);
+        if (stop != ReplyEnd::Finished)
+            return stop;
         const qint64 left = ms - clock.elapsed();
         if (left <= 0)
             return ReplyEnd::Finished;

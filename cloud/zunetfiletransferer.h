@@ -75,6 +75,8 @@ protected:
     // A pause before another try: Finished when it ran out, Aborted or
     // Stopped when the job is to end instead.
     ReplyEnd pauseBeforeRetry(ZuTransferJob* job, int ms);
+    // Aborted or Stopped when the transfer must end now; else Finished.
+    ReplyEnd stopState(ZuTransferJob* job) const;
     virtual void showProgressText(ZuTransferJob* job, const QString& text);
     virtual void reportError(ZuTransferJob* job, const QString& text);
     virtual QString convertToFlac(const QString& source, const QString& target);

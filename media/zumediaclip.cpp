@@ -622,11 +622,6 @@ void ZuMediaClip::claimOwner(const QString& ownerName, quint64 ownerId)
     setOwnerId(ownerId);
 }
 
-void ZuMediaClip::releasePiece()
-{
-    release();
-}
-
 void ZuMediaClip::setSelected(bool selected)
 {
     const bool previous = this->selected();

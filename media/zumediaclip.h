@@ -1,6 +1,5 @@
 #pragma once
 
-#include "audio/izuplaypiece.h"
 #include "framework/zunode.h"
 #include "media/zumediaid.h"
 
@@ -27,7 +26,7 @@ class ZuTimelineView;
 // path is kept absolute or relative to the project folder; the media file
 // is opened on demand. GUI thread; play-list copies may be read elsewhere,
 // where players read them as pieces.
-class ZuMediaClip : public ZuNode, public IZuPlayPiece
+class ZuMediaClip : public ZuNode
 {
     Q_OBJECT
 
@@ -54,7 +53,7 @@ public:
     // The attached file object, opened (and its header read) on demand and
     // shared by the clips of one file; null when the file cannot be read or
     // the media type has none.
-    ZuMediaFile* mediaFileObject() override;
+    virtual ZuMediaFile* mediaFileObject();
     virtual void releaseMediaFileObject();
     virtual void setMediaFile(const QString& path);
     // The stored path, relative or absolute.
@@ -71,17 +70,17 @@ public:
     virtual QStringList missingMediaFiles();
 
     // Timing.
-    double time() const override;
-    double duration() const override;
-    double endTime() const override;
-    double offset() const override;
+    virtual double time() const;
+    virtual double duration() const;
+    virtual double endTime() const;
+    virtual double offset() const;
     virtual double z() const;
     virtual double intensity() const;
     virtual double transparency() const;
     // The media file's length when one is attached, else the duration.
     virtual double mediaLength() const;
-    double fadeIn() const override;
-    double fadeOut() const override;
+    virtual double fadeIn() const;
+    virtual double fadeOut() const;
     virtual void setTime(double time);
     // Stores the time without signal.
     virtual void storeTime(double time);
@@ -124,9 +123,6 @@ public:
     virtual void setMediaIds(const ZuMediaId& ids);
     // Takes the owner only while the clip has none.
     virtual void claimOwner(const QString& ownerName, quint64 ownerId);
-
-    // Play piece: gives one reference of a play-list piece back. Any thread.
-    void releasePiece() override;
 
     // Node.
     void setSelected(bool selected) override;

@@ -810,15 +810,16 @@ void ZuMediaTrack::rebuildPlayList()
     }
     // The new list is cut outside the lock and swapped in under it.
     QList<ZuPlayPiece*> pieces;
-    // The MIDI events a clip's pieces share, taken once per clip.
-    const ZuMediaClip* eventsClip = nullptr;
-    std::shared_ptr<const std::vector<ZuMidiEvent>> events;
+    // The MIDI events a clip's pieces share, taken once per clip, however
+    // often other clips split it.
+    std::vector<std::shared_ptr<const std::vector<ZuMidiEvent>>> eventsOf(m_layers.size());
+    std::vector<bool> eventsTaken(m_layers.size(), false);
     for (const PlaySpan& span : playSpans(m_layers)) {
         const Layer& layer = m_layers[size_t(span.layer)];
         ZuMediaClip* clip = layer.clip;
-        if (clip != eventsClip) {
-            eventsClip = clip;
-            events.reset();
+        std::shared_ptr<const std::vector<ZuMidiEvent>>& events = eventsOf[size_t(span.layer)];
+        if (!eventsTaken[size_t(span.layer)]) {
+            eventsTaken[size_t(span.layer)] = true;
             const QList<ZuMidiEvent*> held = clip->midiEvents();
             if (!held.isEmpty()) {
                 auto copies = std::make_shared<std::vector<ZuMidiEvent>>();

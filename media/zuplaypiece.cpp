@@ -12,13 +12,7 @@ ZuPlayPiece::ZuPlayPiece(ZuMediaClip& clip, ZuMediaFile* file, double time, doub
     , m_fadeIn(clip.fadeIn())
     , m_fadeOut(clip.fadeOut())
     , m_z(clip.z())
-    , m_intensity(clip.intensity())
-    , m_transparency(clip.transparency())
-    , m_mediaType(clip.mediaType())
     , m_mediaIds(clip.mediaIds())
-    , m_mediaFile(clip.mediaFile())
-    , m_name(clip.nodeName())
-    , m_color(clip.color())
     , m_midiEvents(std::move(midiEvents))
 {
 }

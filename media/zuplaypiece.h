@@ -3,9 +3,6 @@
 #include "audio/izuplaypiece.h"
 #include "media/zumediaid.h"
 
-#include <QColor>
-#include <QString>
-
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -14,8 +11,8 @@ class ZuMediaClip;
 class ZuMidiEvent;
 
 // One piece of a track's play list: the values of the clip it was cut
-// from, trimmed to where that clip plays on top, and the file the track
-// keeps open for it. A plain counted object rather than a node: a track of
+// from that playing needs, trimmed to where that clip plays on top, and
+// the file the track keeps open for it. A plain counted object rather than a node: a track of
 // 100,000 clips makes as many pieces on every rebuild, and the players only
 // read them. Each holder owns one reference; the last release deletes it.
 class ZuPlayPiece : public IZuPlayPiece
@@ -42,15 +39,9 @@ public:
     void retainPiece() { m_references.fetch_add(1, std::memory_order_relaxed); }
     int referenceCount() const { return m_references.load(); }
 
-    // The rest of the clip's values.
+    // The clip's layer and ids, and its MIDI.
     double z() const { return m_z; }
-    double intensity() const { return m_intensity; }
-    double transparency() const { return m_transparency; }
-    int mediaType() const { return m_mediaType; }
     const ZuMediaId& mediaIds() const { return m_mediaIds; }
-    QString mediaFile() const { return m_mediaFile; }
-    QString name() const { return m_name; }
-    QColor color() const { return m_color; }
     const std::vector<ZuMidiEvent>& midiEvents() const;
 
 private:
@@ -64,12 +55,6 @@ private:
     double m_fadeIn;
     double m_fadeOut;
     double m_z;
-    double m_intensity;
-    double m_transparency;
-    int m_mediaType;
     ZuMediaId m_mediaIds;
-    QString m_mediaFile;
-    QString m_name;
-    QColor m_color;
     std::shared_ptr<const std::vector<ZuMidiEvent>> m_midiEvents;
 };

@@ -4,7 +4,7 @@
 #include "audio/zuaudioinserts.h"
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
-#include "controls/controlimages.h"
+#include "controls/qguionoffbutton.h"
 #include "controls/zuguipanel.h"
 #include "framework/imagepath.h"
 #include "framework/qguivalue.h"
@@ -13,47 +13,13 @@
 #include "views/zuaudioinsertsmenu.h"
 #include "views/zumediamixerview.h"
 
-#include <QAbstractButton>
 #include <QContextMenuEvent>
-#include <QPainter>
 
 namespace {
 
 const QString kMixerPanelName = QStringLiteral("audiomixerchannel");
 const QString kInsertsButtonImage = QStringLiteral("trackFx.png");
 const QString kInsertsToolTip = QStringLiteral("Inserts");
-constexpr int kImageFrames = 2;
-
-// The "FX" image button: its first frame, the second while pressed.
-class InsertsButton : public QAbstractButton
-{
-public:
-    explicit InsertsButton(QWidget* parent)
-        : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("InsertsButton"));
-        setToolTip(kInsertsToolTip);
-        if (loadCachedPixmap(imagePath(kInsertsButtonImage), m_image)) {
-            const QSize size = logicalSize(m_image);
-            setFixedSize(size.width(), size.height() / kImageFrames);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (m_image.isNull())
-            return;
-        const qreal ratio = m_image.devicePixelRatio();
-        const int frameHeight = m_image.height() / kImageFrames;
-        const QRect source(0, isDown() ? frameHeight : 0, m_image.width(), frameHeight);
-        QPainter painter(this);
-        painter.drawPixmap(QRectF(0, 0, m_image.width() / ratio, frameHeight / ratio), m_image, source);
-    }
-
-private:
-    QPixmap m_image;
-};
 const QString kSkin = QStringLiteral("Skin");
 const QString kSelectValue = QStringLiteral("Select");
 
@@ -97,9 +63,12 @@ ZuMediaMixerChannelView::ZuMediaMixerChannelView(ZuAudioChannel* channel, QWidge
     if (ZuMediaTrack* track = trackOf(channel))
         connect(track, &ZuMediaTrack::trackColorChanged, this, &ZuMediaMixerChannelView::trackColorChanged);
 
-    auto* button = new InsertsButton(this);
+    // The "FX" image button: its first frame, the second while pressed.
+    auto* button = new QGuiOnOffButton(this, imagePath(kInsertsButtonImage), true, true);
+    button->setObjectName(QStringLiteral("InsertsButton"));
+    button->setToolTip(kInsertsToolTip);
     button->move(kInsertsButtonX, kInsertsButtonY);
-    connect(button, &QAbstractButton::clicked, this,
+    connect(button, &QGuiOnOffButton::buttonReleased, this,
             [this, button] { showInsertsMenu(button->mapToGlobal(QPoint(0, button->height()))); });
     m_insertsButton = button;
 }

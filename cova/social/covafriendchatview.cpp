@@ -25,10 +25,9 @@ void CovaFriendChatView::setFriend(ZuModelItem* row)
         return;
     // A list rebuilt names the same friend with a new row: the bubbles stay.
     const quint64 friendId = quint64(row->id());
-    if (friendId == m_friendId && m_shownOnce)
+    if (friendId != 0 && friendId == m_friendId)
         return;
     m_friendId = friendId;
-    m_shownOnce = true;
     updateMessages();
 }
 

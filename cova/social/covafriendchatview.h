@@ -40,6 +40,4 @@ private:
     bool hasFriend() const;
 
     quint64 m_friendId = 0;
-    // Set once a row named the friend.
-    bool m_shownOnce = false;
 };

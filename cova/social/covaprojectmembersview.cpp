@@ -220,7 +220,8 @@ void CovaProjectMembersView::updateList()
         return;
     // The chosen member by id: the row goes with the rebuild.
     const ZuTableItem* selected = m_model->selectedItem(0);
-    const qint64 chosenId = selected ? selected->id() : 0;
+    const bool hadChoice = selected != nullptr;
+    const qint64 chosenId = hadChoice ? selected->id() : 0;
     m_model->clear();
     m_updating = true;
     const QList<ZuMediaProjectBuddy*> members = m_client->projectBuddies(quint64(m_projectId));
@@ -242,7 +243,7 @@ void CovaProjectMembersView::updateList()
     m_tableView->resizeRowsToContents();
     // The view shows the model's choice or there is none; the button follows.
     chooseRowAgain(m_tableView, m_model,
-                   [selected, chosenId](const ZuTableItem* item) { return selected && item->id() == chosenId; });
+                   [hadChoice, chosenId](const ZuTableItem* item) { return hadChoice && item->id() == chosenId; });
     m_updating = false;
     updateRemoveButton();
 }

@@ -68,7 +68,6 @@ public:
     virtual void stopFromHost();
     // The host's transport started or stopped.
     void setHostPlaying(bool playing);
-    bool isHostPlaying() const { return m_hostPlaying; }
 
     // Lets go of the transport, the host's pulling and the instance, and
     // returns once no read runs; reads fail from then on.

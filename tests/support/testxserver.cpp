@@ -20,6 +20,15 @@ namespace orvanta::test {
 
 namespace {
 
+bool hasXTest(Display* display)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    return XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
+}
+
 // How long Xvfb may take to come up on a loaded machine.
 constexpr int kStartTimeoutMs = 30000;
 // The descriptor Xvfb writes its display number to.
@@ -237,13 +246,7 @@ void TestXServer::focus(unsigned long window)
 bool TestXServer::typeKey(unsigned long keysym, const QList<unsigned long>& modifiers)
 {
     Display* display = connection();
-    if (!display)
-        return false;
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+    if (!display || !hasXTest(display))
         return false;
     QList<KeyCode> held;
     for (unsigned long modifier : modifiers)
@@ -279,11 +282,7 @@ bool TestXServer::typeText(const QString& text)
 bool TestXServer::click(const QPoint& position)
 {
     Display* display = connection();
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (!display || !XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+    if (!display || !hasXTest(display))
         return false;
     XTestFakeMotionEvent(display, DefaultScreen(display), position.x(), position.y(), CurrentTime);
     XTestFakeButtonEvent(display, Button1, True, CurrentTime);

@@ -854,12 +854,9 @@ void CloudStore::tellProjectChanged(qint64 projectId, qint64 senderId)
     message.senderId = senderId;
     message.type = kProjectChangedType;
     message.projectId = projectId;
-    for (const qint64 person : projectPeople(projectId)) {
-        if (person == senderId)
-            continue;
-        message.receiverId = person;
-        queueMessage(message);
-    }
+    QVector<qint64> others = projectPeople(projectId);
+    others.removeAll(senderId);
+    queueCopies(message, others);
 }
 
 qint64 CloudStore::now() const
