@@ -122,6 +122,19 @@ bool painted(QMenu* menu)
     return true;
 }
 
+// Whether the screen shows the window's own picture again at a point of the
+// screen, as after a popup over it closed.
+bool showsOwnPicture(QWidget* window, const QPoint& global)
+{
+    TestXServer* server = XServerEnvironment::server();
+    const QImage screen = server->grab(DefaultRootWindow(server->connection()));
+    const QImage own = window->grab().toImage();
+    const QPoint local = window->mapFromGlobal(global);
+    if (!screen.rect().contains(global) || !own.rect().contains(local))
+        return false;
+    return (screen.pixel(global) & RGB_MASK) == (own.pixel(local) & RGB_MASK);
+}
+
 constexpr int kSettleBlocks = 8;
 constexpr int kWorkspaceTab = 3;
 constexpr float kTone = 0.25f;
@@ -297,8 +310,11 @@ TEST_F(StandAloneInsertsTest, TheRacksMenuPutsTheGainIntoTheChannelAndTheProject
     EXPECT_EQ(slotMenu->actions().at(1)->text(), kGainItem);
     ASSERT_TRUE(spinUntil([&] { return painted(menu) && painted(slotMenu); }, kWaitMs));
     keepScreen(QStringLiteral("inserts-menu-x11.png"));
+    const QPoint underMenu = menu->geometry().center();
     menu->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(spinUntil([&] { return showsOwnPicture(m_view.get(), underMenu); }, kWaitMs))
+        << "the window shows again where the menu was";
 
     // The menu's choice: the gain sits in slot 1 of the channel's chain.
     choose(channel(), 0, kGainItem);
