@@ -280,9 +280,10 @@ public:
     // Reads the buddy list again (the log-in reads it once): users it no
     // longer names lose their friendship. False when the request failed.
     bool refreshBuddies();
-    // What a received message changes in the client's lists: friendship
-    // notices read the buddies again, a project invitation the new projects.
-    void followReceivedMessage(const ZuNetMessage* message);
+    // What received messages change in the client's lists: friendship
+    // notices read the buddies again, project invitations the new projects,
+    // each once however many messages came.
+    void followReceivedMessages(const QList<ZuNetMessage*>& messages);
     // Asks for the project list again and appends the projects it lacks.
     void fetchNewCloudProjects();
     ZuMediaProjectBuddy* knownUserById(quint64 userId) const;

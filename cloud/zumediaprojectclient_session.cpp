@@ -107,8 +107,8 @@ void ZuMediaProjectClient::timerEvent(QTimerEvent* e)
         call(kRequestPoll, payload(kRequestPoll, {QString::number(m_messages->acknowledgedId())}), false);
     const QDomElement success = result.firstChildElement(QStringLiteral("success"));
     if (!success.isNull()) {
-        const QList<ZuNetMessage*> messages = m_messages->parseMessages(success);
-        for (ZuNetMessage* message : messages) {
+        QList<ZuNetMessage*> received;
+        for (ZuNetMessage* message : m_messages->parseMessages(success)) {
             if (message->isStatus()) {
                 if (message->m_type == kMessageOnline || message->m_type == kMessageOffline)
                     setUserOnline(message->m_senderId, message->m_type == kMessageOnline);
@@ -119,9 +119,12 @@ void ZuMediaProjectClient::timerEvent(QTimerEvent* e)
             }
             if (message->m_type == kMessageProjectRemoved && message->m_projectId != 0)
                 forgetCloudProject(message->m_projectId);
-            followReceivedMessage(message);
-            emit messageReceived(message);
+            received.append(message);
         }
+        // The lists are read again once, before any message is announced.
+        followReceivedMessages(received);
+        for (ZuNetMessage* message : qAsConst(received))
+            emit messageReceived(message);
     }
     m_pollRunning = false;
 }

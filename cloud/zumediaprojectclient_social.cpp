@@ -268,25 +268,30 @@ bool ZuMediaProjectClient::refreshBuddies()
     return true;
 }
 
-void ZuMediaProjectClient::followReceivedMessage(const ZuNetMessage* message)
+void ZuMediaProjectClient::followReceivedMessages(const QList<ZuNetMessage*>& messages)
 {
-    if (!message)
-        return;
-    switch (message->m_type) {
-    case kMessageFriendRequest:
-    case kMessageFriendAccepted:
-    case kMessageInvitationRejected:
-    case kMessageFriendshipEnded:
-        // The friendship changed on the other side: read the list again.
-        refreshBuddies();
-        break;
-    case kMessageJoinedProject:
-        if (message->m_projectId != 0)
-            fetchNewCloudProjects();
-        break;
-    default:
-        break;
+    bool friendshipsChanged = false;
+    bool projectJoined = false;
+    for (const ZuNetMessage* message : messages) {
+        switch (message->m_type) {
+        case kMessageFriendRequest:
+        case kMessageFriendAccepted:
+        case kMessageInvitationRejected:
+        case kMessageFriendshipEnded:
+            // The friendship changed on the other side.
+            friendshipsChanged = true;
+            break;
+        case kMessageJoinedProject:
+            projectJoined = projectJoined || message->m_projectId != 0;
+            break;
+        default:
+            break;
+        }
     }
+    if (friendshipsChanged)
+        refreshBuddies();
+    if (projectJoined)
+        fetchNewCloudProjects();
 }
 
 ZuMediaProjectBuddy* ZuMediaProjectClient::knownOrNewUser(const QString& name, quint64 userId, bool online)

@@ -431,6 +431,33 @@ TEST_F(SocialTest, TheOtherSidesAnswersReachTheBuddyListAtOnce)
     EXPECT_TRUE(bert->m_initiator);
 }
 
+// Several notices in one poll read the list once, before any is announced.
+TEST_F(SocialTest, OnePollOfFriendshipNoticesReadsTheBuddyListOnce)
+{
+    makeFriends();
+    ZuMediaProjectBuddy* bert = m_client->buddyById(m_bert);
+    ASSERT_NE(bert, nullptr);
+    // bert ends the friendship, asks again, ends it and asks once more.
+    for (const int action : {12, 9, 12, 9})
+        ASSERT_EQ(m_peer.command(QStringLiteral("act %1 %2").arg(action).arg(m_anna)),
+                  QStringList{QStringLiteral("result 1")});
+    m_service.service().log().clear();
+    m_received.clear();
+    int askedWhenAnnounced = -1;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::messageReceived, m_client.get(),
+                     [&askedWhenAnnounced, bert] {
+                         if (askedWhenAnnounced < 0)
+                             askedWhenAnnounced = bert->m_initiator ? 1 : 0;
+                     });
+    poll();
+    EXPECT_EQ(m_received.size(), 4);
+    EXPECT_EQ(requestsOf(QStringLiteral("buddies")), 1);
+    EXPECT_EQ(askedWhenAnnounced, 1) << "the first message is announced with the list as it is now";
+    ASSERT_EQ(m_client->buddies(), QList<ZuMediaProjectBuddy*>{bert});
+    EXPECT_EQ(bert->m_love12, 1);
+    EXPECT_EQ(bert->m_love21, 0);
+}
+
 TEST_F(SocialTest, UsersTheServiceDoesNotKnowAreAskedForOncePerSession)
 {
     constexpr quint64 kNobody = 987654;
