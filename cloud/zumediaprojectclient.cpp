@@ -184,21 +184,18 @@ void ZuMediaProjectClient::stopThreads()
     for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
         service->stopAll();
     // The synchronisation ends before the transfer objects it uses go; its
-    // requests fail at once now. Waking the ended loop takes the mutex its
-    // last act took, which orders that act before what follows.
+    // requests fail at once now.
     m_syncThread->stopThread(kThreadEndWaitMs);
-    m_syncThread->wait();
-    m_syncThread->wakeUp();
+    m_syncThread->waitForLoopEnd();
     // Transfer threads end next.
     m_files->setTransferer(nullptr);
     for (ZuNetfileTransfer* service : qAsConst(m_storageServices))
         delete service;
     m_storageServices.clear();
-    // The request loop calls into this object too: it ends, ordered the
-    // same way, before any part of the object goes.
+    // The request loop calls into this object too: it ends before any part
+    // of the object goes.
     m_requestThread->stopThread(kThreadEndWaitMs);
-    m_requestThread->wait();
-    m_requestThread->wakeUp();
+    m_requestThread->waitForLoopEnd();
     setBusy(false);
 }
 

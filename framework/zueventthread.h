@@ -44,13 +44,14 @@ public:
     // Processes the calling thread's Qt events and pauses 10 ms, ms / 10
     // times (at least once).
     virtual void waitProcessingEvents(unsigned ms);
+    // Waits until the worker thread has ended (at once when it never ran);
+    // all of the loop's work is ordered before what follows.
+    void waitForLoopEnd();
 
 protected:
     void run() override;
     // For loops of subclasses that replace run: the loop's last act.
     void markLoopEnded();
-    // Waits until the worker thread has ended (at once when it never ran).
-    void waitForLoopEnd();
 
 private:
 

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -812,23 +813,24 @@ void ZuMediaTrack::rebuildPlayList()
     QList<ZuPlayPiece*> pieces;
     // The MIDI events a clip's pieces share, taken once per clip, however
     // often other clips split it.
-    std::vector<std::shared_ptr<const std::vector<ZuMidiEvent>>> eventsOf(m_layers.size());
-    std::vector<bool> eventsTaken(m_layers.size(), false);
+    // A clip without MIDI keeps an empty pointer.
+    std::vector<std::optional<std::shared_ptr<const std::vector<ZuMidiEvent>>>> eventsOf(m_layers.size());
     for (const PlaySpan& span : playSpans(m_layers)) {
         const Layer& layer = m_layers[size_t(span.layer)];
         ZuMediaClip* clip = layer.clip;
-        std::shared_ptr<const std::vector<ZuMidiEvent>>& events = eventsOf[size_t(span.layer)];
-        if (!eventsTaken[size_t(span.layer)]) {
-            eventsTaken[size_t(span.layer)] = true;
+        std::optional<std::shared_ptr<const std::vector<ZuMidiEvent>>>& taken = eventsOf[size_t(span.layer)];
+        if (!taken) {
+            taken.emplace();
             const QList<ZuMidiEvent*> held = clip->midiEvents();
             if (!held.isEmpty()) {
                 auto copies = std::make_shared<std::vector<ZuMidiEvent>>();
                 copies->reserve(size_t(held.size()));
                 for (const ZuMidiEvent* event : held)
                     copies->push_back(*event);
-                events = std::move(copies);
+                *taken = std::move(copies);
             }
         }
+        const std::shared_ptr<const std::vector<ZuMidiEvent>>& events = *taken;
         // Trimmed where another clip covers it, the start moved into the
         // media by as much as the piece starts later.
         pieces.append(new ZuPlayPiece(*clip, layer.file, span.start, spanDuration(span.start, span.end),
