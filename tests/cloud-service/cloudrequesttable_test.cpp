@@ -5,18 +5,13 @@
 #include "cloudservice.h"
 #include "cloudtestclient.h"
 #include "media/zucryptor.h"
+#include "support/testresources.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-// Outside any namespace: the resource's init function lives in the global one.
-static void initCloudResources()
-{
-    Q_INIT_RESOURCE(cloudresources);
-}
 
 namespace {
 

@@ -88,7 +88,7 @@ bool addTrack(const QString& name)
 }
 
 // The project document the service holds, as "owner[tracks]" lines.
-QStringList storedTracks(CloudStore& store, const QString& path)
+QStringList tracksStoredIn(CloudStore& store, const QString& path)
 {
     QString blob;
     qint64 size = 0;
@@ -249,7 +249,7 @@ protected:
         return m_messages.contains(QLatin1String(kSyncComplete));
     }
 
-    QStringList storedTracks() { return ::storedTracks(m_service.service().store(), m_tuneDocument); }
+    QStringList storedTracks() { return tracksStoredIn(m_service.service().store(), m_tuneDocument); }
 
     qint64 m_tuneId = 0;
     QString m_tuneFolder;

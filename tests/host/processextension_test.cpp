@@ -27,6 +27,7 @@
 #include "simhost/simtrack.h"
 #include "support/cloudsession.h"
 #include "support/testboxes.h"
+#include "support/testprint.h"
 #include "support/testwait.h"
 #include "host/hostapi/ihostcommands.h"
 
@@ -37,12 +38,6 @@
 
 #include <functional>
 #include <thread>
-
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 using orvanta::test::CloudSession;
 using SimHost::SimProject;

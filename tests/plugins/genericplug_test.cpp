@@ -6,6 +6,7 @@
 #include "framework/zuapplicationbase.h"
 #include "plugins/zugenericplug.h"
 #include "plugins/zugenericplugview.h"
+#include "support/testresources.h"
 
 #include <gtest/gtest.h>
 #include <QDomDocument>
@@ -211,16 +212,10 @@ TEST_F(GenericPlugTest, ANewOwnerReplacesTheHeldOne)
 
 } // namespace
 
-// Q_CLEANUP_RESOURCE declares its function in the enclosing scope.
-void dropResourceBundle()
-{
-    Q_CLEANUP_RESOURCE(images);
-}
-
 TEST(GenericPlug, ANewNodeRegistersTheResourceBundle)
 {
     const QString image = QStringLiteral(":/images/aboutview.png");
-    dropResourceBundle();
+    dropImagesResourceBundle();
     ASSERT_FALSE(QFile::exists(image));
     auto* plug = new ZuGenericPlug(nullptr);
     EXPECT_TRUE(QFile::exists(image));

@@ -52,7 +52,7 @@ struct Seeded
     qint64 bobsRoom = 0;
 };
 
-class ChatViewsTest : public CloudClientTest
+class ChatRoomViewsTest : public CloudClientTest
 {
 protected:
     void SetUp() override
@@ -126,9 +126,9 @@ protected:
     CovaChatListView* m_list = nullptr;
 };
 
-Seeded ChatViewsTest::s_seeded;
+Seeded ChatRoomViewsTest::s_seeded;
 
-TEST_F(ChatViewsTest, TheFilterListsRoomsOrTheOpenProjectsChats)
+TEST_F(ChatRoomViewsTest, TheFilterListsRoomsOrTheOpenProjectsChats)
 {
     struct Case
     {
@@ -176,7 +176,7 @@ TEST_F(ChatViewsTest, TheFilterListsRoomsOrTheOpenProjectsChats)
     }
 }
 
-TEST_F(ChatViewsTest, TheTabStripSwitchesTheFilter)
+TEST_F(ChatRoomViewsTest, TheTabStripSwitchesTheFilter)
 {
     openProject(QStringLiteral("First Song"), m_session->projectId(), kAlice);
     m_page->tabStrip()->setCurrentIndex(1);
@@ -187,7 +187,7 @@ TEST_F(ChatViewsTest, TheTabStripSwitchesTheFilter)
     EXPECT_TRUE(rowNames().contains(kRoom));
 }
 
-TEST_F(ChatViewsTest, OnlyTheOwnerOfACloudProjectMayCreateChats)
+TEST_F(ChatRoomViewsTest, OnlyTheOwnerOfACloudProjectMayCreateChats)
 {
     struct Case
     {
@@ -219,7 +219,7 @@ TEST_F(ChatViewsTest, OnlyTheOwnerOfACloudProjectMayCreateChats)
     }
 }
 
-TEST_F(ChatViewsTest, ANewChatIsNamedAfterTheProjectsFirstCharacters)
+TEST_F(ChatRoomViewsTest, ANewChatIsNamedAfterTheProjectsFirstCharacters)
 {
     const qint64 song = m_session->projectId();
     struct Case
@@ -249,7 +249,7 @@ TEST_F(ChatViewsTest, ANewChatIsNamedAfterTheProjectsFirstCharacters)
     }
 }
 
-TEST_F(ChatViewsTest, LoggedOutChatBuddiesIsSwitchedOff)
+TEST_F(ChatRoomViewsTest, LoggedOutChatBuddiesIsSwitchedOff)
 {
     m_client->logout();
     ASSERT_TRUE(spinUntil([this] { return !m_client->isLoggedIn(); }));
@@ -259,7 +259,7 @@ TEST_F(ChatViewsTest, LoggedOutChatBuddiesIsSwitchedOff)
     EXPECT_FALSE(chatBuddies()->isEnabled());
 }
 
-TEST_F(ChatViewsTest, TheHeaderShowsNameAndSubjectAsPlainText)
+TEST_F(ChatRoomViewsTest, TheHeaderShowsNameAndSubjectAsPlainText)
 {
     CovaChatHeaderView* header = m_page->chatHeader();
     struct Case
@@ -292,7 +292,7 @@ TEST_F(ChatViewsTest, TheHeaderShowsNameAndSubjectAsPlainText)
     EXPECT_EQ(header->content(), nullptr);
 }
 
-TEST_F(ChatViewsTest, EntriesShowAsPlainTextAndPostsReachTheService)
+TEST_F(ChatRoomViewsTest, EntriesShowAsPlainTextAndPostsReachTheService)
 {
     CovaChatInfoView* info = m_page->chatInfo();
     info->chatChanged(quint64(s_seeded.bobsRoom));
@@ -328,7 +328,7 @@ TEST_F(ChatViewsTest, EntriesShowAsPlainTextAndPostsReachTheService)
     EXPECT_EQ(m_session->service().store().chatLines(s_seeded.bobsRoom, 1), QStringList{posted});
 }
 
-TEST_F(ChatViewsTest, LogOutEmptiesListHeaderAndEntries)
+TEST_F(ChatRoomViewsTest, LogOutEmptiesListHeaderAndEntries)
 {
     ASSERT_FALSE(rowNames().isEmpty());
     const quint64 first = m_list->chatsShown().first()->m_chatId;
@@ -346,7 +346,7 @@ TEST_F(ChatViewsTest, LogOutEmptiesListHeaderAndEntries)
     EXPECT_TRUE(m_page->chatInfo()->entriesView()->toPlainText().isEmpty());
 }
 
-TEST_F(ChatViewsTest, ThePageLaysOutItsParts)
+TEST_F(ChatRoomViewsTest, ThePageLaysOutItsParts)
 {
     EXPECT_EQ(m_page->toolPanel()->geometry(), QRect(0, 0, 968, 34));
     EXPECT_FALSE(m_page->toolPanel()->findChildren<QWidget*>().isEmpty());

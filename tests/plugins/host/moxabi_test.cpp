@@ -23,6 +23,9 @@
 
 using namespace Tarvik;
 using namespace Tarvik::Mox;
+// Not the audio graph's bus directions of the same names.
+using Tarvik::Mox::kBusDirectionInput;
+using Tarvik::Mox::kBusDirectionOutput;
 using orvanta::test::ChildEnd;
 using orvanta::test::MoxTestLog;
 using orvanta::test::MoxTestModule;

@@ -1,0 +1,33 @@
+# Script mode: writes OUTPUT, one source that compiles the test files listed
+# in LIST together. Each file's code gets a namespace of its own, so names in
+# anonymous namespaces may repeat between files. The files' includes come
+# first, outside those namespaces; their guards keep the files' own includes
+# from repeating them.
+file(STRINGS "${LIST}" sources)
+set(includes)
+set(body "")
+foreach(src IN LISTS sources)
+  get_filename_component(dir "${src}" DIRECTORY)
+  get_filename_component(stem "${src}" NAME_WE)
+  file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(local "${dir}/${CMAKE_MATCH_1}")
+      if(EXISTS "${local}")
+        set(line "#include \"${local}\"")
+      endif()
+    endif()
+    list(APPEND includes "${line}")
+  endforeach()
+  string(APPEND body "namespace orvanta_test_${stem} {\n#include \"${src}\"\n}\n")
+endforeach()
+list(REMOVE_DUPLICATES includes)
+string(REPLACE ";" "\n" includes "${includes}")
+set(text "// Generated from ${LIST}.\n${includes}\n\n${body}")
+set(old "")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${OUTPUT}" "${text}")
+endif()
