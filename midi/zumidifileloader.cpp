@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <mutex>
+#include <vector>
+
 namespace {
 
 // Set and read on the thread that calls load.
@@ -34,6 +37,40 @@ ZuMidiFile* fileOf(const QString& path, ZuMidiFileReader& reader, bool read)
     return file;
 }
 
+// Reads finished on a worker wait here for the application object's thread.
+// This lock, not only Qt's event queue, orders a read before its result is
+// used: the thread checker cannot see Qt's own locks.
+struct FinishedRead
+{
+    std::shared_ptr<ZuMidiFileReader> reader;
+    QString path;
+    ZuMidiFileLoader::Done done;
+    bool read = false;
+};
+
+std::mutex& finishedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<FinishedRead>& finishedReads()
+{
+    static std::vector<FinishedRead> reads;
+    return reads;
+}
+
+void deliverFinishedReads()
+{
+    std::vector<FinishedRead> ready;
+    {
+        std::lock_guard<std::mutex> lock(finishedMutex());
+        ready.swap(finishedReads());
+    }
+    for (const FinishedRead& finished : ready)
+        finished.done(fileOf(finished.path, *finished.reader, finished.read));
+}
+
 } // namespace
 
 void ZuMidiFileLoader::load(const QString& path, const Done& done)
@@ -49,8 +86,12 @@ void ZuMidiFileLoader::load(const QString& path, const Done& done)
     // waits for them), so the result always has somewhere to go.
     QThreadPool::globalInstance()->start([application, reader, path, done] {
         const bool read = reader->read(path);
-        QMetaObject::invokeMethod(
-            application, [reader, path, done, read] { done(fileOf(path, *reader, read)); }, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(finishedMutex());
+            finishedReads().push_back({reader, path, done, read});
+        }
+        // Carries nothing itself: what it delivers went through the lock.
+        QMetaObject::invokeMethod(application, [] { deliverFinishedReads(); }, Qt::QueuedConnection);
     });
 }
 
