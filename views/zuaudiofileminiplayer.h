@@ -1,12 +1,13 @@
 #pragma once
 
+#include "audio/zuaudiofileplayer.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class ZuAudioFileMiniPlayerOverlay;
-class ZuAudioFilePlayer;
 class ZuMediaImage;
 
 // A strip that shows the waveform of one audio file and plays it on a

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/zuobject.h"
+#include "media/zumediaproject.h"
 
 #include <QList>
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 class ZuAudioChannel;
 class ZuMediaMixerChannelView;
-class ZuMediaProject;
 
 // The mixer page of one media project: a row of channel strips, one per
 // audio track at any depth in tree order, on a content widget that a

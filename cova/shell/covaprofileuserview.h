@@ -2,11 +2,11 @@
 
 #include "cloud/inetfileinformer.h"
 #include "cova/shell/covametadata.h"
+#include "cova/shell/covatransferrelay.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class CovaTransferRelay;
 class QGuiImage;
 class QGuiOnOffButton;
 class QTextEdit;

@@ -2,6 +2,7 @@
 
 #include "cova/social/covafriendsearchview.h"
 #include "cova/social/covafriendtableitem.h"
+#include "cova/social/covamessagecenter.h"
 #include "cova/social/covamessagedialogview.h"
 #include "cova/social/icovamessagecenterlistener.h"
 
@@ -15,7 +16,6 @@ class CovaFriendsListView;
 class CovaFriendsMessageListView;
 class CovaFriendsMessageView;
 class CovaFriendsView;
-class CovaMessageCenter;
 class QGuiImage;
 class QGuiOnOffButton;
 class QGuiValue;

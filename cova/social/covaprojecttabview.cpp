@@ -18,7 +18,9 @@
 #include "framework/imagepath.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediaprojectproperties.h"
 #include "views/zuguiheaderview.h"
+#include "views/zumediaprojecttreeitem.h"
 
 namespace {
 
