@@ -7,8 +7,11 @@
 #include "cloudfaults.h"
 #include "cloudstore.h"
 
+#include "framework/zuprogresshandler.h"
+
 #include <QDir>
 #include <QFile>
+#include <mutex>
 #include <ostream>
 
 namespace {
@@ -59,6 +62,28 @@ CloudFault refused()
 }
 
 const QList<Cached> kThree = {{"s1", 1000}, {"s2", 2000}, {"s3", 3000}};
+
+// The status texts the client shows, from any thread.
+class StatusTexts : public ZuProgressHandler
+{
+public:
+    bool progress(double, const QString& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.append(text);
+        return false;
+    }
+    bool handleProgressEvent(ZuProgressEvent*) override { return false; }
+    QStringList texts() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_texts;
+};
 
 } // namespace
 
@@ -181,4 +206,24 @@ TEST_F(MessageStoreTest, LogOutLeavesUnreadListsAlone)
 
     EXPECT_EQ(logCount(QStringLiteral("filecontent")), reads);
     EXPECT_FALSE(QFile::exists(local));
+}
+
+// The caches are the client's own files: their copies show no status that
+// names them, while an upload of a file of the user's names it.
+TEST_F(MessageStoreTest, CacheCopiesNameNoFileInTheStatus)
+{
+    StatusTexts status;
+    m_client->setProgressHandler(&status);
+    ASSERT_TRUE(send(QStringLiteral("hello")));
+    EXPECT_EQ(serviceCopy(), QStringList{QStringLiteral("hello")});
+    ASSERT_TRUE(m_client->uploadFile(m_client->userFolderName(0, QString()) + QStringLiteral("/notes.xml"),
+                                     QByteArrayLiteral("<xml/>")));
+    m_client->setProgressHandler(nullptr);
+    const QStringList texts = status.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Upload  notes.xml finished successfully.")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(QLatin1String("outbox.xml")) || text.contains(QLatin1String("inbox.xml")))
+            << text.toStdString();
+    }
 }
