@@ -208,22 +208,23 @@ TEST_F(MessageStoreTest, LogOutLeavesUnreadListsAlone)
     EXPECT_FALSE(QFile::exists(local));
 }
 
-// The caches are the client's own files: their copies show no status that
-// names them, while an upload of a file of the user's names it.
-TEST_F(MessageStoreTest, CacheCopiesNameNoFileInTheStatus)
+// The caches are the client's own files: their copies on the service show
+// nothing in the status line (which named them: "Upload  outbox.xml
+// finished successfully."), while an upload of the user's shows its status.
+TEST_F(MessageStoreTest, CacheCopiesShowNoStatus)
 {
-    StatusTexts status;
-    m_client->setProgressHandler(&status);
+    StatusTexts cacheStatus;
+    m_client->setProgressHandler(&cacheStatus);
     ASSERT_TRUE(send(QStringLiteral("hello")));
     EXPECT_EQ(serviceCopy(), QStringList{QStringLiteral("hello")});
+    m_client->setProgressHandler(nullptr);
+    EXPECT_EQ(cacheStatus.texts(), QStringList());
+
+    StatusTexts fileStatus;
+    m_client->setProgressHandler(&fileStatus);
     ASSERT_TRUE(m_client->uploadFile(m_client->userFolderName(0, QString()) + QStringLiteral("/notes.xml"),
                                      QByteArrayLiteral("<xml/>")));
     m_client->setProgressHandler(nullptr);
-    const QStringList texts = status.texts();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Upload  notes.xml finished successfully.")))
-        << texts.join(QLatin1Char('|')).toStdString();
-    for (const QString& text : texts) {
-        EXPECT_FALSE(text.contains(QLatin1String("outbox.xml")) || text.contains(QLatin1String("inbox.xml")))
-            << text.toStdString();
-    }
+    EXPECT_TRUE(fileStatus.texts().contains(QStringLiteral("finished successfully.")))
+        << fileStatus.texts().join(QLatin1Char('|')).toStdString();
 }
