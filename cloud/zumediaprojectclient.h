@@ -245,7 +245,8 @@ public:
     virtual QString payloadTemplate(int code) const;
     virtual QString requestTag(int code) const;
     virtual QByteArray downloadFile(const QString& remote);
-    virtual bool uploadFile(const QString& remote, const QByteArray& bytes);
+    // Named: see ZuNetFiles::uploadContent.
+    virtual bool uploadFile(const QString& remote, const QByteArray& bytes, bool named = true);
     virtual bool connectBuddy(quint64 userId, const QString& text);
     virtual bool removeBuddy(quint64 userId, const QString& text);
     virtual bool deleteProject(quint64 projectId, const QString& text);

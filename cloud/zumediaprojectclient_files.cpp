@@ -225,9 +225,9 @@ ZuNetFiles::ContentRead ZuMediaProjectClient::readRemoteFile(const QString& remo
     return m_files->readContent(remote, bytes);
 }
 
-bool ZuMediaProjectClient::uploadFile(const QString& remote, const QByteArray& bytes)
+bool ZuMediaProjectClient::uploadFile(const QString& remote, const QByteArray& bytes, bool named)
 {
-    return m_files->uploadContent(bytes, remote);
+    return m_files->uploadContent(bytes, remote, named);
 }
 
 void ZuMediaProjectClient::addStorageService(ZuNetfileTransfer* service)

@@ -133,13 +133,13 @@ ZuNetFiles::ContentRead ZuNetFiles::readContent(const QString& path, QByteArray*
     return hasSuccess(exists) && !firstSuccessSaysTrue(exists) ? ContentRead::Missing : ContentRead::Failed;
 }
 
-bool ZuNetFiles::uploadContent(const QByteArray& content, const QString& remote)
+bool ZuNetFiles::uploadContent(const QByteArray& content, const QString& remote, bool named)
 {
     if (content.isEmpty()) {
         m_client->reportMessage(tr("Network file upload error: No content."), 0);
         return false;
     }
-    m_client->setUploadName(QFileInfo(remote).fileName());
+    m_client->setUploadName(named ? QFileInfo(remote).fileName() : QString());
     return multipartUpload(content, kFilesRequestPutFile, m_client->payload(kFilesRequestPutFile, {remote}));
 }
 

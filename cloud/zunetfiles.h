@@ -33,7 +33,10 @@ public:
     // there counts as Missing, any other failure is Failed.
     ContentRead readContent(const QString& path, QByteArray* bytes);
     virtual void upload(const QString& remote, const QString& local, INetFileInformer* informer);
-    virtual bool uploadContent(const QByteArray& content, const QString& remote);
+    // Writes the bytes to the remote file. Named, the status texts of the
+    // upload name the file; the client's own files the user never sees go
+    // unnamed, so nothing is shown of them.
+    virtual bool uploadContent(const QByteArray& content, const QString& remote, bool named = true);
     virtual bool multipartUpload(const QByteArray& content, int code, const QString& payload);
 
     // The file index.

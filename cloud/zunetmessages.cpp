@@ -340,7 +340,8 @@ void ZuNetMessages::runAction(ZuEventThread* thread)
             next->bytes.clear();
             m_uploading = true;
         }
-        m_client->uploadFile(upload.remote, upload.bytes);
+        // The caches are the client's own files: their copies go unnamed.
+        m_client->uploadFile(upload.remote, upload.bytes, false);
         {
             std::lock_guard<std::mutex> lock(m_uploadMutex);
             m_uploading = false;

@@ -1,6 +1,23 @@
 #include "framework/bridgemessagebox.h"
 
+#include "platform/nativewindowhandle.h"
+
 #include <QShowEvent>
+#include <QWindow>
+
+namespace {
+
+// The anchor's top-level window when it is a window of this program's own,
+// not one embedded into a host's window; else null.
+QWindow* ownTopLevelOf(QWidget* anchor)
+{
+    QWindow* window = anchor ? anchor->window()->windowHandle() : nullptr;
+    if (!window || window->parent() || window->property(kEmbeddedParentProperty).isValid())
+        return nullptr;
+    return window;
+}
+
+} // namespace
 
 BridgeMessageBox::BridgeMessageBox(QWidget* anchor)
     : QMessageBox(nullptr)
@@ -18,6 +35,9 @@ void BridgeMessageBox::showEvent(QShowEvent* event)
     // The dialog base centres a parentless box on the screen; centre it over
     // the anchor afterwards, unless the program placed it on purpose.
     const bool placeOverAnchor = !event->spontaneous() && !testAttribute(Qt::WA_Moved);
+    // Before the window is mapped, which tells the window system.
+    if (!event->spontaneous() && windowHandle())
+        windowHandle()->setTransientParent(ownTopLevelOf(m_anchor));
     QMessageBox::showEvent(event);
     if (!placeOverAnchor)
         return;

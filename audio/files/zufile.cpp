@@ -163,6 +163,11 @@ QString ZuFile::absoluteFilePath() const
 
 bool ZuFile::copy(const QString& targetPath)
 {
+    return copyShownAs(targetPath, targetPath);
+}
+
+bool ZuFile::copyShownAs(const QString& targetPath, const QString& shownTargetPath)
+{
     // Read through a second handle, so this file keeps its open mode and
     // position whatever happens; a file being written hands over its
     // buffered bytes first.
@@ -180,7 +185,7 @@ bool ZuFile::copy(const QString& targetPath)
     if (!target.open(QIODevice::WriteOnly))
         return false;
 
-    QString text = tr("Copying to ") + targetInfo.fileName();
+    QString text = tr("Copying to ") + QFileInfo(shownTargetPath).fileName();
     QByteArray buffer(int(kFileCopyBlockSize), Qt::Uninitialized);
     const qint64 total = source.size();
     qint64 remaining = total;

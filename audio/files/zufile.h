@@ -53,6 +53,9 @@ public:
     // the progress through the application object. The file keeps its open
     // mode and position; true when every byte was copied.
     bool copy(const QString& targetPath);
+    // copy, with the progress naming the file the user asked for where the
+    // bytes go to a temporary file that is renamed into place afterwards.
+    bool copyShownAs(const QString& targetPath, const QString& shownTargetPath);
 
 private:
     template <typename T>

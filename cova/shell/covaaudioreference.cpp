@@ -72,7 +72,8 @@ bool CovaAudioReference::replaceWithCopy(const QString& source, const QString& t
         copy = place.fileName();
     }
     ZuFile file(source, nullptr);
-    if (!file.copy(copy)) {
+    // The progress names the file the user knows, not the temporary copy.
+    if (!file.copyShownAs(copy, target)) {
         QFile::remove(copy);
         return false;
     }

@@ -475,8 +475,15 @@ void CovaBasePlugView::loginChanged()
         return;
     ZuMediaProjectClient* mediaClient = client();
     const bool loggedIn = mediaClient && mediaClient->isLoggedIn();
-    if (loggedIn)
+    if (loggedIn) {
         buildPages();
+    } else {
+        // What the session showed ("finished successfully.") does not stand
+        // on the log-in page.
+        setDisplayText(QString());
+        if (m_progressBar)
+            m_progressBar->reset();
+    }
     if (m_tabContainer && m_loginView) {
         m_tabContainer->setVisible(loggedIn);
         m_loginView->setVisible(!loggedIn);
@@ -506,6 +513,9 @@ void CovaBasePlugView::newUserMessage(const QString& message, int messageType)
     }
     m_lastNetworkMessage = message;
     m_networkBoxOpen = true;
+    // The failure also stands on the status line, in place of an earlier
+    // success, once the box is gone.
+    setDisplayText(message.section(QLatin1Char('\n'), 0, 0));
     // The box runs its own loop, in which the window may go.
     const QPointer<CovaBasePlugView> self(this);
     showWarningMessage(this, tr("Network Message"), message, QMessageBox::Ok, QMessageBox::NoButton);

@@ -29,6 +29,10 @@ const QColor kFriendListProfileText(224, 224, 224);
 const QColor kFriendListDotPen(53, 37, 66);
 const QColor kFriendListOfflineDot(64, 64, 64);
 const QColor kFriendListOnlineDot(0, 166, 255);
+// The service tells a user's presence only to friends and to those with a
+// friendship asked: for anyone else it is not known, and no dot is drawn.
+constexpr int kFriendListPresenceUnknown = 2;
+constexpr int kFriendListNoFriendship = 0;
 
 // Full rows: the name, the online dot and four profile texts in two columns.
 constexpr int kFriendListTextLeft = 10;
@@ -229,8 +233,9 @@ CovaFriendTableItem* CovaFriendsListView::makeRow(ZuMediaProjectBuddy* buddy)
     const QString meta = buddy->meta();
     if (!meta.isEmpty())
         row->setMetaText(meta);
-    row->setOnlineType(buddy->m_online ? 1 : 0);
     row->setBuddyType(onlineStateCode(buddy));
+    const bool presenceKnown = row->buddyType() != kFriendListNoFriendship;
+    row->setOnlineType(!presenceKnown ? kFriendListPresenceUnknown : buddy->m_online ? 1 : 0);
     if (!m_compactRows)
         row->updateFromMeta();
     return row;

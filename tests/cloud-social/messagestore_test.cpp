@@ -7,8 +7,11 @@
 #include "cloudfaults.h"
 #include "cloudstore.h"
 
+#include "framework/zuprogresshandler.h"
+
 #include <QDir>
 #include <QFile>
+#include <mutex>
 #include <ostream>
 
 namespace {
@@ -59,6 +62,28 @@ CloudFault refused()
 }
 
 const QList<Cached> kThree = {{"s1", 1000}, {"s2", 2000}, {"s3", 3000}};
+
+// The status texts the client shows, from any thread.
+class StatusTexts : public ZuProgressHandler
+{
+public:
+    bool progress(double, const QString& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.append(text);
+        return false;
+    }
+    bool handleProgressEvent(ZuProgressEvent*) override { return false; }
+    QStringList texts() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_texts;
+};
 
 } // namespace
 
@@ -181,4 +206,25 @@ TEST_F(MessageStoreTest, LogOutLeavesUnreadListsAlone)
 
     EXPECT_EQ(logCount(QStringLiteral("filecontent")), reads);
     EXPECT_FALSE(QFile::exists(local));
+}
+
+// The caches are the client's own files: their copies on the service show
+// nothing in the status line (which named them: "Upload  outbox.xml
+// finished successfully."), while an upload of the user's shows its status.
+TEST_F(MessageStoreTest, CacheCopiesShowNoStatus)
+{
+    StatusTexts cacheStatus;
+    m_client->setProgressHandler(&cacheStatus);
+    ASSERT_TRUE(send(QStringLiteral("hello")));
+    EXPECT_EQ(serviceCopy(), QStringList{QStringLiteral("hello")});
+    m_client->setProgressHandler(nullptr);
+    EXPECT_EQ(cacheStatus.texts(), QStringList());
+
+    StatusTexts fileStatus;
+    m_client->setProgressHandler(&fileStatus);
+    ASSERT_TRUE(m_client->uploadFile(m_client->userFolderName(0, QString()) + QStringLiteral("/notes.xml"),
+                                     QByteArrayLiteral("<xml/>")));
+    m_client->setProgressHandler(nullptr);
+    EXPECT_TRUE(fileStatus.texts().contains(QStringLiteral("finished successfully.")))
+        << fileStatus.texts().join(QLatin1Char('|')).toStdString();
 }

@@ -1,5 +1,8 @@
-// A parentless message box places itself over its anchor widget.
+// A parentless message box places itself over its anchor widget, and is
+// the dialog of the anchor's window for the window system when that window
+// is the program's own.
 #include "framework/bridgemessagebox.h"
+#include "platform/nativewindowhandle.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>
@@ -7,6 +10,7 @@
 #include <QShowEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 constexpr int kTolerance = 2;
@@ -35,12 +39,29 @@ TEST(BridgeMessageBox, CentresOverTheAnchorOrTheScreen)
         box.setText("Centred");
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        EXPECT_EQ(box.windowHandle()->transientParent(), c.anchor ? anchorWindow.windowHandle() : nullptr);
         const QPoint d = centreOf(box) - c.centre;
         EXPECT_LE(qAbs(d.x()), kTolerance + box.frameGeometry().width() % 2);
         EXPECT_LE(qAbs(d.y()), kTolerance + box.frameGeometry().height() % 2);
         EXPECT_FALSE(box.testAttribute(Qt::WA_Moved));
         box.hide();
     }
+}
+
+// A window a host embeds is no window the box can belong to.
+TEST(BridgeMessageBox, BelongsToNoEmbeddedWindow)
+{
+    QWidget embedded;
+    embedded.setGeometry(40, 60, 400, 300);
+    embedded.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&embedded));
+    embedded.windowHandle()->setProperty(kEmbeddedParentProperty, QVariant::fromValue(WId(1)));
+    QWidget inside(&embedded);
+    BridgeMessageBox box(&inside);
+    box.setText("Over a host's window");
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_EQ(box.windowHandle()->transientParent(), nullptr);
 }
 
 TEST(BridgeMessageBox, KeepsAPositionTheProgramChose)

@@ -3,7 +3,9 @@
 // (RunZuApp, and the application interface with its 16 ms pump), and is
 // driven as a user drives it, by XTEST clicks and keys at the window's
 // fixed places. Each box is looked at on the server's screen, not through Qt:
-// a box that is one colour (never painted) fails. The screens are saved as
+// a box that is one colour (never painted) fails. A box that belongs to the
+// main window is its dialog for the window system and lies inside it; one
+// without a parent is not. The screens are saved as
 // build/snapshots/program-dialog-<name>.png.
 #include "support/testenv.h"
 #include "support/testxserver.h"
@@ -235,10 +237,13 @@ TEST_P(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
 {
     ASSERT_TRUE(mainWindowShown());
 
+    // Whose dialog the box is for the window system.
+    enum class Owner { MainWindow, None, Unchecked };
     struct Box
     {
         const char* title;
         const char* name;
+        Owner owner;
         // Once before the box is asked for; then the clicks that open it,
         // repeated while the page that answers them is not shown yet.
         std::function<void()> before;
@@ -247,9 +252,9 @@ TEST_P(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
     };
     const auto nothing = [] {};
     const Box boxes[] = {
-        {"Network Message", "network-message", nothing, [this] { logIn(kWrongPassword); },
+        {"Network Message", "network-message", Owner::MainWindow, nothing, [this] { logIn(kWrongPassword); },
          [this] { m_server.typeKey(XK_Return); }},
-        {"Project Name", "project-name", [this] { logIn(kPassword); },
+        {"Project Name", "project-name", Owner::None, [this] { logIn(kPassword); },
          [this] {
              m_server.click(kProjectsTab);
              m_server.click(kCreateProjectButton);
@@ -258,19 +263,19 @@ TEST_P(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
              m_server.typeText(projectName());
              m_server.typeKey(XK_Return);
          }},
-        {"Create new Track", "create-new-track", nothing,
+        {"Create new Track", "create-new-track", Owner::Unchecked, nothing,
          [this] {
              m_server.click(kWorkspaceTab);
              m_server.click(kAddTrackButton);
          },
          [this] { m_server.typeKey(XK_Escape); }},
-        {"Select Audio File", "select-audio-file", nothing,
+        {"Select Audio File", "select-audio-file", Owner::Unchecked, nothing,
          [this] {
              m_server.click(kProfileTab);
              m_server.click(kFolderButton);
          },
          [this] { m_server.typeKey(XK_Escape); }},
-        {"Delete Project", "delete-project", nothing,
+        {"Delete Project", "delete-project", Owner::MainWindow, nothing,
          [this] {
              m_server.click(kProjectsTab);
              m_server.click(kFirstProjectRow);
@@ -291,6 +296,14 @@ TEST_P(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
         EXPECT_FALSE(isUniform(picture)) << "the box is one colour on the screen: never painted";
         // The box's own pixels, not the window below: it lies on top.
         EXPECT_EQ(picture.size(), windowArea(box).size());
+        const unsigned long mainWindow = m_server.topLevelNamed(kMainTitle);
+        if (kind.owner == Owner::MainWindow) {
+            EXPECT_EQ(m_server.transientFor(box), mainWindow);
+            EXPECT_TRUE(windowArea(mainWindow).contains(windowArea(box)))
+                << "the box at " << windowArea(box).x() << "," << windowArea(box).y() << " lies outside the window";
+        } else if (kind.owner == Owner::None) {
+            EXPECT_NE(m_server.transientFor(box), mainWindow);
+        }
         kind.answer();
         ASSERT_TRUE(boxGone(title)) << "the box did not go";
     }

@@ -2,14 +2,16 @@
 // a virtual screen beside the local cloud service. A second run uses the
 // service the first started; a signal to the first, or the program's own
 // end, stops everything the run started. A service another user keeps on
-// the address is used without an account of its own. The build step asks
-// only for the program's targets, with the job limit.
+// the address is used without an account of its own, and the service's log
+// keeps the earlier runs. The build step asks only for the program's
+// targets, with the job limit, and says what runs while nothing moves.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -18,8 +20,10 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -261,6 +265,40 @@ TEST_F(RunScript, EndOfTheProgramEndsTheRun)
         EXPECT_FALSE(isAlive(process)) << "left running: " << process.command.toStdString();
 }
 
+// Each start of the service adds to its log; a log past its limit moves
+// aside whole first.
+TEST_F(RunScript, ServiceLogKeepsTheEarlierRuns)
+{
+    constexpr qint64 kLogLimit = 16 * 1024 * 1024;
+    const QString log = serviceState() + QStringLiteral("/service.log");
+    ASSERT_TRUE(QDir().mkpath(serviceState()));
+    QFile::remove(log + QStringLiteral(".old"));
+    {
+        QFile full(log);
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(full.resize(kLogLimit + 1));
+    }
+    const QString quitFile = QDir::temp().filePath(QStringLiteral("quit-log"));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QFile::remove(quitFile);
+        ScriptRun run(m_port, 0, 0, quitFile);
+        ASSERT_TRUE(run.waitForWindow()) << run.errors().toStdString();
+        ASSERT_TRUE(QFile(quitFile).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(run.finish());
+    }
+    EXPECT_EQ(QFileInfo(log + QStringLiteral(".old")).size(), kLogLimit + 1);
+    QFile kept(log);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(kept.readAll());
+    const QRegularExpression start(QStringLiteral("^---- \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "
+                                                  "scripts/run starts the service on 127\\.0\\.0\\.2:%1$")
+                                       .arg(m_port),
+                                   QRegularExpression::MultilineOption);
+    EXPECT_EQ(text.count(start), 2) << text.toStdString();
+    EXPECT_TRUE(start.match(text).capturedStart() == 0) << text.toStdString();
+}
+
 TEST_F(RunScript, ServiceOfAnotherUserIsUsedWithoutADemoAccount)
 {
     // Another user's service on the address, with a state folder of its own.
@@ -378,10 +416,102 @@ TEST(RunScriptBuild, AsksForTheProgramsTargetsWithTheJobLimit)
         }
         ASSERT_EQ(calls.size(), 2) << calls.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(calls.at(0).startsWith(QStringLiteral("-S "))) << "configure first";
-        EXPECT_EQ(calls.at(1), QStringLiteral("--build %1 --parallel %2 --target orvanta_launcher orvanta-cloud-service")
-                                   .arg(build.path(), QLatin1String(c.expectedJobs)));
+        EXPECT_EQ(calls.at(1),
+                  QStringLiteral("--build %1 --parallel %2 --target orvanta_launcher orvanta-cloud-service mox_gain")
+                      .arg(build.path(), QLatin1String(c.expectedJobs)));
         EXPECT_TRUE(errors.contains(QStringLiteral("run: first build of the program"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("run: configuring the build in %1\n").arg(build.path())))
+            << errors.toStdString();
         EXPECT_TRUE(errors.contains(QStringLiteral("run: building [1/2]"))) << errors.toStdString();
         EXPECT_TRUE(errors.contains(QStringLiteral("run: the build failed"))) << errors.toStdString();
     }
+}
+
+namespace {
+
+// Opens the pipe for writing (which waits for its reader) and writes a byte,
+// which lets the fake step that reads it end.
+bool release(const QString& pipe)
+{
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "x", 1) == 1;
+    ::close(fd);
+    return written;
+}
+
+} // namespace
+
+// The configure step and a long build step each print nothing for a while:
+// the run says what runs, and for how long, until they end.
+TEST(RunScriptBuild, SaysWhatRunsWhileTheBuildIsQuiet)
+{
+    QTemporaryDir fakes;
+    QTemporaryDir build;
+    ASSERT_TRUE(fakes.isValid() && build.isValid());
+    const QString configured = fakes.filePath(QStringLiteral("configured"));
+    const QString linked = fakes.filePath(QStringLiteral("linked"));
+    for (const QString& pipe : {configured, linked})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // cmake configures until released and builds with ninja, whose second
+    // step, a link, runs until released; the build then fails, so the run
+    // stops there.
+    const QList<QPair<QString, QByteArray>> scripts{
+        {QStringLiteral("cmake"), "#!/bin/sh\n"
+                                  "case \"$1\" in --build) exec ninja;; esac\n"
+                                  "head -c1 '" + QFile::encodeName(configured) + "' >/dev/null\n"},
+        {QStringLiteral("ninja"), "#!/bin/sh\n"
+                                  "echo '[1/3] Building CXX object a.o'\n"
+                                  "sh -c \"head -c1 '" + QFile::encodeName(linked)
+                                      + "' >/dev/null; : -o bin/liborvanta.so\"\n"
+                                  "echo '[2/3] Linking CXX shared library bin/liborvanta.so'\n"
+                                  "exit 1\n"},
+    };
+    for (const auto& script : scripts) {
+        QFile file(fakes.filePath(script.first));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.second);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", fakes.path() + QLatin1Char(':') + env.value("PATH"));
+    env.insert("ORVANTA_BUILD_DIR", build.path());
+    env.insert("ORVANTA_JOBS", "2");
+    env.insert("ORVANTA_RUN_QUIET_SECONDS", "1");
+    env.remove("ORVANTA_RUN_BUILT");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral("bash"), {orvanta::test::sourceDir() + QStringLiteral("/scripts/run")});
+    QString errors;
+    const auto waitForLine = [&](const QRegularExpression& line) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!line.match(errors).hasMatch() && clock.elapsed() < kStartMs && run.state() != QProcess::NotRunning) {
+            run.waitForReadyRead(100);
+            errors += QString::fromLocal8Bit(run.readAllStandardError());
+        }
+        return line.match(errors).hasMatch();
+    };
+    ASSERT_TRUE(waitForLine(QRegularExpression(QStringLiteral("^run: still configuring \\(\\d+ s\\)$"),
+                                               QRegularExpression::MultilineOption)))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("run: configuring the build in %1\n").arg(build.path())))
+        << errors.toStdString();
+    ASSERT_TRUE(release(configured));
+    ASSERT_TRUE(waitForLine(QRegularExpression(
+        QStringLiteral("^run: building \\[1/3\\]; one step has run for \\d+ s: bin/liborvanta\\.so$"),
+        QRegularExpression::MultilineOption)))
+        << errors.toStdString();
+    ASSERT_TRUE(release(linked));
+    ASSERT_TRUE(run.waitForFinished(kStartMs));
+    errors += QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_NE(run.exitCode(), 0);
+    EXPECT_TRUE(errors.contains(QStringLiteral("run: the build failed"))) << errors.toStdString();
+    // The build's log has ninja's lines, not the run's own.
+    QFile log(build.filePath(QStringLiteral("build.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(log.readAll()),
+              QStringLiteral("[1/3] Building CXX object a.o\n[2/3] Linking CXX shared library bin/liborvanta.so\n"));
 }

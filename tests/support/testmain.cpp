@@ -35,11 +35,20 @@ QString takeSourceOption(int& argc, char** argv)
     return source;
 }
 
+// GoogleTest's wildcards: '*' any run of characters, '/' too (Qt's file
+// wildcards stop at it, and parameterised tests' names hold it), '?' one.
+QRegularExpression filterPattern(const QString& pattern)
+{
+    QString re = QRegularExpression::escape(pattern);
+    re.replace(QLatin1String("\\*"), QLatin1String(".*"));
+    re.replace(QLatin1String("\\?"), QLatin1String("."));
+    return QRegularExpression(QRegularExpression::anchoredPattern(re));
+}
+
 bool matchesAny(const QString& name, const QString& patterns)
 {
     for (const QString& pattern : patterns.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
-        if (re.match(name).hasMatch())
+        if (filterPattern(pattern).match(name).hasMatch())
             return true;
     }
     return false;

@@ -235,6 +235,15 @@ bool TestXServer::isFrameless(unsigned long window)
     return frameless;
 }
 
+unsigned long TestXServer::transientFor(unsigned long window)
+{
+    Display* display = connection();
+    Window owner = 0;
+    if (!display || !XGetTransientForHint(display, window, &owner))
+        return 0;
+    return owner;
+}
+
 void TestXServer::focus(unsigned long window)
 {
     if (Display* display = connection()) {

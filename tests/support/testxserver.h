@@ -53,6 +53,9 @@ public:
     bool isViewable(unsigned long window);
     // Whether the window asks a window manager for no frame.
     bool isFrameless(unsigned long window);
+    // The window a dialog window belongs to for a window manager
+    // (WM_TRANSIENT_FOR), or 0.
+    unsigned long transientFor(unsigned long window);
     // Gives a window the keyboard, as its host would.
     void focus(unsigned long window);
     // Types a key through the XTEST extension, holding the modifier keys

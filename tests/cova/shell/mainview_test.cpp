@@ -182,11 +182,16 @@ TEST_F(MainViewTest, LogInSwitchesBetweenTheLogInPageAndTheTabs)
     view->tabStrip()->setCurrentIndex(9);
     EXPECT_EQ(shownPage(view), 3);
 
+    // The session's last status does not stay on the log-in page.
+    view->handleProgressEvent(new ZuProgressEvent(view, 0, QStringLiteral("finished successfully.")));
+    view->handleProgressEvent(new ZuProgressEvent(view, 400, QStringLiteral("Uploading")));
     view->show();
     QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
     EXPECT_FALSE(client()->isLoggedIn());
     EXPECT_FALSE(view->loginView()->isHidden());
     EXPECT_TRUE(view->tabContainer()->isHidden());
+    EXPECT_EQ(view->statusTextLabel()->text(), QString());
+    EXPECT_EQ(view->progressBar()->value(), -1);
 
     // While closing nothing follows the client.
     view->setClosing(true);
@@ -343,12 +348,15 @@ TEST_F(MainViewTest, FullTabLayout)
 
 // One box at a time: the same text while it is open is dropped, another
 // goes to the status line, and the same text shows again once it closed.
+// A box's first line also stands on the status line, in place of an
+// earlier success.
 TEST_F(MainViewTest, NetworkMessagesAndTheStatusLine)
 {
     CovaPlugView* view = makePlugView();
     QLabel* status = view->statusTextLabel();
     ASSERT_NE(status, nullptr);
-    const QString first = QStringLiteral("The service is <b>down</b>.");
+    view->setDisplayText(QStringLiteral("finished successfully."));
+    const QString first = QStringLiteral("The service is <b>down</b>.\nTry again later.");
     const QString second = QStringLiteral("Still down.");
     QStringList seenWhileOpen;
     answerNextBox(QMessageBox::Ok, [&] {
@@ -360,7 +368,8 @@ TEST_F(MainViewTest, NetworkMessagesAndTheStatusLine)
         seenWhileOpen.append(status->text());
     });
     view->newUserMessage(first, 0);
-    EXPECT_EQ(seenWhileOpen, (QStringList{QString(), second, QStringLiteral("Uploading")}));
+    EXPECT_EQ(seenWhileOpen,
+              (QStringList{QStringLiteral("The service is <b>down</b>."), second, QStringLiteral("Uploading")}));
     ASSERT_EQ(shownBoxes().size(), 1);
     EXPECT_EQ(shownBoxes().at(0).title, QStringLiteral("Network Message"));
     EXPECT_EQ(shownBoxes().at(0).text, first);
@@ -373,7 +382,7 @@ TEST_F(MainViewTest, NetworkMessagesAndTheStatusLine)
 
     // From the client: queued to the GUI thread, type 1 to the status line.
     emit client()->newUserMessage(QStringLiteral("Logged in successfully."), 1);
-    EXPECT_EQ(status->text(), QStringLiteral("Uploading"));
+    EXPECT_EQ(status->text(), QStringLiteral("The service is <b>down</b>."));
     QCoreApplication::processEvents();
     EXPECT_EQ(status->text(), QStringLiteral("Logged in successfully."));
 }

@@ -280,6 +280,28 @@ TEST_F(FriendsListViewTest, FullRowsDrawDotTextsAndMark)
         << "no profile texts, no mark";
 }
 
+// The service tells a user's presence only where there is a friendship: a
+// user found by a search without one shows no dot rather than a grey one.
+TEST_F(FriendsListViewTest, SearchResultsShowOnlyThePresenceTheServiceTold)
+{
+    struct Case
+    {
+        const char* name;
+        QColor dot;
+    };
+    const Case cases[] = {
+        {CloudSession::kBob, QColor(64, 64, 64)},
+        {FriendsWorld::kErin, QColor(Qt::black)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_client->searchUsers(QLatin1String(c.name));
+        m_list->setListMode(2);
+        ASSERT_NE(row(QLatin1String(c.name)), nullptr);
+        EXPECT_EQ(paintRow(QLatin1String(c.name)).pixelColor(15, 20), c.dot);
+    }
+}
+
 TEST_F(FriendsListViewTest, AShownScrollBarShortensTheRightColumnAndLines)
 {
     m_list->updateList();
