@@ -918,7 +918,8 @@ TEST_F(EditorCanvasTest, ClipsGetTheirViewOnceTheirTimesShowThem)
 
 // Undo and redo give the project a new root with new tracks and clips: the
 // headers and the lanes follow it, one per track, with one clip view per
-// clip, they paint, and a track added afterwards gets its lane.
+// clip, the picture shows each clip where it stands, and a track added
+// afterwards gets its lane.
 TEST_F(EditorCanvasTest, UndoAndRedoKeepTheEditorOnTheProjectsRoot)
 {
     addClip(add(root(), ZuMediaTrack::kAudio, "One"), 0.0, 1.0);
@@ -950,22 +951,49 @@ TEST_F(EditorCanvasTest, UndoAndRedoKeepTheEditorOnTheProjectsRoot)
         for (QWidget* header : view->trackList()->headers())
             EXPECT_NE(header, nullptr);
     };
-    // The page is painted after each step, replaced views and all.
-    const auto repaint = [&] {
+    // The page as painted after each step, replaced views and all: every
+    // clip's frame (light grey, unselected) stands on its track's lane
+    // where its times put it, and none where the third track's clip stood
+    // while that track is gone.
+    const QColor frame(Qt::lightGray);
+    const auto expectPainted = [&](bool thirdClip) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(view->grab().isNull());
+        const QImage page = view->grab().toImage();
+        ASSERT_FALSE(page.isNull());
+        ZuMediaWorkspace* workspace = view->workspace();
+        const double zoom = view->timeline()->pixelsPerSecond();
+        const int rowPitch = workspace->laneHeight() + ZuMediaWorkspace::kLaneGap;
+        const auto pixelAt = [&](int x, int y) { return page.pixelColor(workspace->mapTo(view, QPoint(x, y))); };
+        int framed = 0;
+        for (ZuMediaTrackView* lane : workspace->lanes()) {
+            const int y = lane->y() + lane->height() / 2;
+            for (ZuMediaClip* clip : lane->track()->clips()) {
+                SCOPED_TRACE(clip->time());
+                const int left = int(zoom * clip->time());
+                const int right = int(zoom * clip->endTime());
+                EXPECT_EQ(pixelAt(left + 1, y), frame);
+                EXPECT_EQ(pixelAt(right - 1, y), frame);
+                EXPECT_NE(pixelAt(right + 2, y), frame) << "the clip ends there";
+                ++framed;
+            }
+        }
+        EXPECT_EQ(framed, thirdClip ? 4 : 3);
+        // Row 2, where the clip from 2 s to 3 s stands while its track does.
+        const int thirdLeft = int(zoom * 2.0);
+        EXPECT_EQ(pixelAt(thirdLeft + 1, 2 * rowPitch + workspace->laneHeight() / 2) == frame, thirdClip);
     };
 
     expectShown(3, 4);
+    expectPainted(true);
     m_project->undo();
     expectShown(2, 3);
-    repaint();
+    expectPainted(false);
     m_project->redo();
     expectShown(3, 4);
-    repaint();
+    expectPainted(true);
     m_project->undo();
     ZuMediaTrack* added = add(root(), ZuMediaTrack::kAudio, "Added");
     expectShown(3, 3);
     EXPECT_NE(laneOf(view->workspace(), added), nullptr);
-    repaint();
+    expectPainted(false);
 }
