@@ -317,9 +317,10 @@ bool playsRiff(ZuMediaProject* project, int clips, int notes)
     return true;
 }
 
-// Per size and round: the project read from its file and realised, then
-// shown (the project view built, its first frame), each timed; the file is
-// written outside the time.
+// Per round and size: the project read from its file and realised, then
+// shown (the project view built, its first frame), each timed; the files
+// are written outside the time. A round takes every size in turn, so each
+// growth compares shows made one after the other.
 void BM_WorkspaceShow(benchmark::State& state)
 {
     QImage image = viewportImage();
@@ -329,22 +330,27 @@ void BM_WorkspaceShow(benchmark::State& state)
         state.SkipWithError("the riff was not written");
         return;
     }
+    QStringList paths;
+    for (int clips : kShowClips) {
+        paths << dir.filePath(QStringLiteral("show%1.mediaprj").arg(clips));
+        if (!writeShowProject(paths.last(), dir.path(), riff, kShowTracks, clips / kShowTracks)) {
+            state.SkipWithError("the project was not written");
+            return;
+        }
+    }
     for (auto _ : state) {
-        for (size_t i = 0; i < std::size(kShowClips); ++i) {
-            const QString path = dir.filePath(QStringLiteral("show%1.mediaprj").arg(kShowClips[i]));
-            if (!writeShowProject(path, dir.path(), riff, kShowTracks, kShowClips[i] / kShowTracks)) {
-                state.SkipWithError("the project was not written");
-                return;
-            }
-            for (int r = 0; r < kBenchRounds; ++r) {
+        for (int r = 0; r < kBenchRounds; ++r) {
+            for (size_t i = 0; i < std::size(kShowClips); ++i) {
                 ZuMediaProject* project = nullptr;
                 g_load[i].values.push_back(secondsOf([&] {
-                                               project = ZuMediaProject::loadFromFile(path, nullptr);
+                                               project = ZuMediaProject::loadFromFile(paths[int(i)], nullptr);
                                                if (project)
                                                    project->realize(true);
                                                settle();
                                            }) * 1000.0);
                 if (!project || !playsRiff(project, kShowTracks * (kShowClips[i] / kShowTracks), kShowNotes)) {
+                    if (project)
+                        dropProject(project, nullptr);
                     state.SkipWithError("the project did not read back with its notes");
                     return;
                 }
