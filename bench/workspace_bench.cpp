@@ -2,7 +2,9 @@
 // render of the canvas's viewport (the frame it shows):
 //  - showing a project of 32 MIDI tracks with 1,000 / 2,000 / 4,000 / 8,000
 //    clips of four notes (the project view built, its first frame), with
-//    the growth per doubling;
+//    the growth per doubling; beside it, in the same round, loading the same
+//    project from its file (the clips play one small MIDI file) and
+//    realising it, which the show then takes;
 //  - one x zoom step at 2,000 MIDI clips;
 //  - ruler changes that are no zoom (a marker 1 step, a tempo step,
 //    AutoScroll toggled, the horizontal bar pressed and let go) and deleting
@@ -17,10 +19,12 @@
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zuapplication.h"
+#include "framework/zunodedocument.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
 #include "midi/zumidievent.h"
+#include "midi/zumidifilewriter.h"
 #include "views/zumediaprojectview.h"
 #include "views/zumediatrackview.h"
 #include "views/zumediaworkspace.h"
@@ -30,10 +34,12 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -54,6 +60,7 @@ constexpr int kViewWidth = 968;
 constexpr int kViewHeight = 616;
 constexpr int kShowTracks = 32;
 constexpr int kShowClips[] = {1000, 2000, 4000, 8000};
+constexpr int kShowNotes = 4;
 constexpr int kZoomClips = 2000;
 constexpr int kChangeAudioClips = 300;
 constexpr int kChangeMidiClips = 100;
@@ -61,6 +68,14 @@ constexpr int kChangeNotes = 64;
 constexpr double kTargetShow2000Ms = 300.0;
 constexpr double kTargetShow8000Ms = 1000.0;
 constexpr double kTargetGrowth = 2.3;
+constexpr double kTargetShowOverLoad = 2.0;
+constexpr int kMidiNoteOn = 0x90;
+constexpr int kMidiNoteOff = 0x80;
+constexpr int kFirstNote = 40;
+constexpr int kNoteRange = 48;
+constexpr int kVelocity = 100;
+// A note lasts this part of its share of the clip.
+constexpr double kNoteFill = 0.8;
 constexpr double kTargetZoomMs = 100.0;
 constexpr double kTargetChangeMs = 20.0;
 constexpr double kTargetDeleteMs = 50.0;
@@ -79,6 +94,15 @@ void settle()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The note-on and note-off of note n of `notes` spread over a clip.
+std::vector<ZuMidiEvent> noteEvents(int n, int notes)
+{
+    const double start = kClipLength * n / notes;
+    const double end = start + kClipLength / notes * kNoteFill;
+    const int number = kFirstNote + n % kNoteRange;
+    return {ZuMidiEvent(kMidiNoteOn, number, kVelocity, start, 0), ZuMidiEvent(kMidiNoteOff, number, 0, end, 0)};
+}
+
 // tracks x clipsPerTrack clips; the first midiPerTrack of each track are
 // MIDI clips of `notes` notes, the others audio clips without a file.
 ZuMediaProject* buildProject(int tracks, int clipsPerTrack, int midiPerTrack, int notes)
@@ -92,10 +116,8 @@ ZuMediaProject* buildProject(int tracks, int clipsPerTrack, int midiPerTrack, in
             ZuMediaClip* clip = track->createClip(midi ? ZuMediaFile::kMidi : ZuMediaFile::kAudio);
             clip->setTimes(c * kClipSpacing, kClipLength, 0.0);
             for (int n = 0; midi && n < notes; ++n) {
-                const double start = kClipLength * n / notes;
-                const double end = start + kClipLength / notes * 0.8;
-                clip->addMidiEvent(ZuMidiEvent(0x90, 40 + n % 48, 100, start, 0));
-                clip->addMidiEvent(ZuMidiEvent(0x80, 40 + n % 48, 0, end, 0));
+                for (const ZuMidiEvent& event : noteEvents(n, notes))
+                    clip->addMidiEvent(event);
             }
         }
         track->updateLength();
@@ -222,6 +244,7 @@ void BM_WorkspaceScroll(benchmark::State& state)
 }
 
 RoundFigures g_show[std::size(kShowClips)];
+RoundFigures g_load[std::size(kShowClips)];
 RoundFigures g_zoomStep;
 struct Change
 {
@@ -233,20 +256,104 @@ std::vector<Change> g_changes;
 RoundFigures g_deleteClip;
 RoundFigures g_removeTrack;
 
+// 8000 as "8,000".
+QByteArray thousands(int n)
+{
+    return n < 1000 ? QByteArray::number(n)
+                    : thousands(n / 1000) + ',' + QByteArray::number(n % 1000).rightJustified(3, '0');
+}
+
 QImage viewportImage()
 {
     return QImage(QSize(kViewWidth, kViewHeight), QImage::Format_ARGB32_Premultiplied);
 }
 
-// Built and first frame, per size; the projects are made outside the time.
+// The notes every shown clip plays, as a MIDI file of the clip's length.
+bool writeRiff(const QString& path, int notes)
+{
+    ZuMidiFileWriter writer(path);
+    for (int n = 0; n < notes; ++n) {
+        for (const ZuMidiEvent& event : noteEvents(n, notes))
+            writer.addEvent(event);
+    }
+    writer.setEndTime(kClipLength);
+    return writer.write();
+}
+
+// The shown project's file: tracks x clipsPerTrack MIDI clips that play the
+// riff, in the folder; false when it cannot be written.
+bool writeShowProject(const QString& path, const QString& folder, const QString& riff, int tracks,
+                      int clipsPerTrack)
+{
+    auto* project = new ZuMediaProject;
+    project->setProjectFolder(folder);
+    ZuMediaTrack* root = project->rootNode();
+    for (int t = 0; t < tracks; ++t) {
+        ZuMediaTrack* track = root->createSubTrack(ZuMediaTrack::kMidi, nullptr, quint64(t + 1));
+        for (int c = 0; c < clipsPerTrack; ++c) {
+            ZuMediaClip* clip = track->createClip(ZuMediaFile::kMidi);
+            clip->setMediaFile(riff);
+            clip->setTimes(c * kClipSpacing, kClipLength, 0.0);
+        }
+        track->updateLength();
+    }
+    const QByteArray text = nodeDocumentText(project, QString());
+    project->removeChildren();
+    project->release();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Whether every clip of the project took the riff's notes.
+bool playsRiff(ZuMediaProject* project, int clips, int notes)
+{
+    const QList<ZuMediaClip*> all = project->rootNode()->allClips();
+    if (all.size() != clips)
+        return false;
+    for (ZuMediaClip* clip : all) {
+        if (clip->midiEvents().size() != 2 * notes)
+            return false;
+    }
+    return true;
+}
+
+// Per round and size: the project read from its file and realised, then
+// shown (the project view built, its first frame), each timed; the files
+// are written outside the time. A round takes every size in turn, so each
+// growth compares shows made one after the other.
 void BM_WorkspaceShow(benchmark::State& state)
 {
     QImage image = viewportImage();
+    QTemporaryDir dir;
+    const QString riff = dir.filePath(QStringLiteral("riff.mid"));
+    if (!dir.isValid() || !writeRiff(riff, kShowNotes)) {
+        state.SkipWithError("the riff was not written");
+        return;
+    }
+    QStringList paths;
+    for (int clips : kShowClips) {
+        paths << dir.filePath(QStringLiteral("show%1.mediaprj").arg(clips));
+        if (!writeShowProject(paths.last(), dir.path(), riff, kShowTracks, clips / kShowTracks)) {
+            state.SkipWithError("the project was not written");
+            return;
+        }
+    }
     for (auto _ : state) {
-        for (size_t i = 0; i < std::size(kShowClips); ++i) {
-            for (int r = 0; r < kBenchRounds; ++r) {
-                ZuMediaProject* project = buildProject(kShowTracks, kShowClips[i] / kShowTracks,
-                                                       kShowClips[i] / kShowTracks, 4);
+        for (int r = 0; r < kBenchRounds; ++r) {
+            for (size_t i = 0; i < std::size(kShowClips); ++i) {
+                ZuMediaProject* project = nullptr;
+                g_load[i].values.push_back(secondsOf([&] {
+                                               project = ZuMediaProject::loadFromFile(paths[int(i)], nullptr);
+                                               if (project)
+                                                   project->realize(true);
+                                               settle();
+                                           }) * 1000.0);
+                if (!project || !playsRiff(project, kShowTracks * (kShowClips[i] / kShowTracks), kShowNotes)) {
+                    if (project)
+                        dropProject(project, nullptr);
+                    state.SkipWithError("the project did not read back with its notes");
+                    return;
+                }
                 ZuMediaProjectView* view = nullptr;
                 g_show[i].values.push_back(secondsOf([&] {
                                                view = showProject(project);
@@ -375,6 +482,10 @@ int main(int argc, char** argv)
                                      + QByteArray::number(kShowClips[i]);
             printTarget(label.constData(), ratios(g_show[i], g_show[i - 1]), kTargetGrowth, false);
         }
+        const size_t last = std::size(kShowClips) - 1;
+        const QByteArray loadLabel = "load and realize, " + thousands(kShowClips[last]) + " clips";
+        printFigures(loadLabel.constData(), g_load[last], "ms");
+        printTarget("show / load and realize", ratios(g_show[last], g_load[last]), kTargetShowOverLoad, false);
     }
     if (!g_zoomStep.values.empty()) {
         std::printf("\none x zoom step and its frame, %d MIDI clips:\n", kZoomClips);

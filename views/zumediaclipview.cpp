@@ -136,13 +136,16 @@ void ZuMediaClipView::timelineChanged()
         const int right = heldPixel(zoom * m_clip->endTime());
         setGeometry(QRect(QPoint(left, 0), QPoint(right, lane->height() - 1)));
     }
-    // The image follows the clip and the ruler itself; it only takes the size.
+    // The image follows the clip and the ruler itself; it only takes the
+    // size. No layout manages it, so a plain resize does: a fixed size would
+    // post a layout request to the view, and posting to a view that still
+    // waits for its polish walks every posted event.
     if (isMidi()) {
         if (!m_midiImage) {
             m_midiImage = new ZuMidiImage(m_clip, m_ruler, this);
             m_midiImage->show();
         }
-        m_midiImage->setFixedSize(size());
+        m_midiImage->resize(size());
     } else {
         delete m_midiImage;
     }

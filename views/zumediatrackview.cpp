@@ -52,11 +52,14 @@ ZuMediaTrackView::ZuMediaTrackView(ZuObject* owner, QWidget* parent, ZuMediaTrac
 
 void ZuMediaTrackView::setClipColor(const QColor& color)
 {
-    if (color == m_clipColor)
-        return;
     m_clipColor = color;
-    for (ZuMediaClipView* view : findChildren<ZuMediaClipView*>(QString(), Qt::FindDirectChildrenOnly))
-        view->setColor(color);
+    // A view that holds the colour already needs no repaint of its own: the
+    // lane's repaint below covers it. So a rebuild that keeps the colour
+    // repaints no view one by one.
+    for (ZuMediaClipView* view : findChildren<ZuMediaClipView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (view->color() != color)
+            view->setColor(color);
+    }
     update();
 }
 
@@ -125,22 +128,45 @@ void ZuMediaTrackView::trackChanged(ZuMediaTrack*)
             view->deleteLater();
         }
     }
-    for (ZuMediaClip* clip : clips) {
+    for (int i = 0; i < clips.size(); ++i) {
+        ZuMediaClip* clip = clips[i];
         if (shown.contains(clip))
             continue;
-        if (clip->time() + clip->duration() <= 0.0)
+        if (clip->time() + clip->duration() <= 0.0) {
+            awaitTimes(clip);
             continue;
-        if (clip->time() >= end)
+        }
+        if (clip->time() >= end) {
+            for (int j = i; j < clips.size(); ++j) {
+                if (!shown.contains(clips[j]))
+                    awaitTimes(clips[j]);
+            }
             break;
+        }
         ZuMediaClipView* view = clip->createView(this, m_timeline);
         if (!view)
             continue;
+        disconnect(clip, &ZuMediaClip::clipParamtersChanged, this, &ZuMediaTrackView::waitingClipMoved);
         view->setColor(m_clipColor);
         view->setFixedHeight(std::max(clipHeight, 0));
         view->move(view->x(), kClipTop);
         view->show();
     }
     update();
+}
+
+void ZuMediaTrackView::awaitTimes(ZuMediaClip* clip)
+{
+    // After the track, which takes the new times into its length first.
+    connect(clip, &ZuMediaClip::clipParamtersChanged, this, &ZuMediaTrackView::waitingClipMoved,
+            Qt::UniqueConnection);
+}
+
+void ZuMediaTrackView::waitingClipMoved(ZuMediaClip* clip)
+{
+    disconnect(clip, &ZuMediaClip::clipParamtersChanged, this, &ZuMediaTrackView::waitingClipMoved);
+    if (m_track && m_track->clips().contains(clip))
+        trackChanged(m_track);
 }
 
 ZuMediaClipView* ZuMediaTrackView::findClipView(ZuMediaClip* clip)

@@ -14,10 +14,10 @@ class ZuTimelineView;
 
 // One lane of the clip canvas: the strip beside a track's header that
 // holds the views of the track's clips. It makes the missing clip views
-// and lets go of those of clips gone when its track changes (the views
-// place themselves at the ruler's scale), paints the take being recorded,
-// and takes drops of clips and media files. The workspace places and
-// sizes it. GUI thread.
+// and lets go of those of clips gone when its track changes, and when a
+// clip without a view changes its times (the views place themselves at the
+// ruler's scale), paints the take being recorded, and takes drops of clips
+// and media files. The workspace places and sizes it. GUI thread.
 class ZuMediaTrackView : public ZuGradientFrame, public ZuObject
 {
     Q_OBJECT
@@ -55,7 +55,13 @@ public slots:
     // The view of the clip among the children, or null.
     virtual ZuMediaClipView* findClipView(ZuMediaClip* clip);
 
+private slots:
+    // A clip the lane made no view for changed its times: it may get one.
+    void waitingClipMoved(ZuMediaClip* clip);
+
 private:
+    // Watches a clip that has no view for a change of its times.
+    void awaitTimes(ZuMediaClip* clip);
     ZuMediaWorkspace* workspace() const;
     double xZoom() const;
     bool isFolder() const;

@@ -185,7 +185,7 @@ void ZuMediaWorkspace::restoreViews()
         return;
     updateHorizontalScrollBar();
     // At the lane height they were made for, the lanes of tracks still in
-    // the tree stay, placed anew; the others are replaced.
+    // the tree and still shown stay, placed anew; the others are replaced.
     const bool keepLanes = yZoom() == m_lastYZoom;
     m_lastXZoom = xZoom();
     m_lastYZoom = yZoom();
@@ -229,8 +229,13 @@ void ZuMediaWorkspace::restoreViews()
 
 ZuMediaTrackView* ZuMediaWorkspace::laneFor(ZuMediaTrack* track)
 {
-    if (ZuMediaTrackView* lane = m_keptLanes.take(track))
-        return lane;
+    // A kept lane answers to the rule the track makes its lanes by: another
+    // member's track whose visible flag went off loses its lane.
+    ZuMediaTrackView* kept = m_keptLanes.take(track);
+    if (!track->isShown())
+        return nullptr;
+    if (kept)
+        return kept;
     return track->createTrackView(this, this, m_ruler);
 }
 

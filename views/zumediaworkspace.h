@@ -133,7 +133,7 @@ public slots:
 public:
     virtual bool gestureEvent(QGestureEvent* event);
     // Lays the lanes out again: a lane stays while its track is in the tree
-    // and the lane height is the same; the others are made anew.
+    // and shown and the lane height is the same; the others are made anew.
     virtual void restoreViews();
     virtual void updateHorizontalScrollBar();
     virtual void buildTrackViews(const QList<ZuMediaTrack*>& tracks, int& y, bool& firstFolder,

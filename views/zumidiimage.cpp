@@ -40,10 +40,12 @@ ZuMidiImage::ZuMidiImage(ZuMediaClip* clip, ZuTimelineView* ruler, QWidget* pare
     timelineChanged();
 }
 
+// The border a style sheet of one solid pixel in the clip's colour would
+// give, painted directly: a style sheet per image made polishing each
+// image at its show cost more than making its clip view.
 void ZuMidiImage::setBorderColor()
 {
     m_borderColor = m_clip->color();
-    setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(m_borderColor.name()));
 }
 
 void ZuMidiImage::clipChanged(ZuMediaClip*)

@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -800,9 +801,125 @@ TEST_F(EditorCanvasTest, ViewsOutliveRebuildsAndRemovedTracks)
     root()->removeSubTrack(keys);
 }
 
+// Another member's track shows while its visible flag is on: the next
+// rebuild after the flag went off takes its lane away, also when the lane
+// height stayed, and gives one back once the flag is on again. The header
+// column keeps the row either way.
+TEST_F(EditorCanvasTest, KeptLanesFollowTheVisibleFlag)
+{
+    add(root(), ZuMediaTrack::kAudio, "Bass");
+    ZuMediaTrack* theirs = add(root(), ZuMediaTrack::kAudio, "Theirs");
+    theirs->setOwner(QStringLiteral("anna"));
+    theirs->setVisible(true);
+    ZuMediaTrack* last = add(root(), ZuMediaTrack::kAudio, "Last");
+    ZuMediaProjectView* view = makeView();
+    ZuMediaWorkspace* workspace = view->workspace();
+    ASSERT_NE(laneOf(workspace, theirs), nullptr);
+    const int lastTop = laneOf(workspace, last)->y();
+    const struct
+    {
+        bool visible;
+        bool lane;
+    } steps[] = {{false, false}, {true, true}, {false, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.visible);
+        theirs->setVisible(step.visible);
+        // Any change of the tree rebuilds; the lane height is the same.
+        root()->removeSubTrack(add(root(), ZuMediaTrack::kAudio, "Passing"));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZuMediaTrackView* lane = laneOf(workspace, theirs);
+        EXPECT_EQ(lane != nullptr, step.lane);
+        for (QObject* child : workspace->children()) {
+            auto* widget = qobject_cast<ZuMediaTrackView*>(child);
+            if (widget && widget->track() == theirs) {
+                EXPECT_EQ(widget->isVisible(), step.lane) << "a lane of the track is left on the canvas";
+            }
+        }
+        EXPECT_EQ(laneOf(workspace, last)->y(), lastTop) << "the row stays";
+        EXPECT_EQ(view->trackList()->headers().size(), 3);
+    }
+}
+
+// Every rebuild hands the lane colour to every clip view, also to a view
+// that was given another colour meanwhile.
+TEST_F(EditorCanvasTest, RebuildsHandEveryClipViewTheLaneColour)
+{
+    ZuMediaTrack* track = add(root(), ZuMediaTrack::kAudio, "Bass");
+    ZuMediaClip* first = addClip(track, 1.0, 1.0);
+    ZuMediaClip* second = addClip(track, 3.0, 1.0);
+    ZuMediaWorkspace* workspace = makeWorkspace();
+    ZuMediaTrackView* lane = laneOf(workspace, track);
+    ASSERT_NE(lane, nullptr);
+    const QColor laneColor = ZuMediaWorkspace::kStartLaneColor;
+    const QColor other(200, 10, 10);
+    for (ZuMediaClip* clip : {first, second}) {
+        ASSERT_NE(lane->findClipView(clip), nullptr);
+        EXPECT_EQ(lane->findClipView(clip)->color(), laneColor);
+    }
+    lane->findClipView(second)->setColor(other);
+    workspace->restoreViews();
+    ASSERT_EQ(laneOf(workspace, track), lane) << "the lane is kept";
+    EXPECT_EQ(lane->findClipView(second)->color(), laneColor);
+    workspace->setLaneColor(other);
+    for (ZuMediaClip* clip : {first, second})
+        EXPECT_EQ(lane->findClipView(clip)->color(), other);
+}
+
+// A clip that has no view because of its times gets one as soon as a
+// change of its times shows it, without a change of its track; the view
+// stands where the clip's new times put it.
+TEST_F(EditorCanvasTest, ClipsGetTheirViewOnceTheirTimesShowThem)
+{
+    const struct
+    {
+        const char* what;
+        int type;
+        double start;
+        std::function<void(ZuMediaClip*)> change;
+    } cases[] = {
+        // At 0 without length: it ends at 0.
+        {"at 0, gets a length", ZuMediaFile::kAudio, 0.0, [](ZuMediaClip* clip) { clip->setDuration(1.5); }},
+        // Past the track's end: every clip before it ends earlier.
+        {"past the end, gets a length", ZuMediaFile::kAudio, 10.0, [](ZuMediaClip* clip) { clip->setDuration(1.5); }},
+        {"past the end, all times at once", ZuMediaFile::kAudio, 20.0,
+         [](ZuMediaClip* clip) { clip->setTimes(20.0, 1.0, 0.0); }},
+        // As the notes of a MIDI file read aside arrive.
+        {"at 0, notes come", ZuMediaFile::kMidi, 0.0, [](ZuMediaClip* clip) {
+             ZuMidiEvent on(0x90, 60, 100, 0.5, 0);
+             ZuMidiEvent off(0x80, 60, 0, 1.0, 0);
+             clip->appendMidiEvents({&on, &off});
+         }},
+    };
+    ZuMediaTrack* track = add(root(), ZuMediaTrack::kAudio, "Bass");
+    addClip(track, 0.0, 1.0);
+    ZuMediaWorkspace* workspace = makeWorkspace();
+    ZuMediaTrackView* lane = laneOf(workspace, track);
+    ASSERT_NE(lane, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuMediaClip* clip = track->createClip(c.type);
+        clip->setTimes(c.start, 0.0, 0.0);
+        ASSERT_EQ(lane->findClipView(clip), nullptr);
+        QSignalSpy trackChanges(track, &ZuMediaTrack::trackChanged);
+        c.change(clip);
+        EXPECT_EQ(trackChanges.count(), 0);
+        ZuMediaClipView* view = lane->findClipView(clip);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->x(), int(m_ruler->pixelsPerSecond() * c.start));
+        EXPECT_EQ(view->width(), int(m_ruler->pixelsPerSecond() * clip->endTime()) - view->x() + 1);
+        EXPECT_TRUE(view->isVisible());
+        // Later changes move the one view; no second one is made.
+        clip->setTime(c.start + 1.0);
+        const QList<ZuMediaClipView*> views = lane->findChildren<ZuMediaClipView*>();
+        EXPECT_EQ(std::count_if(views.begin(), views.end(), [clip](ZuMediaClipView* v) { return v->clip() == clip; }),
+                  1);
+    }
+}
+
 // Undo and redo give the project a new root with new tracks and clips: the
 // headers and the lanes follow it, one per track, with one clip view per
-// clip, they paint, and a track added afterwards gets its lane.
+// clip, the picture shows each clip where it stands, and a track added
+// afterwards gets its lane.
 TEST_F(EditorCanvasTest, UndoAndRedoKeepTheEditorOnTheProjectsRoot)
 {
     addClip(add(root(), ZuMediaTrack::kAudio, "One"), 0.0, 1.0);
@@ -834,22 +951,49 @@ TEST_F(EditorCanvasTest, UndoAndRedoKeepTheEditorOnTheProjectsRoot)
         for (QWidget* header : view->trackList()->headers())
             EXPECT_NE(header, nullptr);
     };
-    // The page is painted after each step, replaced views and all.
-    const auto repaint = [&] {
+    // The page as painted after each step, replaced views and all: every
+    // clip's frame (light grey, unselected) stands on its track's lane
+    // where its times put it, and none where the third track's clip stood
+    // while that track is gone.
+    const QColor frame(Qt::lightGray);
+    const auto expectPainted = [&](bool thirdClip) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(view->grab().isNull());
+        const QImage page = view->grab().toImage();
+        ASSERT_FALSE(page.isNull());
+        ZuMediaWorkspace* workspace = view->workspace();
+        const double zoom = view->timeline()->pixelsPerSecond();
+        const int rowPitch = workspace->laneHeight() + ZuMediaWorkspace::kLaneGap;
+        const auto pixelAt = [&](int x, int y) { return page.pixelColor(workspace->mapTo(view, QPoint(x, y))); };
+        int framed = 0;
+        for (ZuMediaTrackView* lane : workspace->lanes()) {
+            const int y = lane->y() + lane->height() / 2;
+            for (ZuMediaClip* clip : lane->track()->clips()) {
+                SCOPED_TRACE(clip->time());
+                const int left = int(zoom * clip->time());
+                const int right = int(zoom * clip->endTime());
+                EXPECT_EQ(pixelAt(left + 1, y), frame);
+                EXPECT_EQ(pixelAt(right - 1, y), frame);
+                EXPECT_NE(pixelAt(right + 2, y), frame) << "the clip ends there";
+                ++framed;
+            }
+        }
+        EXPECT_EQ(framed, thirdClip ? 4 : 3);
+        // Row 2, where the clip from 2 s to 3 s stands while its track does.
+        const int thirdLeft = int(zoom * 2.0);
+        EXPECT_EQ(pixelAt(thirdLeft + 1, 2 * rowPitch + workspace->laneHeight() / 2) == frame, thirdClip);
     };
 
     expectShown(3, 4);
+    expectPainted(true);
     m_project->undo();
     expectShown(2, 3);
-    repaint();
+    expectPainted(false);
     m_project->redo();
     expectShown(3, 4);
-    repaint();
+    expectPainted(true);
     m_project->undo();
     ZuMediaTrack* added = add(root(), ZuMediaTrack::kAudio, "Added");
     expectShown(3, 3);
     EXPECT_NE(laneOf(view->workspace(), added), nullptr);
-    repaint();
+    expectPainted(false);
 }

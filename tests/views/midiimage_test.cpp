@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -155,15 +156,18 @@ TEST(MidiImage, RebuildsOnScaleAndRecoloursInPlace)
     ClipPtr clip = makeClip({{0x90, 60, 100, 1.0}, {0x80, 60, 0, 2.0}, {0x90, 62, 100, 2.0}, {0x80, 62, 0, 3.0}});
     ZuMidiImage image(clip.get(), &ruler, nullptr);
     image.setFixedSize(60, 40);
-    EXPECT_TRUE(image.styleSheet().contains("#14c878"));
-    const std::vector<Note> before = notesOf(image);
-    ASSERT_EQ(before.size(), 2u);
-    const auto noteColour = [&image](const Note& note) {
+    const auto drawnAt = [&image](const QPoint& at) {
         QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::transparent);
         image.render(&out, QPoint(), QRegion(), QWidget::RenderFlags());
-        return out.pixelColor(note.rect.center());
+        return out.pixelColor(at);
     };
+    // The border's corner, away from every note.
+    const QPoint border(image.width() - 1, image.height() - 1);
+    EXPECT_EQ(drawnAt(border), QColor(20, 200, 120));
+    const std::vector<Note> before = notesOf(image);
+    ASSERT_EQ(before.size(), 2u);
+    const auto noteColour = [&drawnAt](const Note& note) { return drawnAt(note.rect.center()); };
     EXPECT_EQ(noteColour(before[0]), QColor(20, 200, 120));
 
     clip->setColor(QColor(255, 0, 255));
@@ -171,7 +175,7 @@ TEST(MidiImage, RebuildsOnScaleAndRecoloursInPlace)
     ASSERT_EQ(recoloured.size(), 2u) << "recolouring keeps the notes";
     for (const Note& note : recoloured)
         EXPECT_EQ(noteColour(note), QColor(255, 0, 255));
-    EXPECT_TRUE(image.styleSheet().contains("#ff00ff"));
+    EXPECT_EQ(drawnAt(border), QColor(255, 0, 255));
 
     ruler.xZoomValue()->setValue(24.0);
     const std::vector<Note> notes = notesOf(image);
@@ -181,8 +185,9 @@ TEST(MidiImage, RebuildsOnScaleAndRecoloursInPlace)
     EXPECT_EQ(notes[1].rect.x(), 48);
 }
 
-// The image draws its border itself; it must be the frame the style sheet
-// describes, also after a recolour.
+// The image draws its border itself; it must be the frame a style sheet of
+// one solid pixel in the clip's colour gives a plain widget of its size,
+// also after a recolour.
 TEST(MidiImage, FrameIsTheStyleSheetBorder)
 {
     const struct
@@ -202,13 +207,17 @@ TEST(MidiImage, FrameIsTheStyleSheetBorder)
         image.render(&out, QPoint(), QRegion(), QWidget::RenderFlags());
         return out;
     };
-    const auto styled = [](ZuMidiImage& image) {
-        QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto styled = [](const QSize& size, const QColor& color) {
+        QWidget plain;
+        plain.setFixedSize(size);
+        plain.setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(color.name()));
+        plain.ensurePolished();
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::transparent);
         QPainter painter(&out);
         QStyleOption option;
-        option.initFrom(&image);
-        image.style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, &image);
+        option.initFrom(&plain);
+        plain.style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, &plain);
         return out;
     };
     for (const auto& c : cases) {
@@ -216,11 +225,10 @@ TEST(MidiImage, FrameIsTheStyleSheetBorder)
         clip->setColor(c.color);
         ZuMidiImage image(clip.get(), &ruler, nullptr);
         image.setFixedSize(c.size);
-        image.ensurePolished();
-        EXPECT_EQ(drawn(image), styled(image)) << c.size.width();
+        EXPECT_EQ(drawn(image), styled(c.size, c.color)) << c.size.width();
         EXPECT_EQ(drawn(image).pixelColor(0, c.size.height() - 1), c.color) << c.size.width();
         clip->setColor(c.recolour);
-        EXPECT_EQ(drawn(image), styled(image)) << c.size.width() << " recoloured";
+        EXPECT_EQ(drawn(image), styled(c.size, c.recolour)) << c.size.width() << " recoloured";
         EXPECT_EQ(drawn(image).pixelColor(c.size.width() - 1, 0), c.recolour) << c.size.width();
     }
 }
