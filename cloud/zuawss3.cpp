@@ -23,8 +23,8 @@ constexpr unsigned kS3StopWaitMs = 2000;
 // on the socket, so memory stays flat in the file size.
 constexpr qint64 kS3ReadBufferBytes = 1024 * 1024;
 // A download moves to the file in blocks of this size, through one buffer:
-// every read of the reply frees buffer space with a call to the network
-// thread, and every block is one write.
+// every read that empties the reply frees buffer space with a call to the
+// network thread, and every block is one write.
 constexpr int kS3WriteBlockBytes = 256 * 1024;
 // A storage address that is used up: what the network layer's own second
 // send of a request gets after a connection broke.
@@ -161,16 +161,24 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
         writeFailed = written > size || target.write(bytes, count) != count;
     };
     QByteArray block(kS3WriteBlockBytes, Qt::Uninitialized);
+    qint64 filled = 0;
     const QMetaObject::Connection reading = connect(
         reply, &QNetworkReply::readyRead, reply,
         [&] {
+            // The reply is read empty every time: the network thread hears
+            // of freed buffer space only from a read that empties it, and
+            // stops at the limit otherwise. A part block waits in ours.
             // After a failed write the rest is still read (and dropped), so
             // the reply ends instead of waiting on a full buffer.
-            while (reply->bytesAvailable() >= kS3WriteBlockBytes) {
-                const qint64 got = reply->read(block.data(), kS3WriteBlockBytes);
+            for (;;) {
+                const qint64 got = reply->read(block.data() + filled, kS3WriteBlockBytes - filled);
                 if (got <= 0)
                     break;
-                drain(block.constData(), got);
+                filled += got;
+                if (filled == kS3WriteBlockBytes) {
+                    drain(block.constData(), filled);
+                    filled = 0;
+                }
             }
         },
         Qt::DirectConnection);
@@ -178,6 +186,7 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
             Qt::DirectConnection);
     const QByteArray rest = awaitReply(reply, job, &attempt.end);
     disconnect(reading);
+    drain(block.constData(), filled);
     drain(rest.constData(), rest.size());
     attempt.moved = written;
     if (writeFailed && written <= size) {

@@ -127,13 +127,19 @@ TEST_F(HostAccessTest, ConnectBuildsTheMirrorInOrderOnceAndReplacesOnlyTheServic
     EXPECT_TRUE(m_root->isConnected());
     mark = m_host->log().mark();
     m_root->disconnectHost();
-    EXPECT_EQ(calls(mark, "removeStorage|removeDependent|removeProjectNotification|setAttribute"),
-              (QStringList{"host first IHostObject.setAttribute ZuMox3HostProjectAttributesName_ 1",
-                           "host first IHostProjectDocument.removeStorageNotification",
-                           "host second IHostObject.setAttribute ZuMox3HostProjectAttributesName_ 1",
-                           "host second IHostProjectDocument.removeStorageNotification",
-                           "host devices IHostDeviceManager.removeDependent",
-                           "host projects IHostProjectManager.removeProjectNotification"}));
+    // The mirrors go in the map's order, which follows the host documents'
+    // addresses; each one's steps stay together.
+    auto teardownOf = [](const QString& name) {
+        return QStringList{
+            QStringLiteral("host %1 IHostObject.setAttribute ZuMox3HostProjectAttributesName_ 1").arg(name),
+            QStringLiteral("host %1 IHostProjectDocument.removeStorageNotification").arg(name)};
+    };
+    const bool firstInFront = std::less<Tarvik::IHostProjectDocument*>()(first->document(), second->document());
+    QStringList expected = firstInFront ? teardownOf("first") + teardownOf("second")
+                                        : teardownOf("second") + teardownOf("first");
+    expected << "host devices IHostDeviceManager.removeDependent"
+             << "host projects IHostProjectManager.removeProjectNotification";
+    EXPECT_EQ(calls(mark, "removeStorage|removeDependent|removeProjectNotification|setAttribute"), expected);
     EXPECT_FALSE(m_root->isConnected());
     EXPECT_EQ(m_root->mirrorCount(), 0);
     EXPECT_EQ(m_root->deviceServer(), nullptr);

@@ -128,7 +128,9 @@ TEST_F(MediaProjectTest, AttributesReadDefaultsWhenMissing)
                             "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" type=\"16\"/></ZuNode>"
                             "</ZuNode></ZuDocument>";
     setClassNameTags(false);
+    const QDate dayBefore = QDateTime::currentDateTimeUtc().date();
     ProjectPtr project(ZuMediaProject::loadFromData(text, nullptr));
+    const QDate dayAfter = QDateTime::currentDateTimeUtc().date();
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->xZoom(), 12);
     EXPECT_EQ(project->yZoom(), 40);
@@ -136,8 +138,9 @@ TEST_F(MediaProjectTest, AttributesReadDefaultsWhenMissing)
     EXPECT_EQ(project->mediaIds(), ZuMediaId());
     EXPECT_EQ(project->lastNode(), 0);
     EXPECT_EQ(project->displayName(), "P");
-    // A missing date reads as today in UTC.
-    EXPECT_EQ(project->modificationDate().date(), QDateTime::currentDateTimeUtc().date());
+    // A missing date reads as today in UTC (either day when the load spans midnight).
+    const QDate read = project->modificationDate().date();
+    EXPECT_TRUE(read == dayBefore || read == dayAfter) << read.toString(Qt::ISODate).toStdString();
 }
 
 TEST_F(MediaProjectTest, DisplayNameIsHexOfUtf8)
