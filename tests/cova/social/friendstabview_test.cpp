@@ -256,15 +256,16 @@ TEST_F(FriendsTabViewTest, SearchFillsTheListAndHidesTheDialogOnlyWithResults)
     selectRow(m_tab->friendsList(), 0);
     EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("1 0 0"));
 
-    // A user with a request pending is found like any other.
+    // A user with a request pending is found but not listed on this page;
+    // the chosen stranger's row went with the rebuild, and his button.
     m_tab->findUserAction();
     search = m_tab->searchView();
     search->keywordEdit()->setText(QLatin1String(FriendsWorld::kCarol));
     search->actionTriggered();
     EXPECT_TRUE(search->isHidden());
-    ASSERT_NE(friendRow(m_tab->friendsList(), QLatin1String(FriendsWorld::kCarol)), nullptr);
-    selectRow(m_tab->friendsList(), 0);
-    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("1 0 0"));
+    EXPECT_TRUE(m_tab->friendsList()->friendItems().isEmpty());
+    EXPECT_EQ(m_tab->currentItem(), nullptr);
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 0 0"));
 }
 
 TEST_F(FriendsTabViewTest, ValuesShowAndHideRowsOfTheirStateOnly)
