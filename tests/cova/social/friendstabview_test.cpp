@@ -524,6 +524,60 @@ TEST_F(FriendsTabMailTest, DeleteMessageTakesTheVisibleListsSelectedMessageOnly)
     EXPECT_EQ(m_tab->inboxBadge()->text(), QStringLiteral("1"));
 }
 
+// "Delete Message" pressed as the program presses it, through the button's
+// signal: the tab's own step chooses the next row and its button. A call of
+// the tab's own counts whatever signal runs it; only a list behind the page
+// in front is passed over.
+TEST_F(FriendsTabMailTest, TheTabsOwnStepsChooseWhateverSignalRunsThem)
+{
+    const qint64 bob = userId(kBob);
+    seedBoxes({{9, 0, m_world->dave, 1000, "dave asks"}, {14, 0, bob, 2000, "bob's notice"}}, {});
+    if (HasFatalFailure())
+        return;
+    makeTab();
+    m_tab->inboxAction();
+    m_tab->inboxList()->updateList();
+    selectRow(m_tab->inboxList(), 0);
+    ASSERT_EQ(actionStates(m_tab.get()), QStringLiteral("0 0 1"));
+
+    emit m_tab->deleteButton()->buttonReleased();
+    EXPECT_EQ(texts(m_client->receivedMessages()), QStringList{QStringLiteral("bob's notice")});
+    ASSERT_NE(m_tab->currentItem(), nullptr);
+    EXPECT_EQ(m_tab->currentItem()->messageText(), QStringLiteral("bob's notice"));
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
+
+    struct Case
+    {
+        const char* caller;
+        QObject* sender;
+        bool heeded;
+    };
+    const Case cases[] = {
+        {"a step of the tab's own, run by a button", m_tab->deleteButton(), true},
+        {"the list in front", m_tab->inboxList(), true},
+        {"a list behind the page in front", m_tab->outboxList(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        CovaFriendTableItem* row = m_tab->inboxList()->firstItem();
+        ASSERT_NE(row, nullptr);
+        m_tab->itemSelected(row);
+        ASSERT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
+        // Nobody chosen, said from inside the caller's signal.
+        QMetaObject::Connection once;
+        if (c.sender == m_tab->deleteButton()) {
+            once = QObject::connect(m_tab->deleteButton(), &QGuiOnOffButton::buttonPressed, m_tab.get(),
+                                    [this] { m_tab->itemSelected(nullptr); });
+            emit m_tab->deleteButton()->buttonPressed();
+        } else {
+            emit static_cast<CovaFriendsMessageListView*>(c.sender)->itemSelected(nullptr);
+        }
+        QObject::disconnect(once);
+        EXPECT_EQ(m_tab->currentItem() == nullptr, c.heeded);
+        EXPECT_EQ(actionStates(m_tab.get()), c.heeded ? QStringLiteral("0 0 0") : QStringLiteral("0 1 0"));
+    }
+}
+
 class FriendsTabBadgeTest : public FriendsTabViewTest
 {
 protected:
