@@ -115,7 +115,7 @@ TEST_F(FriendsTabViewTest, StartsOnProfilesWithUnfriendOnlyEnabledAndInert)
     EXPECT_EQ(m_tab->currentItem(), nullptr);
     EXPECT_EQ(m_tab->searchView(), nullptr);
 
-    // Geometry of the Part: page buttons from the list's width, actions at y 578.
+    // Fixed geometry: page buttons placed back from the list's width, actions at y 578.
     EXPECT_EQ(m_tab->profilesButton()->pos(), QPoint(242, 0));
     EXPECT_EQ(m_tab->inboxButton()->pos(), QPoint(403, 0));
     EXPECT_EQ(m_tab->outboxButton()->pos(), QPoint(565, 0));
