@@ -448,6 +448,17 @@ protected:
         ASSERT_TRUE(logIn(m_client.get(), kAlice));
     }
 
+    // dave's request and bob's notice in the inbox, the tab on its inbox page.
+    void openDavesAndBobsInbox()
+    {
+        seedBoxes({{9, 0, m_world->dave, 1000, "dave asks"}, {14, 0, userId(kBob), 2000, "bob's notice"}}, {});
+        if (HasFatalFailure())
+            return;
+        makeTab();
+        m_tab->inboxAction();
+        m_tab->inboxList()->updateList();
+    }
+
     static QString cache(const QString& file)
     {
         QFile in(file);
@@ -530,13 +541,9 @@ TEST_F(FriendsTabMailTest, DeleteMessageTakesTheVisibleListsSelectedMessageOnly)
 // in front is passed over.
 TEST_F(FriendsTabMailTest, TheTabsOwnStepsChooseWhateverSignalRunsThem)
 {
-    const qint64 bob = userId(kBob);
-    seedBoxes({{9, 0, m_world->dave, 1000, "dave asks"}, {14, 0, bob, 2000, "bob's notice"}}, {});
+    openDavesAndBobsInbox();
     if (HasFatalFailure())
         return;
-    makeTab();
-    m_tab->inboxAction();
-    m_tab->inboxList()->updateList();
     selectRow(m_tab->inboxList(), 0);
     ASSERT_EQ(actionStates(m_tab.get()), QStringLiteral("0 0 1"));
 
@@ -596,13 +603,9 @@ protected:
 // message chosen (wherever its row went), and "Delete Message" deletes it.
 TEST_F(FriendsTabMailTest, ARebuildKeepsTheChosenMessageChosen)
 {
-    const qint64 bob = userId(kBob);
-    seedBoxes({{9, 0, m_world->dave, 1000, "dave asks"}, {14, 0, bob, 2000, "bob's notice"}}, {});
+    openDavesAndBobsInbox();
     if (HasFatalFailure())
         return;
-    makeTab();
-    m_tab->inboxAction();
-    m_tab->inboxList()->updateList();
     selectRow(m_tab->inboxList(), 1);
     ASSERT_NE(m_tab->currentItem(), nullptr);
     ASSERT_EQ(m_tab->currentItem()->messageText(), QStringLiteral("bob's notice"));
