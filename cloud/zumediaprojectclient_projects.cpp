@@ -263,14 +263,14 @@ ZuMediaProject* ZuMediaProjectClient::downloadProject(ZuMediaProjectProperties* 
     project->setProjectFolder(folder);
     project->setFilePath(file);
     const bool added = addMembersToProject(project);
-    project->realize(false);
-    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
     // The open project could not be saved: it stays open, and the
-    // downloaded one goes without an upload or a synchronisation.
+    // downloaded one goes unrealised, without an upload or a synchronisation.
     if (!keepOpenProjectChanges(project)) {
         project->release();
         return nullptr;
     }
+    project->realize(false);
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
     if (handler && !handler->setProject(project))
         return nullptr;
     project->setModified(true);
