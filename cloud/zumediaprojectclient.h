@@ -321,8 +321,9 @@ public:
     bool uploadProject(ZuMediaProject* project);
     // Before another project takes the open one's place: unsaved changes of
     // the open project go to its file and, for a cloud project, to its cloud
-    // document, which opening it again reads.
-    void keepOpenProjectChanges(ZuMediaProject* replacement);
+    // document, which opening it again reads. False when the open project
+    // could not be saved (its box has said so): it must stay open.
+    bool keepOpenProjectChanges(ZuMediaProject* replacement);
     void updateCloudRecord(ZuMediaProject* project);
     QByteArray downloadProjectFile(ZuMediaProjectProperties* record);
     // Whether a member folder was added.

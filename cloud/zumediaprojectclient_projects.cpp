@@ -263,11 +263,16 @@ ZuMediaProject* ZuMediaProjectClient::downloadProject(ZuMediaProjectProperties* 
     project->setProjectFolder(folder);
     project->setFilePath(file);
     const bool added = addMembersToProject(project);
+    // The open project could not be saved: it stays open, and the
+    // downloaded one goes unrealised, without an upload or a synchronisation.
+    if (!keepOpenProjectChanges(project)) {
+        project->release();
+        return nullptr;
+    }
     project->realize(false);
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    keepOpenProjectChanges(project);
-    if (handler)
-        handler->setProject(project);
+    if (handler && !handler->setProject(project))
+        return nullptr;
     project->setModified(true);
     if (QGuiValue* value = valueById(kUploadProject))
         value->setEnabled(true);
@@ -311,17 +316,22 @@ ZuMediaProject* ZuMediaProjectClient::createProject(const QString& name)
     project->setProjectFolder(localProjectFolder(project));
     project->realize(false);
     updateCloudRecord(project);
-    if (uploadProject(project)) {
-        keepOpenProjectChanges(project);
-        if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
-            handler->setProject(project);
-        saveCurrentProject();
-        return project;
+    // The open project must be saved before the new one replaces it; when
+    // that fails, the new cloud project goes again as after a failed upload.
+    bool released = false;
+    if (keepOpenProjectChanges(project) && uploadProject(project)) {
+        ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+        if (!handler || handler->setProject(project)) {
+            saveCurrentProject();
+            return project;
+        }
+        released = true; // setProject let it go
     }
     // Only the cloud project goes: a local folder of that name may belong
     // to another local project.
     deleteCloudProject(quint64(id), QString(), false);
-    project->release();
+    if (!released)
+        project->release();
     return nullptr;
 }
 
@@ -678,17 +688,19 @@ bool ZuMediaProjectClient::uploadProject(ZuMediaProject* project)
     return true;
 }
 
-void ZuMediaProjectClient::keepOpenProjectChanges(ZuMediaProject* replacement)
+bool ZuMediaProjectClient::keepOpenProjectChanges(ZuMediaProject* replacement)
 {
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
     ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
     if (!open || open == replacement || !open->isModified())
-        return;
+        return true;
     // The handler saves before it closes; opening a cloud project while
     // logged in reads the cloud document, so that one is written too.
-    const bool saved = handler->saveProject(true, false);
-    if (saved && m_loggedIn && open->projectId() > 0 && cloudProjectById(quint64(open->projectId())))
+    if (!handler->saveProject(true, false))
+        return false;
+    if (m_loggedIn && open->projectId() > 0 && cloudProjectById(quint64(open->projectId())))
         uploadProject(open);
+    return true;
 }
 
 QByteArray ZuMediaProjectClient::downloadProjectFile(ZuMediaProjectProperties* record)

@@ -840,7 +840,10 @@ bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandle
     ZuMediaProjectProperties* record = cloudProjectById(id);
     if (!record)
         return false;
-    ZuMediaProject* downloaded = downloadProject(record, progress);
+    // Nothing downloaded (the open project could not be saved, and said
+    // so): the open one is not written again.
+    if (!downloadProject(record, progress))
+        return false;
     saveCurrentProject();
-    return downloaded != nullptr;
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "framework/zupluginapplicationidle.h"
 
+#include "framework/zuapplicationbase.h"
 #include "framework/zupluginapplicationidleclient.h"
 #include "platform/zuthreadtimer.h"
 
@@ -64,8 +65,15 @@ void ZuPluginApplicationIdle::idleTimerProc(void*, unsigned, quintptr timerId, q
     idle = idleObject;
     if (!idle || idle->m_timerId == 0)
         return;
-    const bool qtLoopRuns = QThread::currentThread()->loopLevel() > 0;
-    idle->setInterval(qtLoopRuns ? kRestingIntervalMs : kPumpIntervalMs);
+    idle->setInterval(restsNow() ? kRestingIntervalMs : kPumpIntervalMs);
+}
+
+bool ZuPluginApplicationIdle::restsNow()
+{
+    // Inside a host a Qt loop runs only for a modal box, and the host's own
+    // loop takes over the moment it closes: the pump keeps its pace there.
+    return ZuApplicationBase::applicationMode() == ZuApplicationBase::kModeStandAlone
+        && QThread::currentThread()->loopLevel() > 0;
 }
 
 void ZuPluginApplicationIdle::setInterval(unsigned intervalMs)

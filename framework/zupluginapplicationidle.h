@@ -6,10 +6,10 @@ class ZuPluginApplicationIdleClient;
 
 // The process-wide idle pump: while a client is registered, a window-less
 // 16 ms timer on the registering thread calls the client's idle, so Qt gets
-// its events delivered between the host's own messages. While a Qt event
-// loop runs on that thread (stand-alone, or a modal dialog), the loop
-// delivers them itself and the pump looks only every kRestingIntervalMs
-// whether it is needed again. The entry points own the one object.
+// its events delivered between the host's own messages. Stand-alone, where
+// the program's Qt loop delivers them itself, the pump looks only every
+// kRestingIntervalMs whether it is needed again. The entry points own the
+// one object.
 class ZuPluginApplicationIdle
 {
 public:
@@ -43,6 +43,9 @@ public:
     static void idleTimerProc(void* window, unsigned message, quintptr timerId, quint32 time);
 
 private:
+    // Whether a tick may slow the pump: stand-alone while a Qt loop runs.
+    static bool restsNow();
+
     ZuPluginApplicationIdleClient* m_client = nullptr;
     // Restarts the timer at that interval unless it runs at it already.
     void setInterval(unsigned intervalMs);

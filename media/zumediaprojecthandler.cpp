@@ -374,21 +374,27 @@ ZuMediaProject* ZuMediaProjectHandler::currentProject() const
     return m_currentProject;
 }
 
-void ZuMediaProjectHandler::setProject(ZuMediaProject* project)
+bool ZuMediaProjectHandler::setProject(ZuMediaProject* project)
 {
     if (project == m_currentProject)
-        return;
+        return true;
     FlagGuard busy(m_busy);
     // Another project takes the open one's place: its edits are written
     // first, as the synchronisation does before it closes a project. A
-    // failed write has said so in its box.
-    saveProject(true, false);
+    // failed write has said so in its box; the open project and its edits
+    // stay, and the caller's reference to the new one is let go.
+    if (!saveProject(true, false)) {
+        if (project)
+            project->release();
+        return false;
+    }
     closeProject();
     QCoreApplication::processEvents();
     m_currentProject = project;
     if (project)
         connect(project, &ZuMediaProject::projectChanged, this, &ZuMediaProjectHandler::changed);
     changed();
+    return true;
 }
 
 QString ZuMediaProjectHandler::importAudioFilePath() const

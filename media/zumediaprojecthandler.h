@@ -69,8 +69,10 @@ public:
     // The open project, or null.
     virtual ZuMediaProject* currentProject() const;
     // Saves the open project when it has unsaved changes (without asking),
-    // closes it and takes over the caller's reference.
-    virtual void setProject(ZuMediaProject* project);
+    // closes it and takes over the caller's reference. False when that
+    // save failed: the open project stays and the new one is released.
+    // True when the project is the open one afterwards (also when it was).
+    virtual bool setProject(ZuMediaProject* project);
 
     // Registered clip canvases: they get the tool cursor and can hold back
     // drops.

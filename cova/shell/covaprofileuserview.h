@@ -34,7 +34,7 @@ public:
     void fileTransferred(const QString& remote, const QString& local, bool isUpload,
                          const QString& message) override;
 
-    // Parts, for the main window's tests.
+    // Child widgets, for the main window's tests.
     ZuQLineEdit* cityField() const { return m_city; }
     ZuQLineEdit* skillsField() const { return m_skills; }
     QTextEdit* aboutEditor() const { return m_about; }

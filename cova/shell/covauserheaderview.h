@@ -40,7 +40,7 @@ public:
     void fileTransferred(const QString& remote, const QString& local, bool isUpload,
                          const QString& message) override;
 
-    // Parts, for tests; null while not built.
+    // Child widgets and state, for tests; null while not built.
     QWidget* content() const { return m_content; }
     ZuQLineEdit* metaField() const { return m_metaField; }
     QLabel* nameLabel() const { return m_nameLabel; }

@@ -21,7 +21,7 @@ public:
     CovaChatHeaderView(QWidget* parent, ZuMediaProjectClient* client, quint64 chatId);
 
     quint64 chatId() const { return m_chatId; }
-    // Parts, for tests; null while no chat is shown.
+    // Child widgets, for tests; null while no chat is shown.
     QWidget* content() const { return m_content; }
     ZuQLineEdit* subjectField() const { return m_subjectField; }
     QLabel* nameLabel() const { return m_nameLabel; }

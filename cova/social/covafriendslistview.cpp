@@ -200,8 +200,7 @@ void CovaFriendsListView::updateList()
         if (!buddy)
             continue;
         CovaFriendTableItem* row = makeRow(buddy);
-        // Found users show whatever their state: a search names its finds.
-        if (m_mode != kSearchList && m_hiddenStates.contains(static_cast<CovaBuddyType>(row->buddyType())))
+        if (m_hiddenStates.contains(static_cast<CovaBuddyType>(row->buddyType())))
             row->release();
         else
             m_model->addItem(row, 0);

@@ -46,8 +46,7 @@ public:
     int listMode() const { return m_mode; }
     // Users left out, matched by id and name together.
     void setExcludedBuddies(const QList<ZuMediaProjectBuddy*>& buddies);
-    // Friendship codes whose rows are not added (found users show all);
-    // no rebuild.
+    // Friendship codes whose rows are not added, in every mode; no rebuild.
     void setHiddenStates(const QList<CovaBuddyType>& states);
     void setLineColor(const QColor& color);
     void setColumnColor(int column, const QColor& color);

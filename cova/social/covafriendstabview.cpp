@@ -154,9 +154,12 @@ CovaFriendsTabView::CovaFriendsTabView(QWidget* parent, ZuMediaProjectClient* cl
     m_friendsPage->raise();
     // Connected last: the first page's announcement of no row would turn
     // "Unfriend" off before anything was chosen.
-    connect(m_friendsList, &CovaFriendsListView::itemSelected, this, &CovaFriendsTabView::itemSelected);
-    for (CovaFriendsMessageListView* list : {m_inboxList, m_outboxList})
-        connect(list, &CovaFriendsMessageListView::itemSelected, this, &CovaFriendsTabView::itemSelected);
+    connect(m_friendsList, &CovaFriendsListView::itemSelected, this,
+            [this](CovaFriendTableItem* item) { listItemSelected(m_friendsList, item); });
+    for (CovaFriendsMessageListView* list : {m_inboxList, m_outboxList}) {
+        connect(list, &CovaFriendsMessageListView::itemSelected, this,
+                [this, list](CovaFriendTableItem* item) { listItemSelected(list, item); });
+    }
 }
 
 CovaFriendsTabView::~CovaFriendsTabView()
@@ -362,11 +365,15 @@ void CovaFriendsTabView::setAnswerButtonsOff()
     }
 }
 
-void CovaFriendsTabView::itemSelected(CovaFriendTableItem* item)
+void CovaFriendsTabView::listItemSelected(QObject* list, CovaFriendTableItem* item)
 {
     // A list behind the page in front names no one the buttons act on.
-    if (sender() && sender() != frontList())
-        return;
+    if (list == frontList())
+        itemSelected(item);
+}
+
+void CovaFriendsTabView::itemSelected(CovaFriendTableItem* item)
+{
     setAnswerButtonsOff();
     m_currentItem = nullptr;
     if (!item || !m_client || !m_inviteButton)

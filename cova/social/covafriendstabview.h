@@ -47,7 +47,7 @@ public:
     // Null while the view is empty.
     QGuiValue* value(int id) const;
 
-    // Parts, for tests; null while the view is empty.
+    // Child widgets, for tests; null while the view is empty.
     QWidget* friendsPage() const { return m_friendsPage; }
     QWidget* inboxPage() const { return m_inboxPage; }
     QWidget* outboxPage() const { return m_outboxPage; }
@@ -91,8 +91,8 @@ public slots:
     void acceptFriendAction();
     void acceptFriendshipDone();
 
-    // A row of one of the three lists was chosen (null for none); a list
-    // behind the page in front is not listened to.
+    // The row the action buttons act on (null for none): the tab's own
+    // steps call it directly, the lists through listItemSelected.
     void itemSelected(CovaFriendTableItem* item);
 
     void showSearchFriendView(bool show);
@@ -123,6 +123,8 @@ private:
     static void setGroupVisible(const QList<QWidget*>& group, bool visible);
     // The list of the page in front: its rows are the ones the buttons act on.
     QObject* frontList() const;
+    // A list announced its chosen row: heeded only from the page in front.
+    void listItemSelected(QObject* list, CovaFriendTableItem* item);
     void setAnswerButtonsOff();
 
     QList<QWidget*> m_inviteGroup;

@@ -157,7 +157,9 @@ void CovaMessagesBaseView::messageReceived(ZuNetMessage* message)
 bool CovaMessagesBaseView::eventFilter(QObject* watched, QEvent* event)
 {
     QScrollBar* bar = m_scrollArea ? m_scrollArea->verticalScrollBar() : nullptr;
-    if (bar && watched == bar && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    // The bar is hidden with the panel too (its page hidden or taken down):
+    // that changes nothing of the panel's, and its parents may be going.
+    if (bar && watched == bar && (event->type() == QEvent::Show || event->type() == QEvent::Hide) && isVisible()) {
         const int margin = bar->isVisible() ? bar->width() + kScrollBarSpace : kScrollBarSpace;
         m_listView->setRightMargin(margin);
         updateMessages();

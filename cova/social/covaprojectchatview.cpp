@@ -20,9 +20,8 @@ CovaProjectChatView::CovaProjectChatView(QWidget* parent, ZuMediaProjectClient* 
 
 void CovaProjectChatView::setProjectId(quint64 projectId)
 {
-    // The project chosen again shows what it showed: arrivals join as they come.
-    if (projectId == m_projectId)
-        return;
+    // Also for the project shown: chosen again, it shows its lines anew,
+    // scrolled to the newest.
     m_projectId = projectId;
     updateMessages();
 }

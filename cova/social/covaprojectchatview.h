@@ -19,7 +19,7 @@ public:
     CovaProjectChatView(QWidget* parent, ZuMediaProjectClient* client, CovaMessageCenter* messageCenter, int width,
                         int height);
 
-    // Shows the project's messages (already shown for the same project).
+    // Rebuilds the bubbles from the project's messages.
     void setProjectId(quint64 projectId);
     quint64 projectId() const { return m_projectId; }
 

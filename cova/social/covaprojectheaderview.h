@@ -46,7 +46,7 @@ public:
     void fileTransferred(const QString& remote, const QString& local, bool isUpload,
                          const QString& message) override;
 
-    // Parts, for tests; null while not built.
+    // Child widgets and state, for tests; null while not built.
     QWidget* content() const { return m_content; }
     ZuQLineEdit* styleField() const { return m_styleField; }
     ZuAudioFileMiniPlayer* miniPlayer() const { return m_miniPlayer; }

@@ -170,10 +170,24 @@ void ZuMox3HostMediaProjectAdapter::watchRoot(ZuMediaProject* project)
 
 void ZuMox3HostMediaProjectAdapter::followMediaTracks()
 {
-    // Only re-pointed: the host's state is not written back over what the
-    // undo restored.
-    for (auto it = m_trackAdapters.cbegin(); it != m_trackAdapters.cend(); ++it)
-        it.value()->setMediaTrack(findMediaTrack(it.key()));
+    // Tracks the undo restored are only re-pointed: the host's state is not
+    // written back over what it restored.
+    bool dropped = false;
+    for (auto it = m_trackAdapters.cbegin(); it != m_trackAdapters.cend(); ++it) {
+        ZuMediaTrack* track = findMediaTrack(it.key());
+        it.value()->setMediaTrack(track);
+        dropped = dropped || !track;
+    }
+    if (!dropped || !isEnabled() || !m_hostProject)
+        return;
+    // A track the undo dropped while the host still has it is made again at
+    // once from the host's state, so the project never stands without it
+    // (a synchronisation would upload it so). In the host's order, as a
+    // refresh makes them.
+    for (IZuHostTrack* hostTrack : m_hostProject->allTracks(IZuHostProject::kAllTracks)) {
+        if (m_trackAdapters.contains(hostTrack) && !findMediaTrack(hostTrack))
+            updateTrack(hostTrack);
+    }
 }
 
 // --- Tracks --------------------------------------------------------------------

@@ -336,7 +336,7 @@ TEST_F(TransferTest, BrokenTransfersAreTriedAgainOrSayWhatFailed)
         bool upload;
         void (*shape)(CloudFault&);
         int breaks;
-        const char* failure; // what the message says after the Part's text
+        const char* failure; // how the message starts: the base text, then the detail
     };
     const Case cases[] = {
         {"download cut once", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; }, 1, nullptr},

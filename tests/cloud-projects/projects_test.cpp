@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTimerEvent>
 
 namespace {
@@ -146,6 +147,50 @@ TEST_F(ProjectsTest, FailedCreateRemovesNothingLocally)
     EXPECT_TRUE(store().projectsOf(m_ownId).isEmpty());
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_EQ(requestsOf(QStringLiteral("deleteproject")), 1);
+}
+
+// The open project's unsaved edits cannot be written before another
+// project takes its place: the box says so once, the open project stays
+// with its edits, and the switch stops there: a download neither uploads
+// nor synchronises, a created cloud project goes again.
+TEST_F(ProjectsTest, AFailedSaveOfTheOpenProjectStopsTheSwitch)
+{
+    using orvanta::test::answerNextBox;
+    using orvanta::test::shownBoxes;
+    qint64 songId = 0;
+    QString songRemote;
+    QString songLocal;
+    ASSERT_TRUE(createClosedSong(&songId, &songRemote, &songLocal));
+    ZuMediaProject* open = m_client->createProject(QStringLiteral("open"));
+    ASSERT_NE(open, nullptr);
+    // A folder where its file goes: no write can replace it.
+    ASSERT_TRUE(QFile::remove(open->filePath()));
+    ASSERT_TRUE(QDir().mkpath(open->filePath()));
+    open->setModified(true);
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    const int projects = store().projectsOf(m_ownId).size();
+
+    for (const bool download : {true, false}) {
+        SCOPED_TRACE(download ? "download" : "create");
+        const int boxes = shownBoxes().size();
+        const int uploads = requestsOf(QStringLiteral("putfile"));
+        const int syncs = requestsOf(QStringLiteral("syncproject"));
+        QSignalSpy listed(m_client.get(), &ZuMediaProjectClient::cloudProjectsChanged);
+        answerNextBox(QMessageBox::Ok);
+        EXPECT_EQ(download ? m_client->downloadProject(cloudRecord(quint64(songId)), nullptr)
+                           : m_client->createProject(QStringLiteral("third")),
+                  nullptr);
+        ASSERT_EQ(shownBoxes().size(), boxes + 1);
+        EXPECT_EQ(shownBoxes().last().title, QStringLiteral("Error saving project."));
+        EXPECT_EQ(handler->currentProject(), open);
+        EXPECT_TRUE(open->isModified());
+        EXPECT_EQ(requestsOf(QStringLiteral("putfile")), uploads);
+        EXPECT_EQ(requestsOf(QStringLiteral("syncproject")), syncs);
+        if (download) {
+            EXPECT_EQ(listed.count(), 0) << "the download ended before its synchronisation";
+        }
+    }
+    EXPECT_EQ(store().projectsOf(m_ownId).size(), projects) << "the created cloud project went again";
 }
 
 TEST_F(ProjectsTest, ListIsFetchedOnceAndSkipsRecordsWithoutName)

@@ -1,5 +1,6 @@
 // The in-host application objects: the Qt application made only when the
 // host has none, its cursor-message filter, the idle pump and its client.
+#include "framework/zuapplicationbase.h"
 #include "framework/zupluginapplication.h"
 #include "framework/zupluginapplicationidle.h"
 #include "framework/zupluginapplicationidleclient.h"
@@ -12,6 +13,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <glib.h>
 #include <functional>
@@ -180,6 +183,56 @@ TEST(ZuPluginApplicationIdle, PumpTicksFromTheHostLoopUntilDeleted)
     runHostLoop(kPumpRunMs / 2);
     EXPECT_EQ(client.calls, calls) << "deleting the idle object stops the pump";
     ZuPluginApplicationIdle::idleTimerProc(nullptr, 0, 1, 0);
+}
+
+// Stand-alone the program's own Qt loop delivers Qt's events, so the pump
+// rests while it runs. Inside a host a Qt loop runs only for a modal box and
+// the host's loop takes over when it closes: the pump keeps its pace, so
+// nothing waits for a slow tick after the box.
+TEST(ZuPluginApplicationIdle, RestsOnlyWhileAStandAloneQtLoopRuns)
+{
+    int argc = 0;
+    QCoreApplication application(argc, nullptr);
+    constexpr unsigned kPump = ZuPluginApplicationIdle::kPumpIntervalMs;
+    constexpr unsigned kResting = ZuPluginApplicationIdle::kRestingIntervalMs;
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool inQtLoop;
+        unsigned interval;
+    };
+    const Case cases[] = {
+        {"stand-alone, its loop running", ZuApplicationBase::kModeStandAlone, true, kResting},
+        {"stand-alone, no Qt loop", ZuApplicationBase::kModeStandAlone, false, kPump},
+        {"in a host, a box's loop running", ZuApplicationBase::kModeInHost, true, kPump},
+        {"in a host, the host's loop", ZuApplicationBase::kModeInHost, false, kPump},
+    };
+    const int mode = ZuApplicationBase::applicationMode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuApplicationBase::setApplicationMode(c.mode);
+        ZuPluginApplicationIdle idle;
+        CountingClient client;
+        idle.setClient(&client);
+        const auto tick = [&idle] { ZuPluginApplicationIdle::idleTimerProc(nullptr, 0, idle.timerId(), 0); };
+        if (c.inQtLoop) {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                tick();
+                loop.quit();
+            });
+            loop.exec();
+        } else {
+            tick();
+        }
+        EXPECT_EQ(idle.intervalMs(), c.interval);
+        EXPECT_NE(idle.timerId(), 0u);
+        // The loop has ended: the next tick pumps at full pace again.
+        tick();
+        EXPECT_EQ(idle.intervalMs(), kPump);
+    }
+    ZuApplicationBase::setApplicationMode(mode);
 }
 
 TEST(ZuPluginApplicationIdleClient, DeliversPostedEventsOnlyWithQtApplication)

@@ -298,23 +298,37 @@ TEST_F(MediaProjectAdapterTest, HostEditsReachTheMediaTracksAnUndoRestored)
     EXPECT_EQ(channelValue(bass, "Mute")->value(), 1.0);
     EXPECT_EQ(m_media->undoPointNames().value(m_media->undoIndex()), "Added MIDI Clip");
 
-    // An undo that drops a track the host still has: the host's next change
-    // of its tracks makes the media track anew, and a new adapter takes the
-    // host's media in.
+    // An undo that drops a track the host still has: the media track is
+    // made anew before the undo returns, and a new adapter takes the host's
+    // media in, then follows the host's next edits.
     SimHost::SimTrack* seq = add("midi", "Seq");
     deliver();
-    ASSERT_NE(mediaTrackOf(seq), nullptr);
-    m_media->undo();
-    m_media->undo();
-    EXPECT_EQ(mediaTrackOf(seq), nullptr);
-    EXPECT_EQ(m_adapter->trackAdapter(mirrorOf(seq))->mediaTrack(), nullptr);
     m_host->addPart(arrangement()->contextOf(seq), "Riff", 0.5, 1.5);
     mirrorOf(seq)->updateFromHost();
-    add("audio", "Keys");
     deliver();
     ASSERT_NE(mediaTrackOf(seq), nullptr);
-    EXPECT_EQ(m_adapter->trackAdapter(mirrorOf(seq))->mediaTrack(), mediaTrackOf(seq));
-    EXPECT_EQ(mediaTrackOf(seq)->clips().size(), 1);
+    ASSERT_EQ(mediaTrackOf(seq)->clips().size(), 1);
+    const int adapters = m_adapter->trackAdapterCount();
+    // Back step by step until the step that takes the track away, which
+    // then records its making anew.
+    int before = 0;
+    do {
+        before = m_media->undoIndex();
+        m_media->undo();
+        ASSERT_NE(mediaTrackOf(seq), nullptr) << "no step leaves the project without it";
+    } while (m_media->undoIndex() < before && m_media->undoIndex() > 0);
+    ASSERT_GE(m_media->undoIndex(), before) << "the step that took the track away was reached";
+    ZuMediaTrack* again = mediaTrackOf(seq);
+    EXPECT_EQ(m_adapter->trackAdapter(mirrorOf(seq))->mediaTrack(), again);
+    EXPECT_EQ(m_adapter->trackAdapterCount(), adapters);
+    EXPECT_EQ(again->nodeName(), QStringLiteral("Seq"));
+    ASSERT_EQ(again->clips().size(), 1) << "the host's part taken in again";
+    EXPECT_EQ(again->clips().first()->time(), 0.5);
+    EXPECT_EQ(m_media->undoPointNames().mid(before, 2), (QStringList{"Add Track", "Attributes changed"}));
+    m_host->addPart(arrangement()->contextOf(seq), "Fill", 2.0, 1.0);
+    mirrorOf(seq)->updateFromHost();
+    deliver();
+    EXPECT_EQ(mediaTrackOf(seq)->clips().size(), 2);
 }
 
 TEST_F(MediaProjectAdapterTest, CollaboratorsTracksKeepEverythingAndFoldersFollowNothing)

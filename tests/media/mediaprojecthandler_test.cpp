@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -220,6 +221,62 @@ TEST_F(MediaProjectHandlerTest, ProjectReplacedByAnotherKeepsItsUnsavedEdits)
     for (ZuMediaTrack* track : reopened->tracks(ZuMediaTrack::kAllTypes))
         names << track->nodeName();
     EXPECT_EQ(names, QStringList{"Added"});
+}
+
+// The open project's save before a switch: when it fails, the box says so,
+// the open project stays with its edits and the new one is let go; a
+// project never saved, or without edits, gives way as before.
+TEST_F(MediaProjectHandlerTest, ASwitchWaitsForTheOpenProjectsSave)
+{
+    // A folder where the file goes: no write can replace it.
+    const QString blocked = path("blocked.mediaprj");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    struct Case
+    {
+        const char* what;
+        QString file;
+        bool edited;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"edits that cannot be written", blocked, true, false},
+        {"no edits", blocked, false, true},
+        {"never saved: no file to write", QString(), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_handler->closeProject();
+        auto* open = new ZuMediaProject;
+        open->setName("open");
+        open->setFilePath(c.file);
+        ASSERT_TRUE(m_handler->setProject(open));
+        open->setModified(c.edited);
+        ASSERT_EQ(open->isModified(), c.edited);
+        m_emitted.clear();
+        const int boxes = shownBoxes().size();
+        if (!c.replaced)
+            answerNextBox(QMessageBox::Ok);
+
+        auto* next = new ZuMediaProject;
+        const QPointer<ZuMediaProject> nextAlive(next);
+        EXPECT_EQ(m_handler->setProject(next), c.replaced);
+        EXPECT_EQ(m_handler->currentProject(), c.replaced ? next : open);
+        EXPECT_EQ(nextAlive.isNull(), !c.replaced) << "the new project is let go";
+        if (c.replaced) {
+            EXPECT_EQ(shownBoxes().size(), boxes);
+            continue;
+        }
+        ASSERT_EQ(shownBoxes().size(), boxes + 1);
+        EXPECT_EQ(shownBoxes().last().title, "Error saving project.");
+        EXPECT_TRUE(open->isModified());
+        const QList<Emission> expected = {{"aboutToBeSaved", open}};
+        EXPECT_EQ(m_emitted, expected) << "nothing closed, nothing changed";
+    }
+    // The open project again: nothing to replace, nothing written.
+    ZuMediaProject* current = m_handler->currentProject();
+    m_emitted.clear();
+    EXPECT_TRUE(m_handler->setProject(current));
+    EXPECT_TRUE(m_emitted.isEmpty());
 }
 
 TEST_F(MediaProjectHandlerTest, NeverSavedProjectAsksSaveDiscardOrCancel)

@@ -517,4 +517,34 @@ TEST_F(ChatViewsTest, TheScrollBarNarrowsEveryBubble)
     EXPECT_TRUE(allBubblesAre(listWidth - 22));
 }
 
+// The scroll bar hidden with its page changes nothing of the panel's: the
+// bubbles keep their width, and a page taken down while the bar shows
+// goes without a rebuild among parents that are going.
+TEST_F(ChatViewsTest, ABarHiddenWithItsPageLeavesTheBubbles)
+{
+    constexpr int kShortPanel = 200;
+    auto page = std::make_unique<QWidget>();
+    page->resize(kPanelWidth, kShortPanel);
+    auto* chat = new CovaFriendChatView(page.get(), m_alice.get(), m_center.get(), kPanelWidth, kShortPanel);
+    setFriend(chat, m_bobId);
+    QScrollBar* bar = chat->scrollArea()->verticalScrollBar();
+    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 12px; }"));
+    page->show();
+    for (int i = 0; i < 6; ++i)
+        bobSays(QStringLiteral("line %1").arg(i));
+    pollOnce(m_alice.get());
+    ASSERT_TRUE(spinUntil([&] { return bar->isVisible() && chat->listView()->rightMargin() == 34; }));
+    ASSERT_FALSE(chat->listView()->items().isEmpty());
+    const QPointer<CovaMessageItem> first = chat->listView()->items().first();
+    const int width = first->width();
+
+    page->hide();
+    EXPECT_FALSE(first.isNull()) << "no rebuild";
+    EXPECT_EQ(chat->listView()->rightMargin(), 34);
+    page->show();
+    ASSERT_FALSE(chat->listView()->items().isEmpty());
+    EXPECT_EQ(chat->listView()->items().first()->width(), width);
+    page.reset();
+}
+
 } // namespace

@@ -120,13 +120,37 @@ TEST_F(FriendsListViewTest, ModesStatesAndExclusionsChooseTheRows)
         m_list->setListMode(c.mode);
         EXPECT_EQ(rows(), c.rows);
     }
+}
 
-    // A search names what it found, pending or not.
-    m_list->setExcludedBuddies({});
-    m_list->setHiddenStates({state(2), state(1)});
-    m_client->searchUsers(kDave);
-    m_list->setListMode(2);
-    EXPECT_EQ(rows(), QStringList{QStringLiteral("dave:2")});
+// Found users pass the hidden states as every row does: the friends page
+// (both pending states hidden) lists found friends and strangers only.
+TEST_F(FriendsListViewTest, SearchResultsPassTheHiddenStates)
+{
+    const auto state = [](int code) { return static_cast<CovaBuddyType>(code); };
+    const QList<CovaBuddyType> friendsPage{state(2), state(1)};
+    struct Case
+    {
+        const char* what;
+        QString found;
+        QList<CovaBuddyType> hidden;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"a friend", kBob, friendsPage, {"bob:3"}},
+        {"a user alice asked", kCarol, friendsPage, {}},
+        {"a user who asked alice", kDave, friendsPage, {}},
+        {"no friendship", kErin, friendsPage, {"erin:0"}},
+        {"alice asked, nothing hidden", kCarol, {}, {"carol:1"}},
+        {"asked alice, nothing hidden", kDave, {}, {"dave:2"}},
+        {"only the asking state hidden", kCarol, {state(2)}, {"carol:1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_list->setHiddenStates(c.hidden);
+        m_client->searchUsers(c.found);
+        m_list->setListMode(2);
+        EXPECT_EQ(rows(), c.rows);
+    }
 }
 
 TEST_F(FriendsListViewTest, RowsCarryNameIdOnlineAndProfile)

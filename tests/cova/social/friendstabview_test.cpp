@@ -115,7 +115,7 @@ TEST_F(FriendsTabViewTest, StartsOnProfilesWithUnfriendOnlyEnabledAndInert)
     EXPECT_EQ(m_tab->currentItem(), nullptr);
     EXPECT_EQ(m_tab->searchView(), nullptr);
 
-    // Geometry of the Part: page buttons from the list's width, actions at y 578.
+    // Fixed geometry: page buttons placed back from the list's width, actions at y 578.
     EXPECT_EQ(m_tab->profilesButton()->pos(), QPoint(242, 0));
     EXPECT_EQ(m_tab->inboxButton()->pos(), QPoint(403, 0));
     EXPECT_EQ(m_tab->outboxButton()->pos(), QPoint(565, 0));
@@ -256,15 +256,16 @@ TEST_F(FriendsTabViewTest, SearchFillsTheListAndHidesTheDialogOnlyWithResults)
     selectRow(m_tab->friendsList(), 0);
     EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("1 0 0"));
 
-    // A user with a request pending is found like any other.
+    // A user with a request pending is found but not listed on this page;
+    // the chosen stranger's row went with the rebuild, and his button.
     m_tab->findUserAction();
     search = m_tab->searchView();
     search->keywordEdit()->setText(QLatin1String(FriendsWorld::kCarol));
     search->actionTriggered();
     EXPECT_TRUE(search->isHidden());
-    ASSERT_NE(friendRow(m_tab->friendsList(), QLatin1String(FriendsWorld::kCarol)), nullptr);
-    selectRow(m_tab->friendsList(), 0);
-    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("1 0 0"));
+    EXPECT_TRUE(m_tab->friendsList()->friendItems().isEmpty());
+    EXPECT_EQ(m_tab->currentItem(), nullptr);
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 0 0"));
 }
 
 TEST_F(FriendsTabViewTest, ValuesShowAndHideRowsOfTheirStateOnly)
@@ -447,6 +448,17 @@ protected:
         ASSERT_TRUE(logIn(m_client.get(), kAlice));
     }
 
+    // dave's request and bob's notice in the inbox, the tab on its inbox page.
+    void openDavesAndBobsInbox()
+    {
+        seedBoxes({{9, 0, m_world->dave, 1000, "dave asks"}, {14, 0, userId(kBob), 2000, "bob's notice"}}, {});
+        if (HasFatalFailure())
+            return;
+        makeTab();
+        m_tab->inboxAction();
+        m_tab->inboxList()->updateList();
+    }
+
     static QString cache(const QString& file)
     {
         QFile in(file);
@@ -523,6 +535,56 @@ TEST_F(FriendsTabMailTest, DeleteMessageTakesTheVisibleListsSelectedMessageOnly)
     EXPECT_EQ(m_tab->inboxBadge()->text(), QStringLiteral("1"));
 }
 
+// "Delete Message" pressed as the program presses it, through the button's
+// signal: the tab's own step chooses the next row and its button. A call of
+// the tab's own counts whatever signal runs it; only a list behind the page
+// in front is passed over.
+TEST_F(FriendsTabMailTest, TheTabsOwnStepsChooseWhateverSignalRunsThem)
+{
+    openDavesAndBobsInbox();
+    if (HasFatalFailure())
+        return;
+    selectRow(m_tab->inboxList(), 0);
+    ASSERT_EQ(actionStates(m_tab.get()), QStringLiteral("0 0 1"));
+
+    emit m_tab->deleteButton()->buttonReleased();
+    EXPECT_EQ(texts(m_client->receivedMessages()), QStringList{QStringLiteral("bob's notice")});
+    ASSERT_NE(m_tab->currentItem(), nullptr);
+    EXPECT_EQ(m_tab->currentItem()->messageText(), QStringLiteral("bob's notice"));
+    EXPECT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
+
+    struct Case
+    {
+        const char* caller;
+        QObject* sender;
+        bool heeded;
+    };
+    const Case cases[] = {
+        {"a step of the tab's own, run by a button", m_tab->deleteButton(), true},
+        {"the list in front", m_tab->inboxList(), true},
+        {"a list behind the page in front", m_tab->outboxList(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        CovaFriendTableItem* row = m_tab->inboxList()->firstItem();
+        ASSERT_NE(row, nullptr);
+        m_tab->itemSelected(row);
+        ASSERT_EQ(actionStates(m_tab.get()), QStringLiteral("0 1 0"));
+        // Nobody chosen, said from inside the caller's signal.
+        QMetaObject::Connection once;
+        if (c.sender == m_tab->deleteButton()) {
+            once = QObject::connect(m_tab->deleteButton(), &QGuiOnOffButton::buttonPressed, m_tab.get(),
+                                    [this] { m_tab->itemSelected(nullptr); });
+            emit m_tab->deleteButton()->buttonPressed();
+        } else {
+            emit static_cast<CovaFriendsMessageListView*>(c.sender)->itemSelected(nullptr);
+        }
+        QObject::disconnect(once);
+        EXPECT_EQ(m_tab->currentItem() == nullptr, c.heeded);
+        EXPECT_EQ(actionStates(m_tab.get()), c.heeded ? QStringLiteral("0 0 0") : QStringLiteral("0 1 0"));
+    }
+}
+
 class FriendsTabBadgeTest : public FriendsTabViewTest
 {
 protected:
@@ -541,13 +603,9 @@ protected:
 // message chosen (wherever its row went), and "Delete Message" deletes it.
 TEST_F(FriendsTabMailTest, ARebuildKeepsTheChosenMessageChosen)
 {
-    const qint64 bob = userId(kBob);
-    seedBoxes({{9, 0, m_world->dave, 1000, "dave asks"}, {14, 0, bob, 2000, "bob's notice"}}, {});
+    openDavesAndBobsInbox();
     if (HasFatalFailure())
         return;
-    makeTab();
-    m_tab->inboxAction();
-    m_tab->inboxList()->updateList();
     selectRow(m_tab->inboxList(), 1);
     ASSERT_NE(m_tab->currentItem(), nullptr);
     ASSERT_EQ(m_tab->currentItem()->messageText(), QStringLiteral("bob's notice"));

@@ -8,12 +8,15 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
 #include "cloudservice.h"
+#include "cloudstore.h"
 #include "controls/qguiimage.h"
 #include "controls/qguionoffbutton.h"
 #include "controls/zuguitableview.h"
 #include "cova/social/covabuddytableitem.h"
 #include "cova/social/covamessagecenter.h"
 #include "cova/social/covamessagedialogview.h"
+#include "cova/social/covamessageitem.h"
+#include "cova/social/covamessagelistview.h"
 #include "cova/social/covaprojectchatview.h"
 #include "cova/social/covaprojectmembersview.h"
 #include "cova/social/covaprojecttabview.h"
@@ -29,7 +32,10 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -265,6 +271,50 @@ TEST_F(ProjectMembersViewTest, TheCommentMarkerFollowsThePanels)
         EXPECT_EQ(!members()->marker()->isHidden(), step.marker);
     }
     EXPECT_FALSE(row(kFirstSong)->hasNewMessages());
+}
+
+// Comments arrived and the user scrolled back: choosing the project again
+// shows its comments anew, in order, scrolled to the newest.
+TEST_F(ProjectMembersViewTest, CommentsChosenAgainShowFromTheNewest)
+{
+    constexpr int kComments = 12;
+    m_page->show();
+    ZuMediaProjectTreeItem* song = row(kFirstSong);
+    selectInBrowser(song);
+    CovaProjectChatView* chat = members()->chatView();
+    members()->slideViews()->showView(chat);
+    // bob's comments, waiting at the service for alice's next poll.
+    QStringList sent;
+    for (int i = 0; i < kComments; ++i) {
+        sent << QStringLiteral("comment %1").arg(i);
+        CloudMessage comment;
+        comment.senderId = m_session->userId(kBob);
+        comment.receiverId = m_session->userId(kAlice);
+        comment.projectId = m_session->projectId();
+        comment.type = kProjectComment;
+        comment.text = sent.last();
+        comment.date = QDateTime::currentMSecsSinceEpoch() + i;
+        ASSERT_GT(m_session->service().store().queueMessage(comment), 0);
+    }
+    const auto lastBubbles = [chat] {
+        QStringList texts;
+        for (CovaMessageItem* item : chat->listView()->items())
+            texts << item->textLabel()->text();
+        return texts.mid(texts.size() - kComments);
+    };
+    QScrollBar* bar = chat->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(spinUntil([&] {
+        pollOnce(m_client.get());
+        return lastBubbles() == sent && bar->maximum() > 0;
+    }));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(0);
+
+    selectInBrowser(song);
+    EXPECT_EQ(chat->projectId(), quint64(song->id()));
+    EXPECT_EQ(lastBubbles(), sent);
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(ProjectMembersViewTest, OnlyTheOwnerOfTheShownOpenProjectMayRemove)

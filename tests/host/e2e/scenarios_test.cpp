@@ -375,6 +375,21 @@ TEST_F(ScenarioTest, EachArrangementEditReachesTheCloudProjectAndItsDocument)
                  taken = taken || clip->time() == 5.0;
              return taken && beatsValue(p, "Mute") == 1.0;
          }},
+        {"track added, then its making undone in the cloud project",
+         [&] {
+             ZuMediaProject* connected = process()->connectedProject();
+             const int withoutPads = connected->undoIndex();
+             m_host->addTrack(arrangement, "audio", QStringLiteral("Pads"));
+             m_host->flush();
+             ASSERT_EQ(tracksNamed(connected, "Pads").size(), 1);
+             // Back step by step to the step that takes the track away.
+             int before = 0;
+             do {
+                 before = connected->undoIndex();
+                 connected->undo();
+             } while (connected->undoIndex() < before && connected->undoIndex() > withoutPads);
+         },
+         [&](ZuMediaProject* p) { return tracksNamed(p, "Pads").size() == 1; }},
         {"track removed", [&] { m_host->removeTrack(group, keys); },
          [&](ZuMediaProject* p) { return tracksNamed(p, "Keys").isEmpty(); }},
     };
