@@ -122,7 +122,7 @@ public:
     {
         QCoreApplication::instance()->installEventFilter(this);
         auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll] {
+        connect(poll, &QTimer::timeout, this, [poll] {
             ZuAudioSys* audio = ZuAudioSys::instance();
             if (!audio || !audio->isDriverLoaded())
                 return;
