@@ -82,8 +82,7 @@ void ZuBaseModules::initialise(IZuStartupReporter* reporter)
             (new ZuTransport())->setOwnerObject(this);
 
         report(reporter, nullptr, "Initialising audio system...");
-        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-        ZuAudioSys::create(ZuApplicationBase::applicationMode(), *settings, true, this);
+        ZuAudioSys::create(ZuApplicationBase::applicationMode(), true, this);
     }
 
     report(reporter, this, "Initialising MOX3 database...");
@@ -105,6 +104,18 @@ void ZuBaseModules::initialise(IZuStartupReporter* reporter)
 
     report(reporter, this, "Initialising MIDI system...");
     new ZuMidiSys(QCoreApplication::applicationName(), this);
+}
+
+bool ZuBaseModules::startAudioDriver()
+{
+    ZuAudioSys* audio = m_initialised ? ZuAudioSys::instance() : nullptr;
+    if (!audio)
+        return false;
+    if (!audio->isChoiceLoaded()) {
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        audio->loadSettings(*settings, false);
+    }
+    return audio->isDriverLoaded();
 }
 
 void ZuBaseModules::shutDown()

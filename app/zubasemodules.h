@@ -15,8 +15,13 @@ public:
     // Runs the shut-down when it has not run yet.
     ~ZuBaseModules() override;
 
-    // Creates the services once; a reporter (may be null) gets each step's text.
+    // Creates the services once; a reporter (may be null) gets each step's
+    // text. Stand-alone, the audio system is made suspended and without a
+    // driver: startAudioDriver opens it, once the window is up.
     void initialise(IZuStartupReporter* reporter = nullptr);
+    // Stand-alone, once after the start-up: applies the saved driver choice,
+    // opening the driver with its settle pauses. Whether a driver runs.
+    bool startAudioDriver();
     // Releases the services once, and only after the start-up has run.
     void shutDown();
 

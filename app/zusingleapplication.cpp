@@ -219,15 +219,20 @@ void ZuSingleApplication::startCoreModules(IZuStartupReporter* reporter)
         reporter->report(this, kCoreModulesText);
     if (m_baseModules)
         m_baseModules->initialise(reporter);
-    ZuAudioSys* audio = ZuAudioSys::instance();
-    if (!audio || !audio->isDriverLoaded()) {
+}
+
+bool ZuSingleApplication::startAudioDriver()
+{
+    const bool loaded = m_baseModules && m_baseModules->startAudioDriver();
+    if (!loaded) {
         showWarningMessage(nullptr, kFailedTitle,
                            QCoreApplication::applicationName() + kNoDriverText1 +
                                kNoDriverText2 + kNoDriverText3,
                            QMessageBox::Ok);
     }
-    if (audio)
+    if (ZuAudioSys* audio = ZuAudioSys::instance())
         audio->resume();
+    return loaded;
 }
 
 int ZuSingleApplication::exec()

@@ -46,8 +46,13 @@ public:
 
     // Whether another process holds the guard.
     bool isAlreadyRunning() const { return m_alreadyRunning; }
-    // Starts the base modules; warns when no audio driver could be loaded.
+    // Starts the base modules. The audio system waits, suspended and without
+    // a driver, for startAudioDriver.
     void startCoreModules(IZuStartupReporter* reporter = nullptr);
+    // Opens the saved or first working driver (its settle pauses on this
+    // thread), warns when none could be loaded, and lets the audio system
+    // run. Whether a driver runs.
+    bool startAudioDriver();
     // Runs the Qt event loop; -1 without a Qt application.
     int exec();
 

@@ -11,6 +11,11 @@
 // Screens are watched through one pixel each: the log-in button, the
 // selected "Projects" tab, the selected "Workspace" tab. Rounds alternate
 // which side starts first; min / median / max beside the targets.
+//
+// Options: --start-only measures the starts alone (no log-in, no idle
+// samples); --rounds N; --baseline PATH starts another build of the program
+// in every round as well (start only), for a before / after ratio taken in
+// the same run.
 #include "benchrounds.h"
 #include "cloudaccounttool.h"
 #include "cloudservice.h"
@@ -35,6 +40,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -45,6 +51,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char kBareFlag[] = "--bare-window";
+const char kStartOnlyFlag[] = "--start-only";
+const char kRoundsFlag[] = "--rounds";
+const char kBaselineFlag[] = "--baseline";
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 730;
 // Where the pages show themselves, in screen pixels of the window at (0, 0).
@@ -242,6 +251,7 @@ struct Figures
 {
     RoundFigures programStart;
     RoundFigures bareStart;
+    RoundFigures baselineStart;
     RoundFigures login;
     RoundFigures cpu[3];
     RoundFigures wakeups[3];
@@ -273,20 +283,46 @@ bool bareRound(ScreenWatch& screen, const QProcessEnvironment& environment, Figu
     return screen.waitForDark(kLoginButtonX, kLoginButtonY);
 }
 
-bool programRound(ScreenWatch& screen, const QProcessEnvironment& environment, Figures& figures)
+// Starts a build of the program and waits for its log-in page; -1 when it
+// never showed.
+double startProgram(QProcess& program, const QString& path, ScreenWatch& screen,
+                    const QProcessEnvironment& environment)
 {
-    QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const Clock::time_point start = Clock::now();
-    program.start(QString::fromLatin1(ORVANTA_BENCH_PROGRAM), QStringList());
+    program.start(path, QStringList());
     const double painted = screen.waitForLevel(kLoginButtonX, kLoginButtonY, kLitLevel, start);
+    if (painted < 0)
+        std::fprintf(stderr, "the log-in page of %s never showed\n", qPrintable(path));
+    return painted;
+}
+
+bool baselineRound(ScreenWatch& screen, const QProcessEnvironment& environment, const QString& path,
+                   Figures& figures)
+{
+    QProcess program;
+    const double painted = startProgram(program, path, screen, environment);
+    stopProcess(program);
+    if (painted < 0)
+        return false;
+    figures.baselineStart.values.push_back(painted);
+    return screen.waitForDark(kLoginButtonX, kLoginButtonY);
+}
+
+bool programRound(ScreenWatch& screen, const QProcessEnvironment& environment, bool startOnly, Figures& figures)
+{
+    QProcess program;
+    const double painted = startProgram(program, QString::fromLatin1(ORVANTA_BENCH_PROGRAM), screen, environment);
     if (painted < 0) {
-        std::fprintf(stderr, "the log-in page never showed\n");
         stopProcess(program);
         return false;
     }
     figures.programStart.values.push_back(painted);
+    if (startOnly) {
+        stopProcess(program);
+        return screen.waitForDark(kLoginButtonX, kLoginButtonY);
+    }
     const qint64 pid = program.processId();
     sampleIdle(pid, figures.cpu[0], figures.wakeups[0]);
 
@@ -365,6 +401,22 @@ int main(int argc, char** argv)
         return runBareWindow(argc, argv);
 
     QCoreApplication application(argc, argv);
+    bool startOnly = false;
+    int rounds = kBenchRounds;
+    QString baseline;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String(kStartOnlyFlag)) {
+            startOnly = true;
+        } else if (arguments.at(i) == QLatin1String(kRoundsFlag) && i + 1 < arguments.size()) {
+            rounds = std::max(1, arguments.at(++i).toInt());
+        } else if (arguments.at(i) == QLatin1String(kBaselineFlag) && i + 1 < arguments.size()) {
+            baseline = arguments.at(++i);
+        } else {
+            std::fprintf(stderr, "usage: standalone_bench [--start-only] [--rounds N] [--baseline PROGRAM]\n");
+            return 1;
+        }
+    }
     QTemporaryDir home;
     QTemporaryDir state;
     CloudServiceConfig config;
@@ -401,27 +453,43 @@ int main(int argc, char** argv)
     ScreenWatch screen(server);
 
     Figures figures;
-    for (int round = 0; round < kBenchRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const bool bareFirst = round % 2 == 1;
         if (bareFirst && !bareRound(screen, environment, figures))
             return 1;
-        if (!programRound(screen, environment, figures))
+        if (!baseline.isEmpty() && bareFirst && !baselineRound(screen, environment, baseline, figures))
+            return 1;
+        if (!programRound(screen, environment, startOnly, figures))
+            return 1;
+        if (!baseline.isEmpty() && !bareFirst && !baselineRound(screen, environment, baseline, figures))
             return 1;
         if (!bareFirst && !bareRound(screen, environment, figures))
             return 1;
-        std::fprintf(stderr, "round %d: start %.0f ms (bare %.0f ms), log-in %.0f ms\n", round + 1,
-                     figures.programStart.values.back(), figures.bareStart.values.back(),
-                     figures.login.values.back());
+        std::fprintf(stderr, "round %d: start %.0f ms (bare %.0f ms", round + 1, figures.programStart.values.back(),
+                     figures.bareStart.values.back());
+        if (!baseline.isEmpty())
+            std::fprintf(stderr, ", baseline %.0f ms", figures.baselineStart.values.back());
+        if (!startOnly)
+            std::fprintf(stderr, "), log-in %.0f ms\n", figures.login.values.back());
+        else
+            std::fprintf(stderr, ")\n");
     }
 
     std::printf("\nThe stand-alone program on a private X server against a local service, %d rounds "
                 "(min / median / max)\n",
-                kBenchRounds);
+                rounds);
     printFigures("start to log-in page painted", figures.programStart, "ms");
     printFigures("bare Qt window, start to painted", figures.bareStart, "ms");
     printTarget("start, program / bare window", ratios(figures.programStart, figures.bareStart), kTargetStartRatio,
                 false);
-    printTarget("log-in click to tabs painted, ms", figures.login, kTargetLoginMs, false);
-    printIdle(figures);
+    if (!baseline.isEmpty()) {
+        printFigures("baseline, start to painted", figures.baselineStart, "ms");
+        printFigures("start, baseline / bare window", ratios(figures.baselineStart, figures.bareStart), "");
+        printFigures("start, program / baseline", ratios(figures.programStart, figures.baselineStart), "");
+    }
+    if (!startOnly) {
+        printTarget("log-in click to tabs painted, ms", figures.login, kTargetLoginMs, false);
+        printIdle(figures);
+    }
     return 0;
 }

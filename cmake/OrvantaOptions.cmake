@@ -84,9 +84,10 @@ endfunction()
 
 # A build of the module (liborvanta.so): exactly the exports of the version
 # script. clang links no sanitizer runtime into a shared library, so undefined
-# symbols are checked in plain builds only.
+# symbols are checked in plain builds only. The module binds its own calls at
+# load (-z now) even where its host or the launcher loads it lazily.
 function(orvanta_module_link_options target)
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${CMAKE_SOURCE_DIR}/entry/orvanta.map")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${CMAKE_SOURCE_DIR}/entry/orvanta.map" "-Wl,-z,now")
   if(NOT ORVANTA_SANITIZE AND NOT ORVANTA_FUZZ)
     target_link_options(${target} PRIVATE "-Wl,--no-undefined")
   endif()

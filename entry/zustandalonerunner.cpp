@@ -14,9 +14,11 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -43,6 +45,52 @@ void closeOnSignal(int)
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
+
+// Starts the audio driver once the main window has been painted for the
+// first time, so the log-in page is on the screen before the driver's
+// settle pauses. Without a driver the warning box follows and the loop ends.
+// A window that is never painted (never exposed) starts no driver.
+class DriverStartAfterPaint : public QObject
+{
+public:
+    DriverStartAfterPaint(ZuSingleApplication* application, ZuGenericPlugView* view)
+        : m_application(application)
+        , m_view(view)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType() && m_view
+            && static_cast<QWidget*>(watched)->window() == m_view) {
+            m_painted = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            // Runs once the whole paint has been flushed to the screen.
+            QTimer::singleShot(0, this, [this] { start(); });
+        }
+        return false;
+    }
+
+private:
+    void start()
+    {
+        // Closed meanwhile (a termination signal): the program is ending.
+        if (!m_view || !m_view->isVisible())
+            return;
+        if (!m_application->startAudioDriver()) {
+            QCoreApplication::exit(kExitEarly);
+            return;
+        }
+        if (m_view)
+            m_view->audioDriverStarted();
+    }
+
+    ZuSingleApplication* m_application;
+    QPointer<ZuGenericPlugView> m_view;
+    bool m_painted = false;
+};
 
 } // namespace
 
@@ -84,23 +132,23 @@ int runStandaloneApplication(int& argc, char** argv)
     } else {
         // Held from here, so a signal during start-up waits for the loop.
         auto signalWatcher = std::make_unique<ZuTerminationSignals>(&closeOnSignal);
+        // The driver opens only after the window's first paint.
         application->startCoreModules();
         prepareApplicationDirectory();
-        if (isAudioDriverLoaded()) {
-            mainView = createMainView(application);
-            if (!mainView) {
-                result = kExitNoView;
-            } else {
-                mainView->initialiseView();
-                mainView->show();
-                result = application->exec();
-                // A further signal during shut-down ends the process at once.
-                signalWatcher.reset();
-                delete mainView.data();
-                // What the closed pages left the keyring for later, while the
-                // program can still wait for it.
-                ZuCredentialStore::finishPendingRemovals();
-            }
+        mainView = createMainView(application);
+        if (!mainView) {
+            result = kExitNoView;
+        } else {
+            mainView->initialiseView();
+            DriverStartAfterPaint driverStart(application, mainView);
+            mainView->show();
+            result = application->exec();
+            // A further signal during shut-down ends the process at once.
+            signalWatcher.reset();
+            delete mainView.data();
+            // What the closed pages left the keyring for later, while the
+            // program can still wait for it.
+            ZuCredentialStore::finishPendingRemovals();
         }
     }
     application->release();

@@ -88,7 +88,12 @@ int main(int argc, char** argv)
     arguments.push_back(nullptr);
 
     const std::string library = executableFolder() + "/liborvanta.so";
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy: the libraries the module pulls in (Qt and below) bind a
+    // function at its first call, as for any program started directly, not
+    // all of them before the first window. The module itself is linked to
+    // bind at once, so its own calls (the audio thread's among them) never
+    // stop in the loader.
+    void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "orvanta: cannot load %s: %s\n", library.c_str(), dlerror());
         return kLoadFailure;

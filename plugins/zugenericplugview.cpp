@@ -94,6 +94,8 @@ void ZuGenericPlugView::viewShown(QShowEvent*) {}
 
 void ZuGenericPlugView::setupView(bool) {}
 
+void ZuGenericPlugView::audioDriverStarted() {}
+
 void ZuGenericPlugView::showAboutView()
 {
     if (m_aboutView)

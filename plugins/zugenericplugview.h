@@ -38,6 +38,9 @@ public:
     virtual void createUserInterface();
     virtual void viewShown(QShowEvent* event);
     virtual void setupView(bool initial);
+    // The stand-alone audio driver opened after the window was shown; a view
+    // that feeds the driver's outputs connects to them now. Empty here.
+    virtual void audioDriverStarted();
 
     // The about view.
     virtual void showAboutView();

@@ -138,6 +138,14 @@ void ZuAudioSys::forEachReceiver(F f)
 ZuAudioSys* ZuAudioSys::create(int applicationMode, QSettings& settings, bool suspendFirst,
                                ZuObject* owner)
 {
+    ZuAudioSys* system = create(applicationMode, suspendFirst, owner);
+    if (system)
+        system->loadSettings(settings, false);
+    return system;
+}
+
+ZuAudioSys* ZuAudioSys::create(int applicationMode, bool suspendFirst, ZuObject* owner)
+{
     ZuAudioSys* system = nullptr;
     switch (applicationMode) {
     case kModeStandAlone:
@@ -152,7 +160,8 @@ ZuAudioSys* ZuAudioSys::create(int applicationMode, QSettings& settings, bool su
     default:
         return nullptr;
     }
-    system->loadSettings(settings, suspendFirst);
+    if (suspendFirst)
+        system->suspend();
     return system;
 }
 
@@ -459,7 +468,7 @@ void ZuAudioSys::notifySampleRateChanged()
 
 void ZuAudioSys::saveSettingsAndClose(QSettings& settings)
 {
-    if (!m_hostDriven && !m_settingsLocked && m_device) {
+    if (!m_hostDriven && !m_settingsLocked && m_choiceLoaded && m_device) {
         settings.setValue(kDriverKey, m_device->currentDriverName());
         if (m_device->hasInputDrivers())
             settings.setValue(kInputDriverKey, m_device->currentInputDriverName());
@@ -473,6 +482,7 @@ void ZuAudioSys::loadSettings(QSettings& settings, bool suspendFirst)
 {
     if (suspendFirst)
         suspend();
+    m_choiceLoaded = true;
     if (!m_device)
         return;
     ZuAbstractAudio* device = m_device;

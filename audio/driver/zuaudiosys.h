@@ -31,6 +31,9 @@ public:
     // with the driver choice of the settings applied.
     static ZuAudioSys* create(int applicationMode, QSettings& settings, bool suspendFirst,
                               ZuObject* owner);
+    // The same with no driver choice applied yet: no driver opens until
+    // loadSettings.
+    static ZuAudioSys* create(int applicationMode, bool suspendFirst, ZuObject* owner);
 
     explicit ZuAudioSys(ZuObject* owner = nullptr);
     ~ZuAudioSys() override;
@@ -87,11 +90,14 @@ public:
     // The first audio device of the media device registry; null without one.
     virtual ZuAudioDevice* defaultAudioDevice();
     virtual void notifySampleRateChanged();
-    // Shut-down: saves the driver choice, then deletes the device.
+    // Shut-down: saves the driver choice, then deletes the device. A system
+    // that never applied a choice has none to save and leaves the saved one.
     virtual void saveSettingsAndClose(QSettings& settings);
 
     // Applies the saved driver choice ("audio/driver" and friends).
     void loadSettings(QSettings& settings, bool suspendFirst);
+    // Whether loadSettings has run.
+    bool isChoiceLoaded() const { return m_choiceLoaded; }
     // Whether the device runs a driver.
     bool isDriverLoaded();
     // Host changes: announced to every receiver under suspension.
@@ -131,6 +137,7 @@ private:
     int m_suspendDepth = 0;
     std::atomic<std::int64_t> m_processCycle{0};
     bool m_settingsLocked = false;
+    bool m_choiceLoaded = false;
     bool m_receiversChanged = false;
     bool m_notifying = false;
     // Receivers that left while others were being detached from one.

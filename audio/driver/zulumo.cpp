@@ -88,6 +88,18 @@ std::atomic<int> g_timeFallbacks{0};
 std::atomic<int> g_positionFallbacks{0};
 LumoTime g_timeCopy = {};
 
+void plainSettlePause(unsigned long ms)
+{
+    QThread::msleep(ms);
+}
+
+std::atomic<ZuLumo::SettlePause> g_settlePause{&plainSettlePause};
+
+void settle()
+{
+    g_settlePause.load()(kSettleMs);
+}
+
 double nowNanoseconds()
 {
     qint64 ticks = 0;
@@ -222,6 +234,11 @@ ZuLumo::~ZuLumo()
     delete list;
     ZuLumo* self = this;
     g_lumo.compare_exchange_strong(self, nullptr);
+}
+
+void ZuLumo::setSettlePause(SettlePause pause)
+{
+    g_settlePause.store(pause ? pause : &plainSettlePause);
 }
 
 ZuLumo* ZuLumo::instance()
@@ -542,7 +559,7 @@ void ZuLumo::closeDriver()
         m_running = false;
         stopDriver();
         driverShutdown();
-        QThread::msleep(kSettleMs);
+        settle();
         list->removeCurrentDriver();
         m_inputCount = 0;
         m_outputCount = 0;
@@ -588,9 +605,9 @@ bool ZuLumo::startDriver()
     g_timeFallbacks = 0;
     g_positionFallbacks = 0;
     g_blockTime.publish(0.0, 0.0);
-    QThread::msleep(kSettleMs);
+    settle();
     m_started = driverStart() == kLumoOk;
-    QThread::msleep(kSettleMs);
+    settle();
     return m_started;
 }
 
@@ -608,7 +625,7 @@ void ZuLumo::stopDriver()
         for (int i = 0; i < kMaxChannels; ++i)
             table[i].driverBuffer[0] = table[i].driverBuffer[1] = nullptr;
     }
-    QThread::msleep(kSettleMs);
+    settle();
 }
 
 bool ZuLumo::createChannelBuffers()
@@ -628,14 +645,14 @@ bool ZuLumo::createChannelBuffers()
     }
     appendRequests(requests, g_outputs, m_outputCount, false);
 
-    QThread::msleep(kSettleMs);
+    settle();
     if (requests.empty()
         || driverCreateBuffers(requests.data(), std::int32_t(requests.size()), m_blockSize, &g_callbacks)
                != kLumoOk) {
         closeDriver();
         return false;
     }
-    QThread::msleep(kSettleMs);
+    settle();
     for (const LumoBufferInfo& request : requests) {
         LumoChannel& record = (request.isInput ? g_inputs : g_outputs)[request.channel];
         record.driverBuffer[0] = request.buffers[0];

@@ -56,6 +56,12 @@ public:
 
     static ZuLumo* instance();
 
+    // Takes the settle pauses around the driver's start, stop, shut-down and
+    // buffer creation, given their length in milliseconds; null restores the
+    // plain sleep. Tests watch the pauses through it.
+    using SettlePause = void (*)(unsigned long ms);
+    static void setSettlePause(SettlePause pause);
+
     // Drivers.
     bool isRunning() override;
     bool hasInstalledDrivers() override;

@@ -292,6 +292,10 @@ void CovaBasePlugView::buildPages()
         m_loginView->removeEventFilter(this);
     CovaBaseProcess* process = processObject();
     ZuMediaProjectClient* mediaClient = process ? process->client() : nullptr;
+    // The request thread reads the trust store now, after the first paint:
+    // on a busy core it would hold that paint back.
+    if (mediaClient)
+        mediaClient->prepareRequests();
     if (!mediaClient || !m_tabContainer)
         return;
     auto* profile = new CovaProfileView(m_tabContainer, mediaClient, kPageWidth, kPageHeight);
@@ -342,6 +346,7 @@ void CovaBasePlugView::buildFullTabLayout()
     // The pages need the client.
     if (!mediaClient)
         return;
+    mediaClient->prepareRequests();
     auto* background = new QGuiImage(this, imagePath(kFullTabBackgroundImage));
     background->move(0, 0);
 

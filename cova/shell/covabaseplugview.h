@@ -20,8 +20,9 @@ class ZuMediaProjectClient;
 // in-host view: the log-in page while logged out; the tab strip with the
 // pages and the log-out button while logged in; the status panel with the
 // progress bar, the status line and the cancel button; the logo. Built
-// logged out, the frame makes the tab pages right after the log-in page
-// has been painted, or earlier when something needs them.
+// logged out, the frame makes the tab pages, and starts the client's
+// request threads, right after the log-in page has been painted, or earlier
+// when something needs them.
 class CovaBasePlugView : public ZuGenericPlugView
 {
     Q_OBJECT

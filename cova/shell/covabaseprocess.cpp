@@ -48,10 +48,10 @@ ZuMediaProjectClient* CovaBaseProcess::mediaProjectClient()
 {
     if (!m_client) {
         const ZuCloudServiceKey& service = ZuCloudServiceKey::instance();
+        // Its threads start with the window's first page on the screen, or
+        // with the first request (CovaBasePlugView).
         m_client = new (std::nothrow)
             ZuMediaProjectClient(this, service.serverAddresses(), service.port(), QLatin1String(kServiceTag));
-        if (m_client)
-            m_client->prepareRequests();
     }
     if (m_client)
         m_client->setProcessInterface(this);

@@ -28,7 +28,7 @@ public:
 
     // The client, made on first use at the service the registry names;
     // every call hands it this object's media interface. Null when it
-    // could not be made.
+    // could not be made. Its threads are not started yet.
     ZuMediaProjectClient* mediaProjectClient();
     // Makes the message centre once, and only when the client exists.
     void createMessageCenter();

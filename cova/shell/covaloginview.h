@@ -1,9 +1,10 @@
 #pragma once
 
+#include "cova/shell/covapasswordview.h"
+
 #include <QPointer>
 #include <QWidget>
 
-class CovaPasswordView;
 class CovaRegisteringView;
 class QGuiImage;
 class QGuiOnOffButton;

@@ -38,14 +38,8 @@ CovaPlugView::CovaPlugView(ZuObject* owner, bool collaborationLayout)
                 SLOT(appStateChanged(Qt::ApplicationState)));
     setResizable(true, kInitialWidth, kInitialHeight);
 
-    if (ZuAudioMixer* mixer = ZuAudioMixer::instance()) {
-        mixer->createDefaultOutput();
-        m_output = mixer->defaultOutputChannel();
-    }
-    auto* process = new CovaProcess(static_cast<ZuApplication*>(this));
-    setProcessObject(process);
-    if (m_output)
-        m_output->addSource(process, false, kProcessOutputPort);
+    setProcessObject(new CovaProcess(static_cast<ZuApplication*>(this)));
+    connectOutput();
 
     ZuAudioSys* audio = ZuAudioSys::instance();
     if (audio)
@@ -70,6 +64,28 @@ CovaPlugView::~CovaPlugView()
         setProcessObject(nullptr);
         process->release();
     }
+}
+
+void CovaPlugView::audioDriverStarted()
+{
+    ZuAudioSys* audio = ZuAudioSys::instance();
+    if (audio)
+        audio->suspend();
+    connectOutput();
+    if (audio)
+        audio->resume();
+}
+
+void CovaPlugView::connectOutput()
+{
+    ZuAudioMixer* mixer = ZuAudioMixer::instance();
+    CovaBaseProcess* process = processObject();
+    if (m_output || !mixer || !process)
+        return;
+    mixer->createDefaultOutput();
+    m_output = mixer->defaultOutputChannel();
+    if (m_output)
+        m_output->addSource(process, false, kProcessOutputPort);
 }
 
 // "Program Files", "Style" and "Image" as the base window resolves them.

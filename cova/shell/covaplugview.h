@@ -23,6 +23,13 @@ public:
     // "AudioFiles" and "AudioRecord"; empty for any other name.
     QString pathFor(const QString& name, const QString& text = QString()) override;
 
+    // The mixer's "Stereo Out" exists only once a driver runs: made and fed
+    // with the process object now when the window came first.
+    void audioDriverStarted() override;
+
 private:
+    // Feeds the process object into "Stereo Out", made when missing; once.
+    void connectOutput();
+
     QPointer<ZuAudioChannel> m_output;
 };

@@ -13,9 +13,11 @@
 #include "framework/izustartupreporter.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zueventrecorder.h"
+#include "framework/zusettingsstore.h"
 #include "midi/zumidisys.h"
 #include "plugins/host/zumox3hostapplication.h"
 #include "plugins/zumox3pluginlist.h"
+#include "platform/zulumosoftwaredriver.h"
 #include "plugins/zumox3plugins.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <QSettings>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,6 +322,47 @@ TEST_F(BaseModulesTest, RepeatedOrEarlyCallsDoNothing)
     fresh.shutDown();
     EXPECT_EQ(ZuMediaPool::instance(), pool);
     pool->release();
+}
+
+// Stand-alone, the audio system waits suspended and without a driver for
+// the driver start, which applies the saved choice; a shut-down before it
+// leaves the saved choice as it was.
+TEST_F(BaseModulesTest, StandAloneDriverOpensOnlyWhenStarted)
+{
+    const QString earlier = QStringLiteral("Driver Of An Earlier Run");
+    const QString software = QString::fromLatin1(ZuLumoSoftwareDriver::kDriverName);
+    struct Case
+    {
+        const char* name;
+        bool started;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"never started", false, earlier},
+        {"started", true, software},
+    };
+    const QString key = QStringLiteral("audio/driver");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+            settings->setValue(key, c.saved);
+            ASSERT_TRUE(ZuSettingsStore::save(*settings));
+        }
+        ZuBaseModules* modules = start(kStandAlone);
+        ZuAudioSys* audio = ZuAudioSys::instance();
+        ASSERT_NE(audio, nullptr);
+        EXPECT_FALSE(audio->isDriverLoaded());
+        EXPECT_EQ(audio->suspendDepth(), 1);
+        if (c.started) {
+            EXPECT_TRUE(modules->startAudioDriver());
+            EXPECT_EQ(audio->driverName(), software);
+            EXPECT_EQ(audio->suspendDepth(), 1) << "the caller lets it run";
+        }
+        delete m_modules;
+        m_modules = nullptr;
+        EXPECT_EQ(ZuSettingsStore::open()->value(key).toString(), c.saved);
+    }
 }
 
 TEST_F(BaseModulesTest, KeepsAnExistingTransport)

@@ -82,22 +82,27 @@ TEST_F(AudioSysTest, factoryPerApplicationMode)
         {2, true, false, true, false}, {3, true, false, false, true},
         {4, false, false, false, false}, {-1, false, false, false, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        ZuAudioSys* system = ZuAudioSys::create(c.mode, *settings, true, nullptr);
-        EXPECT_EQ(system != nullptr, c.made);
-        if (!system)
-            continue;
-        EXPECT_EQ(ZuAudioSys::instance(), system);
-        EXPECT_EQ(system->name(), QStringLiteral("ZuAudioSys"));
-        EXPECT_EQ(dynamic_cast<ZuAudioSysApp*>(system) != nullptr, c.app);
-        EXPECT_EQ(dynamic_cast<ZuAudioSysMox3*>(system) != nullptr, c.mox3);
-        EXPECT_EQ(dynamic_cast<ZuAudioSysMox3Component*>(system) != nullptr, c.component);
-        EXPECT_EQ(system->suspendDepth(), 1);
-        // The driver device's processes hold the system until it closes.
-        system->saveSettingsAndClose(*settings);
-        system->release();
-        EXPECT_EQ(ZuAudioSys::instance(), nullptr);
+    // With the saved driver choice applied, or left for later.
+    for (bool withChoice : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.mode << (withChoice ? " with" : " without") << " choice");
+            ZuAudioSys* system = withChoice ? ZuAudioSys::create(c.mode, *settings, true, nullptr)
+                                            : ZuAudioSys::create(c.mode, true, nullptr);
+            EXPECT_EQ(system != nullptr, c.made);
+            if (!system)
+                continue;
+            EXPECT_EQ(ZuAudioSys::instance(), system);
+            EXPECT_EQ(system->name(), QStringLiteral("ZuAudioSys"));
+            EXPECT_EQ(dynamic_cast<ZuAudioSysApp*>(system) != nullptr, c.app);
+            EXPECT_EQ(dynamic_cast<ZuAudioSysMox3*>(system) != nullptr, c.mox3);
+            EXPECT_EQ(dynamic_cast<ZuAudioSysMox3Component*>(system) != nullptr, c.component);
+            EXPECT_EQ(system->suspendDepth(), 1);
+            EXPECT_EQ(system->isChoiceLoaded(), withChoice);
+            // The driver device's processes hold the system until it closes.
+            system->saveSettingsAndClose(*settings);
+            system->release();
+            EXPECT_EQ(ZuAudioSys::instance(), nullptr);
+        }
     }
 }
 
@@ -148,6 +153,18 @@ TEST_F(AudioSysTest, settingsRoundTripOutsideAHostOnly)
                   host ? QStringLiteral("Test Driver B") : QStringLiteral("Test Driver A"));
         EXPECT_FALSE(settings->contains(QStringLiteral("audio/inputdriver")));
     }
+}
+
+// A system closed before it applied any driver choice (a program ended
+// before its driver start) has none to save: the saved one stays.
+TEST_F(AudioSysTest, closedBeforeItsChoiceKeepsTheSavedOne)
+{
+    settings->setValue(QStringLiteral("audio/driver"), QStringLiteral("Test Driver B"));
+    ZuTestAudioSys system;
+    EXPECT_FALSE(system.isChoiceLoaded());
+    system.saveSettingsAndClose(*settings);
+    EXPECT_EQ(system.device(), nullptr);
+    EXPECT_EQ(settings->value(QStringLiteral("audio/driver")).toString(), QStringLiteral("Test Driver B"));
 }
 
 TEST_F(AudioSysTest, nestedSuspendMutesOnce)

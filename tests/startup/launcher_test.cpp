@@ -2,8 +2,9 @@
 // process of its own: the window, both ways in (RunZuApp and the
 // application interface), the single-instance guard (per user, also one left
 // behind by a crash), the start without a display or a runtime folder, the
-// box shown when no audio driver loads, the end through termination signals
-// and the launcher's own options.
+// log-in page painted before the audio driver starts, the box shown when no
+// audio driver loads, the end through termination signals and the
+// launcher's own options.
 #include "app/zusingleapplication.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ const QString kFailedBox = QStringLiteral(
     "the software, please get in contact with the support group.");
 
 enum class Module { Probe, Shipped };
-enum class Driver { Running, None, AsShipped };
+enum class Driver { Running, None, Manual, AsShipped };
 
 // Without the quit hook the program runs until it is told to end.
 constexpr int kNoQuit = 0;
@@ -52,6 +53,8 @@ public:
             env.insert("ORVANTA_TEST_DRIVER", "running");
         else if (driver == Driver::None)
             env.insert("ORVANTA_TEST_DRIVER", "none");
+        else if (driver == Driver::Manual)
+            env.insert("ORVANTA_TEST_DRIVER", "manual");
         env.insert("ORVANTA_HOOK_QUIT_MS", QString::number(quitMs));
         env.insert("ORVANTA_HOOK_EXIT_CODE", QString::number(exitCode));
         if (adjust)
@@ -124,11 +127,27 @@ QStringList sharedMemoryFiles()
     return QDir(QStringLiteral("/dev/shm")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 }
 
+QString settingsFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication).fileName();
+}
+
 QString savedDriver()
 {
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarvik"),
                        QStringLiteral("Orvanta"));
     return settings.value(QStringLiteral("audio/driver")).toString();
+}
+
+// The probe module's report of the start (ORVANTA_TEST_WATCH_START).
+void watchStart(QProcessEnvironment& env)
+{
+    env.insert("ORVANTA_TEST_WATCH_START", "1");
+}
+
+QString paintedLine(const QString& user, const QString& figures)
+{
+    return QStringLiteral("log-in page painted: user \"%1\", %2").arg(user, figures);
 }
 
 // The launcher alone, for its own options.
@@ -181,13 +200,58 @@ TEST(Launcher, RunsThroughTheApplicationInterface)
 
 TEST(Launcher, WithoutDriverShowsFailedBoxAndEndsWithZero)
 {
-    Launch launch(Module::Probe, Driver::None, 20000);
+    // The driver is looked for once the log-in page is on the screen; the
+    // box follows it.
+    Launch launch(Module::Probe, Driver::None, 20000, {}, 0, &watchStart);
     ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
     EXPECT_EQ(launch.exitCode(), 0);
     const QStringList lines = launch.lines();
-    EXPECT_EQ(lines.filter("box:"), QStringList{kFailedBox});
-    EXPECT_TRUE(lines.filter("window:").isEmpty());
+    const std::string shown = lines.join("\n").toStdString();
+    EXPECT_EQ(lines.filter("box:"), QStringList{kFailedBox}) << shown;
+    const int painted = lines.indexOf(paintedLine(QString(), QStringLiteral("pauses none, driver starts 0")));
+    ASSERT_GE(painted, 0) << shown;
+    EXPECT_LT(painted, lines.indexOf(kFailedBox)) << shown;
     EXPECT_FALSE(lines.contains("quit")) << "it ended on its own, without the quit hook";
+}
+
+// The low-latency driver opens, with its settle pauses, only after the
+// log-in page has been painted: logged out, and with a remembered log-in
+// whose user name the page shows.
+TEST(Launcher, PaintsTheLogInPageBeforeTheDriverStarts)
+{
+    struct Case
+    {
+        const char* name;
+        QString rememberedUser;
+    };
+    const Case cases[] = {
+        {"logged out", QString()},
+        {"remembered log-in", QStringLiteral("remembered")},
+    };
+    const QString running = QStringLiteral("driver running: Manual, pauses 50 50 50 50, driver starts 1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsFile());
+        if (!c.rememberedUser.isEmpty()) {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("credentials/saved"), QStringLiteral("true"));
+            settings.setValue(QStringLiteral("credentials/userName"), c.rememberedUser);
+        }
+        Launch launch(Module::Probe, Driver::Manual, kNoQuit, {}, 0, &watchStart);
+        ASSERT_TRUE(launch.waitForLine(running, kStartMs)) << launch.lines().join("\n").toStdString()
+                                                           << launch.errors().toStdString();
+        const QStringList lines = launch.lines();
+        const int painted = lines.indexOf(paintedLine(c.rememberedUser, QStringLiteral("pauses none, driver starts 0")));
+        EXPECT_GE(painted, 0) << lines.join("\n").toStdString();
+        EXPECT_LT(painted, lines.indexOf(running)) << lines.join("\n").toStdString();
+        EXPECT_TRUE(lines.filter("box:").isEmpty()) << lines.join("\n").toStdString();
+
+        launch.sendSignal(SIGTERM);
+        ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
+        EXPECT_EQ(launch.exitCode(), 0) << launch.errors().toStdString();
+        EXPECT_EQ(savedDriver(), QStringLiteral("Manual"));
+    }
+    QFile::remove(settingsFile());
 }
 
 TEST(Launcher, ShippedModuleOpensItsWindowWithoutASoundCard)

@@ -1,9 +1,12 @@
 // Loaded into the launcher with --orvanta-hooks: drives the program from
-// outside through Qt alone. Reports each main window and each message box
-// on stdout, answers every box with its first button and quits the program
-// after ORVANTA_HOOK_QUIT_MS milliseconds, or once the file named by
+// outside through Qt alone. Reports each main window once it has been
+// painted and each message box on stdout, answers every box with its first
+// button and quits the program ORVANTA_HOOK_QUIT_MS milliseconds after the
+// first main window was reported, or once the file named by
 // ORVANTA_HOOK_QUIT_FILE exists, with the exit code ORVANTA_HOOK_EXIT_CODE
-// (0 when unset).
+// (0 when unset). The program starts its audio driver right after that
+// paint, so a report means the driver start is at hand: the program ends
+// only after it.
 //
 // With ORVANTA_HOOK_LOGIN_USER and ORVANTA_HOOK_LOGIN_PASSWORD the hooks log
 // in on the main window's log-in page (typing both, pressing "Log In"),
@@ -12,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -32,6 +36,27 @@ QSet<QObject*>& reported()
     static QSet<QObject*> objects;
     return objects;
 }
+
+// Main windows that have been painted.
+QSet<QObject*>& painted()
+{
+    static QSet<QObject*> windows;
+    return windows;
+}
+
+class PaintWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            painted().insert(static_cast<QWidget*>(watched)->window());
+        return false;
+    }
+};
 
 void say(const QString& line)
 {
@@ -129,8 +154,14 @@ void poll()
             const QList<QAbstractButton*> buttons = box->buttons();
             if (!buttons.isEmpty())
                 QTimer::singleShot(0, buttons.first(), &QAbstractButton::click);
-        } else if (qobject_cast<QMainWindow*>(widget)) {
+        } else if (qobject_cast<QMainWindow*>(widget) && painted().contains(widget)) {
             reported().insert(widget);
+            const int quitMs = qEnvironmentVariableIntValue("ORVANTA_HOOK_QUIT_MS");
+            static bool quitTimed = false;
+            if (quitMs > 0 && !quitTimed) {
+                quitTimed = true;
+                QTimer::singleShot(quitMs, QCoreApplication::instance(), &quit);
+            }
             say(QStringLiteral("window: %1 %2x%3")
                     .arg(widget->windowTitle())
                     .arg(widget->width())
@@ -147,12 +178,11 @@ void startHooks()
     if (!qobject_cast<QApplication*>(app))
         return;
     reported().clear();
+    painted().clear();
+    app->installEventFilter(new PaintWatch(app));
     auto* timer = new QTimer(app);
     QObject::connect(timer, &QTimer::timeout, &poll);
     timer->start(kPollMs);
-    const int quitMs = qEnvironmentVariableIntValue("ORVANTA_HOOK_QUIT_MS");
-    if (quitMs > 0)
-        QTimer::singleShot(quitMs, app, &quit);
 }
 
 } // namespace

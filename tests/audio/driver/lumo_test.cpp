@@ -13,6 +13,7 @@
 #include "platform/zulumomanualdriver.h"
 #include "platform/zulumosoftwaredriver.h"
 #include "audio/zutesttone.h"
+#include "support/testprint.h"
 #include "support/testwait.h"
 
 #include <gtest/gtest.h>
@@ -572,6 +573,49 @@ TEST_F(LumoTest, OpeningWhileSuspendedStaysMuted)
     EXPECT_FALSE(lumo()->isMuted());
     driver()->pump(1);
     EXPECT_EQ(m_system->processCycle(), cycle + 1);
+}
+
+// Each settle pause with the manual driver's calls made before it.
+QStringList g_pauses;
+
+void recordPause(unsigned long ms)
+{
+    const ZuLumoManualDriver* manual = ZuLumoManualDriver::current();
+    g_pauses << (manual ? QStringLiteral("%1 ms after %2 buffer creations, %3 starts%4")
+                              .arg(ms)
+                              .arg(manual->createBuffersCalls())
+                              .arg(manual->startCalls())
+                              .arg(manual->stopCalls() > 0 ? QStringLiteral(", stopped") : QString())
+                        : QStringLiteral("%1 ms without a driver").arg(ms));
+}
+
+// The driver gets its pause before and after the buffer creation and its
+// start, after its stop and after its shut-down.
+TEST_F(LumoTest, DriverChangesTakeTheirSettlePauses)
+{
+    struct PauseWatch
+    {
+        PauseWatch()
+        {
+            g_pauses.clear();
+            ZuLumo::setSettlePause(&recordPause);
+        }
+        ~PauseWatch() { ZuLumo::setSettlePause(nullptr); }
+    } watch;
+    listDrivers({QStringLiteral("Manual")});
+    ASSERT_TRUE(start(QStringLiteral("Manual")) && m_system->isDriverLoaded());
+    EXPECT_EQ(g_pauses, QStringList({
+                            QStringLiteral("50 ms after 0 buffer creations, 0 starts"),
+                            QStringLiteral("50 ms after 1 buffer creations, 0 starts"),
+                            QStringLiteral("50 ms after 1 buffer creations, 0 starts"),
+                            QStringLiteral("50 ms after 1 buffer creations, 1 starts"),
+                        }));
+    g_pauses.clear();
+    close();
+    EXPECT_EQ(g_pauses, QStringList({
+                            QStringLiteral("50 ms after 1 buffer creations, 1 starts, stopped"),
+                            QStringLiteral("50 ms without a driver"),
+                        }));
 }
 
 TEST_F(LumoTest, DriverTimeStampsFallBackToTheOwnClock)
