@@ -62,7 +62,8 @@ void ZuAudioProcess::construct(ZuMediaDevice* device)
     if (device)
         setName(device->name());
     const int frames = m_audioSys ? m_audioSys->blockSize() : 0;
-    m_output = new ZuAudioBuffer(frames, 0);
+    m_outputBuffer.allocate(frames, 0);
+    m_output = &m_outputBuffer;
     m_blockSize = frames;
     if (m_audioSys) {
         m_audioSys->addReceiver(this);
@@ -109,7 +110,7 @@ void ZuAudioProcess::detachFromGraph()
         m_ports.first()->setRenderer(nullptr);
     qDeleteAll(m_ports);
     m_ports.clear();
-    delete m_output;
+    m_outputBuffer.freeChannels();
     m_output = nullptr;
     m_detached = true;
 }

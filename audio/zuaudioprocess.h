@@ -2,6 +2,7 @@
 
 #include "audio/driver/iaudionotifyreceiver.h"
 #include "audio/izuaudiosource.h"
+#include "audio/zuaudiobuffer.h"
 #include "audio/zubus.h"
 #include "framework/iperformancemeasurement.h"
 
@@ -12,7 +13,6 @@
 #include <memory>
 
 class IAudioProcessObserver;
-class ZuAudioBuffer;
 class ZuAudioPort;
 class ZuAudioSys;
 class ZuPerformanceDisplayer;
@@ -204,6 +204,9 @@ private:
     int m_planCount = 0;
     int m_blockSize = 0;
     ZuAudioProcess* m_planInline[kInlinePlanSources] = {};
+    // The output lies in the process itself, so a render reaches its shape
+    // and channel pointers without another block; null once detached.
+    ZuAudioBuffer m_outputBuffer;
     std::unique_ptr<ZuAudioProcess*[]> m_planBlock;
 
     ZuAudioProcess* m_inserts[kInsertSlots] = {};
