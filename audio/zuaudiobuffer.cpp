@@ -185,22 +185,12 @@ void ZuAudioBuffer::clear()
         std::fill(m_channels[c], m_channels[c] + frames, 0.0f);
 }
 
-int ZuAudioBuffer::busType() const
-{
-    return m_busType;
-}
-
 QString ZuAudioBuffer::busTypeName() const
 {
     if (m_busType == kBusTypeMany)
         return QStringLiteral("%1 ch").arg(m_channelCount);
     const BusTypeRow* row = rowFor(m_busType);
     return row ? QString::fromLatin1(row->name) : QString();
-}
-
-int ZuAudioBuffer::channelCount() const
-{
-    return m_channelCount;
 }
 
 // Audio thread as well.
@@ -223,18 +213,6 @@ int ZuAudioBuffer::renderFrames()
 double ZuAudioBuffer::duration(double sampleRate) const
 {
     return double(m_frameCount) / sampleRate;
-}
-
-float** ZuAudioBuffer::channels() const
-{
-    return m_channels;
-}
-
-float* ZuAudioBuffer::channel(int i) const
-{
-    if (!m_channels || i < 0 || i >= m_channelCount)
-        return nullptr;
-    return m_channels[i];
 }
 
 // Audio thread.
