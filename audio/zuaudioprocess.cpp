@@ -68,6 +68,7 @@ void ZuAudioProcess::construct(ZuMediaDevice* device)
     if (m_audioSys) {
         m_audioSys->addReceiver(this);
         m_audioSys->retain();
+        m_cycleCounter = m_audioSys->processCycleCounter();
     }
     // The load meter lives while processes that may measure exist.
     m_performanceDisplayer = ZuPerformanceDisplayer::instance();
@@ -93,6 +94,7 @@ void ZuAudioProcess::detachFromGraph()
     }
     if (m_audioSys) {
         m_audioSys->removeReceiver(this);
+        m_cycleCounter = nullptr;
         m_audioSys->release();
         m_audioSys = nullptr;
     }
@@ -128,7 +130,7 @@ bool ZuAudioProcess::needsProcessing()
         m_hasOutput = false;
         return false;
     }
-    const std::int64_t cycle = m_audioSys ? m_audioSys->processCycle() : 0;
+    const std::int64_t cycle = m_cycleCounter ? m_cycleCounter->load() : 0;
     if (cycle == m_lastCycle) {
         ZuAudioRenderScope::leave();
         m_repeatCall = true;

@@ -40,8 +40,8 @@ public:
     ~ZuAudioProcess() override;
 
     // Audio thread: the once-per-cycle gate around a render.
-    virtual bool needsProcessing();
-    virtual bool finishProcessing(bool hasOutput);
+    bool needsProcessing();
+    bool finishProcessing(bool hasOutput);
     // Audio thread: renders this cycle's block; whether the output holds audio.
     virtual bool process();
     // Audio thread: mixes the port-0 sources, then runs the insert chain.
@@ -192,6 +192,8 @@ private:
     bool m_repeatCall = false;
     bool m_inChain = false;
     std::int64_t m_lastCycle = -1;
+    // The audio system's cycle counter, read by the gate without a call.
+    const std::atomic<std::int64_t>* m_cycleCounter = nullptr;
     ZuAudioSys* m_audioSys = nullptr;
     ZuAudioBuffer* m_output = nullptr;
     ZuPerformanceDisplayer* m_performanceDisplayer = nullptr;
