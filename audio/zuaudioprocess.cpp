@@ -166,10 +166,8 @@ bool ZuAudioProcess::mixSources()
     const bool chain = chainRuns();
     if (chain) {
         // The inserts arrive while the sources render.
-        for (const ZuAudioProcess* insert : m_inserts) {
-            if (insert)
-                prefetchRender(insert);
-        }
+        for (int i = 0; i < m_chainCount; ++i)
+            prefetchRender(m_chain[i]);
     }
     const ZuAudioBuffer* input = renderInput();
     if (input && input != m_output) {
@@ -257,10 +255,10 @@ const ZuAudioBuffer* ZuAudioProcess::renderInput()
 }
 
 // Audio thread.
-bool ZuAudioProcess::runInsertChain(bool has, bool onlyWhenActive)
+bool ZuAudioProcess::runChain(bool has, bool onlyWhenActive)
 {
     m_hasOutput = has;
-    if (m_chainEnd && !m_inChain && (!onlyWhenActive || m_insertsActive.load())) {
+    if (!m_inChain && (!onlyWhenActive || m_insertsActive.load())) {
         m_inChain = true;
         has = m_chainEnd->process();
         // A silent chain end leaves silence, not this process's dry block.
@@ -419,6 +417,7 @@ bool ZuAudioProcess::insertEnabled(int slot) const
 void ZuAudioProcess::rebuildInsertChain()
 {
     m_chainEnd = nullptr;
+    m_chainCount = 0;
     ZuAudioProcess* previous = nullptr;
     for (int slot = kInsertSlots - 1; slot >= 0; --slot) {
         ZuAudioProcess* insert = m_inserts[slot];
@@ -435,6 +434,10 @@ void ZuAudioProcess::rebuildInsertChain()
     }
     if (previous)
         previous->addSource(this, false, kPortZero);
+    for (int slot = 0; slot < kInsertSlots; ++slot) {
+        if (m_inserts[slot] && m_insertEnabled[slot])
+            m_chain[m_chainCount++] = m_inserts[slot];
+    }
 }
 
 void ZuAudioProcess::setBusType(int busType, int channels)

@@ -161,8 +161,14 @@ protected:
     const ZuAudioBuffer* renderInput();
     // Audio thread: runs the insert chain behind the output holding has (only
     // while inserts are active, unless told otherwise); whether the output
-    // holds audio afterwards.
-    bool runInsertChain(bool has, bool onlyWhenActive = true);
+    // holds audio afterwards. Most processes have no chain: that answer is
+    // inline.
+    bool runInsertChain(bool has, bool onlyWhenActive = true)
+    {
+        if (!m_chainEnd) {
+            m_hasOutput = has;
+            return has;
+        }
     // Audio thread: the last copy of a render into the output, of a block in
     // the output's layout or of the insert chain's result. A strip applies
     // its gains in this pass.
@@ -175,6 +181,8 @@ private:
     const ZuAudioBuffer* block() const { return m_inPlaceInput ? m_inPlaceInput : m_output; }
     // Audio thread: whether the insert chain runs behind this render.
     bool chainRuns() const;
+    // Audio thread: runInsertChain with a chain.
+    bool runChain(bool has, bool onlyWhenActive);
     // Audio thread: asks the cache for the lines a render of the process
     // reads first (its vtable pointer and the render's members), which the
     // block's samples have pushed out since the last block.
@@ -200,6 +208,9 @@ private:
     // While the inserts run: the input block they read instead of the output.
     const ZuAudioBuffer* m_inPlaceInput = nullptr;
     ZuAudioProcess* m_chainEnd = nullptr;
+    // The enabled inserts in chain order, prepared with the chain.
+    int m_chainCount = 0;
+    ZuAudioProcess* m_chain[kInsertSlots] = {};
     // Port 0's sources as one array: the few of most processes inline,
     // more in a block of their own.
     ZuAudioProcess* const* m_plan = m_planInline;
