@@ -7,9 +7,6 @@
 
 namespace {
 
-// The frames of the host slice this thread renders; 0 outside one.
-thread_local int t_renderFrames = 0;
-
 struct BusTypeRow
 {
     int code;
@@ -191,12 +188,6 @@ QString ZuAudioBuffer::busTypeName() const
         return QStringLiteral("%1 ch").arg(m_channelCount);
     const BusTypeRow* row = rowFor(m_busType);
     return row ? QString::fromLatin1(row->name) : QString();
-}
-
-// Audio thread as well.
-int ZuAudioBuffer::frameCount() const
-{
-    return t_renderFrames > 0 && t_renderFrames < m_frameCount ? t_renderFrames : m_frameCount;
 }
 
 // Audio thread.

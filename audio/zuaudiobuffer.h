@@ -50,7 +50,10 @@ public:
     int channelCount() const { return m_channelCount; }
     // The frames of the buffer, or on a thread rendering a shorter host
     // slice the frames of that slice: renders then work on the slice only.
-    int frameCount() const;
+    int frameCount() const
+    {
+        return t_renderFrames > 0 && t_renderFrames < m_frameCount ? t_renderFrames : m_frameCount;
+    }
     // Audio thread: the frames of the host slice this thread renders now,
     // fewer than the frames the buffers were prepared for; 0 ends it.
     static void setRenderFrames(int frames);
@@ -85,6 +88,9 @@ private:
     // Channel pointers of up to this many channels live in the object, so
     // a render reaches the samples without another block in between.
     static constexpr int kInlineChannels = 8;
+
+    // The frames of the host slice this thread renders; 0 outside one.
+    static inline thread_local int t_renderFrames = 0;
 
     float** m_channels = nullptr;
     int m_busType = kBusTypeNone;

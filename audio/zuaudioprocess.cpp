@@ -118,39 +118,6 @@ void ZuAudioProcess::detachFromGraph()
 }
 
 // Audio thread.
-bool ZuAudioProcess::needsProcessing()
-{
-    // The render counts as running before it looks at the lock: an edit
-    // that locks later either finds this render to wait for or is seen here
-    // (both sides are sequentially consistent), so no per-process flag is
-    // needed and a render takes no atomic write per process.
-    ZuAudioRenderScope::enter();
-    if (m_lockState.load() != 0 || m_blocked.load()) {
-        ZuAudioRenderScope::leave();
-        m_hasOutput = false;
-        return false;
-    }
-    const std::int64_t cycle = m_cycleCounter ? m_cycleCounter->load() : 0;
-    if (cycle == m_lastCycle) {
-        ZuAudioRenderScope::leave();
-        m_repeatCall = true;
-        return false;
-    }
-    m_hasOutput = false;
-    m_repeatCall = false;
-    m_lastCycle = cycle;
-    return true;
-}
-
-// Audio thread.
-bool ZuAudioProcess::finishProcessing(bool hasOutput)
-{
-    m_hasOutput = hasOutput;
-    ZuAudioRenderScope::leave();
-    return hasOutput;
-}
-
-// Audio thread.
 bool ZuAudioProcess::process()
 {
     if (!needsProcessing())

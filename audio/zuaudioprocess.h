@@ -3,6 +3,7 @@
 #include "audio/driver/iaudionotifyreceiver.h"
 #include "audio/izuaudiosource.h"
 #include "audio/zuaudiobuffer.h"
+#include "audio/zuaudiorenderscope.h"
 #include "audio/zubus.h"
 #include "framework/iperformancemeasurement.h"
 
@@ -39,7 +40,8 @@ public:
     explicit ZuAudioProcess(ZuMediaDevice* device = nullptr, ZuObject* owner = nullptr);
     ~ZuAudioProcess() override;
 
-    // Audio thread: the once-per-cycle gate around a render.
+    // Audio thread: the once-per-cycle gate around a render (inline below:
+    // every process passes it once or twice a block).
     bool needsProcessing();
     bool finishProcessing(bool hasOutput);
     // Audio thread: renders this cycle's block; whether the output holds audio.
@@ -169,6 +171,8 @@ protected:
             m_hasOutput = has;
             return has;
         }
+        return runChain(has, onlyWhenActive);
+    }
     // Audio thread: the last copy of a render into the output, of a block in
     // the output's layout or of the insert chain's result. A strip applies
     // its gains in this pass.
@@ -241,3 +245,36 @@ private:
     bool m_detaching = false;
     bool m_detached = false;
 };
+
+// Audio thread.
+inline bool ZuAudioProcess::needsProcessing()
+{
+    // The render counts as running before it looks at the lock: an edit
+    // that locks later either finds this render to wait for or is seen here
+    // (both sides are sequentially consistent), so no per-process flag is
+    // needed and a render takes no atomic write per process.
+    ZuAudioRenderScope::enter();
+    if (m_lockState.load() != 0 || m_blocked.load()) {
+        ZuAudioRenderScope::leave();
+        m_hasOutput = false;
+        return false;
+    }
+    const std::int64_t cycle = m_cycleCounter ? m_cycleCounter->load() : 0;
+    if (cycle == m_lastCycle) {
+        ZuAudioRenderScope::leave();
+        m_repeatCall = true;
+        return false;
+    }
+    m_hasOutput = false;
+    m_repeatCall = false;
+    m_lastCycle = cycle;
+    return true;
+}
+
+// Audio thread.
+inline bool ZuAudioProcess::finishProcessing(bool hasOutput)
+{
+    m_hasOutput = hasOutput;
+    ZuAudioRenderScope::leave();
+    return hasOutput;
+}
