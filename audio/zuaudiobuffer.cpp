@@ -209,12 +209,25 @@ double ZuAudioBuffer::duration(double sampleRate) const
 // Audio thread.
 void ZuAudioBuffer::addFrom(const ZuAudioBuffer* source, int srcChannel, int dstChannel)
 {
+    if (srcChannel < 0 && dstChannel < 0 && source && sameShape(*source)) {
+        const int n = std::min(frameCount(), source->frameCount());
+        for (int c = 0; c < m_channelCount; ++c)
+            ZuSamples::add(m_channels[c], source->m_channels[c], n);
+        return;
+    }
     transfer(source, srcChannel, dstChannel, Mode::Add);
 }
 
 // Audio thread.
 void ZuAudioBuffer::copyFrom(const ZuAudioBuffer* source, int srcChannel, int dstChannel)
 {
+    if (srcChannel < 0 && dstChannel < 0 && source && sameShape(*source)) {
+        const int frames = frameCount();
+        const int n = std::min(frames, source->frameCount());
+        for (int c = 0; c < m_channelCount; ++c)
+            put(m_channels[c], source->m_channels[c], n, frames, false);
+        return;
+    }
     transfer(source, srcChannel, dstChannel, Mode::Copy);
 }
 

@@ -80,6 +80,13 @@ public:
 
 private:
     enum class Mode { Copy, Add };
+    // Audio thread: both hold samples in one layout and channel count, so a
+    // whole-layout transfer moves channel to channel, as most in a render do.
+    bool sameShape(const ZuAudioBuffer& other) const
+    {
+        return m_channels && other.m_channels && m_busType == other.m_busType
+               && m_channelCount == other.m_channelCount;
+    }
     // Audio thread.
     void transfer(const ZuAudioBuffer* source, int srcChannel, int dstChannel, Mode mode);
     // Audio thread.
