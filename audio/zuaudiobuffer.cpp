@@ -1,5 +1,6 @@
 #include "audio/zuaudiobuffer.h"
 
+#include "audio/zusampleblocks.h"
 #include "audio/zusamples.h"
 
 #include <algorithm>
@@ -135,7 +136,8 @@ void ZuAudioBuffer::allocate(int frames, int channels)
     if (frames > 0 && channels > 0) {
         // One block for all channels: a render walks them one after another.
         m_channels = channels <= kInlineChannels ? m_inlineChannels : new float*[size_t(channels)];
-        float* samples = new float[size_t(frames) * size_t(channels)];
+        m_blockSamples = size_t(frames) * size_t(channels);
+        float* samples = ZuSampleBlocks::take(m_blockSamples);
         for (int c = 0; c < channels; ++c)
             m_channels[c] = samples + size_t(c) * size_t(frames);
     }
@@ -146,7 +148,8 @@ void ZuAudioBuffer::freeChannels()
 {
     if (!m_channels)
         return;
-    delete[] m_channels[0];
+    ZuSampleBlocks::give(m_channels[0], m_blockSamples);
+    m_blockSamples = 0;
     if (m_channels != m_inlineChannels)
         delete[] m_channels;
     m_channels = nullptr;

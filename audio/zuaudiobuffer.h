@@ -100,6 +100,8 @@ private:
     static inline thread_local int t_renderFrames = 0;
 
     float** m_channels = nullptr;
+    // Samples of the block behind the channels.
+    size_t m_blockSamples = 0;
     int m_busType = kBusTypeNone;
     int m_channelCount = 0;
     int m_frameCount = 0;
