@@ -148,14 +148,15 @@ ZU_SAMPLES_INLINE float foldPeak(const SampleLanes& highest, float peak)
 // With Scale, to[i] = from[i] * gain first; the peak is of what was stored.
 // The maximum of the magnitudes is exact, so the order it is taken in does
 // not change it.
+// Without Scale, to is null: it is offset only where it is written.
 template <bool Scale>
-ZU_SAMPLES_INLINE void measureLanes(float* to, const float* from, float gain, SampleLanes& highest)
+ZU_SAMPLES_INLINE void measureLanes(float* to, const float* from, int at, float gain, SampleLanes& highest)
 {
     SampleLanes lanes;
-    load(lanes, from);
+    load(lanes, from + at);
     if (Scale) {
         lanes *= gain;
-        store(to, lanes);
+        store(to + at, lanes);
     }
     raisePeak(lanes, highest);
 }
@@ -172,13 +173,13 @@ ZU_SAMPLES_INLINE float measureBody(float* to, const float* from, int count, flo
     }
     int i = 0;
     for (; i + kTurn <= count; i += kTurn) {
-        measureLanes<Scale>(to + i, from + i, gain, highest[0]);
-        measureLanes<Scale>(to + i + kSampleLanes, from + i + kSampleLanes, gain, highest[1]);
-        measureLanes<Scale>(to + i + 2 * kSampleLanes, from + i + 2 * kSampleLanes, gain, highest[2]);
-        measureLanes<Scale>(to + i + 3 * kSampleLanes, from + i + 3 * kSampleLanes, gain, highest[3]);
+        measureLanes<Scale>(to, from, i, gain, highest[0]);
+        measureLanes<Scale>(to, from, i + kSampleLanes, gain, highest[1]);
+        measureLanes<Scale>(to, from, i + 2 * kSampleLanes, gain, highest[2]);
+        measureLanes<Scale>(to, from, i + 3 * kSampleLanes, gain, highest[3]);
     }
     for (; i + kSampleLanes <= count; i += kSampleLanes)
-        measureLanes<Scale>(to + i, from + i, gain, highest[0]);
+        measureLanes<Scale>(to, from, i, gain, highest[0]);
     for (const SampleLanes& h : highest)
         peak = foldPeak(h, peak);
     for (; i < count; ++i) {
