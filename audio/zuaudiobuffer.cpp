@@ -1,14 +1,12 @@
 #include "audio/zuaudiobuffer.h"
 
+#include "audio/zusampleblocks.h"
 #include "audio/zusamples.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-// The frames of the host slice this thread renders; 0 outside one.
-thread_local int t_renderFrames = 0;
 
 struct BusTypeRow
 {
@@ -138,7 +136,8 @@ void ZuAudioBuffer::allocate(int frames, int channels)
     if (frames > 0 && channels > 0) {
         // One block for all channels: a render walks them one after another.
         m_channels = channels <= kInlineChannels ? m_inlineChannels : new float*[size_t(channels)];
-        float* samples = new float[size_t(frames) * size_t(channels)];
+        m_blockSamples = size_t(frames) * size_t(channels);
+        float* samples = ZuSampleBlocks::take(m_blockSamples);
         for (int c = 0; c < channels; ++c)
             m_channels[c] = samples + size_t(c) * size_t(frames);
     }
@@ -149,7 +148,8 @@ void ZuAudioBuffer::freeChannels()
 {
     if (!m_channels)
         return;
-    delete[] m_channels[0];
+    ZuSampleBlocks::give(m_channels[0], m_blockSamples);
+    m_blockSamples = 0;
     if (m_channels != m_inlineChannels)
         delete[] m_channels;
     m_channels = nullptr;
@@ -185,28 +185,12 @@ void ZuAudioBuffer::clear()
         std::fill(m_channels[c], m_channels[c] + frames, 0.0f);
 }
 
-int ZuAudioBuffer::busType() const
-{
-    return m_busType;
-}
-
 QString ZuAudioBuffer::busTypeName() const
 {
     if (m_busType == kBusTypeMany)
         return QStringLiteral("%1 ch").arg(m_channelCount);
     const BusTypeRow* row = rowFor(m_busType);
     return row ? QString::fromLatin1(row->name) : QString();
-}
-
-int ZuAudioBuffer::channelCount() const
-{
-    return m_channelCount;
-}
-
-// Audio thread as well.
-int ZuAudioBuffer::frameCount() const
-{
-    return t_renderFrames > 0 && t_renderFrames < m_frameCount ? t_renderFrames : m_frameCount;
 }
 
 // Audio thread.
@@ -225,27 +209,28 @@ double ZuAudioBuffer::duration(double sampleRate) const
     return double(m_frameCount) / sampleRate;
 }
 
-float** ZuAudioBuffer::channels() const
-{
-    return m_channels;
-}
-
-float* ZuAudioBuffer::channel(int i) const
-{
-    if (!m_channels || i < 0 || i >= m_channelCount)
-        return nullptr;
-    return m_channels[i];
-}
-
 // Audio thread.
 void ZuAudioBuffer::addFrom(const ZuAudioBuffer* source, int srcChannel, int dstChannel)
 {
+    if (srcChannel < 0 && dstChannel < 0 && source && sameShape(*source)) {
+        const int n = std::min(frameCount(), source->frameCount());
+        for (int c = 0; c < m_channelCount; ++c)
+            ZuSamples::add(m_channels[c], source->m_channels[c], n);
+        return;
+    }
     transfer(source, srcChannel, dstChannel, Mode::Add);
 }
 
 // Audio thread.
 void ZuAudioBuffer::copyFrom(const ZuAudioBuffer* source, int srcChannel, int dstChannel)
 {
+    if (srcChannel < 0 && dstChannel < 0 && source && sameShape(*source)) {
+        const int frames = frameCount();
+        const int n = std::min(frames, source->frameCount());
+        for (int c = 0; c < m_channelCount; ++c)
+            put(m_channels[c], source->m_channels[c], n, frames, false);
+        return;
+    }
     transfer(source, srcChannel, dstChannel, Mode::Copy);
 }
 

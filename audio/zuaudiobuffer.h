@@ -42,15 +42,18 @@ public:
     virtual void freeChannels();
 
     // Audio thread: sets every sample to zero.
-    virtual void clear();
+    void clear();
 
-    // Shape.
-    virtual int busType() const;
+    // Shape; the render reads it on every transfer, so the reads are inline.
+    int busType() const { return m_busType; }
     virtual QString busTypeName() const;
-    virtual int channelCount() const;
+    int channelCount() const { return m_channelCount; }
     // The frames of the buffer, or on a thread rendering a shorter host
     // slice the frames of that slice: renders then work on the slice only.
-    virtual int frameCount() const;
+    int frameCount() const
+    {
+        return t_renderFrames > 0 && t_renderFrames < m_frameCount ? t_renderFrames : m_frameCount;
+    }
     // Audio thread: the frames of the host slice this thread renders now,
     // fewer than the frames the buffers were prepared for; 0 ends it.
     static void setRenderFrames(int frames);
@@ -59,8 +62,8 @@ public:
     virtual double duration(double sampleRate) const;
 
     // Sample access; channel() is null for a missing channel.
-    virtual float** channels() const;
-    virtual float* channel(int i) const;
+    float** channels() const { return m_channels; }
+    float* channel(int i) const { return m_channels && i >= 0 && i < m_channelCount ? m_channels[i] : nullptr; }
 
     // Audio thread: whether this buffer can be read in place of the other:
     // samples in the same layout, at least as many frames.
@@ -72,11 +75,18 @@ public:
 
     // Audio thread: transfers from another buffer with layout conversion
     // (both selectors negative) or between selected channels.
-    virtual void addFrom(const ZuAudioBuffer* source, int srcChannel = -1, int dstChannel = -1);
-    virtual void copyFrom(const ZuAudioBuffer* source, int srcChannel = -1, int dstChannel = -1);
+    void addFrom(const ZuAudioBuffer* source, int srcChannel = -1, int dstChannel = -1);
+    void copyFrom(const ZuAudioBuffer* source, int srcChannel = -1, int dstChannel = -1);
 
 private:
     enum class Mode { Copy, Add };
+    // Audio thread: both hold samples in one layout and channel count, so a
+    // whole-layout transfer moves channel to channel, as most in a render do.
+    bool sameShape(const ZuAudioBuffer& other) const
+    {
+        return m_channels && other.m_channels && m_busType == other.m_busType
+               && m_channelCount == other.m_channelCount;
+    }
     // Audio thread.
     void transfer(const ZuAudioBuffer* source, int srcChannel, int dstChannel, Mode mode);
     // Audio thread.
@@ -86,7 +96,12 @@ private:
     // a render reaches the samples without another block in between.
     static constexpr int kInlineChannels = 8;
 
+    // The frames of the host slice this thread renders; 0 outside one.
+    static inline thread_local int t_renderFrames = 0;
+
     float** m_channels = nullptr;
+    // Samples of the block behind the channels.
+    size_t m_blockSamples = 0;
     int m_busType = kBusTypeNone;
     int m_channelCount = 0;
     int m_frameCount = 0;

@@ -62,11 +62,13 @@ void ZuAudioProcess::construct(ZuMediaDevice* device)
     if (device)
         setName(device->name());
     const int frames = m_audioSys ? m_audioSys->blockSize() : 0;
-    m_output = new ZuAudioBuffer(frames, 0);
+    m_outputBuffer.allocate(frames, 0);
+    m_output = &m_outputBuffer;
     m_blockSize = frames;
     if (m_audioSys) {
         m_audioSys->addReceiver(this);
         m_audioSys->retain();
+        m_cycleCounter = m_audioSys->processCycleCounter();
     }
     // The load meter lives while processes that may measure exist.
     m_performanceDisplayer = ZuPerformanceDisplayer::instance();
@@ -92,6 +94,7 @@ void ZuAudioProcess::detachFromGraph()
     }
     if (m_audioSys) {
         m_audioSys->removeReceiver(this);
+        m_cycleCounter = nullptr;
         m_audioSys->release();
         m_audioSys = nullptr;
     }
@@ -109,42 +112,9 @@ void ZuAudioProcess::detachFromGraph()
         m_ports.first()->setRenderer(nullptr);
     qDeleteAll(m_ports);
     m_ports.clear();
-    delete m_output;
+    m_outputBuffer.freeChannels();
     m_output = nullptr;
     m_detached = true;
-}
-
-// Audio thread.
-bool ZuAudioProcess::needsProcessing()
-{
-    // The render counts as running before it looks at the lock: an edit
-    // that locks later either finds this render to wait for or is seen here
-    // (both sides are sequentially consistent), so no per-process flag is
-    // needed and a render takes no atomic write per process.
-    ZuAudioRenderScope::enter();
-    if (m_lockState.load() != 0 || m_blocked.load()) {
-        ZuAudioRenderScope::leave();
-        m_hasOutput = false;
-        return false;
-    }
-    const std::int64_t cycle = m_audioSys ? m_audioSys->processCycle() : 0;
-    if (cycle == m_lastCycle) {
-        ZuAudioRenderScope::leave();
-        m_repeatCall = true;
-        return false;
-    }
-    m_hasOutput = false;
-    m_repeatCall = false;
-    m_lastCycle = cycle;
-    return true;
-}
-
-// Audio thread.
-bool ZuAudioProcess::finishProcessing(bool hasOutput)
-{
-    m_hasOutput = hasOutput;
-    ZuAudioRenderScope::leave();
-    return hasOutput;
 }
 
 // Audio thread.
@@ -163,10 +133,8 @@ bool ZuAudioProcess::mixSources()
     const bool chain = chainRuns();
     if (chain) {
         // The inserts arrive while the sources render.
-        for (const ZuAudioProcess* insert : m_inserts) {
-            if (insert)
-                prefetchRender(insert);
-        }
+        for (int i = 0; i < m_chainCount; ++i)
+            prefetchRender(m_chain[i]);
     }
     const ZuAudioBuffer* input = renderInput();
     if (input && input != m_output) {
@@ -254,10 +222,10 @@ const ZuAudioBuffer* ZuAudioProcess::renderInput()
 }
 
 // Audio thread.
-bool ZuAudioProcess::runInsertChain(bool has, bool onlyWhenActive)
+bool ZuAudioProcess::runChain(bool has, bool onlyWhenActive)
 {
     m_hasOutput = has;
-    if (m_chainEnd && !m_inChain && (!onlyWhenActive || m_insertsActive.load())) {
+    if (!m_inChain && (!onlyWhenActive || m_insertsActive.load())) {
         m_inChain = true;
         has = m_chainEnd->process();
         // A silent chain end leaves silence, not this process's dry block.
@@ -416,6 +384,7 @@ bool ZuAudioProcess::insertEnabled(int slot) const
 void ZuAudioProcess::rebuildInsertChain()
 {
     m_chainEnd = nullptr;
+    m_chainCount = 0;
     ZuAudioProcess* previous = nullptr;
     for (int slot = kInsertSlots - 1; slot >= 0; --slot) {
         ZuAudioProcess* insert = m_inserts[slot];
@@ -432,6 +401,10 @@ void ZuAudioProcess::rebuildInsertChain()
     }
     if (previous)
         previous->addSource(this, false, kPortZero);
+    for (int slot = 0; slot < kInsertSlots; ++slot) {
+        if (m_inserts[slot] && m_insertEnabled[slot])
+            m_chain[m_chainCount++] = m_inserts[slot];
+    }
 }
 
 void ZuAudioProcess::setBusType(int busType, int channels)

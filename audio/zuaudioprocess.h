@@ -2,6 +2,8 @@
 
 #include "audio/driver/iaudionotifyreceiver.h"
 #include "audio/izuaudiosource.h"
+#include "audio/zuaudiobuffer.h"
+#include "audio/zuaudiorenderscope.h"
 #include "audio/zubus.h"
 #include "framework/iperformancemeasurement.h"
 
@@ -12,7 +14,6 @@
 #include <memory>
 
 class IAudioProcessObserver;
-class ZuAudioBuffer;
 class ZuAudioPort;
 class ZuAudioSys;
 class ZuPerformanceDisplayer;
@@ -39,9 +40,10 @@ public:
     explicit ZuAudioProcess(ZuMediaDevice* device = nullptr, ZuObject* owner = nullptr);
     ~ZuAudioProcess() override;
 
-    // Audio thread: the once-per-cycle gate around a render.
-    virtual bool needsProcessing();
-    virtual bool finishProcessing(bool hasOutput);
+    // Audio thread: the once-per-cycle gate around a render (inline below:
+    // every process passes it once or twice a block).
+    bool needsProcessing();
+    bool finishProcessing(bool hasOutput);
     // Audio thread: renders this cycle's block; whether the output holds audio.
     virtual bool process();
     // Audio thread: mixes the port-0 sources, then runs the insert chain.
@@ -161,8 +163,16 @@ protected:
     const ZuAudioBuffer* renderInput();
     // Audio thread: runs the insert chain behind the output holding has (only
     // while inserts are active, unless told otherwise); whether the output
-    // holds audio afterwards.
-    bool runInsertChain(bool has, bool onlyWhenActive = true);
+    // holds audio afterwards. Most processes have no chain: that answer is
+    // inline.
+    bool runInsertChain(bool has, bool onlyWhenActive = true)
+    {
+        if (!m_chainEnd) {
+            m_hasOutput = has;
+            return has;
+        }
+        return runChain(has, onlyWhenActive);
+    }
     // Audio thread: the last copy of a render into the output, of a block in
     // the output's layout or of the insert chain's result. A strip applies
     // its gains in this pass.
@@ -175,6 +185,8 @@ private:
     const ZuAudioBuffer* block() const { return m_inPlaceInput ? m_inPlaceInput : m_output; }
     // Audio thread: whether the insert chain runs behind this render.
     bool chainRuns() const;
+    // Audio thread: runInsertChain with a chain.
+    bool runChain(bool has, bool onlyWhenActive);
     // Audio thread: asks the cache for the lines a render of the process
     // reads first (its vtable pointer and the render's members), which the
     // block's samples have pushed out since the last block.
@@ -192,18 +204,26 @@ private:
     bool m_repeatCall = false;
     bool m_inChain = false;
     std::int64_t m_lastCycle = -1;
+    // The audio system's cycle counter, read by the gate without a call.
+    const std::atomic<std::int64_t>* m_cycleCounter = nullptr;
     ZuAudioSys* m_audioSys = nullptr;
     ZuAudioBuffer* m_output = nullptr;
     ZuPerformanceDisplayer* m_performanceDisplayer = nullptr;
     // While the inserts run: the input block they read instead of the output.
     const ZuAudioBuffer* m_inPlaceInput = nullptr;
     ZuAudioProcess* m_chainEnd = nullptr;
+    // The enabled inserts in chain order, prepared with the chain.
+    int m_chainCount = 0;
+    ZuAudioProcess* m_chain[kInsertSlots] = {};
     // Port 0's sources as one array: the few of most processes inline,
     // more in a block of their own.
     ZuAudioProcess* const* m_plan = m_planInline;
     int m_planCount = 0;
     int m_blockSize = 0;
     ZuAudioProcess* m_planInline[kInlinePlanSources] = {};
+    // The output lies in the process itself, so a render reaches its shape
+    // and channel pointers without another block; null once detached.
+    ZuAudioBuffer m_outputBuffer;
     std::unique_ptr<ZuAudioProcess*[]> m_planBlock;
 
     ZuAudioProcess* m_inserts[kInsertSlots] = {};
@@ -225,3 +245,36 @@ private:
     bool m_detaching = false;
     bool m_detached = false;
 };
+
+// Audio thread.
+inline bool ZuAudioProcess::needsProcessing()
+{
+    // The render counts as running before it looks at the lock: an edit
+    // that locks later either finds this render to wait for or is seen here
+    // (both sides are sequentially consistent), so no per-process flag is
+    // needed and a render takes no atomic write per process.
+    ZuAudioRenderScope::enter();
+    if (m_lockState.load() != 0 || m_blocked.load()) {
+        ZuAudioRenderScope::leave();
+        m_hasOutput = false;
+        return false;
+    }
+    const std::int64_t cycle = m_cycleCounter ? m_cycleCounter->load() : 0;
+    if (cycle == m_lastCycle) {
+        ZuAudioRenderScope::leave();
+        m_repeatCall = true;
+        return false;
+    }
+    m_hasOutput = false;
+    m_repeatCall = false;
+    m_lastCycle = cycle;
+    return true;
+}
+
+// Audio thread.
+inline bool ZuAudioProcess::finishProcessing(bool hasOutput)
+{
+    m_hasOutput = hasOutput;
+    ZuAudioRenderScope::leave();
+    return hasOutput;
+}

@@ -7,11 +7,6 @@
 
 namespace {
 
-// Outermost renders begun and ended, process-wide; the depth is per thread.
-std::atomic<std::uint64_t> s_begun{0};
-std::atomic<std::uint64_t> s_ended{0};
-thread_local int t_depth = 0;
-
 // Waiting: yield a while, then sleep, since a block may take a period.
 constexpr int kYieldsBeforeSleep = 64;
 constexpr auto kWaitSleep = std::chrono::microseconds(200);
@@ -28,20 +23,6 @@ ZuAudioRenderScope::ZuAudioRenderScope()
 ZuAudioRenderScope::~ZuAudioRenderScope()
 {
     leave();
-}
-
-// Audio thread.
-void ZuAudioRenderScope::enter()
-{
-    if (t_depth++ == 0)
-        s_begun.fetch_add(1);
-}
-
-// Audio thread.
-void ZuAudioRenderScope::leave()
-{
-    if (t_depth > 0 && --t_depth == 0)
-        s_ended.fetch_add(1);
 }
 
 void ZuAudioRenderScope::waitForRunningRenders()

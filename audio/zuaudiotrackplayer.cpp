@@ -429,6 +429,8 @@ void ZuAudioTrackPlayer::audioSettingsChanged()
 
 void ZuAudioTrackPlayer::blockSizeChanged()
 {
+    // The idle pass reads the output's shape under the same lock.
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     ZuAudioProcess::blockSizeChanged();
     prepareRing();
 }

@@ -14,16 +14,46 @@ constexpr int kSignBit = int(0x80000000u);
 #define ZU_SAMPLES_AVX2 __attribute__((target("avx2")))
 
 // The bodies, built twice below: for AVX2 and for any x86-64. Loads and
-// stores go through memcpy, so the buffers need not be aligned.
+// stores go through memcpy, so the buffers need not be aligned. Scale, add,
+// fill and the peak loops take four vectors a turn: a loop of one vector
+// ran up to 1.7 times slower or faster depending only on where the linker
+// placed it, one of four does not; every sample gets the same operations.
+
+constexpr int kTurn = 4 * kSampleLanes;
+
+ZU_SAMPLES_INLINE void load(SampleLanes& lanes, const float* from)
+{
+    std::memcpy(&lanes, from, sizeof(lanes));
+}
+
+ZU_SAMPLES_INLINE void store(float* to, const SampleLanes& lanes)
+{
+    std::memcpy(to, &lanes, sizeof(lanes));
+}
 
 ZU_SAMPLES_INLINE void scaleBody(float* to, const float* from, int count, float gain)
 {
     int i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        SampleLanes a, b, c, d;
+        load(a, from + i);
+        load(b, from + i + kSampleLanes);
+        load(c, from + i + 2 * kSampleLanes);
+        load(d, from + i + 3 * kSampleLanes);
+        a *= gain;
+        b *= gain;
+        c *= gain;
+        d *= gain;
+        store(to + i, a);
+        store(to + i + kSampleLanes, b);
+        store(to + i + 2 * kSampleLanes, c);
+        store(to + i + 3 * kSampleLanes, d);
+    }
     for (; i + kSampleLanes <= count; i += kSampleLanes) {
-        SampleLanes lanes;
-        std::memcpy(&lanes, from + i, sizeof(lanes));
-        lanes *= gain;
-        std::memcpy(to + i, &lanes, sizeof(lanes));
+        SampleLanes a;
+        load(a, from + i);
+        a *= gain;
+        store(to + i, a);
     }
     for (; i < count; ++i)
         to[i] = from[i] * gain;
@@ -32,13 +62,31 @@ ZU_SAMPLES_INLINE void scaleBody(float* to, const float* from, int count, float 
 ZU_SAMPLES_INLINE void addBody(float* to, const float* from, int count)
 {
     int i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        SampleLanes a, b, c, d, e, f, g, h;
+        load(a, to + i);
+        load(b, to + i + kSampleLanes);
+        load(c, to + i + 2 * kSampleLanes);
+        load(d, to + i + 3 * kSampleLanes);
+        load(e, from + i);
+        load(f, from + i + kSampleLanes);
+        load(g, from + i + 2 * kSampleLanes);
+        load(h, from + i + 3 * kSampleLanes);
+        a += e;
+        b += f;
+        c += g;
+        d += h;
+        store(to + i, a);
+        store(to + i + kSampleLanes, b);
+        store(to + i + 2 * kSampleLanes, c);
+        store(to + i + 3 * kSampleLanes, d);
+    }
     for (; i + kSampleLanes <= count; i += kSampleLanes) {
-        SampleLanes sum;
-        SampleLanes lanes;
-        std::memcpy(&sum, to + i, sizeof(sum));
-        std::memcpy(&lanes, from + i, sizeof(lanes));
-        sum += lanes;
-        std::memcpy(to + i, &sum, sizeof(sum));
+        SampleLanes a, e;
+        load(a, to + i);
+        load(e, from + i);
+        a += e;
+        store(to + i, a);
     }
     for (; i < count; ++i)
         to[i] += from[i];
@@ -50,8 +98,14 @@ ZU_SAMPLES_INLINE void fillBody(float* to, int count, float value)
     for (int k = 0; k < kSampleLanes; ++k)
         lanes[k] = value;
     int i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        store(to + i, lanes);
+        store(to + i + kSampleLanes, lanes);
+        store(to + i + 2 * kSampleLanes, lanes);
+        store(to + i + 3 * kSampleLanes, lanes);
+    }
     for (; i + kSampleLanes <= count; i += kSampleLanes)
-        std::memcpy(to + i, &lanes, sizeof(lanes));
+        store(to + i, lanes);
     for (; i < count; ++i)
         to[i] = value;
 }
@@ -66,10 +120,10 @@ ZU_SAMPLES_INLINE void rampBody(float* to, const float* from, int count, float s
     int i = 0;
     for (; i + kSampleLanes <= count; i += kSampleLanes) {
         SampleLanes lanes;
-        std::memcpy(&lanes, from + i, sizeof(lanes));
+        load(lanes, from + i);
         const SampleLanes gains = start + step * (index + float(i));
         lanes *= gains;
-        std::memcpy(to + i, &lanes, sizeof(lanes));
+        store(to + i, lanes);
     }
     for (; i < count; ++i)
         to[i] = from[i] * (start + step * float(i + 1));
@@ -92,23 +146,42 @@ ZU_SAMPLES_INLINE float foldPeak(const SampleLanes& highest, float peak)
 }
 
 // With Scale, to[i] = from[i] * gain first; the peak is of what was stored.
+// The maximum of the magnitudes is exact, so the order it is taken in does
+// not change it.
+// Without Scale, to is null: it is offset only where it is written.
+template <bool Scale>
+ZU_SAMPLES_INLINE void measureLanes(float* to, const float* from, int at, float gain, SampleLanes& highest)
+{
+    SampleLanes lanes;
+    load(lanes, from + at);
+    if (Scale) {
+        lanes *= gain;
+        store(to + at, lanes);
+    }
+    raisePeak(lanes, highest);
+}
+
+// With Scale, to[i] = from[i] * gain first; the peak is of what was stored.
+// The largest magnitude is exact, whatever order it is found in.
 template <bool Scale>
 ZU_SAMPLES_INLINE float measureBody(float* to, const float* from, int count, float gain, float peak)
 {
-    SampleLanes highest;
-    for (int k = 0; k < kSampleLanes; ++k)
-        highest[k] = 0.0f;
-    int i = 0;
-    for (; i + kSampleLanes <= count; i += kSampleLanes) {
-        SampleLanes lanes;
-        std::memcpy(&lanes, from + i, sizeof(lanes));
-        if (Scale) {
-            lanes *= gain;
-            std::memcpy(to + i, &lanes, sizeof(lanes));
-        }
-        raisePeak(lanes, highest);
+    SampleLanes highest[4];
+    for (SampleLanes& h : highest) {
+        for (int k = 0; k < kSampleLanes; ++k)
+            h[k] = 0.0f;
     }
-    peak = foldPeak(highest, peak);
+    int i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        measureLanes<Scale>(to, from, i, gain, highest[0]);
+        measureLanes<Scale>(to, from, i + kSampleLanes, gain, highest[1]);
+        measureLanes<Scale>(to, from, i + 2 * kSampleLanes, gain, highest[2]);
+        measureLanes<Scale>(to, from, i + 3 * kSampleLanes, gain, highest[3]);
+    }
+    for (; i + kSampleLanes <= count; i += kSampleLanes)
+        measureLanes<Scale>(to, from, i, gain, highest[0]);
+    for (const SampleLanes& h : highest)
+        peak = foldPeak(h, peak);
     for (; i < count; ++i) {
         float value = from[i];
         if (Scale) {

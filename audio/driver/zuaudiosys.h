@@ -43,6 +43,8 @@ public:
     // Audio thread: the current cycle; never reset, so a process can always
     // tell a new cycle from the one it last rendered.
     virtual std::int64_t processCycle();
+    // The counter processCycle reads, for renders that read it directly.
+    const std::atomic<std::int64_t>* processCycleCounter() const { return &m_processCycle; }
 
     // Drivers of the device.
     virtual bool selectDriverByName(const QString& name);
