@@ -287,8 +287,9 @@ public:
     // Asks for the project list again and appends the projects it lacks.
     void fetchNewCloudProjects();
     ZuMediaProjectBuddy* knownUserById(quint64 userId) const;
-    // Requests 33 and 34; the record of a "userinfo" reply.
-    ZuMediaProjectBuddy* userInfoById(quint64 userId);
+    // Requests 33 and 34; the record of a "userinfo" reply. noSuchUser
+    // tells a service that knows no such user from a request that failed.
+    ZuMediaProjectBuddy* userInfoById(quint64 userId, bool* noSuchUser = nullptr);
     ZuMediaProjectBuddy* userInfoByName(const QString& name);
     ZuMediaProjectBuddy* readUserInfo(const QDomElement& result);
 
@@ -550,7 +551,7 @@ private:
     ZuNetMessage* undeliveredCopyOf(const ZuNetMessage* message);
     void clearChats();
     bool m_noBuddies = false;
-    // Ids the service gave no user for this session.
+    // Ids the service knows no user of, for this session.
     QSet<quint64> m_unknownUserIds;
     // Records taken out of the lists, deleted once views have heard.
     QList<ZuMediaProjectBuddy*> m_retiredUsers;
