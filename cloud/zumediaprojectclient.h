@@ -521,11 +521,15 @@ private:
     QString m_syncUserName;
     quint64 m_syncUserId = 0;
     QStringList m_ownFiles;
+    // The local paths of the user's own files of the synchronisation.
+    QSet<QString> m_ownLocalFiles;
     QStringList m_presentFiles;
     QStringList m_downloadList;
     bool m_syncChanged = false;
-    // What this synchronisation could not move and why, one line each.
+    // What this synchronisation could not move and why, one line each,
+    // and the files those lines name.
     QStringList m_syncFailures;
+    QSet<QString> m_syncFailedFiles;
     // The owners' quotas as the synchronisation thread last read them.
     std::mutex m_syncQuotaMutex;
     QHash<quint64, ZuMediaProjectBuddy::Quota> m_syncQuotas;
