@@ -469,6 +469,9 @@ private:
     // Set by the destructor; under m_stateMutex for the waiters.
     std::atomic<bool> m_stopping{false};
     bool m_public = true;
+    // The service keeps messages until acknowledged (its log-in answer
+    // said so): every poll of the session names the last one stored.
+    bool m_pollAcknowledges = false;
 
     // Media sync.
     struct TransferRecord

@@ -1,9 +1,10 @@
 // The owner and a member of one project, each with the project open, take
-// turns at "Sync Project": the service merges their parts, so neither order
-// loses a track; a member's media go to her own folder and reach the owner;
-// a file the service refuses ends the synchronisation with a failure. The
-// member runs this binary again as a peer (the project handler is
-// process-wide), driven line by line.
+// turns at "Sync Project", open and switch projects, add and remove
+// members: the service merges every write by member, so no order loses a
+// track; a member's media go to her own folder and reach the owner; a file
+// the service refuses ends the synchronisation with a failure. The member
+// runs this binary again as a peer (the project handler is process-wide),
+// driven line by line.
 #include "cloudstore.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
@@ -11,6 +12,8 @@
 #include "media/zumediatrack.h"
 #include "audio/files/zumediafile.h"
 #include "cloud/zumediaprojectbuddy.h"
+#include "framework/zunodedocument.h"
+#include "media/zumediaprojectproperties.h"
 #include "media/mediafixtures.h"
 #include "support/peerprocess.h"
 #include "support/testwait.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <iostream>
 #include <string>
@@ -251,6 +255,30 @@ protected:
 
     QStringList storedTracks() { return tracksStoredIn(m_service.service().store(), m_tuneDocument); }
 
+    // Alice opens a cloud project as the projects page does (her cached
+    // copy, or the service's) and waits for its media.
+    bool aliceOpens(qint64 projectId)
+    {
+        m_messages.clear();
+        ZuMediaProjectProperties* record = m_client->cloudProjectByIdFetched(quint64(projectId));
+        if (!record || !m_client->downloadProject(record, nullptr))
+            return false;
+        return spinUntil([&] { return syncEnded(m_messages); }, kSyncWaitMs);
+    }
+
+    // Stores bytes as the project's document past every request, as an
+    // older version of the service may have left them.
+    bool plantDocument(const QByteArray& bytes)
+    {
+        CloudStore& store = m_service.service().store();
+        const QString blob = store.newBlobPath();
+        QFile file(blob);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        return store.putFile(m_tuneDocument, qint64(m_aliceId), blob);
+    }
+
     qint64 m_tuneId = 0;
     QString m_tuneFolder;
     QString m_tuneDocument;
@@ -357,4 +385,107 @@ TEST_F(MembersTest, RefusedUploadEndsWithAFailure)
     EXPECT_TRUE(joined.contains(QStringLiteral("message 0: Sync Project incomplete. These files could not be moved:"
                                                "|audio/alice/old.wav was not uploaded: 541 Access denied.")))
         << joined.toStdString();
+}
+
+// The owner's copy predates the member's synchronised track. Opening the
+// project again (his cached copy, marked modified) and then another one
+// uploads his copy plainly; the service merges it, so the track stays there
+// and reaches the owner with his next synchronisation.
+TEST_F(MembersTest, OpeningAndSwitchingKeepsTheMembersTrack)
+{
+    // Alice opened the project before; the client keeps that copy.
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    bob(QStringLiteral("track B1"));
+    ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    ASSERT_TRUE(storedTracks().contains(QStringLiteral("bob[B1]")));
+
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    ASSERT_FALSE(describe(openProject()).contains(QStringLiteral("bob[B1]"))) << "her copy is the older one";
+    ASSERT_TRUE(addTrack(QStringLiteral("A1")));
+    ZuMediaProject* other = m_client->createProject(QStringLiteral("other"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(openProject(), other);
+    const QStringList both = {QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")};
+    EXPECT_EQ(storedTracks(), both) << "the switch stored her copy merged";
+
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    ASSERT_TRUE(aliceSyncs());
+    EXPECT_EQ(describe(openProject()), both);
+    EXPECT_EQ(storedTracks(), both);
+}
+
+// The owner adds a member and removes another with a copy older than the
+// removed member's last synchronisation: each upload keeps the others'
+// parts, the new member's folder is kept, the removed member's part goes
+// and stays gone.
+TEST_F(MembersTest, AddingAndRemovingMembersKeepsTheOthersParts)
+{
+    ASSERT_TRUE(m_client->registerUser(registration(QStringLiteral("carol"))));
+    const quint64 carolId = idOf(QStringLiteral("carol"));
+    ASSERT_NE(carolId, 0u);
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    bob(QStringLiteral("track B1"));
+    ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        QStringList stored;
+    };
+    const Step steps[] = {
+        {"the owner adds a member: the member's track stays, the new folder comes",
+         [&] {
+             ZuMediaProjectBuddy carol(QStringLiteral("carol"), carolId, false);
+             ASSERT_TRUE(m_client->addProjectMember(openProject(), &carol, QString()));
+         },
+         {QStringLiteral("alice[]"), QStringLiteral("carol[]"), QStringLiteral("bob[B1]")}},
+        {"the owner removes the member: the member's part goes",
+         [&] { ASSERT_TRUE(m_client->removeProjectMember(quint64(m_tuneId), m_bobId, QString())); },
+         {QStringLiteral("alice[]"), QStringLiteral("carol[]")}},
+        {"the removed member's synchronisation is refused",
+         [&] { EXPECT_FALSE(bob(QStringLiteral("sync")).contains(peerComplete())); },
+         {QStringLiteral("alice[]"), QStringLiteral("carol[]")}},
+        {"the owner's next synchronisation does not bring it back", [&] { ASSERT_TRUE(aliceSyncs()); },
+         {QStringLiteral("alice[]"), QStringLiteral("carol[]")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(storedTracks(), step.stored);
+    }
+    EXPECT_EQ(describe(openProject()), (QStringList{QStringLiteral("alice[]"), QStringLiteral("carol[]")}));
+}
+
+// A top-level track of nobody in a stored document (as older versions
+// left them) is the writer's at the next synchronisation and stays one
+// track however often the project is synchronised.
+TEST_F(MembersTest, ATrackOfNobodyStaysOne)
+{
+    QString blob;
+    qint64 size = 0;
+    ASSERT_TRUE(m_service.service().store().file(m_tuneDocument, &blob, &size));
+    ZuMediaProject* legacy = ZuMediaProject::loadFromData(SyncFixture::readFileAt(blob), nullptr);
+    ASSERT_NE(legacy, nullptr);
+    ZuMediaTrack* loose = legacy->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    loose->setName(QStringLiteral("loose"));
+    loose->setOwner(QString());
+    loose->setOwnerId(0);
+    const QByteArray bytes = nodeDocumentText(legacy, QStringLiteral("xml"));
+    legacy->release();
+    ASSERT_TRUE(plantDocument(bytes));
+    ASSERT_TRUE(storedTracks().contains(QStringLiteral("[]")));
+
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(aliceSyncs());
+        int loose = 0;
+        for (ZuMediaTrack* track : openProject()->tracks(ZuMediaTrack::kAllTypes))
+            loose += track->nodeName() == QLatin1String("loose") ? 1 : 0;
+        EXPECT_EQ(loose, 1);
+        EXPECT_EQ(storedTracks().size(), 3) << storedTracks().join(' ').toStdString();
+    }
+    EXPECT_TRUE(storedTracks().contains(QStringLiteral("alice[]")));
 }
