@@ -355,18 +355,8 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Stores bytes as the document, past every request (as an older
-    // version or a damaged disk may have left them).
-    bool plant(const QByteArray& bytes)
-    {
-        CloudStore& store = m_service.service().store();
-        const QString blob = store.newBlobPath();
-        QFile file(blob);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-        file.close();
-        return store.putFile(m_song.document, m_song.ann, blob);
-    }
+    // Stores bytes as the document, past every request.
+    bool plant(const QByteArray& bytes) { return m_service.plantFile(m_song.document, m_song.ann, bytes); }
 
     SharedSong m_song;
 };

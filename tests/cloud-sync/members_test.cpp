@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <functional>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <iostream>
 #include <string>
@@ -266,19 +265,6 @@ protected:
         return spinUntil([&] { return syncEnded(m_messages); }, kSyncWaitMs);
     }
 
-    // Stores bytes as the project's document past every request, as an
-    // older version of the service may have left them.
-    bool plantDocument(const QByteArray& bytes)
-    {
-        CloudStore& store = m_service.service().store();
-        const QString blob = store.newBlobPath();
-        QFile file(blob);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-        file.close();
-        return store.putFile(m_tuneDocument, qint64(m_aliceId), blob);
-    }
-
     qint64 m_tuneId = 0;
     QString m_tuneFolder;
     QString m_tuneDocument;
@@ -474,7 +460,7 @@ TEST_F(MembersTest, ATrackOfNobodyStaysOne)
     loose->setOwnerId(0);
     const QByteArray bytes = nodeDocumentText(legacy, QStringLiteral("xml"));
     legacy->release();
-    ASSERT_TRUE(plantDocument(bytes));
+    ASSERT_TRUE(m_service.plantFile(m_tuneDocument, qint64(m_aliceId), bytes));
     ASSERT_TRUE(storedTracks().contains(QStringLiteral("[]")));
 
     ASSERT_TRUE(aliceOpens(m_tuneId));

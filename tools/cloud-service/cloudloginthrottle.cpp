@@ -126,15 +126,9 @@ void CloudLoginThrottle::failed(const QString& account, const QString& address)
         const QString& counterpart;
     } spreads[] = {{keys.account, address}, {keys.address, account}};
     for (const auto& spread : spreads) {
-        auto it = m_entries.find(spread.key);
-        if (it == m_entries.end()) {
-            // A full table still counts the keys it has.
-            if (m_entries.size() >= kMaxKeys)
-                continue;
-            it = m_entries.insert(spread.key, Entry());
-        } else if (time - it->lastFailureMs > kForgetMs) {
-            *it = Entry();
-        }
+        Entry* it = failingEntry(spread.key, time);
+        if (!it)
+            continue;
         QHash<QString, qint64>& seen = it->spread;
         if (seen.size() >= kMaxSpread && !seen.contains(spread.counterpart)) {
             for (auto old = seen.begin(); old != seen.end();) {
@@ -151,17 +145,26 @@ void CloudLoginThrottle::failed(const QString& account, const QString& address)
         if (spread.key == keys.address)
             it->nextMs = qMax(it->nextMs, time + sprayDelay(*it, time));
     }
-    auto pair = m_entries.find(keys.pair);
-    if (pair == m_entries.end()) {
-        if (m_entries.size() >= kMaxKeys)
-            return;
-        pair = m_entries.insert(keys.pair, Entry());
-    } else if (time - pair->lastFailureMs > kForgetMs) {
-        *pair = Entry();
-    }
+    Entry* pair = failingEntry(keys.pair, time);
+    if (!pair)
+        return;
     ++pair->failures;
     pair->lastFailureMs = time;
     pair->nextMs = qMax(pair->nextMs, time + pairDelay(*pair, freeFailures(keys, time), time));
+}
+
+CloudLoginThrottle::Entry* CloudLoginThrottle::failingEntry(const QString& key, qint64 time)
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end()) {
+        // A full table still counts the keys it has.
+        if (m_entries.size() >= kMaxKeys)
+            return nullptr;
+        it = m_entries.insert(key, Entry());
+    } else if (time - it->lastFailureMs > kForgetMs) {
+        *it = Entry();
+    }
+    return &*it;
 }
 
 void CloudLoginThrottle::succeeded(const QString& account, const QString& address)

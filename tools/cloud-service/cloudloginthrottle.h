@@ -86,6 +86,9 @@ private:
     // The wait of an attempt and the delays it would queue behind it.
     qint64 waitLocked(const Keys& keys, qint64 time, qint64* pairDelayMs, qint64* sprayDelayMs) const;
     void forgetOld(qint64 now);
+    // The entry of a key for a new failure: made when missing, emptied
+    // when its failures are forgotten; null when the table is full.
+    Entry* failingEntry(const QString& key, qint64 time);
 
     std::function<qint64()> m_clockMs;
     std::mutex m_mutex;
