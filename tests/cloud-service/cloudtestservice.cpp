@@ -64,7 +64,11 @@ void CloudTestService::advanceClock(qint64 seconds)
 
 bool CloudTestService::plantFile(const QString& path, qint64 ownerId, const QByteArray& bytes)
 {
-    CloudStore& store = m_service->store();
+    return plantFile(m_service->store(), path, ownerId, bytes);
+}
+
+bool CloudTestService::plantFile(CloudStore& store, const QString& path, qint64 ownerId, const QByteArray& bytes)
+{
     const QString blob = store.newBlobPath();
     QFile file(blob);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

@@ -30,6 +30,7 @@ public:
     // Stores the bytes at the path in the owner's folder past every
     // request, as an older version or a damaged disk may have left them.
     bool plantFile(const QString& path, qint64 ownerId, const QByteArray& bytes);
+    static bool plantFile(CloudStore& store, const QString& path, qint64 ownerId, const QByteArray& bytes);
 
     // A file of the build's certificate folder ("ca.pem", "service.pem", ...).
     static QString certificateFile(const QString& fileName);
