@@ -121,6 +121,7 @@ void say(const QString& line)
 //   clip <track> <media path>   a clip of a file placed at that path (an older version's place)
 //   sync                        "Sync Project" and its media; the messages it gave
 //   tracks                      "track <owner>[<tracks>]" of the open project
+//   create <name>               a new project of bob's, opened in place of the open one
 TEST(MemberPeer, FollowsCommands)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
@@ -175,6 +176,8 @@ TEST(MemberPeer, FollowsCommands)
             if (track && QDir().mkpath(QFileInfo(path).absolutePath())
                 && orvanta::test::writeSilentWave(path, kWaveSeconds))
                 track->createClip(ZuMediaFile::kAudio)->setMediaFile(words.value(2));
+        } else if (command == QLatin1String("create")) {
+            say(client->createProject(words.value(1)) ? QStringLiteral("created") : QStringLiteral("not created"));
         } else if (command == QLatin1String("tracks")) {
             for (const QString& line : describe(openProject()))
                 say(QStringLiteral("track %1").arg(line));
@@ -331,6 +334,24 @@ TEST_F(MembersTest, MemberCannotChangeTheOwnersPart)
     const QStringList expected = {QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")};
     EXPECT_EQ(bobsTracks(), expected);
     EXPECT_EQ(storedTracks(), expected);
+}
+
+// The same copy left open when the member creates another project goes up
+// plainly (the upload before the switch); the service keeps the owner's
+// part as the owner left it and takes only the member's own.
+TEST_F(MembersTest, MembersSwitchCannotChangeTheOwnersPart)
+{
+    ASSERT_TRUE(addTrack(QStringLiteral("A1")));
+    ASSERT_TRUE(aliceSyncs());
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    bob(QStringLiteral("rename A1 hijacked"));
+    bob(QStringLiteral("track B1"));
+    ASSERT_EQ(bob(QStringLiteral("create elsewhere")), QStringList{QStringLiteral("created")});
+    // The writer's part comes first.
+    EXPECT_EQ(storedTracks(), (QStringList{QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")}));
+
+    ASSERT_TRUE(aliceSyncs());
+    EXPECT_EQ(describe(openProject()), (QStringList{QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")}));
 }
 
 // A file the member drops lands in her own media folder, goes up with her
