@@ -113,7 +113,8 @@ void say(const QString& line)
 
 // The member's side, run as a peer: one command a line, answers end with
 // "end".
-//   login <address> <port>      bob logs in
+//   login <address> <port> [<name> <password>]
+//                               bob (or the named user) logs in
 //   open <project id>           downloads the project and waits for its media
 //   track <name>                a track in bob's folder
 //   rename <track> <name>       renames a track of the open project (anyone's)
@@ -121,7 +122,9 @@ void say(const QString& line)
 //   clip <track> <media path>   a clip of a file placed at that path (an older version's place)
 //   sync                        "Sync Project" and its media; the messages it gave
 //   tracks                      "track <owner>[<tracks>]" of the open project
-//   create <name>               a new project of bob's, opened in place of the open one
+//   create <name>               a new project of the user's, opened in place of the open
+//                               one: "created <id>"
+//   member add|remove <name>    the named user joins or leaves the open project
 TEST(MemberPeer, FollowsCommands)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
@@ -143,7 +146,9 @@ TEST(MemberPeer, FollowsCommands)
             client->killTimer(client->pollTimerId());
             QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
                              [&](const QString& text, int type) { messages.append(QStringLiteral("%1: %2").arg(type).arg(text)); });
-            say(client->login(QStringLiteral("bob"), QStringLiteral("secret1")) ? QStringLiteral("in") : QStringLiteral("out"));
+            const QString name = words.size() > 4 ? words.value(3) : QStringLiteral("bob");
+            const QString password = words.size() > 4 ? words.value(4) : QStringLiteral("secret1");
+            say(client->login(name, password) ? QStringLiteral("in") : QStringLiteral("out"));
         } else if (command == QLatin1String("open") || command == QLatin1String("sync")) {
             messages.clear();
             bool started = false;
@@ -177,7 +182,17 @@ TEST(MemberPeer, FollowsCommands)
                 && orvanta::test::writeSilentWave(path, kWaveSeconds))
                 track->createClip(ZuMediaFile::kAudio)->setMediaFile(words.value(2));
         } else if (command == QLatin1String("create")) {
-            say(client->createProject(words.value(1)) ? QStringLiteral("created") : QStringLiteral("not created"));
+            ZuMediaProject* created = client->createProject(words.value(1));
+            say(created ? QStringLiteral("created %1").arg(created->projectId()) : QStringLiteral("not created"));
+        } else if (command == QLatin1String("member")) {
+            ZuMediaProjectBuddy* user = client->userInfoByName(words.value(2));
+            ZuMediaProject* project = openProject();
+            bool done = false;
+            if (user && project && words.value(1) == QLatin1String("add"))
+                done = client->addProjectMember(project, user, QString());
+            else if (user && project && words.value(1) == QLatin1String("remove"))
+                done = client->removeProjectMember(quint64(project->projectId()), user->m_id, QString());
+            say(done ? QStringLiteral("member %1").arg(words.value(1)) : QStringLiteral("no member"));
         } else if (command == QLatin1String("tracks")) {
             for (const QString& line : describe(openProject()))
                 say(QStringLiteral("track %1").arg(line));
@@ -346,7 +361,7 @@ TEST_F(MembersTest, MembersSwitchCannotChangeTheOwnersPart)
     ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
     bob(QStringLiteral("rename A1 hijacked"));
     bob(QStringLiteral("track B1"));
-    ASSERT_EQ(bob(QStringLiteral("create elsewhere")), QStringList{QStringLiteral("created")});
+    ASSERT_TRUE(bob(QStringLiteral("create elsewhere")).value(0).startsWith(QLatin1String("created ")));
     // The writer's part comes first.
     EXPECT_EQ(storedTracks(), (QStringList{QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")}));
 
