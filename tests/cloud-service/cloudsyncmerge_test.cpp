@@ -249,6 +249,12 @@ TEST(CloudDocumentMergeTest, KeepsEveryCurrentMembersPart)
           folder(carol, {QStringLiteral("forged")})},
          cutBefore(whole, "name=\"C1\""),
          {QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("alice:alice[alice:A1]")}},
+        {"a name the stream reader lets through but no document reader takes ends the salvage there",
+         bob,
+         {alice, bob, carol},
+         {folder(bob, {QStringLiteral("B2")})},
+         QByteArray(whole).replace("name=\"C1\"", "na@me=\"C1\""),
+         {QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("alice:alice[alice:A1]")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QVector>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 const int CloudDocumentMerge::kMaxElementDepth = ::kMaxElementDepth;
 
@@ -84,6 +85,32 @@ bool plainDocument(const QByteArray& bytes)
     return !xml.hasError();
 }
 
+// Whether the name is one every XML reader takes: the stream reader lets
+// some through (an "@" among them) that the document reader refuses, and a
+// salvaged name must read back. Names of project documents are ASCII.
+bool plainName(const QStringRef& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool start = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
+        const bool inner = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+        if (!start && (i == 0 || !inner))
+            return false;
+    }
+    return true;
+}
+
+bool plainNames(const QXmlStreamReader& xml)
+{
+    if (!plainName(xml.qualifiedName()))
+        return false;
+    const QXmlStreamAttributes attributes = xml.attributes();
+    return std::all_of(attributes.cbegin(), attributes.cend(),
+                       [](const QXmlStreamAttribute& attribute) { return plainName(attribute.qualifiedName()); });
+}
+
 // A day of the project's modification date; invalid when missing or unread.
 QDate modificationDay(const QDomElement& project)
 {
@@ -121,7 +148,7 @@ struct ProjectDocument
             switch (xml.readNext()) {
             case QXmlStreamReader::StartElement: {
                 if (open.size() >= CloudDocumentMerge::kMaxElementDepth
-                    || (open.isEmpty() && !document.documentElement().isNull())) {
+                    || (open.isEmpty() && !document.documentElement().isNull()) || !plainNames(xml)) {
                     fault = true;
                     break;
                 }
@@ -293,6 +320,11 @@ bool CloudDocumentMerge::merge(const QByteArray& upload, const QByteArray* store
         day = QDateTime::currentDateTimeUtc().date();
     propertiesOf(mine.project)
         .setAttribute(QLatin1String(kModificationDateAttribute), day.toString(QLatin1String(kModificationDateFormat)));
-    *merged = mine.document.toByteArray(kNodeDocumentIndent);
+    const QByteArray text = mine.document.toByteArray(kNodeDocumentIndent);
+    // What is stored must read whole at the next write, and in the clients.
+    ProjectDocument check;
+    if (!check.read(text))
+        return false;
+    *merged = text;
     return true;
 }

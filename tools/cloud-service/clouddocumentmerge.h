@@ -22,7 +22,8 @@ public:
     // What was read of the stored document.
     enum class Stored { None, Whole, Salvaged };
 
-    // The merged document; false when the upload is no project document.
+    // The merged document; false when the upload is no project document
+    // (or the result would not read back as one).
     // stored is null when there is none: the upload is then the first
     // version. A stored document that cannot be read is salvaged: the
     // top-level tracks read whole before its first fault count as stored,
