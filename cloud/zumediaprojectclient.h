@@ -288,8 +288,9 @@ public:
     // Asks for the project list again and appends the projects it lacks.
     void fetchNewCloudProjects();
     ZuMediaProjectBuddy* knownUserById(quint64 userId) const;
-    // Requests 33 and 34; the record of a "userinfo" reply.
-    ZuMediaProjectBuddy* userInfoById(quint64 userId);
+    // Requests 33 and 34; the record of a "userinfo" reply. noSuchUser
+    // tells a service that knows no such user from a request that failed.
+    ZuMediaProjectBuddy* userInfoById(quint64 userId, bool* noSuchUser = nullptr);
     ZuMediaProjectBuddy* userInfoByName(const QString& name);
     ZuMediaProjectBuddy* readUserInfo(const QDomElement& result);
 
@@ -470,6 +471,9 @@ private:
     // Set by the destructor; under m_stateMutex for the waiters.
     std::atomic<bool> m_stopping{false};
     bool m_public = true;
+    // The service keeps messages until acknowledged (its log-in answer
+    // said so): every poll of the session names the last one stored.
+    bool m_pollAcknowledges = false;
 
     // Media sync.
     struct TransferRecord
@@ -522,11 +526,15 @@ private:
     QString m_syncUserName;
     quint64 m_syncUserId = 0;
     QStringList m_ownFiles;
+    // The local paths of the user's own files of the synchronisation.
+    QSet<QString> m_ownLocalFiles;
     QStringList m_presentFiles;
     QStringList m_downloadList;
     bool m_syncChanged = false;
-    // What this synchronisation could not move and why, one line each.
+    // What this synchronisation could not move and why, one line each,
+    // and the files those lines name.
     QStringList m_syncFailures;
+    QSet<QString> m_syncFailedFiles;
     // The owners' quotas as the synchronisation thread last read them.
     std::mutex m_syncQuotaMutex;
     QHash<quint64, ZuMediaProjectBuddy::Quota> m_syncQuotas;
@@ -552,7 +560,7 @@ private:
     ZuNetMessage* undeliveredCopyOf(const ZuNetMessage* message);
     void clearChats();
     bool m_noBuddies = false;
-    // Ids the service gave no user for this session.
+    // Ids the service knows no user of, for this session.
     QSet<quint64> m_unknownUserIds;
     // Records taken out of the lists, deleted once views have heard.
     QList<ZuMediaProjectBuddy*> m_retiredUsers;

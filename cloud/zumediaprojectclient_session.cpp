@@ -44,6 +44,13 @@ constexpr int kRequestSetMeta = 18;
 constexpr int kRequestMeta = 19;
 constexpr int kRequestProjectExists = 51;
 
+// The poll's payload towards a service that keeps messages until their
+// receiver acknowledges them, and the log-in's element that says it does;
+// towards any other service the poll goes as the request table has it.
+constexpr char kPollAcknowledgement[] = "<ack>%1</ack>";
+constexpr char kKeepsMessagesElement[] = "keepsmessages";
+constexpr char kTrue[] = "true";
+
 // Message types the poll acts on.
 constexpr int kMessageOnline = 5;
 constexpr int kMessageOffline = 6;
@@ -103,8 +110,10 @@ void ZuMediaProjectClient::timerEvent(QTimerEvent* e)
         return;
     m_pollRunning = true;
     // The poll acknowledges what the cache holds; the rest comes again.
-    const QDomElement result =
-        call(kRequestPoll, payload(kRequestPoll, {QString::number(m_messages->acknowledgedId())}), false);
+    const QString acknowledgement = m_pollAcknowledges
+        ? QString::fromLatin1(kPollAcknowledgement).arg(m_messages->acknowledgedId())
+        : payload(kRequestPoll, {});
+    const QDomElement result = call(kRequestPoll, acknowledgement, false);
     const QDomElement success = result.firstChildElement(QStringLiteral("success"));
     if (!success.isNull()) {
         QList<ZuNetMessage*> received;
@@ -233,6 +242,7 @@ bool ZuMediaProjectClient::loginToServer(const QString& userName, const QString&
         return fail("Login: No Cloud Service!");
     const QString publicText = s.firstChildElement(QStringLiteral("public")).text();
     m_public = publicText.isEmpty() || publicText == QLatin1String("true");
+    m_pollAcknowledges = s.firstChildElement(QLatin1String(kKeepsMessagesElement)).text() == QLatin1String(kTrue);
     ZuNetfileTransfer* storage = nullptr;
     for (ZuNetfileTransfer* service : qAsConst(m_storageServices)) {
         if (service->serviceName() == vendorName) {

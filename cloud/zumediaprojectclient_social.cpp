@@ -28,6 +28,8 @@ constexpr int kRequestChatEntries = 32;
 constexpr int kRequestUserById = 33;
 constexpr int kRequestUserByName = 34;
 constexpr int kRequestSendMessage = 35;
+// The service's code of a request that names nothing it knows.
+constexpr char kNotFoundCode[] = "544";
 
 // Message types the client acts on when sending.
 constexpr int kMessagePlain = 1;
@@ -128,12 +130,14 @@ ZuMediaProjectBuddy* ZuMediaProjectClient::buddyById(quint64 userId)
         return m_ownBuddy;
     if (ZuMediaProjectBuddy* user = knownUserById(userId))
         return user;
-    // Lists name their rows by id: a user the service did not give is
-    // asked for once per session, not once per row and rebuild.
+    // Lists name their rows by id: a user the service does not know is
+    // asked for once per session, not once per row and rebuild. A request
+    // that failed on the way is tried again at the next need.
     if (m_unknownUserIds.contains(userId))
         return nullptr;
-    ZuMediaProjectBuddy* user = userInfoById(userId);
-    if (!user)
+    bool noSuchUser = false;
+    ZuMediaProjectBuddy* user = userInfoById(userId, &noSuchUser);
+    if (noSuchUser)
         m_unknownUserIds.insert(userId);
     return user;
 }
@@ -147,13 +151,23 @@ ZuMediaProjectBuddy* ZuMediaProjectClient::knownUserById(quint64 userId) const
     return nullptr;
 }
 
-ZuMediaProjectBuddy* ZuMediaProjectClient::userInfoById(quint64 userId)
+ZuMediaProjectBuddy* ZuMediaProjectClient::userInfoById(quint64 userId, bool* noSuchUser)
 {
+    if (noSuchUser)
+        *noSuchUser = false;
     if (userId == 0)
         return nullptr;
     const QDomElement result
         = call(kRequestUserById, payload(kRequestUserById, {QString::number(userId)}), true);
-    return result.isNull() ? nullptr : readUserInfo(result);
+    if (result.isNull())
+        return nullptr;
+    ZuMediaProjectBuddy* user = readUserInfo(result);
+    // The service answered: with no user, or "not found".
+    if (!user && noSuchUser) {
+        const QDomElement error = result.firstChildElement(QStringLiteral("error"));
+        *noSuchUser = error.isNull() || error.text().contains(QLatin1String(kNotFoundCode));
+    }
+    return user;
 }
 
 ZuMediaProjectBuddy* ZuMediaProjectClient::userInfoByName(const QString& name)

@@ -205,11 +205,13 @@ void ZuMediaProjectClient::resetSyncState()
         m_pendingTransfers = 0;
     }
     m_ownFiles.clear();
+    m_ownLocalFiles.clear();
     m_presentFiles.clear();
     m_downloadList.clear();
     m_abortRequested = false;
     m_syncChanged = false;
     m_syncFailures.clear();
+    m_syncFailedFiles.clear();
     retireProject(current);
 }
 
@@ -364,6 +366,11 @@ bool ZuMediaProjectClient::takeOverPendingProject()
         return true;
     }
     m_ownFiles = project->memberMediaFiles(m_syncUserName, m_syncUserId);
+    for (const QString& file : qAsConst(m_ownFiles)) {
+        const QString name = confinedMediaName(localFolder, cleanFileName(file));
+        if (!name.isEmpty())
+            m_ownLocalFiles.insert(QStringLiteral("%1/%2").arg(localFolder, name));
+    }
     for (const QString& file : project->mediaFilesOfOwner(QString())) {
         const QString name = confinedMediaName(localFolder, cleanFileName(file));
         if (name.isEmpty())
@@ -416,8 +423,13 @@ void ZuMediaProjectClient::queueNextDownload()
     if (size <= 0) {
         const QString flac = withSuffix(remote, kFlacSuffix);
         size = m_files->fileSize(flac, false);
-        if (size <= 0)
+        if (size <= 0) {
+            // The service lacks the file the document names, or did not
+            // answer. The user's own files go up instead, from here or the host.
+            if (!m_ownLocalFiles.contains(local))
+                noteSyncFailure(local, false, tr("the service has no such file or did not tell its size"));
             return;
+        }
         remote = flac;
         local = withSuffix(local, kFlacSuffix);
     }
@@ -612,6 +624,7 @@ void ZuMediaProjectClient::finishSync()
         });
     }
     const QStringList failures = m_syncFailures;
+    const int failedFiles = m_syncFailedFiles.size();
     resetSyncState();
     if (failures.isEmpty()) {
         reportMessage(tr("Sync Project complete."), 1);
@@ -619,11 +632,10 @@ void ZuMediaProjectClient::finishSync()
     }
     // Never "complete" while a file stayed behind: the status line names
     // the first, the message lists them.
-    reportMessage(failures.size() == 1
-                      ? tr("Sync Project incomplete: %1").arg(failures.first())
-                      : tr("Sync Project incomplete: %1 files could not be moved; %2")
-                            .arg(failures.size())
-                            .arg(failures.first()),
+    reportMessage(failedFiles <= 1 ? tr("Sync Project incomplete: %1").arg(failures.first())
+                                   : tr("Sync Project incomplete: %1 files could not be moved; %2")
+                                         .arg(failedFiles)
+                                         .arg(failures.first()),
                   1);
     QStringList listed = failures.mid(0, kMaxFailuresListed);
     if (failures.size() > kMaxFailuresListed)
@@ -643,6 +655,8 @@ void ZuMediaProjectClient::noteSyncFailure(const QString& localPath, bool upload
                                 : tr("%1 was not downloaded: %2").arg(name, why);
     if (!m_syncFailures.contains(line))
         m_syncFailures.append(line);
+    // A file may fail for more than one reason; the count is of files.
+    m_syncFailedFiles.insert(name);
 }
 
 void ZuMediaProjectClient::removeUnusedLocalMediaFiles(ZuMediaProject* project)

@@ -4,6 +4,7 @@
 #include "cloud/zunetmessage.h"
 #include "framework/zueventthread.h"
 
+#include <QDataStream>
 #include <QDomDocument>
 #include <QFile>
 #include <QSaveFile>
@@ -77,36 +78,17 @@ void appendMessageChild(QDomDocument& document, QDomElement& parent, const char*
     parent.appendChild(child);
 }
 
-// Whether two entries stand for one message: the same service id, type
-// and sender, or, without an id, the same in every field.
-bool sameMessage(const ZuNetMessage* a, const ZuNetMessage* b)
+// Every field of a message: entries with equal keys stand for one message.
+// An id alone does not: a service whose ids started again reuses them.
+QByteArray keyOf(const ZuNetMessage* message)
 {
-    if (a->m_id != b->m_id || a->m_type != b->m_type || a->m_senderId != b->m_senderId)
-        return false;
-    return a->m_id != 0
-        || (a->m_receiverId == b->m_receiverId && a->m_projectId == b->m_projectId && a->m_replyId == b->m_replyId
-            && a->m_date == b->m_date && a->m_text == b->m_text);
-}
-
-// Adds the others' messages the list lacks (deleting the rest) and keeps the
-// list in date order; messages of one date keep their order.
-void mergeMessages(QList<ZuNetMessage*>* list, const QList<ZuNetMessage*>& others)
-{
-    bool added = false;
-    for (ZuNetMessage* other : others) {
-        const bool known = std::any_of(list->cbegin(), list->cend(),
-                                       [other](const ZuNetMessage* mine) { return sameMessage(mine, other); });
-        if (known) {
-            delete other;
-            continue;
-        }
-        list->append(other);
-        added = true;
+    QByteArray key;
+    {
+        QDataStream stream(&key, QIODevice::WriteOnly);
+        stream << message->m_id << qint32(message->m_type) << message->m_senderId << message->m_receiverId
+               << message->m_projectId << message->m_replyId << message->m_date << message->m_text;
     }
-    if (added) {
-        std::stable_sort(list->begin(), list->end(),
-                         [](const ZuNetMessage* a, const ZuNetMessage* b) { return a->m_date < b->m_date; });
-    }
+    return key;
 }
 
 // Writes the text as UTF-8 without byte order mark, replacing the file whole.
@@ -205,7 +187,7 @@ void ZuNetMessages::load(bool received, bool retryRemote)
             file.close();
             QFile::remove(local);
         }
-        mergeMessages(&list.messages, cached);
+        mergeInto(list, cached);
     }
     if (list.remoteRead || remote.isEmpty() || (list.remoteTried && !retryRemote))
         return;
@@ -227,7 +209,7 @@ void ZuNetMessages::load(bool received, bool retryRemote)
     QList<ZuNetMessage*> stored;
     readCache(bytes, &stored);
     const int storedCount = stored.size();
-    mergeMessages(&list.messages, stored);
+    mergeInto(list, stored);
     if (list.messages.isEmpty())
         return;
     const QString text = cacheText(list.messages);
@@ -240,7 +222,42 @@ void ZuNetMessages::append(bool received, ZuNetMessage* message)
     // A list never read yet holds only part of its caches: read them first,
     // so the next write keeps the older messages.
     load(received, false);
-    box(received).messages.append(message);
+    keep(box(received), message);
+}
+
+bool ZuNetMessages::holds(Box& list, const ZuNetMessage* message)
+{
+    if (!list.keysCurrent) {
+        list.keys.clear();
+        for (const ZuNetMessage* held : qAsConst(list.messages))
+            list.keys.insert(keyOf(held));
+        list.keysCurrent = true;
+    }
+    return list.keys.contains(keyOf(message));
+}
+
+void ZuNetMessages::keep(Box& list, ZuNetMessage* message)
+{
+    list.messages.append(message);
+    if (list.keysCurrent)
+        list.keys.insert(keyOf(message));
+}
+
+void ZuNetMessages::mergeInto(Box& list, const QList<ZuNetMessage*>& others)
+{
+    bool added = false;
+    for (ZuNetMessage* other : others) {
+        if (holds(list, other)) {
+            delete other;
+            continue;
+        }
+        keep(list, other);
+        added = true;
+    }
+    if (added) {
+        std::stable_sort(list.messages.begin(), list.messages.end(),
+                         [](const ZuNetMessage* a, const ZuNetMessage* b) { return a->m_date < b->m_date; });
+    }
 }
 
 void ZuNetMessages::addReceived(ZuNetMessage* message)
@@ -386,14 +403,11 @@ QList<ZuNetMessage*> ZuNetMessages::parseMessages(const QDomElement& element)
         toStore = true;
         // Its acknowledgement did not reach the service: it is kept once.
         load(true, false);
-        const bool known = message->m_id != 0
-            && std::any_of(m_received.messages.cbegin(), m_received.messages.cend(),
-                           [message](const ZuNetMessage* mine) { return sameMessage(mine, message); });
-        if (known) {
+        if (message->m_id != 0 && holds(m_received, message)) {
             delete message;
             continue;
         }
-        m_received.messages.append(message);
+        keep(m_received, message);
         messages.append(message);
     }
     // A burst of messages is one write and one copy; only what is in the
@@ -491,6 +505,7 @@ bool ZuNetMessages::removeWhere(bool received, bool sent, Match match)
                 continue;
             list.messages.removeAll(message);
             delete message;
+            list.keysCurrent = false;
             changed = true;
         }
         if (changed) {

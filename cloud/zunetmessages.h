@@ -5,6 +5,7 @@
 #include <QDomElement>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <condition_variable>
 #include <mutex>
 
@@ -41,8 +42,9 @@ public:
     virtual void saveSent();
     // New messages of the "message" elements below a reply element. The
     // received ones join the store (one cache write for all); one the store
-    // already holds (the same service id, type and sender: it came again)
-    // is dropped. Status records are the caller's to delete.
+    // already holds (equal in every field, id, type, sender, date and text
+    // among them: it came again) is dropped. Status records are the
+    // caller's to delete.
     virtual QList<ZuNetMessage*> parseMessages(const QDomElement& element);
     // The highest service id of the replies' messages this session has
     // stored in its cache (status records: handed to the caller). The poll
@@ -90,6 +92,10 @@ private:
         bool remoteRead = false;
         // Emptied by removals: written even when empty.
         bool mustWrite = false;
+        // The messages' keys (every field), so a message that comes again
+        // is found without a walk of the list; rebuilt after removals.
+        QSet<QByteArray> keys;
+        bool keysCurrent = false;
     };
     // A copy waiting for the store's thread.
     struct Upload
@@ -114,6 +120,13 @@ private:
     void queueUpload(bool received, const QString& text);
     // Appends without writing; loads the cache first so it is not overwritten.
     void append(bool received, ZuNetMessage* message);
+    // Whether the list holds a message equal in every field.
+    static bool holds(Box& list, const ZuNetMessage* message);
+    // Appends to the list, keeping its keys.
+    static void keep(Box& list, ZuNetMessage* message);
+    // Adds the others' messages the list lacks (deleting the rest) and
+    // keeps the list in date order; messages of one date keep their order.
+    static void mergeInto(Box& list, const QList<ZuNetMessage*>& others);
     template <typename Match>
     bool removeWhere(bool received, bool sent, Match match);
 

@@ -4,6 +4,7 @@
 #include "framework/zunodeattributes.h"
 #include "framework/zunodedocumentreader.h"
 #include "framework/zunodedocumentwriter.h"
+#include "framework/zunodeformat.h"
 #include "framework/zuutilities.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString kPropertiesTag = QStringLiteral("properties");
+const QString kPropertiesTag = QLatin1String(ZuNodeFormat::kPropertiesTag);
 const QString kDefaultDocumentType = QStringLiteral("ZuDocument");
 const QString kCreationDateFormat = QStringLiteral("yyMMddhhmmss");
 // Two-digit years of creation dates are read in this century, so a written
@@ -109,7 +110,7 @@ ZuNode* buildNode(const QDomElement& element, ZuNode* parent, ZuNode* factoryNod
     const QDomElement properties = element.firstChildElement(kPropertiesTag);
     if (properties.isNull())
         return nullptr;
-    const QString className = properties.attribute(QStringLiteral("className"));
+    const QString className = properties.attribute(QLatin1String(ZuNodeFormat::kClassNameAttribute));
     if (className.isEmpty())
         return nullptr;
     ZuNode* node = factoryNode ? factoryNode->createNode(element, className)
@@ -233,7 +234,7 @@ bool isNodeElement(const QDomElement& element)
     if (!s_classNameTags && element.tagName() == s_elementTag)
         return true;
     const QDomElement properties = element.firstChildElement(kPropertiesTag);
-    return !properties.isNull() && !properties.attribute(QStringLiteral("className")).isEmpty();
+    return !properties.isNull() && !properties.attribute(QLatin1String(ZuNodeFormat::kClassNameAttribute)).isEmpty();
 }
 
 QDomElement rootNodeElement(const QDomDocument& document)
@@ -286,9 +287,9 @@ QString ZuNode::elementTag() const
 
 void ZuNode::writeOwnAttributes(QDomElement& element, QDomElement& properties)
 {
-    writeStringAttribute(properties, QStringLiteral("className"), name());
-    writeStringAttribute(properties, QStringLiteral("name"), nodeName());
-    writeStringAttribute(properties, QStringLiteral("owner"), owner());
+    writeStringAttribute(properties, QLatin1String(ZuNodeFormat::kClassNameAttribute), name());
+    writeStringAttribute(properties, QLatin1String(ZuNodeFormat::kNameAttribute), nodeName());
+    writeStringAttribute(properties, QLatin1String(ZuNodeFormat::kOwnerAttribute), owner());
     writeIntAttribute(properties, QStringLiteral("index"), index());
     writeIntAttribute(properties, QStringLiteral("nodeID"), nodeId());
     writeIntAttribute(properties, QStringLiteral("selected"), selected() ? 1 : 0);
@@ -341,9 +342,9 @@ bool ZuNode::readFromElement(const QDomElement& element, ZuNode* factoryNode)
         removeChildren();
 
     const int constructedId = nodeId();
-    ZuObject::setName(readStringAttribute(properties, QStringLiteral("className"), QString()));
-    ZuNodeBase::setName(readStringAttribute(properties, QStringLiteral("name"), QString()));
-    setOwner(readStringAttribute(properties, QStringLiteral("owner"), QString()));
+    ZuObject::setName(readStringAttribute(properties, QLatin1String(ZuNodeFormat::kClassNameAttribute), QString()));
+    ZuNodeBase::setName(readStringAttribute(properties, QLatin1String(ZuNodeFormat::kNameAttribute), QString()));
+    setOwner(readStringAttribute(properties, QLatin1String(ZuNodeFormat::kOwnerAttribute), QString()));
     ZuNodeBase::setIndex(readIntAttribute(properties, QStringLiteral("index"), -1));
     const int readId = readIntAttribute(properties, QStringLiteral("nodeID"), 0);
     setNodeId(readId);
@@ -400,7 +401,7 @@ bool ZuNode::readFromDocument(QDomDocument& document)
 {
     const QDomElement element = rootNodeElement(document);
     const QDomElement properties = element.firstChildElement(kPropertiesTag);
-    if (properties.isNull() || properties.attribute(QStringLiteral("className")) != name())
+    if (properties.isNull() || properties.attribute(QLatin1String(ZuNodeFormat::kClassNameAttribute)) != name())
         return false;
     return readFromElement(element, nullptr);
 }

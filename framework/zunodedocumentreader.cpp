@@ -2,6 +2,7 @@
 
 #include "framework/zunode.h"
 #include "framework/zunodedocument.h"
+#include "framework/zunodeformat.h"
 
 #include <QXmlStreamReader>
 
@@ -9,8 +10,8 @@
 
 namespace {
 
-const QString kReaderPropertiesTag = QStringLiteral("properties");
-const QString kReaderClassNameAttribute = QStringLiteral("className");
+const QString kReaderPropertiesTag = QLatin1String(ZuNodeFormat::kPropertiesTag);
+const QString kReaderClassNameAttribute = QLatin1String(ZuNodeFormat::kClassNameAttribute);
 const QString kReaderScratchTag = QStringLiteral("ZuNode");
 // Names beyond this many are not kept for sharing.
 constexpr int kMaxSharedNames = 512;

@@ -2,6 +2,7 @@
 
 #include "framework/zunode.h"
 #include "framework/zunodedocument.h"
+#include "framework/zunodeformat.h"
 
 #include <QDomNamedNodeMap>
 #include <QVector>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString kWriterPropertiesTag = QStringLiteral("properties");
+const QString kWriterPropertiesTag = QLatin1String(ZuNodeFormat::kPropertiesTag);
 const QString kWriterScratchTag = QStringLiteral("ZuNode");
 
 // Attribute names of an element in a fixed order.

@@ -16,6 +16,7 @@
 #include "media/zumediaclip.h"
 #include "media/zumediaprojectextension.h"
 #include "media/zumediaprojectextensionpath.h"
+#include "media/zumediaprojectformat.h"
 #include "media/zumembermerge.h"
 #include "media/zuundopoint.h"
 #include "midi/zuinstrumenttrackchannel.h"
@@ -30,9 +31,9 @@
 
 namespace {
 
-const QString kMediaProjectClass = QStringLiteral("ZuMediaProject");
-const QString kMediaTrackClass = QStringLiteral("ZuMediaTrack");
-const QString kRootTrackName = QStringLiteral("Root");
+const QString kMediaProjectClass = QLatin1String(ZuMediaProjectFormat::kProjectClass);
+const QString kMediaTrackClass = QLatin1String(ZuMediaProjectFormat::kTrackClass);
+const QString kRootTrackName = QLatin1String(ZuMediaProjectFormat::kRootTrackName);
 const QString kMediaProjectDocumentName = QStringLiteral("Media Project");
 const QString kExtensionClass = QStringLiteral("ZuMediaProjectExtension");
 
@@ -47,9 +48,9 @@ const QString kYOffsetAttribute = QStringLiteral("yOffset");
 const QString kProjectIdAttribute = QStringLiteral("mediaIDprojectID");
 const QString kChannelIdAttribute = QStringLiteral("mediaIDchannelID");
 const QString kMediaIdAttribute = QStringLiteral("mediaIDmediaID");
-const QString kModificationDateAttribute = QStringLiteral("modificationDate");
+const QString kModificationDateAttribute = QLatin1String(ZuMediaProjectFormat::kModificationDateAttribute);
 const QString kDisplayNameAttribute = QStringLiteral("displayName");
-const QString kModificationDateFormat = QStringLiteral("yyyyMMdd");
+const QString kModificationDateFormat = QLatin1String(ZuMediaProjectFormat::kModificationDateFormat);
 
 constexpr double kDefaultSampleRate = 48000.0;
 constexpr double kDefaultFrameRate = 30.0;

@@ -196,7 +196,7 @@ std::vector<Layer> insertionOrder(const std::vector<Layer>& copies)
 } // namespace
 
 ZuMediaTrack::ZuMediaTrack(int type, ZuObject* ownerObject)
-    : ZuNode(QStringLiteral("ZuMediaTrack"), nullptr, ownerObject)
+    : ZuNode(QLatin1String(ZuMediaProjectFormat::kTrackClass), nullptr, ownerObject)
     , m_color(kDefaultRed, kDefaultGreen, kDefaultBlue)
     , m_type(type)
 {
@@ -659,7 +659,7 @@ void ZuMediaTrack::setSelected(bool selected)
 bool ZuMediaTrack::writeProperties(QDomElement& element, QDomElement& properties)
 {
     ZuNode::writeProperties(element, properties);
-    writeIntAttribute(properties, QStringLiteral("mediaTrackType"), m_type);
+    writeIntAttribute(properties, QLatin1String(ZuMediaProjectFormat::kTrackTypeAttribute), m_type);
     writeInt64Attribute(properties, QStringLiteral("mediaIDprojectID"), m_mediaIds.projectID);
     writeInt64Attribute(properties, QStringLiteral("mediaIDchannelID"), m_mediaIds.channelID);
     writeInt64Attribute(properties, QStringLiteral("mediaIDmediaID"), m_mediaIds.mediaID);
@@ -675,7 +675,7 @@ bool ZuMediaTrack::writeProperties(QDomElement& element, QDomElement& properties
 bool ZuMediaTrack::readProperties(const QDomElement& element, const QDomElement& properties)
 {
     ZuNode::readProperties(element, properties);
-    m_type = readIntAttribute(properties, QStringLiteral("mediaTrackType"), 0);
+    m_type = readIntAttribute(properties, QLatin1String(ZuMediaProjectFormat::kTrackTypeAttribute), 0);
     m_mediaIds.projectID = readInt64Attribute(properties, QStringLiteral("mediaIDprojectID"), 0);
     m_mediaIds.channelID = readInt64Attribute(properties, QStringLiteral("mediaIDchannelID"), 0);
     m_mediaIds.mediaID = readInt64Attribute(properties, QStringLiteral("mediaIDmediaID"), 0);

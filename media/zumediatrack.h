@@ -3,6 +3,7 @@
 #include "audio/izuaudiotrack.h"
 #include "framework/zunode.h"
 #include "media/zumediaid.h"
+#include "media/zumediaprojectformat.h"
 #include "midi/izumiditrack.h"
 
 #include <QByteArray>
@@ -40,13 +41,13 @@ class ZuMediaTrack : public ZuNode, public IZuAudioTrack, public IZuMidiTrack
 
 public:
     // Track types, single bits.
-    static constexpr int kAudio = 2;
-    static constexpr int kVideo = 4;
-    static constexpr int kMidi = 8;
-    static constexpr int kFolder = 16;
-    static constexpr int kInstrument = 32;
+    static constexpr int kAudio = ZuMediaProjectFormat::kAudioTrack;
+    static constexpr int kVideo = ZuMediaProjectFormat::kVideoTrack;
+    static constexpr int kMidi = ZuMediaProjectFormat::kMidiTrack;
+    static constexpr int kFolder = ZuMediaProjectFormat::kFolderTrack;
+    static constexpr int kInstrument = ZuMediaProjectFormat::kInstrumentTrack;
     // A mask that selects every type.
-    static constexpr int kAllTypes = 0xFFFFFFF;
+    static constexpr int kAllTypes = ZuMediaProjectFormat::kAllTrackTypes;
     // Live peak entries each cover this many sample frames.
     static constexpr int kFramesPerPeak = 256;
 

@@ -121,8 +121,10 @@ void CovaProjectTabView::buildBrowserPage()
         connect(handler, &ZuMediaProjectHandler::projectLoaded, this, &CovaProjectTabView::mediaProjectLoaded);
         connect(handler, &ZuMediaProjectHandler::projectChanged, this, &CovaProjectTabView::projectChanged);
     }
-    if (m_client)
+    if (m_client) {
         connect(m_client, &ZuMediaProjectClient::cloudProjectsChanged, this, &CovaProjectTabView::projectsChanged);
+        connect(m_client, &ZuMediaProjectClient::projectBuddiesListChanged, this, &CovaProjectTabView::membersChanged);
+    }
 }
 
 void CovaProjectTabView::buildListPage()
@@ -188,6 +190,13 @@ void CovaProjectTabView::projectsChanged()
     updateInvitationState(project);
     if (m_inviteProjectButton)
         m_inviteProjectButton->setEnabled(project != nullptr);
+}
+
+void CovaProjectTabView::membersChanged()
+{
+    // A member added or removed is offered no more, or again.
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    updateInvitationState(handler ? handler->currentProject() : nullptr);
 }
 
 void CovaProjectTabView::friendItemSelected(CovaFriendTableItem* item)

@@ -60,6 +60,8 @@ public slots:
     void projectsChanged();
     void projectChanged(ZuMediaProject* project);
     void mediaProjectLoaded(ZuMediaProject* project);
+    // The open project's members changed: the friends offered follow.
+    void membersChanged();
     void friendItemSelected(CovaFriendTableItem* item);
 
 private:

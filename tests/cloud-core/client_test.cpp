@@ -3,9 +3,12 @@
 // account operations, the poll and destruction.
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zucloudprotocol.h"
+#include "cloud/zunetmessage.h"
+#include "cloud/zunetmessages.h"
 #include "cloudclientfixture.h"
 #include "cloudfaults.h"
 #include "cloudrequestlog.h"
+#include "cloudstore.h"
 #include "framework/qguivalue.h"
 #include "support/testwait.h"
 
@@ -440,6 +443,62 @@ TEST_F(CloudClient, PollRunsWhileLoggedInAndStopsAfterElevenFailures)
     m_service.service().log().clear();
     pollNow();
     EXPECT_TRUE(entriesOf(m_service, QStringLiteral("poll")).isEmpty());
+}
+
+// Towards a service whose log-in says it keeps messages, every poll of the
+// session acknowledges, the first one included; towards any other service
+// the poll goes as the request table has it (empty payload), and the
+// messages it takes reach the client all the same.
+TEST_F(CloudClient, ThePollAcknowledgesOnlyWhereTheServiceKeepsMessages)
+{
+    const struct
+    {
+        const char* name;
+        bool keeps;
+        QStringList firstFields;
+        bool secondAcknowledges;
+    } cases[] = {
+        {"a service that keeps messages", true, {QStringLiteral("ack=0")}, true},
+        {"a service of the request table alone", false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_client.reset();
+        m_service.config().keepMessages = c.keeps;
+        ASSERT_TRUE(m_service.start());
+        makeClient();
+        m_client->killTimer(m_client->pollTimerId());
+        const QString name = c.keeps ? QStringLiteral("keeper") : QStringLiteral("taker");
+        ASSERT_TRUE(registerAndLogIn(name));
+        QList<quint64> received;
+        QObject receiver;
+        QObject::connect(m_client.get(), &ZuMediaProjectClient::messageReceived, &receiver,
+                         [&received](ZuNetMessage* message) { received.append(message->m_id); });
+        CloudMessage message;
+        message.receiverId = qint64(m_client->userId());
+        message.senderId = message.receiverId;
+        message.type = 1;
+        message.text = QStringLiteral("hello");
+        const qint64 id = m_service.service().store().queueMessage(message);
+        m_service.service().log().clear();
+
+        for (int i = 0; i < 2; ++i) {
+            // The poll skips while a request runs: the inbox's copy goes first.
+            static_cast<QObject*>(m_client.get())->findChild<ZuNetMessages*>()->flushUploads();
+            QTimerEvent event(m_client->pollTimerId());
+            QCoreApplication::sendEvent(m_client.get(), &event);
+        }
+        const QVector<CloudRequestLog::Entry> polls = entriesOf(m_service, QStringLiteral("poll"));
+        ASSERT_EQ(polls.size(), 2);
+        EXPECT_EQ(polls.at(0).fields, c.firstFields);
+        EXPECT_EQ(polls.at(1).fields,
+                  c.secondAcknowledges ? QStringList{QStringLiteral("ack=%1").arg(id)} : QStringList());
+        for (const CloudRequestLog::Entry& poll : polls)
+            EXPECT_EQ(poll.outcome, QStringLiteral("success"));
+        EXPECT_EQ(received, QList<quint64>{quint64(id)});
+        EXPECT_TRUE(m_service.service().store().pendingMessages(message.receiverId, 0, 10).isEmpty());
+        m_client->logout();
+    }
 }
 
 TEST_F(CloudClient, EmptyAddressListFailsWithAMessage)

@@ -9,6 +9,7 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediaprojectproperties.h"
+#include "media/zumediatrack.h"
 #include "projectsfixture.h"
 #include "support/testboxes.h"
 #include "support/testwait.h"
@@ -246,10 +247,18 @@ TEST_F(ProjectsTest, UploadReplacesTheCloudDocumentAndTheCache)
     const quint64 id = quint64(project->projectId());
     ASSERT_FALSE(m_client->cloudProjectDocument(id).isEmpty());
     ASSERT_TRUE(project->addMemberFolder(QStringLiteral("zed"), 99));
+    ZuMediaTrack* fresh = project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ASSERT_NE(fresh, nullptr);
+    fresh->setName(QStringLiteral("fresh"));
     ASSERT_TRUE(m_client->uploadProject(project));
     const QByteArray cached = m_client->cloudProjectDocument(id);
     EXPECT_TRUE(cached.contains("zed"));
-    EXPECT_EQ(m_client->downloadFile(m_client->remoteProjectFile(project)), cached);
+    EXPECT_TRUE(cached.contains("fresh"));
+    // The service merges what it is sent by member: the owner's part is the
+    // upload's, and zed is no member of the project.
+    const QByteArray stored = m_client->downloadFile(m_client->remoteProjectFile(project));
+    EXPECT_TRUE(stored.contains("fresh"));
+    EXPECT_FALSE(stored.contains("zed"));
 
     ZuMediaProject unknown(nullptr);
     unknown.setName(QStringLiteral("lost"));

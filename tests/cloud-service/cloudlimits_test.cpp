@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslSocket>
 #include <QUrl>
+#include <QVector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,9 +147,10 @@ TEST(CloudLoginThrottleTest, DelaysGrowAfterAFewFailures)
 
 // Failures of an account at an address make that address's attempts for
 // the account queue behind each other; other accounts from the address go
-// on until failures spread over many accounts (and an account failing from
-// many addresses waits everywhere); an attempt that would wait too long is
-// refused; success and time forgive.
+// on until failures spread over many accounts; an account failing from
+// many addresses makes each of them wait from its first failure, but not a
+// new one; an attempt that would wait too long is refused; success and
+// time forgive.
 TEST(CloudLoginThrottleTest, ThrottlesTheAccountAtTheAddressAndSprays)
 {
     qint64 now = 1000000;
@@ -196,7 +198,9 @@ TEST(CloudLoginThrottleTest, ThrottlesTheAccountAtTheAddressAndSprays)
         {"success forgives the account at the address", [&] { throttle.succeeded(ann, here); }, ann, here, 0},
         {"a spray over many accounts slows the address for all", [&] { spread(QString(), there); },
          QStringLiteral("dave"), there, 500},
-        {"an account failing from many addresses waits at a new one", [&] { spread(QStringLiteral("erin"), QString()); },
+        {"an account failing from many addresses does not wait at a new one",
+         [&] { spread(QStringLiteral("erin"), QString()); }, QStringLiteral("erin"), QStringLiteral("192.0.2.1"), 0},
+        {"but an address's first failure for it costs", [&] { throttle.failed(QStringLiteral("erin"), QStringLiteral("192.0.2.1")); },
          QStringLiteral("erin"), QStringLiteral("192.0.2.1"), 500},
         {"failures are forgotten", [&] { now += CloudLoginThrottle::kForgetMs + 1; }, QStringLiteral("dave"), there, 0},
     };
@@ -205,6 +209,66 @@ TEST(CloudLoginThrottleTest, ThrottlesTheAccountAtTheAddressAndSprays)
         step.before();
         EXPECT_EQ(throttle.admit(step.account, step.address), step.wait);
     }
+}
+
+// Many addresses guessing one account's password (20 addresses at two
+// attempts a second for a minute, on an injected clock): the owner's right
+// password from an address that has not failed is answered within 2 s every
+// second, while the guesses of each attacking address are checked at least
+// as far apart as the rule of that account and address alone makes them
+// (the delay after that many failures).
+TEST(CloudLoginThrottleTest, ManyAddressesDoNotLockTheOwnerOut)
+{
+    constexpr int kAddresses = 20;
+    constexpr qint64 kTickMs = 500;
+    constexpr int kSeconds = 60;
+    constexpr qint64 kOwnerAnsweredMs = 2000;
+    qint64 now = 1000000;
+    CloudLoginThrottle throttle([&now] { return now; });
+    const QString ann = QStringLiteral("ann");
+    struct Attacker
+    {
+        QString address;
+        int failures = 0;
+        qint64 lastCheckMs = 0;
+    };
+    QVector<Attacker> attackers(kAddresses);
+    for (int i = 0; i < kAddresses; ++i)
+        attackers[i].address = QStringLiteral("198.51.100.%1").arg(i + 1);
+    int ownerAnswered = 0;
+    int guessesChecked = 0;
+    for (int tick = 0; tick < kSeconds * 1000 / kTickMs; ++tick) {
+        now += kTickMs;
+        for (Attacker& attacker : attackers) {
+            const qint64 wait = throttle.admit(ann, attacker.address);
+            if (wait < 0)
+                continue;
+            // The guess is checked once it has waited, and fails then.
+            const qint64 checkMs = now + wait;
+            if (attacker.failures > 0) {
+                EXPECT_GE(checkMs - attacker.lastCheckMs, CloudLoginThrottle::delayAfter(attacker.failures))
+                    << attacker.address.toStdString() << " after " << attacker.failures;
+            }
+            const qint64 tickMs = now;
+            now = checkMs;
+            throttle.failed(ann, attacker.address);
+            now = tickMs;
+            attacker.lastCheckMs = checkMs;
+            ++attacker.failures;
+            ++guessesChecked;
+        }
+        if (tick % 2 == 1) {
+            const QString fresh = QStringLiteral("203.0.113.%1").arg(tick);
+            const qint64 wait = throttle.admit(ann, fresh);
+            EXPECT_TRUE(wait >= 0 && wait <= kOwnerAnsweredMs) << "second " << tick / 2 << ": " << wait;
+            if (wait >= 0 && wait <= kOwnerAnsweredMs)
+                ++ownerAnswered;
+            throttle.succeeded(ann, fresh);
+        }
+    }
+    EXPECT_EQ(ownerAnswered, kSeconds);
+    // The attack was slowed: far fewer guesses were checked than were sent.
+    EXPECT_LT(guessesChecked, kAddresses * kSeconds);
 }
 
 // Wrong passwords through the service throttle the account at that address

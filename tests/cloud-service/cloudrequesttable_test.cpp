@@ -41,7 +41,7 @@ QByteArray generate(const QString& output)
 TEST(CloudRequestTable, EveryCodeTakesTheClientsValues)
 {
     const int counts[CloudRequestTable::kRequestCount] = {
-        0, 0, 0, 0, 0, 0, 1, 1, 3, 1, // 0-9: location .. storage service of a user
+        0, 0, 0, 0, 0, 0, 0, 1, 3, 1, // 0-9: location .. storage service of a user
         1, 2, 2, 1, 5, 1, 1, 2, 1, 1, // 10-19: .. profile text of a user
         1, 1, 1, 1, 2, 2, 2, 2, 3, 3, // 20-29: members .. remove a project member
         2, 2, 2, 1, 1, 5, 1, 2, 1, 1, // 30-39: create a chat .. content of a file

@@ -178,7 +178,7 @@ TEST_F(CloudServiceTest, PollDeliversMessagesUntilAcknowledged)
     message.receiverId = ann;
     const qint64 later = store.queueMessage(message);
 
-    const CloudTestReply reply = m_client->call(kPoll, {QStringLiteral("0")}, session);
+    const CloudTestReply reply = m_client->poll(session, QStringLiteral("0"));
     const QDomElement element = reply.tagElement(tag(kPoll)).firstChildElement(QStringLiteral("success"))
                                     .firstChildElement(QStringLiteral("message"));
     ASSERT_FALSE(element.isNull()) << reply.body.toStdString();
@@ -197,7 +197,7 @@ TEST_F(CloudServiceTest, PollDeliversMessagesUntilAcknowledged)
     // The ids a poll brings.
     const auto poll = [&](qint64 from, qint64 acknowledged) {
         QList<qint64> ids;
-        const CloudTestReply answer = m_client->call(kPoll, {QString::number(acknowledged)}, from);
+        const CloudTestReply answer = m_client->poll(from, QString::number(acknowledged));
         EXPECT_TRUE(answer.isSuccess(tag(kPoll))) << answer.body.toStdString();
         const QDomNodeList found = answer.tagElement(tag(kPoll)).elementsByTagName(QStringLiteral("id"));
         for (int i = 0; i < found.size(); ++i)
@@ -223,8 +223,57 @@ TEST_F(CloudServiceTest, PollDeliversMessagesUntilAcknowledged)
     EXPECT_TRUE(store.pendingMessages(bob, 0, 10).isEmpty());
 
     for (const char* bad : {"", "-1", "x", "12345678901234567890"}) {
-        const CloudTestReply answer = m_client->call(kPoll, {QLatin1String(bad)}, session);
+        const CloudTestReply answer
+            = m_client->post(tag(kPoll), QStringLiteral("<ack>%1</ack>").arg(QLatin1String(bad)), session);
         EXPECT_TRUE(answer.errorText(tag(kPoll)).startsWith(QLatin1String("545"))) << bad << answer.body.toStdString();
+    }
+}
+
+// The log-in says whether the service keeps messages until acknowledged. A
+// poll as the request table has it (empty payload) takes the waiting
+// messages, on either kind of service: handed out, they are gone. Only a
+// service that keeps messages takes the acknowledging form.
+TEST(CloudPollForms, TheTablesPollTakesMessagesFromEitherService)
+{
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "a service that keeps messages" : "a service that hands each message out once");
+        CloudTestService service([keeps](CloudServiceConfig& config) { config.keepMessages = keeps; });
+        ASSERT_TRUE(service.start());
+        CloudTestClient client(service.service().serviceAddress());
+        ASSERT_TRUE(client.registerUser(QStringLiteral("ann"), QStringLiteral("secret")));
+        const CloudTestReply login
+            = client.call(kLogin, {QStringLiteral("ann"), CloudTestClient::digest(QStringLiteral("secret"))});
+        ASSERT_TRUE(login.isSuccess(tag(kLogin))) << login.body.toStdString();
+        EXPECT_EQ(login.successValue(tag(kLogin), QStringLiteral("keepsmessages")), keeps ? QStringLiteral("true") : QString());
+        const qint64 session = login.successValue(tag(kLogin), QStringLiteral("sessionid")).toLongLong();
+        const qint64 ann = login.successValue(tag(kLogin), QStringLiteral("userid")).toLongLong();
+
+        CloudMessage message;
+        message.receiverId = ann;
+        message.senderId = ann;
+        message.type = 1;
+        message.text = QStringLiteral("hello");
+        const qint64 first = service.service().store().queueMessage(message);
+        const qint64 second = service.service().store().queueMessage(message);
+        const auto ids = [](const CloudTestReply& reply) {
+            QList<qint64> found;
+            const QDomNodeList nodes = reply.tagElement(tag(kPoll)).elementsByTagName(QStringLiteral("id"));
+            for (int i = 0; i < nodes.size(); ++i)
+                found.append(nodes.at(i).toElement().text().toLongLong());
+            return found;
+        };
+        const CloudTestReply plain = client.poll(session, QString());
+        ASSERT_TRUE(plain.isSuccess(tag(kPoll))) << plain.body.toStdString();
+        EXPECT_EQ(ids(plain), (QList<qint64>{first, second}));
+        EXPECT_EQ(ids(client.poll(session, QString())), QList<qint64>()) << "handed out, they are gone";
+
+        const CloudTestReply acknowledging = client.poll(session, QStringLiteral("0"));
+        if (keeps) {
+            EXPECT_TRUE(acknowledging.isSuccess(tag(kPoll))) << acknowledging.body.toStdString();
+        } else {
+            EXPECT_TRUE(acknowledging.errorText(tag(kPoll)).startsWith(QLatin1String("542")))
+                << acknowledging.body.toStdString();
+        }
     }
 }
 
@@ -527,6 +576,9 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
     const auto put = [&](qint64 session, const QString& path) {
         return m_client->callMultipart(kPutFile, {path}, session, "take");
     };
+    const auto putDocument = [&](qint64 session, const QString& path) {
+        return m_client->callMultipart(kPutFile, {path}, session, leastDocument());
+    };
     const auto act = [&](qint64 session, Act what, const QString& path) {
         switch (what) {
         case Act::Read:
@@ -534,8 +586,9 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
         case Act::List:
             return m_client->call(kListFiles, {path}, session).isSuccess(tag(kListFiles));
         case Act::Write:
-        case Act::Document:
             return put(session, path).isSuccess(tag(kPutFile));
+        case Act::Document:
+            return putDocument(session, path).isSuccess(tag(kPutFile));
         case Act::UploadAddress:
             return m_client->call(kUploadAddress, {path, QStringLiteral("4")}, session).isSuccess(tag(kUploadAddress));
         case Act::Delete:
@@ -572,18 +625,25 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
         {"member removes the project folder", s.bobSession, Act::RemoveFolder, s.songFolder, false},
         {"member removes a media folder", s.bobSession, Act::RemoveFolder, s.songFolder + QStringLiteral("/audio"), false},
         {"member stores the document", s.bobSession, Act::Document, s.document, true},
+        {"member stores something else at the document's path", s.bobSession, Act::Write, s.document, false},
+        {"member asks to upload the document past the merge", s.bobSession, Act::UploadAddress, s.document, false},
+        {"owner asks to upload the document past the merge", s.annSession, Act::UploadAddress, s.document, false},
+        {"member deletes the document", s.bobSession, Act::Delete, s.document, false},
+        {"owner deletes the document", s.annSession, Act::Delete, s.document, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Both media files are there before each case.
+        // Both media files and the document are there before each case.
         ASSERT_TRUE(put(s.annSession, annMedia).isSuccess(tag(kPutFile)));
         ASSERT_TRUE(put(s.annSession, bobMedia).isSuccess(tag(kPutFile)));
+        ASSERT_TRUE(putDocument(s.annSession, s.document).isSuccess(tag(kPutFile)));
         EXPECT_EQ(act(c.session, c.what, c.path), c.allowed);
-        // The owner's media go only when the owner removes them.
+        // The owner's media and the document go only when the owner removes them.
         if (c.session == s.bobSession) {
             QString blob;
             qint64 size = 0;
             EXPECT_TRUE(store.file(annMedia, &blob, &size));
+            EXPECT_TRUE(store.file(s.document, &blob, &size));
         }
     }
 }
@@ -593,10 +653,7 @@ TEST_F(CloudServiceTest, MembersWriteOnlyTheirOwnMediaAndTheDocument)
 TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
 {
     const SharedSong s = shareSong();
-    // The least document the service takes: a project with its root track.
-    const QByteArray document = "<xml><ZuNode><properties className=\"ZuMediaProject\" name=\"song\"/>"
-                                "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>"
-                                "</ZuNode></ZuNode></xml>";
+    const QByteArray document = leastDocument();
     const QString fromBob = QStringLiteral("7 %1 %2").arg(s.bob).arg(s.song);
     const QString fromAnn = QStringLiteral("7 %1 %2").arg(s.ann).arg(s.song);
     const struct
@@ -607,10 +664,10 @@ TEST_F(CloudServiceTest, ChangesOfASharedProjectReachTheOthers)
         QStringList bobHears;
     } cases[] = {
         {"member stores the document",
-         [&] { return m_client->callMultipart(kPutFile, {s.document}, s.bobSession, "doc").isSuccess(tag(kPutFile)); },
+         [&] { return m_client->callMultipart(kPutFile, {s.document}, s.bobSession, document).isSuccess(tag(kPutFile)); },
          {fromBob}, {}},
         {"owner stores the document",
-         [&] { return m_client->callMultipart(kPutFile, {s.document}, s.annSession, "doc").isSuccess(tag(kPutFile)); },
+         [&] { return m_client->callMultipart(kPutFile, {s.document}, s.annSession, document).isSuccess(tag(kPutFile)); },
          {}, {fromAnn}},
         {"member synchronises the document",
          [&] {

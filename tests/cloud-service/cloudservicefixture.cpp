@@ -6,7 +6,8 @@
 CloudServiceFixture::CloudServiceFixture()
     : m_service([](CloudServiceConfig& config) {
         config.sessionIdleSeconds = kIdleSeconds;
-        config.maxBodyBytes = 256 * 1024;
+        config.maxBodyBytes = kBodyCap;
+        config.maxDocumentBytes = kDocumentCap;
     })
 {
 }
@@ -39,10 +40,17 @@ CloudServiceFixture::SharedSong CloudServiceFixture::shareSong()
     return s;
 }
 
+QByteArray CloudServiceFixture::leastDocument()
+{
+    return "<xml><ZuNode><properties className=\"ZuMediaProject\" name=\"song\"/>"
+           "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>"
+           "</ZuNode></ZuNode></xml>";
+}
+
 QStringList CloudServiceFixture::heard(qint64 session)
 {
     QStringList seen;
-    const QDomNodeList messages = m_client->call(CloudRequestCodes::kPoll, {m_acknowledged.value(session, QStringLiteral("0"))}, session)
+    const QDomNodeList messages = m_client->poll(session, m_acknowledged.value(session, QStringLiteral("0")))
                                       .tagElement(CloudTestClient::tag(CloudRequestCodes::kPoll))
                                       .elementsByTagName(QStringLiteral("message"));
     for (int i = 0; i < messages.size(); ++i) {

@@ -14,6 +14,10 @@ class CloudServiceFixture : public ::testing::Test
 {
 protected:
     static constexpr qint64 kIdleSeconds = 60;
+    // Caps of request bodies and of project documents: small, so tests
+    // reach them at little cost.
+    static constexpr qint64 kBodyCap = 256 * 1024;
+    static constexpr qint64 kDocumentCap = 64 * 1024;
 
     CloudServiceFixture();
     void SetUp() override;
@@ -35,6 +39,8 @@ protected:
         QString document;
     };
     SharedSong shareSong();
+    // The least project document the service takes: a project with its root track.
+    static QByteArray leastDocument();
 
     // "<type> <sender> <project>[ <text>]" of each message one poll of the
     // session brings; the session's next poll acknowledges them.

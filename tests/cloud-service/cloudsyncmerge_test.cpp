@@ -1,7 +1,9 @@
-// The service's merge of a synchronised project document: the syncing
-// user's part from the upload, every other part from the stored document,
-// as the media project's own merge does it; through the service, syncs of
-// one project in either order and at the same time.
+// The service's merge of a written project document: the writer's part from
+// the upload, every other part from the stored document, as the media
+// project's own merge does it, with the service's own rules on top
+// (members, tracks of nobody, the modification day, damaged documents);
+// through the service, syncs and plain puts of one project in either order
+// and at the same time.
 #include "clouddocumentmerge.h"
 #include "cloudrequestcodes.h"
 #include "cloudservicefixture.h"
@@ -12,14 +14,22 @@
 
 #include <QFile>
 #include <QThread>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
 using namespace CloudRequestCodes;
 
 constexpr int kRounds = 6;
+// Long enough for a sanitizer build on a loaded machine.
+constexpr int kTurnWaitMs = 120000;
+
+// Everyone the tables name, as members of the project.
+const QStringList kEveryone = {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol"),
+                               QStringLiteral("dave"), QStringLiteral("eve")};
 
 // A top-level track of a copy: owner, name, kind and the names of the
 // audio tracks inside it.
@@ -33,10 +43,12 @@ struct Part
 
 using ProjectPtr = std::unique_ptr<ZuMediaProject, void (*)(ZuMediaProject*)>;
 
-ProjectPtr makeProject(const QList<Part>& parts)
+ProjectPtr makeProject(const QList<Part>& parts, const QDate& day = QDate())
 {
     ProjectPtr project(new ZuMediaProject, [](ZuMediaProject* p) { p->release(); });
     project->setName(QStringLiteral("song"));
+    if (day.isValid())
+        project->setModificationDate(QDateTime(day, QTime(0, 0), Qt::UTC));
     for (const Part& part : parts) {
         ZuMediaTrack* track = project->rootNode()->createSubTrack(part.kind, nullptr, 0);
         track->setOwner(part.owner);
@@ -68,13 +80,26 @@ QString describe(ZuMediaProject* project)
     return lines.join(QLatin1Char(' '));
 }
 
-QString describe(const QByteArray& document)
+ProjectPtr load(const QByteArray& document)
 {
-    ProjectPtr project(ZuMediaProject::loadFromData(document, nullptr), [](ZuMediaProject* p) {
+    return ProjectPtr(ZuMediaProject::loadFromData(document, nullptr), [](ZuMediaProject* p) {
         if (p)
             p->release();
     });
+}
+
+QString describe(const QByteArray& document)
+{
+    ProjectPtr project = load(document);
     return project ? describe(project.get()) : QStringLiteral("no project");
+}
+
+// The document cut just before the first element that holds the text, as
+// a write broken off there leaves it.
+QByteArray cutBefore(const QByteArray& document, const char* text)
+{
+    const int at = document.indexOf(text);
+    return at < 0 ? document : document.left(document.lastIndexOf('<', at));
 }
 
 } // namespace
@@ -123,7 +148,8 @@ TEST(CloudDocumentMergeTest, MergesAsTheModelDoes)
         ProjectPtr mine = makeProject(c.upload);
         ProjectPtr theirs = makeProject(c.stored);
         QByteArray merged;
-        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(mine.get()), documentOf(theirs.get()), c.user, &merged));
+        const QByteArray stored = documentOf(theirs.get());
+        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(mine.get()), &stored, c.user, kEveryone, &merged));
         const QString service = describe(merged);
         EXPECT_EQ(service.toStdString(), c.merged.join(QLatin1Char(' ')).toStdString());
         ASSERT_TRUE(mine->mergeFrom(theirs.get(), c.user));
@@ -131,11 +157,13 @@ TEST(CloudDocumentMergeTest, MergesAsTheModelDoes)
     }
 }
 
-// What is no project document is refused; a stored document that cannot be
-// read counts as none, so the upload is kept as sent.
+// What is no project document is refused. A stored document that cannot be
+// read is salvaged: no part but the writer's comes from the upload. Without
+// a stored document the upload is the first version.
 TEST(CloudDocumentMergeTest, ReadsOnlyProjectDocuments)
 {
-    ProjectPtr project = makeProject({{QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {}}});
+    ProjectPtr project = makeProject({{QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {}},
+                                      {QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, {}}});
     const QByteArray good = documentOf(project.get());
     const QByteArray deep = QByteArray("<a>").repeated(CloudDocumentMerge::kMaxElementDepth + 1);
     const struct
@@ -157,10 +185,121 @@ TEST(CloudDocumentMergeTest, ReadsOnlyProjectDocuments)
     };
     QByteArray merged;
     for (const auto& r : refused)
-        EXPECT_FALSE(CloudDocumentMerge::merge(r.upload, good, QStringLiteral("bob"), &merged)) << r.name;
-    for (const QByteArray& stored : {QByteArray(), QByteArray("garbage"), deep}) {
-        ASSERT_TRUE(CloudDocumentMerge::merge(good, stored, QStringLiteral("bob"), &merged));
-        EXPECT_EQ(merged, good);
+        EXPECT_FALSE(CloudDocumentMerge::merge(r.upload, &good, QStringLiteral("bob"), kEveryone, &merged)) << r.name;
+    const QByteArray foreign = "<xml><ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\"/></ZuNode></xml>";
+    for (const QByteArray& stored : {QByteArray(), QByteArray("garbage"), deep, foreign, refused[5].upload}) {
+        CloudDocumentMerge::Stored read = CloudDocumentMerge::Stored::None;
+        ASSERT_TRUE(CloudDocumentMerge::merge(good, &stored, QStringLiteral("bob"), kEveryone, &merged, &read));
+        EXPECT_EQ(read, CloudDocumentMerge::Stored::Salvaged);
+        EXPECT_EQ(describe(merged).toStdString(), "bob:bob[]") << stored.left(40).toStdString();
+    }
+    CloudDocumentMerge::Stored read = CloudDocumentMerge::Stored::Salvaged;
+    ASSERT_TRUE(CloudDocumentMerge::merge(good, nullptr, QStringLiteral("bob"), kEveryone, &merged, &read));
+    EXPECT_EQ(read, CloudDocumentMerge::Stored::None);
+    EXPECT_EQ(describe(merged).toStdString(), "bob:bob[] alice:alice[]");
+}
+
+// What the service adds to the model's rule, so that no write loses a
+// member's part: members decide which parts stay, a damaged stored
+// document gives only what it held whole.
+TEST(CloudDocumentMergeTest, KeepsEveryCurrentMembersPart)
+{
+    const QString alice = QStringLiteral("alice");
+    const QString bob = QStringLiteral("bob");
+    const QString carol = QStringLiteral("carol");
+    const auto folder = [](const QString& owner, const QStringList& inside) {
+        return Part{owner, owner, ZuMediaTrack::kFolder, inside};
+    };
+    const QByteArray whole = documentOf(makeProject({folder(alice, {QStringLiteral("A1")}), folder(bob, {QStringLiteral("B1")}),
+                                                     folder(carol, {QStringLiteral("C1")})})
+                                            .get());
+    const struct
+    {
+        const char* name;
+        QString writer;
+        QStringList members;
+        QList<Part> upload;
+        // The stored document: none when empty.
+        std::optional<QByteArray> stored;
+        QStringList merged;
+    } cases[] = {
+        {"a removed member's part goes, whichever copy holds it",
+         alice,
+         {alice, bob},
+         {folder(alice, {QStringLiteral("A2")}), folder(carol, {QStringLiteral("C2")})},
+         whole,
+         {QStringLiteral("alice:alice[alice:A2]"), QStringLiteral("bob:bob[bob:B1]")}},
+        {"a member the stored document does not hold yet keeps the upload's folder",
+         alice,
+         {alice, bob, carol, QStringLiteral("dave")},
+         {folder(alice, {}), folder(QStringLiteral("dave"), {}), folder(bob, {QStringLiteral("stale")})},
+         whole,
+         {QStringLiteral("alice:alice[]"), QStringLiteral("dave:dave[]"), QStringLiteral("bob:bob[bob:B1]"),
+          QStringLiteral("carol:carol[carol:C1]")}},
+        {"without a stored document every member's part is the upload's",
+         alice,
+         {alice, bob},
+         {folder(alice, {}), folder(bob, {QStringLiteral("B0")}), folder(carol, {})},
+         std::nullopt,
+         {QStringLiteral("alice:alice[]"), QStringLiteral("bob:bob[bob:B0]")}},
+        {"a damaged stored document gives the parts it held whole, the upload only the writer's",
+         bob,
+         {alice, bob, carol},
+         {folder(alice, {QStringLiteral("hijacked")}), folder(bob, {QStringLiteral("B2")}),
+          folder(carol, {QStringLiteral("forged")})},
+         cutBefore(whole, "name=\"C1\""),
+         {QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("alice:alice[alice:A1]")}},
+        {"a name the stream reader lets through but no document reader takes ends the salvage there",
+         bob,
+         {alice, bob, carol},
+         {folder(bob, {QStringLiteral("B2")})},
+         QByteArray(whole).replace("name=\"C1\"", "na@me=\"C1\""),
+         {QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("alice:alice[alice:A1]")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray merged;
+        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(makeProject(c.upload).get()), c.stored ? &*c.stored : nullptr,
+                                              c.writer, c.members, &merged));
+        EXPECT_EQ(describe(merged).toStdString(), c.merged.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
+// Mends of what stored documents held wrong: a track of nobody is given to
+// one place only, however often it is synchronised (the model's rule would
+// add a copy each time), and the later modification day stays.
+TEST(CloudDocumentMergeTest, TrackOfNobodyStaysOneAndTheLaterDayStays)
+{
+    const QList<Part> legacy = {{QString(), QStringLiteral("loose"), ZuMediaTrack::kAudio, {}},
+                                {QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, {}}};
+    QByteArray stored = documentOf(makeProject(legacy).get());
+    for (const QString& writer : {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("alice")}) {
+        // Each writer's copy is the last answer.
+        QByteArray merged;
+        ASSERT_TRUE(CloudDocumentMerge::merge(stored, &stored, writer, kEveryone, &merged));
+        stored = merged;
+        EXPECT_EQ(describe(stored).count(QStringLiteral(":loose[")), 1) << writer.toStdString();
+    }
+    EXPECT_EQ(describe(stored).toStdString(), "alice:alice[] alice:loose[]");
+
+    const QDate earlier(2024, 3, 1);
+    const QDate later(2025, 7, 9);
+    const struct
+    {
+        QDate upload;
+        QDate stored;
+        QDate merged;
+    } days[] = {{earlier, later, later}, {later, earlier, later}, {later, QDate(), later}, {QDate(), earlier, earlier}};
+    for (const auto& d : days) {
+        const QList<Part> parts = {{QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {}}};
+        const QByteArray before = documentOf(makeProject(parts, d.stored).get());
+        QByteArray merged;
+        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(makeProject(parts, d.upload).get()), &before,
+                                              QStringLiteral("bob"), kEveryone, &merged));
+        ProjectPtr project = load(merged);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->modificationDate().date(), d.merged) << d.upload.toString().toStdString() << " "
+                                                                << d.stored.toString().toStdString();
     }
 }
 
@@ -170,12 +309,19 @@ namespace {
 class CloudSyncMergeTest : public CloudServiceFixture
 {
 protected:
-    // The owner's folder with her tracks and the member's with his.
-    QByteArray songDocument(const QStringList& aliceTracks, const QStringList& bobTracks)
+    // The owner's folder with her tracks and the member's with his ("-"
+    // for none), and more members' empty folders.
+    QByteArray songDocument(const QStringList& aliceTracks, const QStringList& bobTracks,
+                            const QStringList& others = {})
     {
-        ProjectPtr project = makeProject({{QStringLiteral("ann"), QStringLiteral("ann"), ZuMediaTrack::kFolder, aliceTracks},
-                                          {QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, bobTracks}});
-        return documentOf(project.get());
+        QList<Part> parts;
+        if (!aliceTracks.contains(QStringLiteral("-")))
+            parts.append({QStringLiteral("ann"), QStringLiteral("ann"), ZuMediaTrack::kFolder, aliceTracks});
+        if (!bobTracks.contains(QStringLiteral("-")))
+            parts.append({QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, bobTracks});
+        for (const QString& other : others)
+            parts.append({other, other, ZuMediaTrack::kFolder, {}});
+        return documentOf(makeProject(parts).get());
     }
 
     // The answer of a synchronisation (the service's version), or the error.
@@ -189,6 +335,22 @@ protected:
         return QByteArray::fromHex(reply.tagElement(tag).firstChildElement(QStringLiteral("success")).text().toLatin1());
     }
 
+    // A plain put of the document; empty on success, else the error.
+    QByteArray put(qint64 session, const QByteArray& document)
+    {
+        const QString tag = CloudTestClient::tag(kPutFile);
+        const CloudTestReply reply = m_client->callMultipart(kPutFile, {m_song.document}, session, document);
+        return reply.isSuccess(tag) ? QByteArray() : "error: " + reply.errorText(tag).toUtf8();
+    }
+
+    // The owner deletes the document and puts a first version again.
+    void restart(const QByteArray& document)
+    {
+        m_client->call(kDeleteFile, {m_song.document}, m_song.annSession);
+        ASSERT_EQ(put(m_song.annSession, document), QByteArray());
+        ASSERT_EQ(describe(stored()), describe(document));
+    }
+
     QByteArray stored()
     {
         QString blob;
@@ -198,6 +360,9 @@ protected:
         QFile file(blob);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    // Stores bytes as the document, past every request.
+    bool plant(const QByteArray& bytes) { return m_service.plantFile(m_song.document, m_song.ann, bytes); }
 
     SharedSong m_song;
 };
@@ -236,8 +401,7 @@ TEST_F(CloudSyncMergeTest, SynchronisationKeepsEveryMembersPart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(m_client->callMultipart(kPutFile, {m_song.document}, m_song.annSession, start)
-                        .isSuccess(CloudTestClient::tag(kPutFile)));
+        restart(start);
         QByteArray answer;
         for (const Sync& sync : c.syncs)
             answer = this->sync(*m_client, sync.byOwner ? m_song.annSession : m_song.bobSession, sync.document);
@@ -250,32 +414,143 @@ TEST_F(CloudSyncMergeTest, SynchronisationKeepsEveryMembersPart)
     EXPECT_EQ(stored(), before);
 }
 
+// A plain put of the document (a new project, a member added or removed, a
+// project left open when another opens) is merged by its writer like a
+// synchronisation: the owner's older copy keeps the member's track, a
+// member cannot change the owner's part, junk and oversized documents are
+// refused, the owner's removal of a member holds, and a damaged stored
+// document is never replaced whole.
+TEST_F(CloudSyncMergeTest, PlainPutsKeepEveryMembersPart)
+{
+    m_song = shareSong();
+    qint64 carol = 0;
+    const qint64 carolSession = account(QStringLiteral("carol"), &carol);
+    restart(songDocument({QStringLiteral("A1")}, {}));
+    ASSERT_FALSE(sync(*m_client, m_song.bobSession, songDocument({QStringLiteral("A1")}, {QStringLiteral("B1")}))
+                     .startsWith("error"));
+    // Far beyond the fixture's document cap, below its body cap.
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many.append(QStringLiteral("track %1").arg(i));
+    const QByteArray oversized = songDocument(many, {});
+    ASSERT_GT(oversized.size(), kDocumentCap);
+    ASSERT_LT(oversized.size(), kBodyCap - 4096);
+
+    struct Step
+    {
+        const char* name;
+        std::function<QByteArray()> act;
+        // The error of the write (empty for none) and the stored tracks after it.
+        QByteArray error;
+        QStringList tracks;
+    };
+    const Step steps[] = {
+        {"the owner's older copy keeps the member's track",
+         [&] { return put(m_song.annSession, songDocument({QStringLiteral("A1"), QStringLiteral("A2")}, {})); },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("bob:bob[bob:B1]")}},
+        {"a member's put that edits the owner's part leaves it unchanged",
+         [&] { return put(m_song.bobSession, songDocument({QStringLiteral("hijacked")}, {QStringLiteral("B1"), QStringLiteral("B2")})); },
+         {}, {QStringLiteral("bob:bob[bob:B1,bob:B2]"), QStringLiteral("ann:ann[ann:A1,ann:A2]")}},
+        {"junk from a member is refused", [&] { return put(m_song.bobSession, "junk"); }, "error: 545 Invalid value.",
+         {QStringLiteral("bob:bob[bob:B1,bob:B2]"), QStringLiteral("ann:ann[ann:A1,ann:A2]")}},
+        {"an oversized document is refused by a put", [&] { return put(m_song.annSession, oversized); },
+         "error: 546 The project document is too large.",
+         {QStringLiteral("bob:bob[bob:B1,bob:B2]"), QStringLiteral("ann:ann[ann:A1,ann:A2]")}},
+        {"and by a synchronisation", [&] { return sync(*m_client, m_song.annSession, oversized); },
+         "error: 546 The project document is too large.",
+         {QStringLiteral("bob:bob[bob:B1,bob:B2]"), QStringLiteral("ann:ann[ann:A1,ann:A2]")}},
+        {"a member the owner adds keeps the folder of the owner's put",
+         [&] {
+             EXPECT_TRUE(m_client->call(kAddMember, {QString::number(m_song.song), QString::number(carol), QString()},
+                                        m_song.annSession)
+                             .isSuccess(CloudTestClient::tag(kAddMember)));
+             return put(m_song.annSession, songDocument({QStringLiteral("A1"), QStringLiteral("A2")}, {}, {QStringLiteral("carol")}));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("carol:carol[]"), QStringLiteral("bob:bob[bob:B1,bob:B2]")}},
+        {"the owner's removal of a member holds",
+         [&] {
+             EXPECT_TRUE(m_client->call(kRemoveMember, {QString::number(m_song.song), QString::number(m_song.bob), QString()},
+                                        m_song.annSession)
+                             .isSuccess(CloudTestClient::tag(kRemoveMember)));
+             return put(m_song.annSession, songDocument({QStringLiteral("A1"), QStringLiteral("A2")}, {QStringLiteral("-")}, {QStringLiteral("carol")}));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("carol:carol[]")}},
+        {"a removed member writes no more", [&] { return put(m_song.bobSession, songDocument({}, {QStringLiteral("B3")})); },
+         "error: 541 Access denied.", {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("carol:carol[]")}},
+        {"a damaged stored document gives way only to the writer's part",
+         [&] {
+             EXPECT_TRUE(plant("<xml><ZuNode><properties className="));
+             return put(carolSession, songDocument({QStringLiteral("forged")}, {QStringLiteral("-")}, {QStringLiteral("carol")}));
+         },
+         {}, {QStringLiteral("carol:carol[]")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(step.act(), step.error);
+        EXPECT_EQ(describe(stored()).toStdString(), step.tracks.join(QLatin1Char(' ')).toStdString());
+    }
+    // The owner's next write brings her part back.
+    EXPECT_EQ(put(m_song.annSession, songDocument({QStringLiteral("A1"), QStringLiteral("A2")}, {QStringLiteral("-")})),
+              QByteArray());
+    EXPECT_EQ(describe(stored()).toStdString(), "ann:ann[ann:A1,ann:A2] carol:carol[]");
+}
+
 // Owner and member synchronise at the same time, again and again: the
-// syncs of the project take turns, so the last part of each survives.
+// first write to take the project's turn holds it until the other has
+// asked for it, so the two meet every time; the turns keep the last part
+// of each.
 TEST_F(CloudSyncMergeTest, SyncsOfOneProjectTakeTurns)
 {
     m_song = shareSong();
-    ASSERT_TRUE(m_client->callMultipart(kPutFile, {m_song.document}, m_song.annSession, songDocument({}, {}))
-                    .isSuccess(CloudTestClient::tag(kPutFile)));
+    restart(songDocument({}, {}));
     QList<QByteArray> annDocuments;
     QList<QByteArray> bobDocuments;
     for (int i = 1; i <= kRounds; ++i) {
         annDocuments.append(songDocument({QStringLiteral("A%1").arg(i)}, {}));
         bobDocuments.append(songDocument({}, {QStringLiteral("B%1").arg(i)}));
     }
+    // Asks for the turn, turns taken, writers done, and turns taken while
+    // another write waited for one.
+    std::mutex turnsMutex;
+    std::condition_variable turnsChanged;
+    int asked = 0;
+    int taken = 0;
+    int done = 0;
+    int met = 0;
+    CloudStore& store = m_service.service().store();
+    store.setDocumentTurnWatch([&](qint64, bool isTaken) {
+        std::unique_lock<std::mutex> lock(turnsMutex);
+        if (!isTaken) {
+            ++asked;
+            turnsChanged.notify_all();
+            return;
+        }
+        ++taken;
+        if (turnsChanged.wait_for(lock, std::chrono::milliseconds(kTurnWaitMs), [&] { return asked > taken || done > 0; })
+            && asked > taken)
+            ++met;
+    });
+    struct Unwatch
+    {
+        CloudStore& store;
+        ~Unwatch() { store.setDocumentTurnWatch({}); }
+    } unwatch{store};
+
     const QString address = m_service.service().serviceAddress();
     QStringList failures;
-    std::mutex failuresMutex;
     const auto run = [&](qint64 session, const QList<QByteArray>& documents) {
         return QThread::create([&, session, documents] {
             CloudTestClient client(address);
             for (const QByteArray& document : documents) {
                 const QByteArray answer = sync(client, session, document);
                 if (answer.startsWith("error")) {
-                    std::lock_guard<std::mutex> lock(failuresMutex);
+                    std::lock_guard<std::mutex> lock(turnsMutex);
                     failures.append(QString::fromUtf8(answer));
                 }
             }
+            std::lock_guard<std::mutex> lock(turnsMutex);
+            ++done;
+            turnsChanged.notify_all();
         });
     };
     std::unique_ptr<QThread> ann(run(m_song.annSession, annDocuments));
@@ -284,7 +559,10 @@ TEST_F(CloudSyncMergeTest, SyncsOfOneProjectTakeTurns)
     bob->start();
     ASSERT_TRUE(ann->wait(CloudTestClient::kDefaultTimeoutMs * kRounds));
     ASSERT_TRUE(bob->wait(CloudTestClient::kDefaultTimeoutMs * kRounds));
+    std::lock_guard<std::mutex> lock(turnsMutex);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+    // Every write of the writer that finished first met one of the other's.
+    EXPECT_GE(met, kRounds);
     const QStringList last = describe(stored()).split(QLatin1Char(' '));
     const QStringList expected = {QStringLiteral("ann:ann[ann:A%1]").arg(kRounds), QStringLiteral("bob:bob[bob:B%1]").arg(kRounds)};
     const QStringList reversed = {expected.at(1), expected.at(0)};

@@ -48,6 +48,13 @@ CloudTestReply CloudTestClient::call(int code, const QStringList& values, qint64
     return post(tag(code), payload(code, values), session);
 }
 
+CloudTestReply CloudTestClient::poll(qint64 session, const QString& acknowledged)
+{
+    if (acknowledged.isEmpty())
+        return call(CloudRequestCodes::kPoll, {}, session);
+    return post(tag(CloudRequestCodes::kPoll), QStringLiteral("<ack>%1</ack>").arg(acknowledged), session);
+}
+
 CloudTestReply CloudTestClient::post(const QString& tag, const QString& payload, qint64 session)
 {
     QString escaped = payload;

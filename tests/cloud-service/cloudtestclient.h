@@ -39,6 +39,10 @@ public:
     CloudTestReply postMultipart(const QString& tag, const QString& payload, qint64 session, const QByteArray& content);
     // The multipart post of a request of the table by code.
     CloudTestReply callMultipart(int code, const QStringList& values, qint64 session, const QByteArray& content);
+    // A poll that acknowledges the messages up to the id, as a client does
+    // towards a service that keeps messages; an empty id sends the poll as
+    // the request table has it.
+    CloudTestReply poll(qint64 session, const QString& acknowledged);
     CloudTestReply get(const QString& url);
     CloudTestReply put(const QString& url, const QByteArray& bytes);
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 CloudTestService::CloudTestService(const std::function<void(CloudServiceConfig&)>& adjust)
@@ -59,6 +60,21 @@ QString CloudTestService::stateDir() const
 void CloudTestService::advanceClock(qint64 seconds)
 {
     *m_clockOffset += seconds;
+}
+
+bool CloudTestService::plantFile(const QString& path, qint64 ownerId, const QByteArray& bytes)
+{
+    return plantFile(m_service->store(), path, ownerId, bytes);
+}
+
+bool CloudTestService::plantFile(CloudStore& store, const QString& path, qint64 ownerId, const QByteArray& bytes)
+{
+    const QString blob = store.newBlobPath();
+    QFile file(blob);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return store.putFile(path, ownerId, blob);
 }
 
 QString CloudTestService::certificateFile(const QString& fileName)

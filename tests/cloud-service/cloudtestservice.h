@@ -27,6 +27,10 @@ public:
     QString stateDir() const;
     // Moves the service's clock forward.
     void advanceClock(qint64 seconds);
+    // Stores the bytes at the path in the owner's folder past every
+    // request, as an older version or a damaged disk may have left them.
+    bool plantFile(const QString& path, qint64 ownerId, const QByteArray& bytes);
+    static bool plantFile(CloudStore& store, const QString& path, qint64 ownerId, const QByteArray& bytes);
 
     // A file of the build's certificate folder ("ca.pem", "service.pem", ...).
     static QString certificateFile(const QString& fileName);

@@ -1,6 +1,6 @@
 // The message store's copies on the service: a read that fails never lets
 // a shorter list replace the service's copy, and what only one side holds
-// is kept.
+// is kept; a message that comes again is kept once.
 #include "cloud/zunetmessage.h"
 #include "cloud/zunetmessages.h"
 #include "cloudclientfixture.h"
@@ -10,6 +10,7 @@
 #include "framework/zuprogresshandler.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <mutex>
 #include <ostream>
@@ -227,4 +228,45 @@ TEST_F(MessageStoreTest, CacheCopiesShowNoStatus)
     m_client->setProgressHandler(nullptr);
     EXPECT_TRUE(fileStatus.texts().contains(QStringLiteral("finished successfully.")))
         << fileStatus.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A message that comes again (its acknowledgement was lost) is dropped; one
+// that only shares the id of a stored one (a service whose ids started
+// again) is new and kept.
+TEST_F(MessageStoreTest, AMessageIsARepeatOnlyWhenEveryFieldIsEqual)
+{
+    auto* store = static_cast<QObject*>(m_client.get())->findChild<ZuNetMessages*>();
+    ASSERT_NE(store, nullptr);
+    const auto reply = [](quint64 id, int type, quint64 sender, qint64 date, const char* text) {
+        return QStringLiteral("<message><id>%1</id><type>%2</type><from>%3</from><date>%4</date><text>%5</text></message>")
+            .arg(id)
+            .arg(type)
+            .arg(sender)
+            .arg(date)
+            .arg(QLatin1String(text));
+    };
+    const auto parse = [&](const QString& message) {
+        QDomDocument document;
+        EXPECT_TRUE(document.setContent(QStringLiteral("<success>%1</success>").arg(message)));
+        const QList<ZuNetMessage*> fresh = store->parseMessages(document.documentElement());
+        return fresh.size();
+    };
+    ASSERT_EQ(parse(reply(5, kPlain, 7, 1000, "hello")), 1);
+    const struct
+    {
+        const char* name;
+        QString message;
+        int kept;
+    } cases[] = {
+        {"the same message again", reply(5, kPlain, 7, 1000, "hello"), 0},
+        {"a new text under an old id", reply(5, kPlain, 7, 1000, "a new text"), 1},
+        {"a new date under an old id", reply(5, kPlain, 7, 2000, "hello"), 1},
+        {"another type under an old id", reply(5, 3, 7, 1000, "hello"), 1},
+        {"another sender under an old id", reply(5, kPlain, 8, 1000, "hello"), 1},
+        {"a message without id", reply(0, kPlain, 7, 1000, "hello"), 1},
+        {"the new text again", reply(5, kPlain, 7, 1000, "a new text"), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse(c.message), c.kept) << c.name;
+    EXPECT_EQ(m_client->receivedMessages().size(), 6);
 }

@@ -6,7 +6,8 @@
 //
 //   login <address> <port> <name>      registers (when new) and logs in; "id <n>"
 //   poll                               one notification poll; "message <type> <from> <text>" each
-//   answer                             sends the poll's request and dies with the answer unread
+//   answer                             sends the poll's request (acknowledging, as towards the
+//                                      local service) and dies with the answer unread
 //   die                                dies at once, without logging out
 //   inbox                              "inbox <id> <type> <text>" for each received message
 //   act <type> <receiver> [text]       handleMessage of a new message; "result <0|1>"
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
             // Killed between the poll's answer and its cache: nothing is stored.
             auto* store = static_cast<QObject*>(client.get())->findChild<ZuNetMessages*>();
             store->flushUploads();
-            client->call(kRequestPoll, client->payload(kRequestPoll, {QString::number(store->acknowledgedId())}), false);
+            client->call(kRequestPoll, QStringLiteral("<ack>%1</ack>").arg(store->acknowledgedId()), false);
             std::_Exit(0);
         } else if (command == QLatin1String("die")) {
             std::_Exit(0);

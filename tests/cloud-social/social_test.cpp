@@ -476,6 +476,41 @@ TEST_F(SocialTest, UsersTheServiceDoesNotKnowAreAskedForOncePerSession)
     EXPECT_EQ(requestsOf(QStringLiteral("userbyid")), 3);
 }
 
+// A look-up of a sender that failed on its way, or that the service could
+// not carry out, is tried again at the next need; only a service that knows
+// no such user makes the client stop asking for the session.
+TEST_F(SocialTest, FailedLookUpsOfASenderAreTriedAgain)
+{
+    const auto fault = [](bool cut, const char* error) {
+        CloudFault f;
+        // The answer breaks off after its headers.
+        f.cutAfterBytes = cut ? 0 : -1;
+        f.errorText = QLatin1String(error);
+        f.remaining = 1;
+        return f;
+    };
+    const struct
+    {
+        const char* name;
+        CloudFault fault;
+        bool found;
+        int requests;
+    } cases[] = {
+        {"the connection broke", fault(true, ""), true, 2},
+        {"the service failed", fault(false, "550 The service could not carry out the request."), true, 2},
+        {"the service knows no such user", fault(false, "544 Not found."), false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logInAgain();
+        m_service.service().log().clear();
+        m_service.service().faults().set(QStringLiteral("userbyid"), c.fault);
+        EXPECT_EQ(m_client->nameOfBuddy(m_bert), QString());
+        EXPECT_EQ(m_client->nameOfBuddy(m_bert), c.found ? QStringLiteral("bert") : QString());
+        EXPECT_EQ(requestsOf(QStringLiteral("userbyid")), c.requests);
+    }
+}
+
 TEST_F(SocialTest, ChatsBothWays)
 {
     const quint64 chat = m_client->createChat(QStringLiteral("room"), 0);

@@ -1,9 +1,10 @@
 // The owner and a member of one project, each with the project open, take
-// turns at "Sync Project": the service merges their parts, so neither order
-// loses a track; a member's media go to her own folder and reach the owner;
-// a file the service refuses ends the synchronisation with a failure. The
-// member runs this binary again as a peer (the project handler is
-// process-wide), driven line by line.
+// turns at "Sync Project", open and switch projects, add and remove
+// members: the service merges every write by member, so no order loses a
+// track; a member's media go to her own folder and reach the owner; a file
+// the service refuses ends the synchronisation with a failure. The member
+// runs this binary again as a peer (the project handler is process-wide),
+// driven line by line.
 #include "cloudstore.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
@@ -11,6 +12,8 @@
 #include "media/zumediatrack.h"
 #include "audio/files/zumediafile.h"
 #include "cloud/zumediaprojectbuddy.h"
+#include "framework/zunodedocument.h"
+#include "media/zumediaprojectproperties.h"
 #include "media/mediafixtures.h"
 #include "support/peerprocess.h"
 #include "support/testwait.h"
@@ -110,7 +113,8 @@ void say(const QString& line)
 
 // The member's side, run as a peer: one command a line, answers end with
 // "end".
-//   login <address> <port>      bob logs in
+//   login <address> <port> [<name> <password>]
+//                               bob (or the named user) logs in
 //   open <project id>           downloads the project and waits for its media
 //   track <name>                a track in bob's folder
 //   rename <track> <name>       renames a track of the open project (anyone's)
@@ -118,6 +122,9 @@ void say(const QString& line)
 //   clip <track> <media path>   a clip of a file placed at that path (an older version's place)
 //   sync                        "Sync Project" and its media; the messages it gave
 //   tracks                      "track <owner>[<tracks>]" of the open project
+//   create <name>               a new project of the user's, opened in place of the open
+//                               one: "created <id>"
+//   member add|remove <name>    the named user joins or leaves the open project
 TEST(MemberPeer, FollowsCommands)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
@@ -139,7 +146,9 @@ TEST(MemberPeer, FollowsCommands)
             client->killTimer(client->pollTimerId());
             QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
                              [&](const QString& text, int type) { messages.append(QStringLiteral("%1: %2").arg(type).arg(text)); });
-            say(client->login(QStringLiteral("bob"), QStringLiteral("secret1")) ? QStringLiteral("in") : QStringLiteral("out"));
+            const QString name = words.size() > 4 ? words.value(3) : QStringLiteral("bob");
+            const QString password = words.size() > 4 ? words.value(4) : QStringLiteral("secret1");
+            say(client->login(name, password) ? QStringLiteral("in") : QStringLiteral("out"));
         } else if (command == QLatin1String("open") || command == QLatin1String("sync")) {
             messages.clear();
             bool started = false;
@@ -172,6 +181,18 @@ TEST(MemberPeer, FollowsCommands)
             if (track && QDir().mkpath(QFileInfo(path).absolutePath())
                 && orvanta::test::writeSilentWave(path, kWaveSeconds))
                 track->createClip(ZuMediaFile::kAudio)->setMediaFile(words.value(2));
+        } else if (command == QLatin1String("create")) {
+            ZuMediaProject* created = client->createProject(words.value(1));
+            say(created ? QStringLiteral("created %1").arg(created->projectId()) : QStringLiteral("not created"));
+        } else if (command == QLatin1String("member")) {
+            ZuMediaProjectBuddy* user = client->userInfoByName(words.value(2));
+            ZuMediaProject* project = openProject();
+            bool done = false;
+            if (user && project && words.value(1) == QLatin1String("add"))
+                done = client->addProjectMember(project, user, QString());
+            else if (user && project && words.value(1) == QLatin1String("remove"))
+                done = client->removeProjectMember(quint64(project->projectId()), user->m_id, QString());
+            say(done ? QStringLiteral("member %1").arg(words.value(1)) : QStringLiteral("no member"));
         } else if (command == QLatin1String("tracks")) {
             for (const QString& line : describe(openProject()))
                 say(QStringLiteral("track %1").arg(line));
@@ -251,6 +272,17 @@ protected:
 
     QStringList storedTracks() { return tracksStoredIn(m_service.service().store(), m_tuneDocument); }
 
+    // Alice opens a cloud project as the projects page does (her cached
+    // copy, or the service's) and waits for its media.
+    bool aliceOpens(qint64 projectId)
+    {
+        m_messages.clear();
+        ZuMediaProjectProperties* record = m_client->cloudProjectByIdFetched(quint64(projectId));
+        if (!record || !m_client->downloadProject(record, nullptr))
+            return false;
+        return spinUntil([&] { return syncEnded(m_messages); }, kSyncWaitMs);
+    }
+
     qint64 m_tuneId = 0;
     QString m_tuneFolder;
     QString m_tuneDocument;
@@ -319,6 +351,24 @@ TEST_F(MembersTest, MemberCannotChangeTheOwnersPart)
     EXPECT_EQ(storedTracks(), expected);
 }
 
+// The same copy left open when the member creates another project goes up
+// plainly (the upload before the switch); the service keeps the owner's
+// part as the owner left it and takes only the member's own.
+TEST_F(MembersTest, MembersSwitchCannotChangeTheOwnersPart)
+{
+    ASSERT_TRUE(addTrack(QStringLiteral("A1")));
+    ASSERT_TRUE(aliceSyncs());
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    bob(QStringLiteral("rename A1 hijacked"));
+    bob(QStringLiteral("track B1"));
+    ASSERT_TRUE(bob(QStringLiteral("create elsewhere")).value(0).startsWith(QLatin1String("created ")));
+    // The writer's part comes first.
+    EXPECT_EQ(storedTracks(), (QStringList{QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")}));
+
+    ASSERT_TRUE(aliceSyncs());
+    EXPECT_EQ(describe(openProject()), (QStringList{QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")}));
+}
+
 // A file the member drops lands in her own media folder, goes up with her
 // synchronisation and comes down into the owner's copy at his next one.
 TEST_F(MembersTest, MembersMediaReachTheOwner)
@@ -357,4 +407,107 @@ TEST_F(MembersTest, RefusedUploadEndsWithAFailure)
     EXPECT_TRUE(joined.contains(QStringLiteral("message 0: Sync Project incomplete. These files could not be moved:"
                                                "|audio/alice/old.wav was not uploaded: 541 Access denied.")))
         << joined.toStdString();
+}
+
+// The owner's copy predates the member's synchronised track. Opening the
+// project again (his cached copy, marked modified) and then another one
+// uploads his copy plainly; the service merges it, so the track stays there
+// and reaches the owner with his next synchronisation.
+TEST_F(MembersTest, OpeningAndSwitchingKeepsTheMembersTrack)
+{
+    // Alice opened the project before; the client keeps that copy.
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    bob(QStringLiteral("track B1"));
+    ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    ASSERT_TRUE(storedTracks().contains(QStringLiteral("bob[B1]")));
+
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    ASSERT_FALSE(describe(openProject()).contains(QStringLiteral("bob[B1]"))) << "her copy is the older one";
+    ASSERT_TRUE(addTrack(QStringLiteral("A1")));
+    ZuMediaProject* other = m_client->createProject(QStringLiteral("other"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(openProject(), other);
+    const QStringList both = {QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")};
+    EXPECT_EQ(storedTracks(), both) << "the switch stored her copy merged";
+
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    ASSERT_TRUE(aliceSyncs());
+    EXPECT_EQ(describe(openProject()), both);
+    EXPECT_EQ(storedTracks(), both);
+}
+
+// The owner adds a member and removes another with a copy older than the
+// removed member's last synchronisation: each upload keeps the others'
+// parts, the new member's folder is kept, the removed member's part goes
+// and stays gone.
+TEST_F(MembersTest, AddingAndRemovingMembersKeepsTheOthersParts)
+{
+    ASSERT_TRUE(m_client->registerUser(registration(QStringLiteral("carol"))));
+    const quint64 carolId = idOf(QStringLiteral("carol"));
+    ASSERT_NE(carolId, 0u);
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    bob(QStringLiteral("track B1"));
+    ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        QStringList stored;
+    };
+    const Step steps[] = {
+        {"the owner adds a member: the member's track stays, the new folder comes",
+         [&] {
+             ZuMediaProjectBuddy carol(QStringLiteral("carol"), carolId, false);
+             ASSERT_TRUE(m_client->addProjectMember(openProject(), &carol, QString()));
+         },
+         {QStringLiteral("alice[]"), QStringLiteral("carol[]"), QStringLiteral("bob[B1]")}},
+        {"the owner removes the member: the member's part goes",
+         [&] { ASSERT_TRUE(m_client->removeProjectMember(quint64(m_tuneId), m_bobId, QString())); },
+         {QStringLiteral("alice[]"), QStringLiteral("carol[]")}},
+        {"the removed member's synchronisation is refused",
+         [&] { EXPECT_FALSE(bob(QStringLiteral("sync")).contains(peerComplete())); },
+         {QStringLiteral("alice[]"), QStringLiteral("carol[]")}},
+        {"the owner's next synchronisation does not bring it back", [&] { ASSERT_TRUE(aliceSyncs()); },
+         {QStringLiteral("alice[]"), QStringLiteral("carol[]")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(storedTracks(), step.stored);
+    }
+    EXPECT_EQ(describe(openProject()), (QStringList{QStringLiteral("alice[]"), QStringLiteral("carol[]")}));
+}
+
+// A top-level track of nobody in a stored document (as older versions
+// left them) is the writer's at the next synchronisation and stays one
+// track however often the project is synchronised.
+TEST_F(MembersTest, ATrackOfNobodyStaysOne)
+{
+    QString blob;
+    qint64 size = 0;
+    ASSERT_TRUE(m_service.service().store().file(m_tuneDocument, &blob, &size));
+    ZuMediaProject* legacy = ZuMediaProject::loadFromData(SyncFixture::readFileAt(blob), nullptr);
+    ASSERT_NE(legacy, nullptr);
+    ZuMediaTrack* loose = legacy->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    loose->setName(QStringLiteral("loose"));
+    loose->setOwner(QString());
+    loose->setOwnerId(0);
+    const QByteArray bytes = nodeDocumentText(legacy, QStringLiteral("xml"));
+    legacy->release();
+    ASSERT_TRUE(m_service.plantFile(m_tuneDocument, qint64(m_aliceId), bytes));
+    ASSERT_TRUE(storedTracks().contains(QStringLiteral("[]")));
+
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(aliceSyncs());
+        int loose = 0;
+        for (ZuMediaTrack* track : openProject()->tracks(ZuMediaTrack::kAllTypes))
+            loose += track->nodeName() == QLatin1String("loose") ? 1 : 0;
+        EXPECT_EQ(loose, 1);
+        EXPECT_EQ(storedTracks().size(), 3) << storedTracks().join(' ').toStdString();
+    }
+    EXPECT_TRUE(storedTracks().contains(QStringLiteral("alice[]")));
 }

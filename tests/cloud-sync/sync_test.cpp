@@ -249,6 +249,41 @@ TEST_F(SyncTest, ExhaustedQuotasStopTransfers)
     EXPECT_TRUE(isStored("audio/alice/a.wav"));
 }
 
+// A file the document names that cannot be fetched (the service lacks it,
+// or does not answer its size) ends the synchronisation incomplete, naming
+// it like any file that could not be moved; the count is of files, however
+// many clips name one.
+TEST_F(SyncTest, FilesThatCannotBeFetchedEndIncomplete)
+{
+    ASSERT_TRUE(storeRemote("audio/bob/there.wav", pattern(kFileBytes, 1)));
+    const QString why = QStringLiteral("was not downloaded: the service has no such file or did not tell its size");
+    CloudFault unanswered;
+    unanswered.errorText = QStringLiteral("550 The service could not carry out the request.");
+    const struct
+    {
+        const char* name;
+        QStringList bobFiles;
+        bool sizesUnanswered;
+        QString status;
+    } cases[] = {
+        {"a file the service lacks", {"audio/bob/gone.wav"}, false,
+         QStringLiteral("1: Sync Project incomplete: audio/bob/gone.wav %1").arg(why)},
+        {"a file whose size is not answered", {"audio/bob/there.wav"}, true,
+         QStringLiteral("1: Sync Project incomplete: audio/bob/there.wav %1").arg(why)},
+        {"two files lacking, one named by two clips", {"audio/bob/gone.wav", "audio/bob/gone.wav", "audio/bob/lost.wav"}, false,
+         QStringLiteral("1: Sync Project incomplete: 2 files could not be moved; audio/bob/gone.wav %1").arg(why)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.sizesUnanswered)
+            m_service.service().faults().set(QStringLiteral("filesize"), unanswered);
+        ASSERT_TRUE(syncUntilEnd(songCopy({}, c.bobFiles)));
+        m_service.service().faults().clearAll();
+        EXPECT_EQ(messageCount(kComplete), 0) << m_messages.join('\n').toStdString();
+        EXPECT_EQ(messageCount(c.status), 1) << m_messages.join('\n').toStdString();
+    }
+}
+
 // A stop cancels the synchronisation, saves and closes the open project;
 // a new hand-over replaces a running one without a message.
 TEST_F(SyncTest, StopAndReplace)
@@ -385,7 +420,12 @@ TEST_F(TwoUserTest, MediaMovesBetweenMembers)
 {
     const QByteArray mine = pattern(kFileBytes, 1);
     ASSERT_TRUE(writeFile(localPath("audio/alice/a.wav"), mine));
-    ASSERT_TRUE(syncAndWait(songCopy({"audio/alice/a.wav"}, {"audio/bob/b.wav"})));
+    // Bob has not uploaded his file yet: the synchronisation says so.
+    ASSERT_TRUE(syncUntilEnd(songCopy({"audio/alice/a.wav"}, {"audio/bob/b.wav"})));
+    EXPECT_EQ(messageCount("1: Sync Project incomplete: audio/bob/b.wav was not downloaded: the service has no such "
+                           "file or did not tell its size"),
+              1)
+        << m_messages.join('\n').toStdString();
 
     const QStringList lines = runPeer();
     EXPECT_TRUE(lines.contains("MSG 1: b.wav uploaded successfully.")) << lines.join('\n').toStdString();

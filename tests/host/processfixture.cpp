@@ -4,7 +4,9 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
+#include "cloudtestservice.h"
 #include "cova/shell/covaprocessextension.h"
+#include "framework/zunodedocument.h"
 #include "framework/zusettingsstore.h"
 #include "host/component/zumox3componentinstance.h"
 #include "host/access/zumox3hostaccess.h"
@@ -145,17 +147,16 @@ bool ProcessFixture::seedDocument(const QString& bobsFile, qint64 bobsMediaId)
         ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
         clip->setMediaFile(bobsFile);
         clip->mediaIds().mediaID = quint64(bobsMediaId);
-        CloudStore& store = session->service().store();
-        const QString blob = store.newBlobPath();
-        QFile file(blob);
         const QString remote = cloud->remoteProjectFolder(document) + QLatin1Char('/') + bobsFile;
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(kSeededFileBytes, 'b')) != kSeededFileBytes)
-            return false;
-        file.close();
-        if (!store.putFile(remote, qint64(bob), blob))
+        if (!CloudTestService::plantFile(session->service().store(), remote, qint64(bob),
+                                         QByteArray(kSeededFileBytes, 'b')))
             return false;
     }
-    const bool uploaded = cloud->uploadProject(document);
+    // The service merges an upload by member and keeps bob's part as bob
+    // last wrote it: the seed takes the place of the stored document.
+    const bool uploaded = cloud->uploadProject(document)
+        && CloudTestService::plantFile(session->service().store(), cloud->remoteProjectFile(document),
+                                       qint64(cloud->userId()), nodeDocumentText(document, QStringLiteral("xml")));
     document->release();
     return uploaded;
 }

@@ -15,6 +15,10 @@ constexpr char kCountry[] = "Local";
 constexpr char kCity[] = "Loopback";
 constexpr char kAccount[] = "standard";
 constexpr int kMessagesPerPoll = 100;
+// The poll's acknowledging form, and the log-in's element that offers it
+// (the client of the request table alone reads past it).
+constexpr char kAcknowledgedField[] = "ack";
+constexpr char kKeepsMessagesElement[] = "keepsmessages";
 constexpr int kMinNameLength = 3;
 constexpr int kMaxNameLength = 30;
 constexpr int kMinEmailLength = 6;
@@ -62,9 +66,11 @@ QString flag(bool on)
 
 } // namespace
 
-CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause)
+CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, bool keepMessages,
+                                           Pause pause)
     : m_store(store)
     , m_storageNames(storageNames)
+    , m_keepMessages(keepMessages)
     , m_pause(std::move(pause))
 {
 }
@@ -98,6 +104,8 @@ void CloudAccountHandlers::install(QHash<int, CloudHandler>& handlers)
     add(kMeta, true, &CloudAccountHandlers::meta);
     add(kQuota, true, &CloudAccountHandlers::quota);
     add(kProjectExists, true, &CloudAccountHandlers::projectExists);
+    if (m_keepMessages)
+        handlers[kPoll].otherFields = QStringList{QLatin1String(kAcknowledgedField)};
 }
 
 // Asked before a log-in too, so no session is needed; without one the
@@ -118,15 +126,22 @@ CloudOutcome CloudAccountHandlers::logout(const CloudRequest& request)
     return CloudOutcome::success().withSession(request.namedSessionId);
 }
 
-// The poll names the last message its client has stored: those up to it
-// go, the rest come (again) until they are acknowledged.
+// A poll as the request table has it takes the waiting messages: handed
+// out, they are gone. A poll that names the last message its client has
+// stored drops those up to it; the rest come (again) until acknowledged.
 CloudOutcome CloudAccountHandlers::poll(const CloudRequest& request)
 {
-    qint64 acknowledged = 0;
-    if (!CloudRequest::decimal(request.values.at(0), &acknowledged) || acknowledged < 0)
-        return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
+    QVector<CloudMessage> waiting;
+    if (request.values.isEmpty()) {
+        waiting = m_store.takeMessages(request.userId, kMessagesPerPoll);
+    } else {
+        qint64 acknowledged = 0;
+        if (!CloudRequest::decimal(request.values.at(0), &acknowledged) || acknowledged < 0)
+            return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kBadValue));
+        waiting = m_store.pendingMessages(request.userId, acknowledged, kMessagesPerPoll);
+    }
     QByteArray messages;
-    for (const CloudMessage& message : m_store.pendingMessages(request.userId, acknowledged, kMessagesPerPoll)) {
+    for (const CloudMessage& message : waiting) {
         messages += CloudReply::wrap("message",
                                      CloudReply::element("id", message.id) + CloudReply::element("type", message.type)
                                          + CloudReply::element("from", message.senderId)
@@ -299,7 +314,8 @@ CloudOutcome CloudAccountHandlers::login(const CloudRequest& request)
                                  + CloudReply::element("account", user.account)
                                  + CloudReply::element("vendor", user.vendor)
                                  + CloudReply::element("public", flag(user.isPublic))
-                                 + CloudReply::element("date", user.created) + CloudReply::element("meta", user.meta))
+                                 + CloudReply::element("date", user.created) + CloudReply::element("meta", user.meta)
+                                 + (m_keepMessages ? CloudReply::element(kKeepsMessagesElement, flag(true)) : QByteArray()))
         .withSession(session);
 }
 

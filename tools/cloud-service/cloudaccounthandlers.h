@@ -19,7 +19,9 @@ public:
     // Waits the milliseconds, or answers false at once when the service stops.
     using Pause = std::function<bool(qint64)>;
 
-    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, Pause pause);
+    // keepMessages: messages wait for their receiver's acknowledgement (see
+    // CloudServiceConfig::keepMessages).
+    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, bool keepMessages, Pause pause);
 
     // What a registration accepts as a name and as an e-mail address.
     static bool isValidName(const QString& name);
@@ -58,6 +60,7 @@ private:
 
     CloudStore& m_store;
     QStringList m_storageNames;
+    bool m_keepMessages = true;
     Pause m_pause;
     CloudLoginThrottle m_throttle;
 };

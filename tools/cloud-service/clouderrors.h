@@ -19,6 +19,7 @@ constexpr char kUnknownRequest[] = "543 Unknown request.";
 constexpr char kNotFound[] = "544 Not found.";
 constexpr char kNoToken[] = "544 no token";
 constexpr char kBadValue[] = "545 Invalid value.";
+constexpr char kDocumentTooLarge[] = "546 The project document is too large.";
 constexpr char kFailed[] = "550 The service could not carry out the request.";
 
 } // namespace CloudErrors

@@ -2,6 +2,7 @@
 
 #include "clouderrors.h"
 #include "cloudpath.h"
+#include "cloudprojectdocuments.h"
 #include "cloudreply.h"
 #include "cloudrequestcodes.h"
 #include "cloudstore.h"
@@ -23,8 +24,10 @@ QString folderPrefix(const QString& folder)
 
 } // namespace
 
-CloudFileHandlers::CloudFileHandlers(CloudStore& store, Grant grant, qint64 maxFileBytes, qint64 maxContentBytes)
+CloudFileHandlers::CloudFileHandlers(CloudStore& store, CloudProjectDocuments& documents, Grant grant,
+                                     qint64 maxFileBytes, qint64 maxContentBytes)
     : m_store(store)
+    , m_documents(documents)
     , m_grant(std::move(grant))
     , m_maxFileBytes(maxFileBytes)
     , m_maxContentBytes(maxContentBytes)
@@ -77,6 +80,10 @@ CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const
     qint64 size = 0;
     if (!CloudRequest::decimal(request.values.value(1), &size) || size < 0 || size > m_maxFileBytes)
         return CloudOutcome::failure(CloudErrors::kBadValue);
+    // Storage would take the document as sent, past the merge.
+    CloudProject project;
+    if (m_documents.isDocument(path, &project))
+        return CloudOutcome::failure(CloudErrors::kDenied);
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || size > quota.remainStorage)
         return CloudOutcome::failure(CloudErrors::kDenied);
@@ -111,6 +118,10 @@ CloudOutcome CloudFileHandlers::fileContent(const CloudRequest& request, const Q
 
 CloudOutcome CloudFileHandlers::deleteFile(const CloudRequest& request, const QString& path, qint64 owner)
 {
+    // Without the document a member's next write would be the first version.
+    CloudProject project;
+    if (m_documents.isDocument(path, &project) && request.userId != project.ownerId)
+        return CloudOutcome::failure(CloudErrors::kDenied);
     if (!m_store.removeFile(path))
         return CloudOutcome::failure(CloudErrors::kNotFound);
     return CloudOutcome::success(kTrue);
@@ -189,13 +200,12 @@ CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QStri
 {
     if (request.content.isEmpty() || request.content.size() > m_maxContentBytes)
         return CloudOutcome::failure(CloudErrors::kBadValue);
-    // A project's document waits for a synchronisation merging it.
-    QStringList parts;
-    qint64 documentProject = 0;
-    QString documentName;
-    std::unique_lock<std::recursive_mutex> turn;
-    if (CloudPath::documentProject(path, &parts, &documentProject, &documentName))
-        turn = m_store.lockDocument(documentProject);
+    CloudProject project;
+    if (m_documents.isDocument(path, &project)) {
+        QByteArray stored;
+        const CloudOutcome outcome = m_documents.write(request.userId, path, project, request.content, &stored);
+        return outcome.ok ? CloudOutcome::success(kTrue) : outcome;
+    }
     CloudQuota quota;
     if (!m_store.quota(owner, &quota) || request.content.size() > quota.remainStorage)
         return CloudOutcome::failure(CloudErrors::kDenied);
@@ -211,17 +221,5 @@ CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QStri
         QFile::remove(blob);
         return CloudOutcome::failure(CloudErrors::kFailed);
     }
-    tellIfProjectDocument(request, path);
     return CloudOutcome::success(kTrue);
-}
-
-void CloudFileHandlers::tellIfProjectDocument(const CloudRequest& request, const QString& path)
-{
-    QStringList parts;
-    qint64 projectId = 0;
-    QString name;
-    CloudProject project;
-    if (CloudPath::documentProject(path, &parts, &projectId, &name) && m_store.project(projectId, &project)
-        && project.name == name && parts.first() == CloudPath::userFolderName(project.ownerId, project.ownerName))
-        m_store.tellProjectChanged(projectId, request.userId);
 }

@@ -5,11 +5,14 @@
 #include <QHash>
 #include <functional>
 
+class CloudProjectDocuments;
 class CloudStore;
 
 // Handlers of the file requests: the file index (size, content, delete,
 // folder size, existence, path test, listings, folder removal), storage
 // addresses for downloads and uploads, and contents put by multipart posts.
+// A project's document is written only by a put, which merges it like a
+// synchronisation; only the project's owner deletes it.
 class CloudFileHandlers
 {
 public:
@@ -17,7 +20,8 @@ public:
     // session).
     using Grant = std::function<QString(qint64, qint64, const QString&, bool, qint64, qint64)>;
 
-    CloudFileHandlers(CloudStore& store, Grant grant, qint64 maxFileBytes, qint64 maxContentBytes);
+    CloudFileHandlers(CloudStore& store, CloudProjectDocuments& documents, Grant grant, qint64 maxFileBytes,
+                      qint64 maxContentBytes);
 
     void install(QHash<int, CloudHandler>& handlers);
 
@@ -37,12 +41,11 @@ private:
     CloudOutcome removeFolder(const CloudRequest& request, const QString& path, qint64 owner);
     CloudOutcome putFile(const CloudRequest& request, const QString& path, qint64 owner);
 
-    // A stored project document tells the project's other people.
-    void tellIfProjectDocument(const CloudRequest& request, const QString& path);
     // Names one level below the folder: files or sub-folders.
     QStringList namesBelow(const QString& folder, bool folders);
 
     CloudStore& m_store;
+    CloudProjectDocuments& m_documents;
     Grant m_grant;
     qint64 m_maxFileBytes = 0;
     qint64 m_maxContentBytes = 0;

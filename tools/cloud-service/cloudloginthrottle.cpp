@@ -17,16 +17,17 @@ qint64 CloudLoginThrottle::delayAfter(int failures, int free)
     return qMin(delay, kLongestDelayMs);
 }
 
-QList<CloudLoginThrottle::Key> CloudLoginThrottle::keysOf(const QString& account, const QString& address)
+CloudLoginThrottle::Keys CloudLoginThrottle::keysOf(const QString& account, const QString& address)
 {
     // The address's length keeps every pair's key its own.
-    return {{QStringLiteral("pair:%1:%2%3").arg(address.size()).arg(address, account), QString(), false},
-            {QStringLiteral("address:") + address, account, true},
-            {QStringLiteral("account:") + account, address, true}};
+    return {QStringLiteral("pair:%1:%2%3").arg(address.size()).arg(address, account),
+            QStringLiteral("address:") + address, QStringLiteral("account:") + account};
 }
 
 int CloudLoginThrottle::liveSpread(const Entry& entry, qint64 time)
 {
+    if (time - entry.lastFailureMs > kForgetMs)
+        return 0;
     int live = 0;
     for (const qint64 last : entry.spread) {
         if (time - last <= kForgetMs)
@@ -35,11 +36,23 @@ int CloudLoginThrottle::liveSpread(const Entry& entry, qint64 time)
     return live;
 }
 
-qint64 CloudLoginThrottle::delayOf(const Entry& entry, bool spread, qint64 time)
+qint64 CloudLoginThrottle::pairDelay(const Entry& entry, int free, qint64 time)
 {
     if (time - entry.lastFailureMs > kForgetMs)
         return 0;
-    return spread ? delayAfter(liveSpread(entry, time), kFreeSpread) : delayAfter(entry.failures);
+    return delayAfter(entry.failures, free);
+}
+
+qint64 CloudLoginThrottle::sprayDelay(const Entry& entry, qint64 time)
+{
+    return delayAfter(liveSpread(entry, time), kFreeSpread);
+}
+
+int CloudLoginThrottle::freeFailures(const Keys& keys, qint64 time) const
+{
+    const auto account = m_entries.constFind(keys.account);
+    const bool spread = account != m_entries.constEnd() && liveSpread(*account, time) > kFreeSpread;
+    return spread ? 0 : kFreeFailures;
 }
 
 qint64 CloudLoginThrottle::now() const
@@ -51,13 +64,24 @@ qint64 CloudLoginThrottle::now() const
         .count();
 }
 
-qint64 CloudLoginThrottle::waitLocked(const QList<Key>& keys, qint64 time) const
+qint64 CloudLoginThrottle::waitLocked(const Keys& keys, qint64 time, qint64* pairDelayMs, qint64* sprayDelayMs) const
 {
+    // Only what the address did counts before the check: an account that
+    // fails from many addresses slows those addresses, not a new one.
     qint64 wait = 0;
-    for (const Key& key : keys) {
-        const auto it = m_entries.constFind(key.name);
-        if (it != m_entries.constEnd() && delayOf(*it, key.spread, time) > 0)
-            wait = qMax(wait, it->nextMs - time);
+    *pairDelayMs = 0;
+    *sprayDelayMs = 0;
+    const auto pair = m_entries.constFind(keys.pair);
+    if (pair != m_entries.constEnd()) {
+        *pairDelayMs = pairDelay(*pair, freeFailures(keys, time), time);
+        if (*pairDelayMs > 0)
+            wait = qMax(wait, pair->nextMs - time);
+    }
+    const auto address = m_entries.constFind(keys.address);
+    if (address != m_entries.constEnd()) {
+        *sprayDelayMs = sprayDelay(*address, time);
+        if (*sprayDelayMs > 0)
+            wait = qMax(wait, address->nextMs - time);
     }
     return wait;
 }
@@ -65,26 +89,26 @@ qint64 CloudLoginThrottle::waitLocked(const QList<Key>& keys, qint64 time) const
 qint64 CloudLoginThrottle::waitNow(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return waitLocked(keysOf(account, address), now());
+    qint64 pair = 0;
+    qint64 spray = 0;
+    return waitLocked(keysOf(account, address), now(), &pair, &spray);
 }
 
 qint64 CloudLoginThrottle::admit(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const qint64 time = now();
-    const QList<Key> keys = keysOf(account, address);
-    const qint64 wait = waitLocked(keys, time);
+    const Keys keys = keysOf(account, address);
+    qint64 pair = 0;
+    qint64 spray = 0;
+    const qint64 wait = waitLocked(keys, time, &pair, &spray);
     if (wait > kLongestWaitMs)
         return -1;
     // The attempt takes its turn: the next one waits a delay behind it.
-    for (const Key& key : keys) {
-        const auto it = m_entries.find(key.name);
-        if (it == m_entries.end())
-            continue;
-        const qint64 delay = delayOf(*it, key.spread, time);
-        if (delay > 0)
-            it->nextMs = time + wait + delay;
-    }
+    if (pair > 0)
+        m_entries[keys.pair].nextMs = time + wait + pair;
+    if (spray > 0)
+        m_entries[keys.address].nextMs = time + wait + spray;
     return wait;
 }
 
@@ -94,48 +118,64 @@ void CloudLoginThrottle::failed(const QString& account, const QString& address)
     const qint64 time = now();
     if (m_entries.size() >= kMaxKeys)
         forgetOld(time);
-    for (const Key& key : keysOf(account, address)) {
-        auto it = m_entries.find(key.name);
-        if (it == m_entries.end()) {
-            // A full table still counts the keys it has.
-            if (m_entries.size() >= kMaxKeys)
-                continue;
-            it = m_entries.insert(key.name, Entry());
-        } else if (time - it->lastFailureMs > kForgetMs) {
-            *it = Entry();
-        }
-        if (key.spread) {
-            QHash<QString, qint64>& spread = it->spread;
-            if (spread.size() >= kMaxSpread && !spread.contains(key.counterpart)) {
-                for (auto old = spread.begin(); old != spread.end();) {
-                    if (time - *old > kForgetMs)
-                        old = spread.erase(old);
-                    else
-                        ++old;
-                }
+    const Keys keys = keysOf(account, address);
+    // The spreads first: the pair's delay depends on the account's.
+    const struct
+    {
+        const QString& key;
+        const QString& counterpart;
+    } spreads[] = {{keys.account, address}, {keys.address, account}};
+    for (const auto& spread : spreads) {
+        Entry* it = failingEntry(spread.key, time);
+        if (!it)
+            continue;
+        QHash<QString, qint64>& seen = it->spread;
+        if (seen.size() >= kMaxSpread && !seen.contains(spread.counterpart)) {
+            for (auto old = seen.begin(); old != seen.end();) {
+                if (time - *old > kForgetMs)
+                    old = seen.erase(old);
+                else
+                    ++old;
             }
-            // A full list is far past the longest delay: it need not grow.
-            if (spread.size() < kMaxSpread || spread.contains(key.counterpart))
-                spread.insert(key.counterpart, time);
-        } else {
-            ++it->failures;
         }
+        // A full list is far past the longest delay: it need not grow.
+        if (seen.size() < kMaxSpread || seen.contains(spread.counterpart))
+            seen.insert(spread.counterpart, time);
         it->lastFailureMs = time;
-        it->nextMs = qMax(it->nextMs, time + delayOf(*it, key.spread, time));
+        if (spread.key == keys.address)
+            it->nextMs = qMax(it->nextMs, time + sprayDelay(*it, time));
     }
+    Entry* pair = failingEntry(keys.pair, time);
+    if (!pair)
+        return;
+    ++pair->failures;
+    pair->lastFailureMs = time;
+    pair->nextMs = qMax(pair->nextMs, time + pairDelay(*pair, freeFailures(keys, time), time));
+}
+
+CloudLoginThrottle::Entry* CloudLoginThrottle::failingEntry(const QString& key, qint64 time)
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end()) {
+        // A full table still counts the keys it has.
+        if (m_entries.size() >= kMaxKeys)
+            return nullptr;
+        it = m_entries.insert(key, Entry());
+    } else if (time - it->lastFailureMs > kForgetMs) {
+        *it = Entry();
+    }
+    return &*it;
 }
 
 void CloudLoginThrottle::succeeded(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const Key& key : keysOf(account, address)) {
-        const auto it = m_entries.find(key.name);
-        if (it == m_entries.end())
-            continue;
-        if (key.spread)
-            it->spread.remove(key.counterpart);
-        else
-            m_entries.erase(it);
+    const Keys keys = keysOf(account, address);
+    m_entries.remove(keys.pair);
+    for (const auto& spread : {std::make_pair(keys.account, address), std::make_pair(keys.address, account)}) {
+        const auto it = m_entries.find(spread.first);
+        if (it != m_entries.end())
+            it->spread.remove(spread.second);
     }
 }
 

@@ -9,16 +9,20 @@
 // from an address, each further attempt of that address for that account
 // waits a delay that doubles with every failure; other accounts log in from
 // the address as before. An address whose log-ins failed for many accounts
-// (a spray) is slowed for every account, and so is an account whose log-ins
-// failed from many addresses. Attempts queue behind each other, so parallel
-// guesses gain nothing; one that would wait too long is refused.
+// (a spray) is slowed for every account. An account whose log-ins failed
+// from many addresses loses the free failures: every address that fails for
+// it is slowed from its first failure on, while an address that has not
+// failed for it is not, so many addresses cannot lock its owner out.
+// Attempts queue behind each other, so parallel guesses gain nothing; one
+// that would wait too long is refused.
 class CloudLoginThrottle
 {
 public:
     // Failures of an account from one address that cost nothing.
     static constexpr int kFreeFailures = 3;
-    // Accounts that may fail from one address, and addresses one account
-    // may fail from, before every attempt of that address or account waits.
+    // Accounts that may fail from one address before every attempt of that
+    // address waits, and addresses one account may fail from before its
+    // failures cost from the first.
     static constexpr int kFreeSpread = 10;
     static constexpr qint64 kFirstDelayMs = 500;
     static constexpr qint64 kLongestDelayMs = 8000;
@@ -60,23 +64,31 @@ private:
         // The earliest time the next attempt is checked.
         qint64 nextMs = 0;
     };
-    // One key of an attempt and what it counts.
-    struct Key
+    // The keys of an attempt: the pair of account and address, the address
+    // (the accounts that failed from it) and the account (the addresses it
+    // failed from).
+    struct Keys
     {
-        QString name;
-        // The other side for a spread key (the account of an address, the
-        // address of an account); empty for the pair's own key.
-        QString counterpart;
-        bool spread = false;
+        QString pair;
+        QString address;
+        QString account;
     };
 
-    static QList<Key> keysOf(const QString& account, const QString& address);
-    // The entry's delay now, 0 once its failures are forgotten.
-    static qint64 delayOf(const Entry& entry, bool spread, qint64 time);
+    static Keys keysOf(const QString& account, const QString& address);
     static int liveSpread(const Entry& entry, qint64 time);
+    // The entry's delay now, 0 once its failures are forgotten: of a pair
+    // with that many free failures, or of an address's spray.
+    static qint64 pairDelay(const Entry& entry, int free, qint64 time);
+    static qint64 sprayDelay(const Entry& entry, qint64 time);
+    // The free failures of the account's pairs now.
+    int freeFailures(const Keys& keys, qint64 time) const;
     qint64 now() const;
-    qint64 waitLocked(const QList<Key>& keys, qint64 now) const;
+    // The wait of an attempt and the delays it would queue behind it.
+    qint64 waitLocked(const Keys& keys, qint64 time, qint64* pairDelayMs, qint64* sprayDelayMs) const;
     void forgetOld(qint64 now);
+    // The entry of a key for a new failure: made when missing, emptied
+    // when its failures are forgotten; null when the table is full.
+    Entry* failingEntry(const QString& key, qint64 time);
 
     std::function<qint64()> m_clockMs;
     std::mutex m_mutex;

@@ -63,6 +63,16 @@ struct CloudOutcome
 // A request code's handler and whether it needs a live session.
 struct CloudHandler
 {
+    CloudHandler() = default;
+    CloudHandler(bool needsSession, std::function<CloudOutcome(const CloudRequest&)> run)
+        : needsSession(needsSession)
+        , run(std::move(run))
+    {
+    }
+
     bool needsSession = true;
     std::function<CloudOutcome(const CloudRequest&)> run;
+    // The payload's elements of a second form the handler takes beside the
+    // request table's, in order; none when the table's form is the only one.
+    QStringList otherFields;
 };

@@ -3,6 +3,7 @@
 #include "cloudaccounthandlers.h"
 #include "cloudfilehandlers.h"
 #include "cloudsocialhandlers.h"
+#include "cloudprojectdocuments.h"
 #include "cloudprojecthandlers.h"
 #include "cloudblackhole.h"
 #include "cloudenvelope.h"
@@ -198,9 +199,10 @@ public:
     explicit Private(const CloudServiceConfig& config)
         : m_config(config)
         , m_store(config.storeOptions())
-        , m_accounts(m_store, config.storageNames, [this](qint64 ms) { return pause(int(ms)); })
+        , m_documents(m_store, qMin(config.maxDocumentBytes, config.maxBodyBytes))
+        , m_accounts(m_store, config.storageNames, config.keepMessages, [this](qint64 ms) { return pause(int(ms)); })
         , m_files(
-              m_store,
+              m_store, m_documents,
               [this](qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
                      qint64 sessionId) { return grantStorage(userId, ownerId, path, upload, size, sessionId); },
               kMaxStorageBytes, config.maxBodyBytes)
@@ -210,7 +212,7 @@ public:
         m_files.install(m_handlers);
         m_social.install(m_handlers);
         CloudProjectHandlers::install(m_store, m_handlers);
-        CloudSyncHandlers::install(m_store, m_handlers);
+        CloudSyncHandlers::install(m_store, m_documents, m_handlers);
     }
 
     QString grantStorage(qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
@@ -258,6 +260,7 @@ public:
     CloudRequestTable m_table;
     CloudFaults m_faults;
     CloudRequestLog m_log;
+    CloudProjectDocuments m_documents;
     CloudAccountHandlers m_accounts;
     CloudFileHandlers m_files;
     CloudSocialHandlers m_social;
@@ -556,7 +559,7 @@ QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QB
         reply.setSession(request.sessionId);
         reply.setError(QString::fromLatin1(CloudErrors::kUnknownRequest));
         entry->outcome = QStringLiteral("error: %1").arg(QString::fromLatin1(CloudErrors::kUnknownRequest));
-    } else if (names != listed->fields) {
+    } else if (names != listed->fields && (handler->otherFields.isEmpty() || names != handler->otherFields)) {
         reply.setSession(request.sessionId);
         reply.setError(QString::fromLatin1(CloudErrors::kMalformed));
         entry->outcome = QStringLiteral("error: payload does not match the template");

@@ -42,6 +42,13 @@ struct CloudServiceConfig
     qint64 sessionIdleSeconds = 1800;
     // Largest request body of the service.
     qint64 maxBodyBytes = 64 * 1024 * 1024;
+    // Largest project document a write merges (below the body cap): each
+    // merge holds two documents of at most this size in memory.
+    qint64 maxDocumentBytes = 16 * 1024 * 1024;
+    // Whether a message waits until its receiver's client acknowledges it,
+    // which the log-in's answer announces; off, the service speaks the poll
+    // only as the request table has it and hands each message out once.
+    bool keepMessages = true;
     qint64 storageLimit = 10000000000;
     qint64 upstreamLimit = 20000000000;
     qint64 downstreamLimit = 20000000000;

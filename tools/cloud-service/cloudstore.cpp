@@ -747,14 +747,27 @@ bool CloudStore::removeBelow(const QString& folder)
 std::unique_lock<std::recursive_mutex> CloudStore::lockDocument(qint64 projectId)
 {
     std::recursive_mutex* documentMutex = nullptr;
+    DocumentTurnWatch watch;
     {
         std::lock_guard<std::mutex> lock(m_documentLocksMutex);
         std::unique_ptr<std::recursive_mutex>& entry = m_documentLocks[projectId];
         if (!entry)
             entry = std::make_unique<std::recursive_mutex>();
         documentMutex = entry.get();
+        watch = m_documentTurnWatch;
     }
-    return std::unique_lock<std::recursive_mutex>(*documentMutex);
+    if (watch)
+        watch(projectId, false);
+    std::unique_lock<std::recursive_mutex> turn(*documentMutex);
+    if (watch)
+        watch(projectId, true);
+    return turn;
+}
+
+void CloudStore::setDocumentTurnWatch(DocumentTurnWatch watch)
+{
+    std::lock_guard<std::mutex> lock(m_documentLocksMutex);
+    m_documentTurnWatch = std::move(watch);
 }
 
 qint64 CloudStore::queueMessage(const CloudMessage& message)

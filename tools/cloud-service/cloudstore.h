@@ -172,6 +172,11 @@ public:
     // Held while a change of the project's document reads, merges and
     // writes it, so changes of one document take turns.
     std::unique_lock<std::recursive_mutex> lockDocument(qint64 projectId);
+    // Called on the changing thread as it asks for a project's turn (false)
+    // and once it has it (true); tests hold a turn there to make changes
+    // meet. Set before requests come.
+    using DocumentTurnWatch = std::function<void(qint64 projectId, bool taken)>;
+    void setDocumentTurnWatch(DocumentTurnWatch watch);
     // Paths of the stored files below a folder (the folder itself a path
     // prefix of whole components).
     QStringList pathsBelow(const QString& folder);
@@ -236,4 +241,5 @@ private:
     sqlite3* m_db = nullptr;
     std::mutex m_documentLocksMutex;
     std::unordered_map<qint64, std::unique_ptr<std::recursive_mutex>> m_documentLocks;
+    DocumentTurnWatch m_documentTurnWatch;
 };

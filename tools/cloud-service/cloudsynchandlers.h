@@ -4,13 +4,14 @@
 
 #include <QHash>
 
+class CloudProjectDocuments;
 class CloudStore;
 
 // Handlers of the project synchronisation: the project document put by a
-// multipart post and answered with the stored version, and the notice of a
-// media upload. Installed after the file handlers, whose put they use.
+// multipart post, merged, and answered with the stored version, and the
+// notice of a media upload.
 class CloudSyncHandlers
 {
 public:
-    static void install(CloudStore& store, QHash<int, CloudHandler>& handlers);
+    static void install(CloudStore& store, CloudProjectDocuments& documents, QHash<int, CloudHandler>& handlers);
 };

@@ -6,6 +6,7 @@
 #include "support/friendsworld.h"
 #include "support/testwait.h"
 
+#include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
@@ -152,6 +153,22 @@ TEST_F(ProjectTabTest, MembersAreNotOfferedAndASelectionEnablesTheInvitation)
     m_page->friendsList()->updateList();
     EXPECT_TRUE(offered().contains(kBob));
     EXPECT_FALSE(m_page->inviteProjectButton()->isEnabled());
+}
+
+// The friends offered follow the open project's members: one added is
+// offered no more, one removed is offered again.
+TEST_F(ProjectTabTest, MembersAddedAndRemovedFollowAtOnce)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("Tab Members Song"));
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(offered().contains(kBob));
+    const quint64 bob = quint64(m_session->userId(kBob));
+    ZuMediaProjectBuddy* member = m_client->buddyById(bob);
+    ASSERT_NE(member, nullptr);
+    ASSERT_TRUE(m_client->addProjectMember(project, member, QString()));
+    EXPECT_FALSE(offered().contains(kBob));
+    ASSERT_TRUE(m_client->removeProjectMember(quint64(project->projectId()), bob, QString()));
+    EXPECT_TRUE(offered().contains(kBob));
 }
 
 TEST_F(ProjectTabTest, ALoadedFriendsProjectIsDisabledByItsChange)
