@@ -223,7 +223,7 @@ ZuMediaFile* ZuMediaClip::mediaFileObject()
         closeMediaFile(file);
         if (!usable) {
             if (auto* midi = qobject_cast<ZuMidiFile*>(file))
-                ZuMidiFileLoader::logFailure(path, midi->readError());
+                ZuMidiFileLoader::reportFailure(path, midi->readError());
             // The media pool follows the object's destruction.
             delete file;
             return nullptr;

@@ -6,6 +6,7 @@
 
 #include "audio/files/zumediafile.h"
 #include "audio/files/zumediapool.h"
+#include "framework/zuapplication.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -519,6 +520,41 @@ TEST_F(MediaClipTest, LargeMidiFilesAreReadOffTheGuiThread)
     // Lengthened to its last event in one change, not one per event.
     EXPECT_DOUBLE_EQ(first->duration(), (kNotes - 1) / 960.0);
     EXPECT_EQ(lengthened.count(), 1);
+}
+
+TEST_F(MediaClipTest, ARefusedMidiFileSaysWhyOnTheStatusLine)
+{
+    // Read at once and read aside: no header, and notes cut off mid-event.
+    QList<double> seconds;
+    for (int i = 0; i < 100000; ++i)
+        seconds.append(i / 960.0);
+    const QByteArray large = midiFileBytes(seconds, 110.0);
+    ASSERT_GT(large.size(), ZuMidiFileLoader::kReadAtOnceBytes);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"header.mid", "MThd"},
+        {"cut.mid", midiFileBytes({0.5, 1.0}, 2.0).chopped(2)},
+        {"large cut.mid", large.chopped(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromUtf8(c.name));
+        ASSERT_TRUE(writeBytes(file, c.bytes));
+        ZuMidiFileReader reader;
+        ASSERT_FALSE(reader.read(file));
+        const QString expected = QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name), reader.errorString());
+        auto* application = new ZuApplication;
+        ClipPtr clip = makeClip(ZuMediaFile::kMidi);
+        clip->setMediaFile(file);
+        EXPECT_EQ(clip->mediaFileObject(), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return application->statusText() == expected; }))
+            << application->statusText().toStdString();
+        EXPECT_TRUE(clip->midiEvents().isEmpty());
+        application->release();
+    }
 }
 
 TEST_F(MediaClipTest, MediaFileListsFollowChildClipsAndExistence)
