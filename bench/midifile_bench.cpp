@@ -57,25 +57,10 @@ constexpr qint64 kShapeSizes[] = {ZuMidiFileLoader::kReadAtOnceBytes - 1024, 4 *
                                   32 * ZuMidiFileLoader::kReadAtOnceBytes};
 constexpr int kKiB = 1024;
 
-using orvanta::test::SmfShape;
-
-const struct
-{
-    const char* name;
-    SmfShape shape;
-} kShapes[] = {
-    {"empty tracks after tempo changes at tick 0", SmfShape::EmptyTracksAfterTempos},
-    {"tracks ending late after tempo changes", SmfShape::LateTracksAfterTempos},
-    {"tracks that each change the tempo", SmfShape::TracksEachWithTempo},
-    {"tempo changes between notes", SmfShape::TempoChanges},
-    {"meta events", SmfShape::MetaEvents},
-    {"system-exclusive events", SmfShape::SysExEvents},
-    {"format 2 tracks that each change the tempo", SmfShape::Format2Tracks},
-};
-
 std::map<int, QString> g_files;
 QString g_hostileFile;
 
+using orvanta::test::SmfShape;
 using orvanta::test::smfHeader;
 using orvanta::test::smfTrackBytes;
 using orvanta::test::smfVarLen;
@@ -262,15 +247,14 @@ void printClipLoad()
     printTarget("longest stretch / whole load", ratios(hold, whole), kClipHoldTarget, false);
 }
 
-// Seconds of one read of the bytes; what it counted goes to cost.
-double readSeconds(const QByteArray& bytes, ZuMidiFileReader::Stats* cost)
+// Seconds of one read of the bytes; what it counted goes to cost, why it
+// refused the file (empty when it read) to refusal.
+double readSeconds(const QByteArray& bytes, ZuMidiFileReader::Stats* cost, QString* refusal)
 {
     ZuMidiFileReader reader;
-    bool read = false;
-    const double seconds = secondsOf([&] { read = reader.readData(bytes); });
-    if (!read)
-        std::fprintf(stderr, "a shaped file did not read: %s\n", qPrintable(reader.errorString()));
+    const double seconds = secondsOf([&] { reader.readData(bytes); });
     *cost = reader.stats();
+    *refusal = reader.errorString();
     return seconds;
 }
 
@@ -281,18 +265,21 @@ void printShapes()
                 kBenchRounds);
     for (const qint64 size : kShapeSizes) {
         const QByteArray song = orvanta::test::smfShaped(SmfShape::Song, int(size));
-        for (const auto& shape : kShapes) {
+        for (const orvanta::test::NamedSmfShape& shape : orvanta::test::kHostileSmfShapes) {
             const QByteArray bytes = orvanta::test::smfShaped(shape.shape, int(size));
             ZuMidiFileReader::Stats cost;
             ZuMidiFileReader::Stats songCost;
+            QString refusal;
+            QString songRefusal;
             RoundFigures ours;
             RoundFigures reference;
-            pairedRounds([&] { return readSeconds(bytes, &cost); }, [&] { return readSeconds(song, &songCost); }, ours,
-                         reference);
+            pairedRounds([&] { return readSeconds(bytes, &cost, &refusal); },
+                         [&] { return readSeconds(song, &songCost, &songRefusal); }, ours, reference);
             const double steps = double(cost.steps()) / double(std::max<qint64>(songCost.steps(), 1));
             const double peak = double(cost.peakBytes) / double(std::max<qint64>(songCost.peakBytes, 1));
-            std::printf("%s, %lld KiB (song: %lld steps, %.1f ms)\n", shape.name, static_cast<long long>(size / kKiB),
-                        static_cast<long long>(songCost.steps()), reference.median() * 1e3);
+            std::printf("%s, %lld KiB (song: %lld steps, %.1f ms)%s%s\n", shape.name,
+                        static_cast<long long>(size / kKiB), static_cast<long long>(songCost.steps()),
+                        reference.median() * 1e3, refusal.isEmpty() ? "" : ", refused: ", qPrintable(refusal));
             std::printf("  %-34s %10.3f  target <= %.2f: %s\n", "steps", steps, kShapeTarget,
                         steps <= kShapeTarget ? "met" : "missed");
             std::printf("  %-34s %10.3f  target <= %.2f: %s\n", "peak memory", peak, kShapeTarget,

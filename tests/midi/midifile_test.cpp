@@ -281,19 +281,6 @@ TEST(MidiFileReaderTest, HostileShapesCostWhatASongOfTheirSizeCosts)
     // hostile file holds a note, so each reads.
     constexpr qint64 kFactor = 2;
     const int sizes[] = {int(ZuMidiFileLoader::kReadAtOnceBytes) - 1024, 4 * int(ZuMidiFileLoader::kReadAtOnceBytes)};
-    const struct
-    {
-        const char* name;
-        SmfShape shape;
-    } cases[] = {
-        {"empty tracks after tempo changes at tick 0", SmfShape::EmptyTracksAfterTempos},
-        {"tracks ending late after many tempo changes", SmfShape::LateTracksAfterTempos},
-        {"tracks that each change the tempo", SmfShape::TracksEachWithTempo},
-        {"tempo changes between notes", SmfShape::TempoChanges},
-        {"meta events", SmfShape::MetaEvents},
-        {"system-exclusive events", SmfShape::SysExEvents},
-        {"format 2 tracks that each change the tempo", SmfShape::Format2Tracks},
-    };
     for (const int size : sizes) {
         ZuMidiFileReader song;
         const QByteArray songBytes = smfShaped(SmfShape::Song, size);
@@ -301,7 +288,7 @@ TEST(MidiFileReaderTest, HostileShapesCostWhatASongOfTheirSizeCosts)
         const ZuMidiFileReader::Stats songCost = song.stats();
         ASSERT_GT(songCost.steps(), 0);
         ASSERT_GT(songCost.peakBytes, 0);
-        for (const auto& c : cases) {
+        for (const NamedSmfShape& c : kHostileSmfShapes) {
             SCOPED_TRACE(QStringLiteral("%1, %2 bytes").arg(QLatin1String(c.name)).arg(size).toStdString());
             const QByteArray bytes = smfShaped(c.shape, size);
             ASSERT_LE(bytes.size(), songBytes.size() + 64);

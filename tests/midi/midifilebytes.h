@@ -82,6 +82,22 @@ enum class SmfShape
     Format2Tracks,
 };
 
+// The hostile shapes, each with a name for reports.
+struct NamedSmfShape
+{
+    const char* name;
+    SmfShape shape;
+};
+inline constexpr NamedSmfShape kHostileSmfShapes[] = {
+    {"empty tracks after tempo changes at tick 0", SmfShape::EmptyTracksAfterTempos},
+    {"tracks ending late after many tempo changes", SmfShape::LateTracksAfterTempos},
+    {"tracks that each change the tempo", SmfShape::TracksEachWithTempo},
+    {"tempo changes between notes", SmfShape::TempoChanges},
+    {"meta events", SmfShape::MetaEvents},
+    {"system-exclusive events", SmfShape::SysExEvents},
+    {"format 2 tracks that each change the tempo", SmfShape::Format2Tracks},
+};
+
 // A file of that shape, about that many bytes long.
 inline QByteArray smfShaped(SmfShape shape, int bytes)
 {
