@@ -25,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace orvanta::test;
 
@@ -454,6 +455,49 @@ TEST_F(MediaClipTest, MidiClipTakesTheFileEventsAndEndsAtTheLastOne)
     EXPECT_EQ(clip->midiEvents().size(), 2);
     clip->clearMidiEvents();
     EXPECT_TRUE(clip->midiEvents().isEmpty());
+}
+
+TEST_F(MediaClipTest, AMidiClipEndsNoEarlierThanItsLatestEventWhereverItStarts)
+{
+    // Event times count from the media's start: on the timeline an event
+    // lies at the clip's time, less its offset, plus its own time.
+    const struct
+    {
+        const char* name;
+        double time, duration, offset;
+        std::vector<double> events;
+        double end;
+    } cases[] = {
+        {"at 0, lengthened", 0.0, 2.0, 0.0, {0.5, 5.0}, 5.0},
+        {"later, lengthened to the event", 10.0, 2.0, 0.0, {0.5, 5.0}, 15.0},
+        {"later, the event past the clip's own end", 3.0, 1.0, 0.0, {1.5}, 4.5},
+        {"later, the events inside", 10.0, 8.0, 0.0, {1.0, 5.0}, 18.0},
+        {"later, the event at the end", 10.0, 5.0, 0.0, {5.0}, 15.0},
+        {"media skipped at the head", 10.0, 2.0, 1.0, {0.5, 5.0}, 14.0},
+        {"media skipped, the events inside", 10.0, 4.0, 1.0, {5.0}, 14.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ZuMidiEvent*> events;
+        for (double time : c.events)
+            events.append(new ZuMidiEvent(0x90, 60, 100, time, 0));
+        ClipPtr one = makeClip(ZuMediaFile::kMidi);
+        ClipPtr all = makeClip(ZuMediaFile::kMidi);
+        for (ZuMediaClip* clip : {one.get(), all.get()}) {
+            clip->setTimes(c.time, c.duration, c.offset);
+            ASSERT_EQ(clip->offset(), c.offset);
+        }
+        for (const ZuMidiEvent* event : events)
+            one->addMidiEvent(*event);
+        all->appendMidiEvents(events);
+        qDeleteAll(events);
+        for (ZuMediaClip* clip : {one.get(), all.get()}) {
+            EXPECT_EQ(clip->time(), c.time);
+            EXPECT_EQ(clip->offset(), c.offset);
+            EXPECT_DOUBLE_EQ(clip->endTime(), c.end);
+            EXPECT_EQ(clip->midiEvents().size(), int(c.events.size()));
+        }
+    }
 }
 
 // A reader that notes where and how often it reads.
