@@ -369,6 +369,24 @@ TEST_F(AudioExportTest, filesThatCannotBePreparedGiveFalseAndSayWhy)
     }
 }
 
+TEST_F(AudioExportTest, aFailureWithoutASystemReasonStillSaysWhy)
+{
+    // A source wider than any file takes: no file is made, and the system
+    // has no reason to give.
+    CursorSource wide;
+    wide.setBusType(kBusType24, 24);
+    ASSERT_GT(wide.output()->channelCount(), ZuAudioFile::kMaxChannels);
+    const QString file = path(QStringLiteral("wide.wav"));
+    RecordingApplication application;
+    EXPECT_FALSE(system->exportAudio(mixer, transport, &application, &wide, file, floatTarget(), 0.0, 1.0));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    ASSERT_EQ(application.reports.size(), 1u);
+    EXPECT_EQ(application.reports.back().second.toStdString(),
+              "Export Audio failed: cannot write wide.wav: the file cannot be started.");
+    expectTransportRewound();
+}
+
 // An export that is refused, fails or is cancelled leaves a file that was at
 // the target path as it was, byte for byte, and nothing beside it: the
 // target format is checked before anything is opened, and the export is
