@@ -280,6 +280,8 @@ TEST(MidiFileReaderTest, HostileShapesCostWhatASongOfTheirSizeCosts)
     // shape costs more than twice a song of notes of its size. Each
     // hostile file holds a note, so each reads.
     constexpr qint64 kFactor = 2;
+    // What the allocator may keep beyond a read's own blocks.
+    constexpr qint64 kAllocatorSlackKiB = 1024;
     const int sizes[] = {int(ZuMidiFileLoader::kReadAtOnceBytes) - 1024, 4 * int(ZuMidiFileLoader::kReadAtOnceBytes)};
     for (const int size : sizes) {
         ZuMidiFileReader song;
@@ -288,6 +290,10 @@ TEST(MidiFileReaderTest, HostileShapesCostWhatASongOfTheirSizeCosts)
         const ZuMidiFileReader::Stats songCost = song.stats();
         ASSERT_GT(songCost.steps(), 0);
         ASSERT_GT(songCost.peakBytes, 0);
+        // The memory a process of its own took for the read, as measured.
+        const ChildRead songChild = readInChild(songBytes);
+        ASSERT_TRUE(songChild.read);
+        ASSERT_GT(songChild.peakGrowthKiB, 0);
         for (const NamedSmfShape& c : kHostileSmfShapes) {
             SCOPED_TRACE(QStringLiteral("%1, %2 bytes").arg(QLatin1String(c.name)).arg(size).toStdString());
             const QByteArray bytes = smfShaped(c.shape, size);
@@ -300,6 +306,11 @@ TEST(MidiFileReaderTest, HostileShapesCostWhatASongOfTheirSizeCosts)
                 << cost.tracks << " tracks, " << cost.events << " events, " << cost.tempoSteps << " tempo steps, "
                 << cost.sortSteps << " sort steps";
             EXPECT_LE(cost.peakBytes, kFactor * songCost.peakBytes);
+            const ChildRead child = readInChild(bytes);
+            EXPECT_TRUE(child.read);
+            ASSERT_GE(child.peakGrowthKiB, 0) << "the probe did not report";
+            EXPECT_LE(child.peakGrowthKiB, kFactor * songChild.peakGrowthKiB + kAllocatorSlackKiB)
+                << "the song took " << songChild.peakGrowthKiB << " KiB";
         }
     }
 
