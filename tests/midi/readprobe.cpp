@@ -2,7 +2,8 @@
 //   read <file>: reads the file whole into memory, then through the reader,
 //     and prints "read=<0|1> events=<n> counted=<0|1> growth=<KiB>": the
 //     result, the events, whether the file was refused for its event count,
-//     and how far the resident memory peaked above where it was before.
+//     and how far the resident memory peaked above where it was before
+//     (the peak started again there where the system allows).
 //   exit-during-read <file>: starts a read of the file through the loader
 //     that lasts until it is abandoned (or a minute passes), then ends its
 //     application; prints "abandoned" or "not abandoned" as the read ends,
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -39,13 +41,36 @@ qint64 peakResidentKiB()
     return usage.ru_maxrss;
 }
 
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 without it.
+qint64 statusKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = field + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).simplified().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts the resident peak again from the current size, so that what
+// start-up touched (a sanitizer's own tables, say) does not hide the read.
+bool restartPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush();
+}
+
 int readFile(const char* path)
 {
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::ReadOnly))
         return kFailed;
     const QByteArray bytes = file.readAll();
-    const qint64 before = peakResidentKiB();
+    const bool restarted = restartPeak() && statusKiB("VmHWM") >= 0;
+    const qint64 before = restarted ? statusKiB("VmRSS") : peakResidentKiB();
     bool read = false;
     int events = 0;
     bool counted = false;
@@ -56,7 +81,7 @@ int readFile(const char* path)
         counted = reader.errorString().contains(QString::number(ZuMidiFileReader::kMaxEvents));
     }
     std::printf("read=%d events=%d counted=%d growth=%lld\n", read ? 1 : 0, events, counted ? 1 : 0,
-                static_cast<long long>(peakResidentKiB() - before));
+                static_cast<long long>(std::max<qint64>((restarted ? statusKiB("VmHWM") : peakResidentKiB()) - before, 0)));
     return 0;
 }
 
