@@ -53,8 +53,10 @@ constexpr double kScalingTarget = 12.0;
 // A hostile shape costs at most this much of a song of its size: steps,
 // memory and time alike.
 constexpr double kShapeTarget = 2.0;
+// The largest is about the largest song of notes that still reads: beside a
+// refused song the ratios would say nothing.
 constexpr qint64 kShapeSizes[] = {ZuMidiFileLoader::kReadAtOnceBytes - 1024, 4 * ZuMidiFileLoader::kReadAtOnceBytes,
-                                  32 * ZuMidiFileLoader::kReadAtOnceBytes};
+                                  16 * ZuMidiFileLoader::kReadAtOnceBytes};
 constexpr int kKiB = 1024;
 
 std::map<int, QString> g_files;
@@ -277,9 +279,10 @@ void printShapes()
                          [&] { return readSeconds(song, &songCost, &songRefusal); }, ours, reference);
             const double steps = double(cost.steps()) / double(std::max<qint64>(songCost.steps(), 1));
             const double peak = double(cost.peakBytes) / double(std::max<qint64>(songCost.peakBytes, 1));
-            std::printf("%s, %lld KiB (song: %lld steps, %.1f ms)%s%s\n", shape.name,
+            std::printf("%s, %lld KiB (song: %lld steps, %.1f ms%s)%s%s\n", shape.name,
                         static_cast<long long>(size / kKiB), static_cast<long long>(songCost.steps()),
-                        reference.median() * 1e3, refusal.isEmpty() ? "" : ", refused: ", qPrintable(refusal));
+                        reference.median() * 1e3, songRefusal.isEmpty() ? "" : ", refused, no measure",
+                        refusal.isEmpty() ? "" : ", refused: ", qPrintable(refusal));
             std::printf("  %-34s %10.3f  target <= %.2f: %s\n", "steps", steps, kShapeTarget,
                         steps <= kShapeTarget ? "met" : "missed");
             std::printf("  %-34s %10.3f  target <= %.2f: %s\n", "peak memory", peak, kShapeTarget,
