@@ -11,7 +11,9 @@
 // targets, with the growth between them (ten times the clips: about 11x in
 // n log n, 100x when quadratic), and playClipAt on both lists. The first
 // rebuild of a fresh track, as opening a project runs it, is timed apart:
-// a new track of new clips every round.
+// a new track of new clips every round. Closing that track (all its clips
+// removed and released, as closing a project does) is timed beside its
+// first rebuild: it takes no longer.
 #include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
 #include "media/zumediatrack.h"
@@ -147,6 +149,8 @@ constexpr int kSmallRoundClips = 10000;
 constexpr int kLargeRoundClips = 100000;
 constexpr double kTargetSmallMs = 30.0;
 constexpr double kTargetLargeMs = 500.0;
+// Closing a track takes no longer than its first rebuild.
+constexpr double kTargetCloseRatio = 1.0;
 constexpr int kLookups = 200000;
 
 // Milliseconds of one rebuild of the track.
@@ -155,12 +159,13 @@ double rebuildMs(ZuMediaTrack* track)
     return secondsOf([track] { track->rebuildPlayList(); }) * kMilliseconds;
 }
 
-// Milliseconds of the first rebuild of a fresh track.
-double firstRebuildMs(int clips)
+// Milliseconds of the first rebuild of a fresh track; the milliseconds of
+// closing it go to close.
+double firstRebuildMs(int clips, RoundFigures& close)
 {
     ZuMediaTrack* track = makeFreshTrack(clips);
     const double ms = rebuildMs(track);
-    release(track);
+    close.values.push_back(secondsOf([track] { release(track); }) * kMilliseconds);
     return ms;
 }
 
@@ -187,12 +192,19 @@ void printRounds()
                  [&] { return lookupNs(large, kLargeRoundClips * kClipSpacing); }, smallLookup, largeLookup);
     RoundFigures smallFirst;
     RoundFigures largeFirst;
-    pairedRounds([] { return firstRebuildMs(kSmallRoundClips); }, [] { return firstRebuildMs(kLargeRoundClips); },
-                 smallFirst, largeFirst);
+    RoundFigures smallClose;
+    RoundFigures largeClose;
+    pairedRounds([&] { return firstRebuildMs(kSmallRoundClips, smallClose); },
+                 [&] { return firstRebuildMs(kLargeRoundClips, largeClose); }, smallFirst, largeFirst);
     std::printf("\nPlay-list rebuilds, %d rounds alternating (min / median / max)\n", kBenchRounds);
     printTarget("first rebuild ms, 10,000 clips", smallFirst, kTargetSmallMs, false);
     printTarget("first rebuild ms, 100,000 clips", largeFirst, kTargetLargeMs, false);
     printFigures("growth, 10x the clips", ratios(largeFirst, smallFirst), "x (n log n: ~11)");
+    printFigures("close ms, 10,000 clips", smallClose, "ms");
+    printFigures("close ms, 100,000 clips", largeClose, "ms");
+    printFigures("growth, 10x the clips", ratios(largeClose, smallClose), "x (linear: ~10)");
+    printTarget("close / first rebuild, 10,000", ratios(smallClose, smallFirst), kTargetCloseRatio, false);
+    printTarget("close / first rebuild, 100,000", ratios(largeClose, largeFirst), kTargetCloseRatio, false);
     printTarget("rebuild ms, 10,000 clips", smallRebuild, kTargetSmallMs, false);
     printTarget("rebuild ms, 100,000 clips", largeRebuild, kTargetLargeMs, false);
     printFigures("growth, 10x the clips", ratios(largeRebuild, smallRebuild), "x (n log n: ~11)");

@@ -6,11 +6,17 @@
 // the scan of the whole file. Then a clip that loads the 500,000-event file:
 // the longest stretch its load holds the GUI thread (the clip's call, then
 // each turn of the event loop until the events arrived) beside the whole
-// read and copy on the GUI thread, in paired rounds.
+// read and copy on the GUI thread, in paired rounds. Last, files whose cost
+// lies in their shape (many tracks, many tempo changes, many meta events)
+// at sizes around the size a clip reads at once and above: each read from
+// memory beside a song of notes of the same size, in paired rounds, with
+// the work the reader counted and the memory it held beside the time.
 #include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
 #include "midi/zumidievent.h"
+#include "midi/midifilebytes.h"
 #include "midi/zumidifile.h"
+#include "midi/zumidifileloader.h"
 #include "midi/zumidifilereader.h"
 
 #include "benchrounds.h"
@@ -44,60 +50,53 @@ constexpr int kTempoChanges = 64;
 constexpr double kScanTarget = 50.0;
 constexpr double kScalingTarget = 12.0;
 
+// A hostile shape costs at most this much of a song of its size: steps,
+// memory and time alike.
+constexpr double kShapeTarget = 2.0;
+// The largest is about the largest song of notes that still reads: beside a
+// refused song the ratios would say nothing.
+constexpr qint64 kShapeSizes[] = {ZuMidiFileLoader::kReadAtOnceBytes - 1024, 4 * ZuMidiFileLoader::kReadAtOnceBytes,
+                                  16 * ZuMidiFileLoader::kReadAtOnceBytes};
+constexpr int kKiB = 1024;
+
 std::map<int, QString> g_files;
 QString g_hostileFile;
 
-void appendVarLen(QByteArray& bytes, quint32 value)
-{
-    QByteArray groups;
-    do {
-        groups.prepend(char(value & 0x7F));
-        value >>= 7;
-    } while (value);
-    for (int i = 0; i < groups.size() - 1; ++i)
-        groups[i] = char(groups[i] | 0x80);
-    bytes += groups;
-}
-
-QByteArray chunk(const char* id, const QByteArray& body)
-{
-    QByteArray bytes(id, 4);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += char((body.size() >> shift) & 0xFF);
-    return bytes + body;
-}
+using orvanta::test::SmfShape;
+using orvanta::test::smfHeader;
+using orvanta::test::smfTrackBytes;
+using orvanta::test::smfVarLen;
 
 // Tempo changes spread over the song; each note track plays its share of
 // the events as on/off pairs, with running status within a pair.
 QByteArray makeFile(int events)
 {
-    QByteArray bytes = chunk("MThd", QByteArray::fromHex("0001") + char(0) + char(kNoteTracks + 1)
-                                         + QByteArray::fromHex("01e0"));
+    QByteArray bytes = smfHeader(1, kNoteTracks + 1);
     const int perTrack = events / kNoteTracks / 2;
     QByteArray tempo;
     const quint32 songTicks = quint32(perTrack) * 120;
     for (int i = 0; i < kTempoChanges; ++i) {
-        appendVarLen(tempo, i ? songTicks / kTempoChanges : 0);
+        tempo += smfVarLen(i ? songTicks / kTempoChanges : 0);
         const quint32 micros = 400000 + quint32(i % 8) * 25000;
         tempo += QByteArray::fromHex("ff5103") + char(micros >> 16) + char(micros >> 8) + char(micros);
     }
     tempo += QByteArray::fromHex("00ff2f00");
-    bytes += chunk("MTrk", tempo);
+    bytes += smfTrackBytes(tempo);
     for (int track = 0; track < kNoteTracks; ++track) {
         QByteArray notes;
         const char status = char(0x90 | track);
         for (int i = 0; i < perTrack; ++i) {
             const char key = char(36 + (i * 7 + track) % 60);
-            appendVarLen(notes, quint32(track % 3) * 10 + 60);
+            notes += smfVarLen(quint32(track % 3) * 10 + 60);
             notes += status;
             notes += key;
             notes += char(100);
-            appendVarLen(notes, 60);
+            notes += smfVarLen(60);
             notes += key;
             notes += char(0);
         }
         notes += QByteArray::fromHex("00ff2f00");
-        bytes += chunk("MTrk", notes);
+        bytes += smfTrackBytes(notes);
     }
     return bytes;
 }
@@ -106,16 +105,7 @@ QByteArray makeFile(int events)
 // cap: about 22 million of them.
 QByteArray hostileFile()
 {
-    const int notes = int((ZuMidiFileReader::kMaxFileSize - 64) / 3);
-    QByteArray body = QByteArray::fromHex("00903c64");
-    body.reserve(notes * 3 + 8);
-    for (int i = 1; i < notes; ++i) {
-        body += char(0);
-        body += char(0x3c + i % 12);
-        body += char(0x64);
-    }
-    body += QByteArray::fromHex("00ff2f00");
-    return chunk("MThd", QByteArray::fromHex("0000000101e0")) + chunk("MTrk", body);
+    return orvanta::test::smfRunningNotes(int((ZuMidiFileReader::kMaxFileSize - 64) / 3));
 }
 
 void BM_MidiFileRead(benchmark::State& state)
@@ -259,6 +249,49 @@ void printClipLoad()
     printTarget("longest stretch / whole load", ratios(hold, whole), kClipHoldTarget, false);
 }
 
+// Seconds of one read of the bytes; what it counted goes to cost, why it
+// refused the file (empty when it read) to refusal.
+double readSeconds(const QByteArray& bytes, ZuMidiFileReader::Stats* cost, QString* refusal)
+{
+    ZuMidiFileReader reader;
+    const double seconds = secondsOf([&] { reader.readData(bytes); });
+    *cost = reader.stats();
+    *refusal = reader.errorString();
+    return seconds;
+}
+
+void printShapes()
+{
+    std::printf("\nHostile shapes read beside a song of notes of the same size, each figure as a ratio to the\n"
+                "song's: the reader's counted steps and peak memory, and the time (min / median / max of %d rounds)\n",
+                kBenchRounds);
+    for (const qint64 size : kShapeSizes) {
+        const QByteArray song = orvanta::test::smfShaped(SmfShape::Song, int(size));
+        for (const orvanta::test::NamedSmfShape& shape : orvanta::test::kHostileSmfShapes) {
+            const QByteArray bytes = orvanta::test::smfShaped(shape.shape, int(size));
+            ZuMidiFileReader::Stats cost;
+            ZuMidiFileReader::Stats songCost;
+            QString refusal;
+            QString songRefusal;
+            RoundFigures ours;
+            RoundFigures reference;
+            pairedRounds([&] { return readSeconds(bytes, &cost, &refusal); },
+                         [&] { return readSeconds(song, &songCost, &songRefusal); }, ours, reference);
+            const double steps = double(cost.steps()) / double(std::max<qint64>(songCost.steps(), 1));
+            const double peak = double(cost.peakBytes) / double(std::max<qint64>(songCost.peakBytes, 1));
+            std::printf("%s, %lld KiB (song: %lld steps, %.1f ms%s)%s%s\n", shape.name,
+                        static_cast<long long>(size / kKiB), static_cast<long long>(songCost.steps()),
+                        reference.median() * 1e3, songRefusal.isEmpty() ? "" : ", refused, no measure",
+                        refusal.isEmpty() ? "" : ", refused: ", qPrintable(refusal));
+            std::printf("  %-34s %10.3f  target <= %.2f: %s\n", "steps", steps, kShapeTarget,
+                        steps <= kShapeTarget ? "met" : "missed");
+            std::printf("  %-34s %10.3f  target <= %.2f: %s\n", "peak memory", peak, kShapeTarget,
+                        peak <= kShapeTarget ? "met" : "missed");
+            printTarget("time", ratios(ours, reference), kShapeTarget, false);
+        }
+    }
+}
+
 // One table row per clock: wall time, and CPU time, which a busy machine
 // disturbs less.
 void printSummary(const CollectingReporter& r)
@@ -332,6 +365,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter);
     printClipLoad();
+    printShapes();
     benchmark::Shutdown();
     return 0;
 }

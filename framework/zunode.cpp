@@ -3,6 +3,10 @@
 #include "framework/zunodedocument.h"
 #include "framework/zunodedocumentwriter.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 
 void appendOnce(QStringList& list, const QString& text)
@@ -154,6 +158,36 @@ void ZuNode::removeChild(ZuNode* node)
     node->setOwnerNode(nullptr);
     if (unlistChild(node) && m_ownsChildren)
         node->release();
+}
+
+void ZuNode::removeChildNodes(const QList<ZuNode*>& nodes)
+{
+    QList<ZuNode*> leaving;
+    // Those still to be found in the list.
+    QSet<ZuNode*> unfound;
+    for (ZuNode* node : nodes) {
+        if (node && !unfound.contains(node) && listsChild(node)) {
+            leaving.append(node);
+            unfound.insert(node);
+        }
+    }
+    for (ZuNode* node : qAsConst(leaving)) {
+        childAboutToBeRemoved(node);
+        node->removeChildren();
+        node->setOwnerNode(nullptr);
+    }
+    m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                    [&unfound](ZuNode* child) { return unfound.remove(child); }),
+                     m_children.end());
+    // What a hook took out already is neither unlisted nor released again.
+    for (ZuNode* node : qAsConst(leaving)) {
+        if (unfound.contains(node))
+            continue;
+        if (--node->m_listings == 0 || node->m_listedIn == this)
+            node->m_listedIn = nullptr;
+        if (m_ownsChildren)
+            node->release();
+    }
 }
 
 bool ZuNode::removeChildIfPresent(ZuNode* node)

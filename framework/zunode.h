@@ -65,6 +65,9 @@ public:
     virtual void insertChild(ZuNode* node, ZuNode* before);
     // Empties the child's subtree, unlinks and releases it; only for a direct child.
     virtual void removeChild(ZuNode* node);
+    // removeChild for each of the nodes that is a direct child, in one pass
+    // over the child list: the hook runs for each, then all leave together.
+    void removeChildNodes(const QList<ZuNode*>& nodes);
     // Removes the node at whatever depth of the subtree it hangs.
     virtual bool removeChildIfPresent(ZuNode* node);
     // Unlinks and releases a direct child, leaving its own children in place.

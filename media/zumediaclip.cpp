@@ -223,7 +223,7 @@ ZuMediaFile* ZuMediaClip::mediaFileObject()
         closeMediaFile(file);
         if (!usable) {
             if (auto* midi = qobject_cast<ZuMidiFile*>(file))
-                ZuMidiFileLoader::logFailure(path, midi->readError());
+                ZuMidiFileLoader::reportFailure(path, midi->readError());
             // The media pool follows the object's destruction.
             delete file;
             return nullptr;
@@ -722,14 +722,20 @@ void ZuMediaClip::validate()
     }
 }
 
+double ZuMediaClip::timelineTime(const ZuMidiEvent& event) const
+{
+    return m_time - m_offset + event.time();
+}
+
 void ZuMediaClip::addMidiEvent(const ZuMidiEvent& event)
 {
     {
         QMutexLocker locker(&m_mutex);
         m_midiEvents.append(new ZuMidiEvent(event));
     }
-    if (event.time() > endTime())
-        setEndTime(event.time());
+    const double at = timelineTime(event);
+    if (at > endTime())
+        setEndTime(at);
 }
 
 void ZuMediaClip::appendMidiEvents(const QList<ZuMidiEvent*>& events)
@@ -739,7 +745,7 @@ void ZuMediaClip::appendMidiEvents(const QList<ZuMidiEvent*>& events)
     double latest = endTime();
     for (const ZuMidiEvent* event : events) {
         copies.append(new ZuMidiEvent(*event));
-        latest = std::max(latest, event->time());
+        latest = std::max(latest, timelineTime(*event));
     }
     {
         QMutexLocker locker(&m_mutex);

@@ -132,6 +132,8 @@ public:
     // Clamps time, duration and offset to the clip's media.
     void validate();
     // Appends a copy under the mutex and lengthens the clip to the event.
+    // Event times count from the media's start, so an event lies at the
+    // clip's time less its offset plus its own time.
     void addMidiEvent(const ZuMidiEvent& event);
     // Copies of the events in one go: the clip then ends no earlier than
     // the latest, with one change.
@@ -161,6 +163,8 @@ private:
     QString projectFolder() const;
     ZuMediaProject* ownProject() const;
     void emitMoved();
+    // Where the event lies on the timeline.
+    double timelineTime(const ZuMidiEvent& event) const;
     // Takes the file as the clip's media; late when it came from a worker.
     void attachMediaFile(ZuMediaFile* file, bool late);
     // Joins the clips waiting for a MIDI file a worker reads, starting the

@@ -23,6 +23,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -42,6 +43,9 @@ constexpr int kDefaultGreen = 161;
 constexpr int kDefaultBlue = 179;
 constexpr int kMaxColorComponent = 255;
 constexpr double kLowestZ = -1e8;
+// How soon a track looks again at the files no clip plays while a player
+// still reads a piece of one.
+constexpr int kRetiredFilesCheckMs = 100;
 const QColor kRecordingColor(QStringLiteral("#c06060"));
 
 ZuMediaTrack::ViewFactories& viewFactories()
@@ -216,9 +220,12 @@ ZuMediaTrack::~ZuMediaTrack()
     for (ZuPlayPiece* piece : qAsConst(pieces))
         releasePiece(piece);
     // The channel has left the mixer: no player reads a piece any more.
-    for (ZuMediaFile* file : qAsConst(m_playFiles))
-        file->release();
+    for (const auto* files : {&m_playFiles, &m_retiredFiles}) {
+        for (const ZuPlayPiece::FileHoldPtr& hold : *files)
+            hold->file->release();
+    }
     m_playFiles.clear();
+    m_retiredFiles.clear();
 }
 
 int ZuMediaTrack::mediaTrackType() const
@@ -468,18 +475,44 @@ void ZuMediaTrack::bringToFront(ZuMediaClip* clip)
     emit trackChanged(this);
 }
 
+bool ZuMediaTrack::removeClipList(const QList<ZuMediaClip*>& clips)
+{
+    QList<ZuNode*> own;
+    own.reserve(clips.size());
+    for (ZuMediaClip* clip : clips) {
+        if (clip && clip->ownerNode() == this)
+            own.append(clip);
+    }
+    if (own.isEmpty())
+        return false;
+    removeChildNodes(own);
+    rebuildPlayList();
+    setProjectModified();
+    emit trackChanged(this);
+    return true;
+}
+
 bool ZuMediaTrack::removeClips(bool warn)
 {
     bool removed = false;
     bool refused = false;
+    // Each track's clips go at once: one rebuild per track, not per clip.
+    QList<ZuMediaTrack*> tracks;
+    QHash<ZuMediaTrack*, QList<ZuMediaClip*>> clipsOf;
     for (ZuMediaClip* clip : allSelectedClips()) {
         auto* track = qobject_cast<ZuMediaTrack*>(ZuMediaClip::mediaTrack(clip));
         if (track && track->canEdit(QString())) {
-            track->removeClip(clip);
-            removed = true;
+            QList<ZuMediaClip*>& list = clipsOf[track];
+            if (list.isEmpty())
+                tracks.append(track);
+            list.append(clip);
         } else {
             refused = true;
         }
+    }
+    for (ZuMediaTrack* track : qAsConst(tracks)) {
+        if (track->removeClipList(clipsOf.value(track)))
+            removed = true;
     }
     if (removed) {
         rebuildPlayList();
@@ -494,18 +527,12 @@ bool ZuMediaTrack::removeClips(bool warn)
 
 void ZuMediaTrack::removeClipsOfType(int mediaType)
 {
-    bool removed = false;
+    QList<ZuMediaClip*> leaving;
     for (ZuMediaClip* clip : clips()) {
-        if (mediaType == 0 || clip->mediaType() == mediaType) {
-            removeChild(clip);
-            removed = true;
-        }
+        if (mediaType == 0 || clip->mediaType() == mediaType)
+            leaving.append(clip);
     }
-    if (removed) {
-        rebuildPlayList();
-        setProjectModified();
-        emit trackChanged(this);
-    }
+    removeClipList(leaving);
 }
 
 bool ZuMediaTrack::containsClip(ZuMediaClip* clip) const
@@ -706,13 +733,25 @@ void ZuMediaTrack::childAboutToBeRemoved(ZuNode* node)
     // Removing a track empties it first, so this runs for its channel too.
     if (auto* channel = qobject_cast<ZuAudioTrackChannel*>(node))
         channel->detach();
-    // A clip that leaves is no layer any more, rebuilt or not.
+    // A clip that leaves is no layer any more, rebuilt or not: noted here,
+    // dropped when the layers are read next, so removing many clips stays
+    // one pass over the layers.
     if (auto* clip = qobject_cast<ZuMediaClip*>(node)) {
-        m_layers.erase(std::remove_if(m_layers.begin(), m_layers.end(),
-                                      [clip](const Layer& layer) { return layer.clip == clip; }),
-                       m_layers.end());
+        if (!m_layers.empty())
+            m_departedLayers.insert(clip);
     }
     ZuNode::childAboutToBeRemoved(node);
+}
+
+const std::vector<ZuMediaTrack::Layer>& ZuMediaTrack::layers() const
+{
+    if (!m_departedLayers.isEmpty()) {
+        m_layers.erase(std::remove_if(m_layers.begin(), m_layers.end(),
+                                      [this](const Layer& layer) { return m_departedLayers.contains(layer.clip); }),
+                       m_layers.end());
+        m_departedLayers.clear();
+    }
+    return m_layers;
 }
 
 void ZuMediaTrack::clipParametersChanged(ZuMediaClip*)
@@ -749,7 +788,7 @@ QList<ZuPlayPiece*> ZuMediaTrack::playList()
 QList<ZuMediaClip*> ZuMediaTrack::layerList() const
 {
     QList<ZuMediaClip*> clips;
-    clips.reserve(int(m_layers.size()));
+    clips.reserve(int(layers().size()));
     for (const Layer& layer : m_layers)
         clips.append(layer.clip);
     return clips;
@@ -784,17 +823,21 @@ void ZuMediaTrack::rebuildPlayList()
     // The layers are the clips' values, taken once; no copy of a clip is
     // made, and a piece is a plain record (no node, no signals).
     m_layers.clear();
+    m_departedLayers.clear();
+    // The files the last rebuild held that no clip plays now retire.
+    QHash<ZuMediaFile*, ZuPlayPiece::FileHoldPtr> before;
+    before.swap(m_playFiles);
     std::vector<Layer> taken;
     const QList<ZuMediaClip*> clips = this->clips();
     taken.reserve(size_t(clips.size()));
     for (ZuMediaClip* clip : clips) {
-        ZuMediaFile* file = nullptr;
+        ZuPlayPiece::FileHoldPtr file;
         {
             // A rebuild neither re-reads MIDI files nor lets the clip signal
             // back into the track; the pieces carry the events already held.
             const QSignalBlocker blocker(clip);
             if (clip->mediaType() == ZuMediaFile::kAudio)
-                file = playFile(clip);
+                file = playFile(clip, before);
             if (clip->mediaType() != ZuMediaFile::kMidi)
                 clip->refreshMedia();
         }
@@ -842,6 +885,9 @@ void ZuMediaTrack::rebuildPlayList()
     }
     for (ZuPlayPiece* piece : qAsConst(pieces))
         releasePiece(piece);
+    for (auto file = before.begin(); file != before.end(); ++file)
+        m_retiredFiles.insert(file.key(), file.value());
+    releaseRetiredFiles();
 
     m_rebuilding = false;
     emit trackListChanged(this);
@@ -849,16 +895,47 @@ void ZuMediaTrack::rebuildPlayList()
     emit changed();
 }
 
-ZuMediaFile* ZuMediaTrack::playFile(ZuMediaClip* clip)
+ZuPlayPiece::FileHoldPtr ZuMediaTrack::playFile(ZuMediaClip* clip,
+                                               QHash<ZuMediaFile*, ZuPlayPiece::FileHoldPtr>& before)
 {
     // Opened here, on the thread that owns the media pool: the players only
     // read the clip's own object, which the track holds while pieces may.
     ZuMediaFile* file = clip->mediaFileObject();
-    if (file && !m_playFiles.contains(file)) {
+    if (!file)
+        return {};
+    const auto held = m_playFiles.constFind(file);
+    if (held != m_playFiles.cend())
+        return held.value();
+    ZuPlayPiece::FileHoldPtr hold = before.take(file);
+    if (!hold)
+        hold = m_retiredFiles.take(file);
+    if (!hold) {
         file->retain();
-        m_playFiles.append(file);
+        hold = std::make_shared<ZuPlayPiece::FileHold>(file);
     }
-    return file;
+    m_playFiles.insert(file, hold);
+    return hold;
+}
+
+void ZuMediaTrack::releaseRetiredFiles()
+{
+    for (auto file = m_retiredFiles.begin(); file != m_retiredFiles.end();) {
+        // Acquire: the reads of the pieces that are gone are done.
+        if (file.value()->pieces.load(std::memory_order_acquire) == 0) {
+            file.value()->file->release();
+            file = m_retiredFiles.erase(file);
+        } else {
+            ++file;
+        }
+    }
+    // A player still holds a piece of one of them for a block or two.
+    if (!m_retiredFiles.isEmpty() && !m_retiredCheckPending) {
+        m_retiredCheckPending = true;
+        QTimer::singleShot(kRetiredFilesCheckMs, this, [this] {
+            m_retiredCheckPending = false;
+            releaseRetiredFiles();
+        });
+    }
 }
 
 QList<ZuMediaTrack::PlaySpan> ZuMediaTrack::playSpans(const std::vector<Layer>& layers)
@@ -944,8 +1021,9 @@ int ZuMediaTrack::layerIndexAt(double seconds, int* index) const
 {
     int counter = -1;
     int result = -1;
-    for (int i = 0; i < int(m_layers.size()); ++i) {
-        const Layer& layer = m_layers[size_t(i)];
+    const std::vector<Layer>& all = layers();
+    for (int i = 0; i < int(all.size()); ++i) {
+        const Layer& layer = all[size_t(i)];
         if (layer.time > seconds)
             break;
         ++counter;

@@ -4,11 +4,14 @@
 #include "framework/zunode.h"
 #include "media/zumediaid.h"
 #include "media/zumediaprojectformat.h"
+#include "media/zuplaypiece.h"
 #include "midi/izumiditrack.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -26,7 +29,6 @@ class ZuMediaFile;
 class ZuMediaProject;
 class ZuMediaTrackView;
 class ZuMidiTrackChannel;
-class ZuPlayPiece;
 class ZuTimelineView;
 
 // One track of a media project: its clips, its sub-tracks and, for playing
@@ -105,9 +107,12 @@ public:
     virtual void addClip(ZuMediaClip* clip);
     virtual ZuMediaClip* createClip(int mediaType);
     virtual void removeClip(ZuMediaClip* clip);
+    // Removes those of the clips that are its own, all at once: one
+    // rebuild, one change. Whether any went.
+    bool removeClipList(const QList<ZuMediaClip*>& clips);
     virtual void bringToFront(ZuMediaClip* clip);
-    // Removes the selected clips of tracks the current user may edit;
-    // whether any went.
+    // Removes the selected clips of tracks the current user may edit, the
+    // clips of each track at once; whether any went.
     virtual bool removeClips(bool warn);
     // Every clip when mediaType is 0.
     virtual void removeClipsOfType(int mediaType);
@@ -247,7 +252,7 @@ private:
     {
         ZuMediaClip* clip;
         // What its pieces read; held by the track (playFile).
-        ZuMediaFile* file;
+        ZuPlayPiece::FileHoldPtr file;
         double time;
         double duration;
         double offset;
@@ -265,9 +270,15 @@ private:
     // Places a layer as the rule for one clip at a time does.
     void insertLayer(const Layer& layer);
     int layerIndexAt(double seconds, int* index) const;
+    // The layers without those of clips that left since the rebuild.
+    const std::vector<Layer>& layers() const;
     // The clip's file object for its pieces, opened on this (the GUI)
-    // thread and held by the track until it goes.
-    ZuMediaFile* playFile(ZuMediaClip* clip);
+    // thread and held by the track while it plays a clip of it; taken over
+    // from the files of the rebuild before when it held it then.
+    ZuPlayPiece::FileHoldPtr playFile(ZuMediaClip* clip, QHash<ZuMediaFile*, ZuPlayPiece::FileHoldPtr>& before);
+    // Lets go of the files no clip plays whose pieces are all gone; looks
+    // again later while a player still holds one.
+    void releaseRetiredFiles();
     // At every instant the layer on top (the higher z; among equal z the
     // later one of the list) plays: the spans in time order, one per stretch
     // of one layer, none overlapping.
@@ -279,10 +290,17 @@ private:
     // Guards the play list. A standard mutex, so the thread sanitizer sees it.
     mutable std::mutex m_mutex;
     QColor m_color;
-    std::vector<Layer> m_layers;
+    // Clips that left since the rebuild are dropped from the layers when
+    // they are next read, all in one pass.
+    mutable std::vector<Layer> m_layers;
+    mutable QSet<const ZuMediaClip*> m_departedLayers;
     QList<ZuPlayPiece*> m_playList;
-    // The file objects pieces have read, one reference each.
-    QList<ZuMediaFile*> m_playFiles;
+    // The file objects pieces read, one reference each: those of the clips
+    // the last rebuild took, and those of clips gone, until no piece reads
+    // them.
+    QHash<ZuMediaFile*, ZuPlayPiece::FileHoldPtr> m_playFiles;
+    QHash<ZuMediaFile*, ZuPlayPiece::FileHoldPtr> m_retiredFiles;
+    bool m_retiredCheckPending = false;
     ZuMediaId m_mediaIds;
     int m_type = 0;
     double m_length = 0.0;

@@ -3,9 +3,10 @@
 #include "media/zumediaclip.h"
 #include "midi/zumidievent.h"
 
-ZuPlayPiece::ZuPlayPiece(ZuMediaClip& clip, ZuMediaFile* file, double time, double duration, double offset,
+ZuPlayPiece::ZuPlayPiece(ZuMediaClip& clip, FileHoldPtr file, double time, double duration, double offset,
                          std::shared_ptr<const std::vector<ZuMidiEvent>> midiEvents)
-    : m_file(file)
+    : m_hold(std::move(file))
+    , m_file(m_hold ? m_hold->file : nullptr)
     , m_time(time)
     , m_duration(duration)
     , m_offset(offset)
@@ -15,6 +16,17 @@ ZuPlayPiece::ZuPlayPiece(ZuMediaClip& clip, ZuMediaFile* file, double time, doub
     , m_mediaIds(clip.mediaIds())
     , m_midiEvents(std::move(midiEvents))
 {
+    // Made on the GUI thread before any player sees the piece.
+    if (m_hold)
+        m_hold->pieces.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Any thread: the track that looks at the count next sees the reads of
+// this piece done.
+ZuPlayPiece::~ZuPlayPiece()
+{
+    if (m_hold)
+        m_hold->pieces.fetch_sub(1, std::memory_order_release);
 }
 
 // Any thread.

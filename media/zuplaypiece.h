@@ -18,9 +18,21 @@ class ZuMidiEvent;
 class ZuPlayPiece : public IZuPlayPiece
 {
 public:
+    // A file a track keeps open for its pieces, with the count of pieces
+    // that read it: the track lets the file go once it plays no clip of it
+    // and no such piece is left, wherever the last one went.
+    struct FileHold
+    {
+        explicit FileHold(ZuMediaFile* heldFile) : file(heldFile) {}
+        ZuMediaFile* const file;
+        std::atomic<int> pieces{0};
+    };
+    using FileHoldPtr = std::shared_ptr<FileHold>;
+
     // The clip's values with the piece's own place. The MIDI events are
-    // shared by the pieces of one clip; the file is borrowed.
-    ZuPlayPiece(ZuMediaClip& clip, ZuMediaFile* file, double time, double duration, double offset,
+    // shared by the pieces of one clip; the file is borrowed through the
+    // hold (none for a clip without one).
+    ZuPlayPiece(ZuMediaClip& clip, FileHoldPtr file, double time, double duration, double offset,
                 std::shared_ptr<const std::vector<ZuMidiEvent>> midiEvents);
 
     ZuPlayPiece(const ZuPlayPiece&) = delete;
@@ -45,9 +57,10 @@ public:
     const std::vector<ZuMidiEvent>& midiEvents() const;
 
 private:
-    ~ZuPlayPiece() override = default;
+    ~ZuPlayPiece() override;
 
     std::atomic<int> m_references{1};
+    FileHoldPtr m_hold;
     ZuMediaFile* m_file;
     double m_time;
     double m_duration;

@@ -1,5 +1,6 @@
 #include "midi/zumidifileloader.h"
 
+#include "framework/zuapplication.h"
 #include "midi/zumidifile.h"
 #include "midi/zumidifilereader.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -25,11 +27,38 @@ std::unique_ptr<ZuMidiFileReader> newReader()
     return factory ? factory() : std::make_unique<ZuMidiFileReader>();
 }
 
+// The flag the reads of the running application object look at; set when
+// it goes, before it waits for the pool's workers. Application thread.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+CancelFlag& currentCancelFlag()
+{
+    static CancelFlag flag;
+    return flag;
+}
+
+void abandonReads()
+{
+    if (CancelFlag flag = std::move(currentCancelFlag()))
+        flag->store(true);
+}
+
+// Each application object gets a flag of its own: the routine runs as it
+// goes, first among the things it waits for.
+CancelFlag cancelFlagForReads()
+{
+    CancelFlag& flag = currentCancelFlag();
+    if (!flag) {
+        flag = std::make_shared<std::atomic<bool>>(false);
+        qAddPostRoutine(abandonReads);
+    }
+    return flag;
+}
+
 // The file object over a finished read, made on the thread that gets it.
 ZuMidiFile* fileOf(const QString& path, ZuMidiFileReader& reader, bool read)
 {
     if (!read) {
-        ZuMidiFileLoader::logFailure(path, reader.errorString());
+        ZuMidiFileLoader::reportFailure(path, reader.errorString());
         return nullptr;
     }
     auto* file = new ZuMidiFile(path);
@@ -83,9 +112,15 @@ void ZuMidiFileLoader::load(const QString& path, const Done& done)
         return;
     }
     // The application object outlives the pool's workers (its destructor
-    // waits for them), so the result always has somewhere to go.
-    QThreadPool::globalInstance()->start([application, reader, path, done] {
+    // waits for them), so the result always has somewhere to go; an
+    // abandoned read has none to go to.
+    const CancelFlag cancel = cancelFlagForReads();
+    reader->setCancelFlag(cancel.get());
+    QThreadPool::globalInstance()->start([application, reader, path, done, cancel] {
         const bool read = reader->read(path);
+        reader->setCancelFlag(nullptr);
+        if (cancel->load())
+            return;
         {
             std::lock_guard<std::mutex> lock(finishedMutex());
             finishedReads().push_back({reader, path, done, read});
@@ -100,9 +135,11 @@ bool ZuMidiFileLoader::readsAside(const QString& path)
     return QFileInfo(path).size() > kReadAtOnceBytes;
 }
 
-void ZuMidiFileLoader::logFailure(const QString& path, const QString& reason)
+void ZuMidiFileLoader::reportFailure(const QString& path, const QString& reason)
 {
     qWarning("MIDI file %s not read: %s", qUtf8Printable(path), qUtf8Printable(reason));
+    if (ZuApplication* application = ZuApplication::current())
+        application->setStatusText(QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), reason));
 }
 
 void ZuMidiFileLoader::setReaderFactory(const ReaderFactory& factory)

@@ -18,17 +18,20 @@ public:
     static constexpr qint64 kReadAtOnceBytes = 256 * 1024;
 
     // Gets the loaded file (the one reference, now the callee's) or null
-    // when the file did not read (the reason is logged).
+    // when the file did not read (the reason is reported).
     using Done = std::function<void(ZuMidiFile* file)>;
     using ReaderFactory = std::function<std::unique_ptr<ZuMidiFileReader>()>;
 
     // Reads the file on a worker thread and calls done on the application
-    // object's thread; without an application object it reads at once.
+    // object's thread; without an application object it reads at once. A
+    // read still running when the application object goes is abandoned,
+    // so it never holds up the program's end, and done is not called.
     static void load(const QString& path, const Done& done);
     // Whether a file is large enough to be read on a worker.
     static bool readsAside(const QString& path);
-    // Logs why a file did not read.
-    static void logFailure(const QString& path, const QString& reason);
+    // Says why a file did not read: in the log, and as "<file>: <reason>"
+    // on the application object's status line. GUI thread.
+    static void reportFailure(const QString& path, const QString& reason);
     // Makes the readers of later loads, on the thread that calls load (tests
     // see through it which thread reads); an empty function restores the
     // plain reader.

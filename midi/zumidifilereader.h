@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 class ZuMidiEvent;
 
 // Parses a whole Standard MIDI File (formats 0 to 2, ticks-per-quarter
@@ -16,11 +18,31 @@ class ZuMidiFileReader
 public:
     // Larger files are refused without reading them.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-    // More channel events than any song holds. A file with more is refused
-    // while its tracks are scanned, before a single event is made, so a read
-    // holds at most this many events (about 80 bytes each) and a scan of
-    // 16 bytes each.
+    // More events than any song holds. Events of every kind and the track
+    // chunks count against it: a file with more is refused while its tracks
+    // are scanned, before a single event is made, so a read holds at most
+    // this many events (about 80 bytes each) and records of its scan.
     static constexpr int kMaxEvents = 2000000;
+
+    // What the last read cost. Every step is counted, so the work of a read
+    // is proportional to the file's size whatever its shape.
+    struct Stats
+    {
+        qint64 tracks = 0;
+        // Events of every kind stepped over, channel events among them.
+        qint64 events = 0;
+        qint64 channelEvents = 0;
+        qint64 tempoChanges = 0;
+        // Tempo-map entries passed and times looked up.
+        qint64 tempoSteps = 0;
+        // Elements counted and moved while putting the events in time order.
+        qint64 sortSteps = 0;
+        // The most the read held at once: its scan records and the events
+        // it made (the file's own bytes not counted).
+        qint64 peakBytes = 0;
+
+        qint64 steps() const { return tracks + events + tempoSteps + sortSteps; }
+    };
 
     ZuMidiFileReader() = default;
     virtual ~ZuMidiFileReader();
@@ -37,6 +59,11 @@ public:
     // Why the last read found no events, for a log line; empty after one
     // that did.
     QString errorString() const { return m_error; }
+    const Stats& stats() const { return m_stats; }
+    // Reads stop as soon as they see the flag set (false, no events); null
+    // for none. The flag outlives the reads that look at it.
+    void setCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
+    bool isCancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     // The events, owned by the reader, ordered by time; events of equal time
     // keep the order in which they came.
@@ -71,4 +98,6 @@ private:
     QList<ZuMidiEvent*> m_events;
     bool m_headerValid = false;
     QString m_error;
+    Stats m_stats;
+    const std::atomic<bool>* m_cancel = nullptr;
 };

@@ -14,6 +14,10 @@ const QString kPath = QStringLiteral("path");
 const QString kGroupDir = QStringLiteral("groupDir");
 const QString kInfo = QStringLiteral("Info");
 const QString kValues = QStringLiteral("Values");
+const QString kCreated = QStringLiteral("created");
+// The same time as seconds since 1970 UTC: the local text of "created"
+// names two instants in the hour repeated when daylight saving ends.
+const QString kCreatedUtc = QStringLiteral("createdUtc");
 const QString kSubPlugin = QStringLiteral("SubPlugin");
 
 // Category words written for codes 1 to 3; the misspelling is the format's.
@@ -135,9 +139,14 @@ bool ZuMox3PluginList::isUpToDate(const QString& path)
     const QDomElement values = element.firstChildElement(kValues);
     if (!values.isNull()) {
         const QFileInfo file(path);
-        const QString created = values.attribute(QStringLiteral("created"));
-        if (!created.isEmpty() && file.exists()) {
-            // The text keeps whole seconds; the file's time is cut to them.
+        const QString created = values.attribute(kCreated);
+        bool hasUtc = false;
+        const qint64 utc = values.attribute(kCreatedUtc).toLongLong(&hasUtc);
+        // Both keep whole seconds; the file's time is cut to them. Older
+        // catalogues have the local text only.
+        if (hasUtc && file.exists()) {
+            current = utc == file.lastModified().toSecsSinceEpoch();
+        } else if (!created.isEmpty() && file.exists()) {
             const QDateTime stored = QDateTime::fromString(created, Qt::TextDate);
             current = stored.isValid() && stored.toSecsSinceEpoch() == file.lastModified().toSecsSinceEpoch();
         }
@@ -197,7 +206,9 @@ void ZuMox3PluginList::writeElement(const QString& tag, QDomElement& parent, ZuP
     setTextAttribute(values, QStringLiteral("name"), description->pluginName());
     setTextAttribute(values, QStringLiteral("vendorpluginname"), description->vendorPluginName());
     values.setAttribute(QStringLiteral("size"), description->fileSize());
-    values.setAttribute(QStringLiteral("created"), file.lastModified().toString(Qt::TextDate));
+    const QDateTime modified = file.lastModified();
+    values.setAttribute(kCreated, modified.toString(Qt::TextDate));
+    values.setAttribute(kCreatedUtc, QString::number(modified.toSecsSinceEpoch()));
 
     QDomElement properties = doc->createElement(QStringLiteral("Properties"));
     properties.setAttribute(QStringLiteral("uniqueID"), description->uniqueId());

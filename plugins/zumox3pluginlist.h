@@ -22,12 +22,15 @@ public:
     // True for a path without an entry that carries "Info".
     bool isDamaged(const QString& path) override;
     // Whether the entry still describes the file: stored modification time
-    // (to the second) and size. Only a path without an entry (or an empty
-    // document) falls back to the version test.
+    // (to the second: "createdUtc" when the entry has it, else the local
+    // text of "created") and size. Only a path without an entry (or an
+    // empty document) falls back to the version test.
     bool isUpToDate(const QString& path) override;
     void remove(const QString& path) override;
     void removeGroup(const QString& folder) override;
-    // Nothing for a module file that no longer exists.
+    // Nothing for a module file that no longer exists. "Values" carries the
+    // modification time twice: as "created", local text, and as
+    // "createdUtc", seconds since 1970 UTC.
     void writeElement(const QString& tag, QDomElement& parent, ZuPluginDescription* description) override;
     // 1.0.0 without an entry or a readable version.
     ZuPluginVersion versionOf(const QString& path) override;

@@ -21,17 +21,30 @@ constexpr int kIndentation = 1;
 const QString kSuffix = QStringLiteral(".xml");
 const QString kSetAsideSuffix = QStringLiteral(".bad");
 
-// Whether the document reader takes the attribute name back: the stream
-// reader lets through attribute names it refuses, and one of them saved
-// would make the whole catalogue unreadable.
-bool readsBack(const QString& name, QHash<QString, bool>* checked)
+// Whether the document reader takes a name back, as an element's or as an
+// attribute's: the stream reader lets through names it refuses (U+00B7
+// inside one, for example), and one of them saved would make the whole
+// catalogue unreadable.
+enum class NameUse
+{
+    Element,
+    Attribute
+};
+
+bool readsBack(NameUse use, const QString& name, QHash<QString, bool>* checked)
 {
     const auto found = checked->constFind(name);
     if (found != checked->cend())
         return found.value();
     QDomDocument probe;
-    const bool taken = probe.setContent(QStringLiteral("<a ") + name + QStringLiteral("=\"\"/>"))
-                       && probe.documentElement().hasAttribute(name);
+    bool taken = false;
+    if (use == NameUse::Element) {
+        taken = probe.setContent(QLatin1Char('<') + name + QStringLiteral("/>"))
+                && probe.documentElement().tagName() == name;
+    } else {
+        taken = probe.setContent(QStringLiteral("<a ") + name + QStringLiteral("=\"\"/>"))
+                && probe.documentElement().hasAttribute(name);
+    }
     checked->insert(name, taken);
     return taken;
 }
@@ -102,7 +115,8 @@ bool ZuPluginListBase::salvage(const QByteArray& text)
     startDocument();
     QDomElement top = m_document->firstChildElement(m_name);
     QList<QDomElement> open;
-    QHash<QString, bool> checked;
+    QHash<QString, bool> elementNames;
+    QHash<QString, bool> attributeNames;
     bool rooted = false;
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -116,10 +130,16 @@ bool ZuPluginListBase::salvage(const QByteArray& text)
             }
             if (open.size() >= kMaxCatalogueDepth || open.isEmpty())
                 break;
-            QDomElement element = m_document->createElement(reader.name().toString());
+            // Dropped with everything inside it.
+            const QString tag = reader.name().toString();
+            if (!readsBack(NameUse::Element, tag, &elementNames)) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            QDomElement element = m_document->createElement(tag);
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 const QString name = attribute.qualifiedName().toString();
-                if (readsBack(name, &checked))
+                if (readsBack(NameUse::Attribute, name, &attributeNames))
                     element.setAttribute(name, attribute.value().toString());
             }
             open.last().appendChild(element);

@@ -43,9 +43,9 @@ private:
     // Fills the document from the file.
     Reading load(const QString& path);
     // Fills the document with the root and each of its elements that is
-    // complete before the first fault of the text, less the attributes
-    // whose names the reader refuses; false without a root of the list's
-    // name.
+    // complete before the first fault of the text, less the elements and
+    // attributes whose names the document reader refuses; false without a
+    // root of the list's name.
     bool salvage(const QByteArray& text);
     // Moves an unreadable file out of the way.
     void setAside(const QString& path);

@@ -355,10 +355,21 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
                                                             application);
     converter->setSampleRate(target.sampleRate);
     converter->start();
+    const QString targetName = QFileInfo(path).fileName();
+    // Why writing failed: the system's reason, else what did not happen.
+    const auto cannotWrite = [&targetName](const QString& reason, const char* otherwise) {
+        return exportText("cannot write %1: %2").arg(targetName, reason.isEmpty() ? exportText(otherwise) : reason);
+    };
+    const auto reportFailure = [application](const QString& failure) {
+        if (application)
+            application->progress(0.0, exportText("Export Audio failed: %1.").arg(failure));
+    };
     if (!converter->prepare()) {
+        const QString failure = cannotWrite(converter->errorString(), QT_TR_NOOP("the file cannot be started"));
         // A file that start made is not left behind.
         converter.reset();
         QFile::remove(aside);
+        reportFailure(failure);
         return false;
     }
 
@@ -366,11 +377,10 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
     bool writeFailed = false;
     // Why it failed, for the last progress report.
     QString failure;
-    const QString targetName = QFileInfo(path).fileName();
-    const auto cannotWrite = [&] {
+    const auto writeFailure = [&](const char* otherwise) {
         writeFailed = true;
         if (failure.isEmpty())
-            failure = exportText("cannot write %1: %2").arg(targetName, converter->errorString());
+            failure = cannotWrite(converter->errorString(), otherwise);
     };
     {
         // The driver's own blocks must not render the graph meanwhile: the
@@ -401,7 +411,7 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
                 break;
             // A target that takes less than the block (a full disk) ends it.
             if (!converter->write(buffer->channels(), frames)) {
-                cannotWrite();
+                writeFailure(QT_TR_NOOP("the file takes no more samples"));
                 break;
             }
             current += frames;
@@ -425,7 +435,7 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
     }
     converter->releaseResampler();
     if (!converter->close())
-        cannotWrite();
+        writeFailure(QT_TR_NOOP("the file cannot be completed"));
     converter.reset();
 
     if (!writeFailed && !cancelled && !replaceWith(aside, path)) {
@@ -435,8 +445,7 @@ bool ZuAudioSys::exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuAppl
     }
     if (writeFailed) {
         QFile::remove(aside);
-        if (application)
-            application->progress(0.0, exportText("Export Audio failed: %1.").arg(failure));
+        reportFailure(failure);
         return false;
     }
     if (cancelled) {

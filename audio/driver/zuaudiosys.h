@@ -83,8 +83,9 @@ public:
     // export succeeded, so a file that was there stays otherwise. True when
     // the export ran, also when it was cancelled (nothing is then left);
     // false for an empty range, a target format the readers would refuse
-    // (checked before anything is opened), a file that cannot be prepared,
-    // and a write error.
+    // (checked before anything is opened, and not reported), a file that
+    // cannot be prepared, and a write error; the last two end with a
+    // progress report that names the file and why it failed.
     bool exportAudio(ZuAudioMixer* mixer, ZuTransport* transport, ZuApplication* application,
                      ZuAudioProcess* process, const QString& path, const ZuAudioFormat& target, double from,
                      double to);

@@ -1,5 +1,6 @@
 #include "plugins/host/zumox3plugloader.h"
 
+#include "platform/zumodulefile.h"
 #include "plugins/host/iplugfactory.h"
 #include "plugins/host/moxmoduleentry.h"
 
@@ -38,6 +39,12 @@ bool ZuMox3PlugLoader::load()
 {
     if (m_factory || m_handle)
         return true;
+    // A module cut short would bring the program down while it is mapped.
+    QString reason;
+    if (!ZuModuleFile::isWhole(m_path, &reason)) {
+        qWarning("The plug-in module %s is not loaded: %s", qUtf8Printable(m_path), qUtf8Printable(reason));
+        return false;
+    }
     m_handle = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)
         return false;

@@ -260,6 +260,25 @@ TEST_F(NodeTree, RemoveChildIfPresentFindsAnyDepth)
     EXPECT_EQ(takeDestroyedNodes(), (QStringList{"a11", "a1", "b"}));
 }
 
+TEST_F(NodeTree, RemoveChildNodesTakesTheDirectChildrenAtOnce)
+{
+    // In any order, twice, with a grandchild, a stranger and null among
+    // them: the direct children go with their subtrees, the rest stays in
+    // order.
+    TestNode stranger;
+    c->retain();
+    root->removeChildNodes({c, a1, nullptr, a, &stranger, c});
+    EXPECT_EQ(namesOf(root->children()), QStringList{"b"});
+    EXPECT_EQ(takeDestroyedNodes(), (QStringList{"a11", "a1", "a2", "a"}));
+    EXPECT_EQ(c->ownerNode(), nullptr);
+    EXPECT_EQ(referenceCount(c), 1);
+    EXPECT_EQ(referenceCount(&stranger), 1);
+    c->release();
+    EXPECT_EQ(takeDestroyedNodes(), QStringList{"c"});
+    root->removeChildNodes({});
+    EXPECT_EQ(namesOf(root->children()), QStringList{"b"});
+}
+
 TEST_F(NodeTree, DetachChildKeepsGrandchildren)
 {
     a->retain();

@@ -6,6 +6,7 @@
 
 #include "audio/files/zumediafile.h"
 #include "audio/files/zumediapool.h"
+#include "framework/zuapplication.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace orvanta::test;
 
@@ -455,6 +457,49 @@ TEST_F(MediaClipTest, MidiClipTakesTheFileEventsAndEndsAtTheLastOne)
     EXPECT_TRUE(clip->midiEvents().isEmpty());
 }
 
+TEST_F(MediaClipTest, AMidiClipEndsNoEarlierThanItsLatestEventWhereverItStarts)
+{
+    // Event times count from the media's start: on the timeline an event
+    // lies at the clip's time, less its offset, plus its own time.
+    const struct
+    {
+        const char* name;
+        double time, duration, offset;
+        std::vector<double> events;
+        double end;
+    } cases[] = {
+        {"at 0, lengthened", 0.0, 2.0, 0.0, {0.5, 5.0}, 5.0},
+        {"later, lengthened to the event", 10.0, 2.0, 0.0, {0.5, 5.0}, 15.0},
+        {"later, the event past the clip's own end", 3.0, 1.0, 0.0, {1.5}, 4.5},
+        {"later, the events inside", 10.0, 8.0, 0.0, {1.0, 5.0}, 18.0},
+        {"later, the event at the end", 10.0, 5.0, 0.0, {5.0}, 15.0},
+        {"media skipped at the head", 10.0, 2.0, 1.0, {0.5, 5.0}, 14.0},
+        {"media skipped, the events inside", 10.0, 4.0, 1.0, {5.0}, 14.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ZuMidiEvent*> events;
+        for (double time : c.events)
+            events.append(new ZuMidiEvent(0x90, 60, 100, time, 0));
+        ClipPtr one = makeClip(ZuMediaFile::kMidi);
+        ClipPtr all = makeClip(ZuMediaFile::kMidi);
+        for (ZuMediaClip* clip : {one.get(), all.get()}) {
+            clip->setTimes(c.time, c.duration, c.offset);
+            ASSERT_EQ(clip->offset(), c.offset);
+        }
+        for (const ZuMidiEvent* event : events)
+            one->addMidiEvent(*event);
+        all->appendMidiEvents(events);
+        qDeleteAll(events);
+        for (ZuMediaClip* clip : {one.get(), all.get()}) {
+            EXPECT_EQ(clip->time(), c.time);
+            EXPECT_EQ(clip->offset(), c.offset);
+            EXPECT_DOUBLE_EQ(clip->endTime(), c.end);
+            EXPECT_EQ(clip->midiEvents().size(), int(c.events.size()));
+        }
+    }
+}
+
 // A reader that notes where and how often it reads.
 class NotingReader : public ZuMidiFileReader
 {
@@ -519,6 +564,41 @@ TEST_F(MediaClipTest, LargeMidiFilesAreReadOffTheGuiThread)
     // Lengthened to its last event in one change, not one per event.
     EXPECT_DOUBLE_EQ(first->duration(), (kNotes - 1) / 960.0);
     EXPECT_EQ(lengthened.count(), 1);
+}
+
+TEST_F(MediaClipTest, ARefusedMidiFileSaysWhyOnTheStatusLine)
+{
+    // Read at once and read aside: no header, and notes cut off mid-event.
+    QList<double> seconds;
+    for (int i = 0; i < 100000; ++i)
+        seconds.append(i / 960.0);
+    const QByteArray large = midiFileBytes(seconds, 110.0);
+    ASSERT_GT(large.size(), ZuMidiFileLoader::kReadAtOnceBytes);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"header.mid", "MThd"},
+        {"cut.mid", midiFileBytes({0.5, 1.0}, 2.0).chopped(2)},
+        {"large cut.mid", large.chopped(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromUtf8(c.name));
+        ASSERT_TRUE(writeBytes(file, c.bytes));
+        ZuMidiFileReader reader;
+        ASSERT_FALSE(reader.read(file));
+        const QString expected = QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name), reader.errorString());
+        auto* application = new ZuApplication;
+        ClipPtr clip = makeClip(ZuMediaFile::kMidi);
+        clip->setMediaFile(file);
+        EXPECT_EQ(clip->mediaFileObject(), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return application->statusText() == expected; }))
+            << application->statusText().toStdString();
+        EXPECT_TRUE(clip->midiEvents().isEmpty());
+        application->release();
+    }
 }
 
 TEST_F(MediaClipTest, MediaFileListsFollowChildClipsAndExistence)

@@ -1,6 +1,7 @@
 // Media tracks: sub-track order and numbering, ownership and removal
 // warnings, lengths, document attributes, and the play list cut from
 // overlapping, touching and nested clips.
+#include "mediafixtures.h"
 #include "support/testboxes.h"
 #include "support/testnodes.h"
 #include "support/testwait.h"
@@ -22,7 +23,9 @@
 #include <QDomDocument>
 #include <QImage>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -279,6 +282,34 @@ TEST(MediaTrack, RemoveClipsAsksTheClipsTrack)
     EXPECT_EQ(shownBoxes().first().text, "Some clip(s) can not be removed because you are not the owner.");
 }
 
+TEST(MediaTrack, RemoveClipsTakesEachTracksClipsAtOnce)
+{
+    TrackPtr root(new ZuMediaTrack(ZuMediaTrack::kFolder));
+    ZuMediaTrack* tracks[] = {addTrack(root.get(), ZuMediaTrack::kVideo), addTrack(root.get(), ZuMediaTrack::kVideo)};
+    for (ZuMediaTrack* track : tracks) {
+        for (int i = 0; i < 5; ++i)
+            addClip(track, i * 2.0, 3.0, i % 2)->setSelected(i != 2);
+    }
+    QSignalSpy firstList(tracks[0], &ZuMediaTrack::trackListChanged);
+    QSignalSpy secondList(tracks[1], &ZuMediaTrack::trackListChanged);
+    QSignalSpy firstChanged(tracks[0], &ZuMediaTrack::trackChanged);
+    EXPECT_TRUE(root->removeClips(false));
+    EXPECT_EQ(firstList.count(), 1);
+    EXPECT_EQ(secondList.count(), 1);
+    EXPECT_EQ(firstChanged.count(), 1);
+    for (ZuMediaTrack* track : tracks) {
+        ASSERT_EQ(track->clips().size(), 1);
+        EXPECT_EQ(track->clips().first()->time(), 4.0);
+        EXPECT_EQ(track->layerList(), track->clips());
+        EXPECT_EQ(playListText(track), QStringList({"4-7@0z0"}));
+    }
+    EXPECT_FALSE(root->removeClips(false));
+
+    // Clips that leave without a rebuild leave the layers too.
+    tracks[0]->removeChildren();
+    EXPECT_TRUE(tracks[0]->layerList().isEmpty());
+}
+
 TEST(MediaTrack, BringToFrontTopsEveryClip)
 {
     TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kVideo));
@@ -529,6 +560,50 @@ TEST(MediaTrackPlayList, HeldPieceOutlivesARebuild)
     EXPECT_EQ(piece->time(), 0);
     ZuMediaTrack::releasePiece(piece);
     EXPECT_EQ(playListText(track.get()), QStringList({"10-14@0z0"}));
+}
+
+TEST(MediaTrackPlayList, FilesOfClipsThatLeftAreLetGoOnceNoPieceReadsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString shared = dir.filePath(QStringLiteral("shared.wav"));
+    const QString own = dir.filePath(QStringLiteral("own.wav"));
+    ASSERT_TRUE(writeSilentWave(shared, 1));
+    ASSERT_TRUE(writeSilentWave(own, 1));
+    TrackPtr track(new ZuMediaTrack(ZuMediaTrack::kAudio));
+    const auto addAudio = [&track](const QString& path, double time) {
+        auto* clip = new ZuMediaClip(ZuMediaFile::kAudio);
+        clip->setMediaFile(path);
+        clip->setTimes(time, 1.0, 0.0);
+        track->addClip(clip);
+        return clip;
+    };
+    ZuMediaClip* first = addAudio(shared, 0.0);
+    ZuMediaClip* second = addAudio(shared, 2.0);
+    ZuMediaClip* third = addAudio(own, 4.0);
+    const QPointer<ZuMediaFile> sharedFile = first->mediaFileObject();
+    const QPointer<ZuMediaFile> ownFile = third->mediaFileObject();
+    ASSERT_FALSE(sharedFile.isNull());
+    ASSERT_FALSE(ownFile.isNull());
+    EXPECT_EQ(second->mediaFileObject(), sharedFile.data());
+
+    // A file another clip still plays stays.
+    track->removeClip(first);
+    EXPECT_FALSE(sharedFile.isNull());
+
+    // One whose piece a player still reads stays until the piece goes.
+    ZuPlayPiece* held = track->playClipAt(4.5);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->mediaFileObject(), ownFile.data());
+    track->removeClip(third);
+    EXPECT_FALSE(ownFile.isNull());
+    EXPECT_EQ(held->mediaFileObject(), ownFile.data());
+    ZuMediaTrack::releasePiece(held);
+    EXPECT_TRUE(spinUntil([&] { return ownFile.isNull(); }));
+
+    // Otherwise it goes with the rebuild that drops its last clip.
+    track->removeClip(second);
+    EXPECT_TRUE(sharedFile.isNull());
 }
 
 TEST(MediaTrackPlayList, RebuildSignalsEvenWhenEmpty)

@@ -1,17 +1,19 @@
 // Standard MIDI Files read: events with times through the tempo map, the
-// meta data kept, files refused whole, and the media file that loads them.
+// meta data kept, files refused whole, what reads of hostile shapes cost
+// against a song of their size, abandoned reads, and the media file that
+// loads them.
 #include "midi/midifilebytes.h"
 #include "midi/zumidievent.h"
 #include "midi/zumidifile.h"
+#include "midi/zumidifileloader.h"
 #include "midi/zumidifilereader.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <atomic>
 #include <vector>
 
 using namespace orvanta::test;
@@ -190,8 +192,11 @@ TEST(MidiFileReaderTest, RefusesMalformedFilesWhole)
     EXPECT_DOUBLE_EQ(reader.length(), 5.0);
 }
 
-// What one read did in a process of its own: its result and how far the
-// process's resident memory peaked above where it started.
+constexpr int kProbeWaitMs = 120000;
+
+// What one read did in a process of its own (the read probe): its result
+// and how far the process's resident memory peaked above where it was with
+// the file in memory.
 struct ChildRead
 {
     bool read = false;
@@ -200,42 +205,34 @@ struct ChildRead
     qint64 peakGrowthKiB = -1;
 };
 
-qint64 peakResidentKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 ChildRead readInChild(const QByteArray& bytes)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("child.mid"));
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        // The file is in memory already (the parent made it), shared.
-        const qint64 before = peakResidentKiB();
-        ChildRead result;
-        {
-            ZuMidiFileReader reader;
-            result.read = reader.readData(bytes);
-            result.events = reader.events().size();
-            result.refusedForCount = reader.errorString().contains(QString::number(ZuMidiFileReader::kMaxEvents));
-        }
-        result.peakGrowthKiB = peakResidentKiB() - before;
-        const bool written = write(pipeEnds[1], &result, sizeof result) == ssize_t(sizeof result);
-        _exit(written ? 0 : 1);
-    }
-    close(pipeEnds[1]);
+    file.close();
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral(ORVANTA_MIDI_READ_PROBE), {QStringLiteral("read"), path});
+    if (!probe.waitForFinished(kProbeWaitMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return {};
     ChildRead result;
-    if (child < 0 || read(pipeEnds[0], &result, sizeof result) != ssize_t(sizeof result))
-        result = ChildRead();
-    close(pipeEnds[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
+    for (const QByteArray& field : probe.readAllStandardOutput().simplified().split(' ')) {
+        const QList<QByteArray> pair = field.split('=');
+        if (pair.size() != 2)
+            return {};
+        const qint64 value = pair.at(1).toLongLong();
+        if (pair.at(0) == "read")
+            result.read = value != 0;
+        else if (pair.at(0) == "events")
+            result.events = int(value);
+        else if (pair.at(0) == "counted")
+            result.refusedForCount = value != 0;
+        else if (pair.at(0) == "growth")
+            result.peakGrowthKiB = value;
+    }
     return result;
 }
 
@@ -275,6 +272,74 @@ TEST(MidiFileReaderTest, RefusesMoreEventsThanASongHoldsBeforeMakingThem)
             EXPECT_LT(child.peakGrowthKiB, allowedGrowth / 2);
         }
     }
+}
+
+TEST(MidiFileReaderTest, HostileShapesCostWhatASongOfTheirSizeCosts)
+{
+    // Work and memory grow with the bytes, whatever the file's shape: no
+    // shape costs more than twice a song of notes of its size. Each
+    // hostile file holds a note, so each reads.
+    constexpr qint64 kFactor = 2;
+    // What the allocator may keep beyond a read's own blocks.
+    constexpr qint64 kAllocatorSlackKiB = 1024;
+    const int sizes[] = {int(ZuMidiFileLoader::kReadAtOnceBytes) - 1024, 4 * int(ZuMidiFileLoader::kReadAtOnceBytes)};
+    for (const int size : sizes) {
+        ZuMidiFileReader song;
+        const QByteArray songBytes = smfShaped(SmfShape::Song, size);
+        ASSERT_TRUE(song.readData(songBytes));
+        const ZuMidiFileReader::Stats songCost = song.stats();
+        ASSERT_GT(songCost.steps(), 0);
+        ASSERT_GT(songCost.peakBytes, 0);
+        // The memory a process of its own took for the read, as measured.
+        const ChildRead songChild = readInChild(songBytes);
+        ASSERT_TRUE(songChild.read);
+        ASSERT_GT(songChild.peakGrowthKiB, 0);
+        for (const NamedSmfShape& c : kHostileSmfShapes) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 bytes").arg(QLatin1String(c.name)).arg(size).toStdString());
+            const QByteArray bytes = smfShaped(c.shape, size);
+            ASSERT_LE(bytes.size(), songBytes.size() + 64);
+            ZuMidiFileReader reader;
+            EXPECT_TRUE(reader.readData(bytes)) << reader.errorString().toStdString();
+            EXPECT_FALSE(reader.events().isEmpty());
+            const ZuMidiFileReader::Stats& cost = reader.stats();
+            EXPECT_LE(cost.steps(), kFactor * songCost.steps())
+                << cost.tracks << " tracks, " << cost.events << " events, " << cost.tempoSteps << " tempo steps, "
+                << cost.sortSteps << " sort steps";
+            EXPECT_LE(cost.peakBytes, kFactor * songCost.peakBytes);
+            const ChildRead child = readInChild(bytes);
+            EXPECT_TRUE(child.read);
+            ASSERT_GE(child.peakGrowthKiB, 0) << "the probe did not report";
+            EXPECT_LE(child.peakGrowthKiB, kFactor * songChild.peakGrowthKiB + kAllocatorSlackKiB)
+                << "the song took " << songChild.peakGrowthKiB << " KiB";
+        }
+    }
+
+    // More tracks than a header can count: refused at the first too many.
+    QByteArray tracks = smfHeader(1, 1) + smfTrack("00903c64 00ff2f00");
+    for (int i = 0; i < 0xFFFF; ++i)
+        tracks += smfTrack("00ff2f00");
+    ZuMidiFileReader reader;
+    EXPECT_FALSE(reader.readData(tracks));
+    EXPECT_TRUE(reader.events().isEmpty());
+    EXPECT_TRUE(reader.errorString().contains(QStringLiteral("65535 tracks"))) << reader.errorString().toStdString();
+    EXPECT_EQ(reader.stats().tracks, 0xFFFF + 1);
+}
+
+TEST(MidiFileReaderTest, AnAbandonedReadStopsEarlyAndKeepsNothing)
+{
+    constexpr int kNotes = 400000;
+    const QByteArray bytes = smfRunningNotes(kNotes, 1);
+    std::atomic<bool> cancel{true};
+    ZuMidiFileReader reader;
+    reader.setCancelFlag(&cancel);
+    EXPECT_FALSE(reader.readData(bytes));
+    EXPECT_TRUE(reader.events().isEmpty());
+    EXPECT_LT(reader.stats().events, kNotes / 10);
+    EXPECT_FALSE(reader.errorString().isEmpty());
+
+    cancel.store(false);
+    EXPECT_TRUE(reader.readData(bytes));
+    EXPECT_EQ(reader.events().size(), kNotes);
 }
 
 TEST(MidiFileReaderTest, EachReadStartsItsLengthAndEventsAfresh)
@@ -345,6 +410,20 @@ TEST_F(MidiFileTest, LoadsOnceUntilClosed)
     EXPECT_DOUBLE_EQ(file.length(), 0.0);
     ASSERT_TRUE(file.load());
     EXPECT_EQ(file.events().size(), 2);
+}
+
+TEST_F(MidiFileTest, TheProgramEndsWhileALargeReadRuns)
+{
+    // The probe's read lasts until it is abandoned; its application ends
+    // while it runs.
+    const QString path = writeFile("large.mid", smfRunningNotes(int(ZuMidiFileLoader::kReadAtOnceBytes)));
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral(ORVANTA_MIDI_READ_PROBE), {QStringLiteral("exit-during-read"), path});
+    ASSERT_TRUE(probe.waitForFinished(kProbeWaitMs));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(probe.readAllStandardOutput(), QByteArray("abandoned\n"));
 }
 
 TEST_F(MidiFileTest, AFailedLoadIsTriedAgain)

@@ -324,33 +324,67 @@ TEST_F(AudioExportTest, theFileTakesTheTargetsTypeRateAndSampleFormat)
     }
 }
 
-TEST_F(AudioExportTest, filesThatCannotBePreparedGiveFalseWithoutProgress)
+TEST_F(AudioExportTest, filesThatCannotBePreparedGiveFalseAndSayWhy)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("locked")));
-    const QString locked = path(QStringLiteral("locked/out.wav"));
-    const struct
+    // A target the readers would refuse is refused before anything is
+    // opened, silently: the caller says so.
     {
-        const char* name;
-        QString file;
-    } cases[] = {
-        {"unknown suffix", path(QStringLiteral("out.mp3"))},
-        {"missing folder", path(QStringLiteral("none/out.wav"))},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("out.mp3"));
         RecordingApplication application;
-        EXPECT_FALSE(exportRange(c.file, 0.0, 1.0, &application));
-        EXPECT_FALSE(QFileInfo::exists(c.file));
+        EXPECT_FALSE(exportRange(file, 0.0, 1.0, &application));
+        EXPECT_FALSE(QFileInfo::exists(file));
         EXPECT_TRUE(application.reports.empty());
         EXPECT_TRUE(source->positions.empty());
     }
+    // A file the system does not let the export make: its last progress
+    // report names it and gives the system's reason, the one a plain
+    // open there gets.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("locked")));
     WriteGuard guard(path(QStringLiteral("locked")), path(QStringLiteral("locked")));
-    if (!guard.active() || QFileInfo(path(QStringLiteral("locked"))).isWritable())
-        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    const bool locks = guard.active() && !QFileInfo(path(QStringLiteral("locked"))).isWritable();
+    const struct
+    {
+        const char* name;
+        QString folder;
+    } cases[] = {
+        {"missing folder", path(QStringLiteral("none"))},
+        {"folder that cannot be written", path(QStringLiteral("locked"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder.endsWith(QStringLiteral("locked")) && !locks)
+            GTEST_SKIP() << "the folder cannot be made unwritable here";
+        QFile plain(c.folder + QStringLiteral("/plain.wav"));
+        ASSERT_FALSE(plain.open(QIODevice::WriteOnly));
+        ASSERT_FALSE(plain.errorString().isEmpty());
+        const QString file = c.folder + QStringLiteral("/out.wav");
+        RecordingApplication application;
+        EXPECT_FALSE(exportRange(file, 0.0, 1.0, &application));
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(source->positions.empty());
+        ASSERT_EQ(application.reports.size(), 1u);
+        EXPECT_EQ(application.reports.back().first, 0.0);
+        EXPECT_EQ(application.reports.back().second.toStdString(),
+                  QStringLiteral("Export Audio failed: cannot write out.wav: %1.").arg(plain.errorString()).toStdString());
+    }
+}
+
+TEST_F(AudioExportTest, aFailureWithoutASystemReasonStillSaysWhy)
+{
+    // A source wider than any file takes: no file is made, and the system
+    // has no reason to give.
+    CursorSource wide;
+    wide.setBusType(kBusType24, 24);
+    ASSERT_GT(wide.output()->channelCount(), ZuAudioFile::kMaxChannels);
+    const QString file = path(QStringLiteral("wide.wav"));
     RecordingApplication application;
-    EXPECT_FALSE(exportRange(locked, 0.0, 1.0, &application));
-    EXPECT_FALSE(QFileInfo::exists(locked));
-    EXPECT_TRUE(application.reports.empty());
+    EXPECT_FALSE(system->exportAudio(mixer, transport, &application, &wide, file, floatTarget(), 0.0, 1.0));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    ASSERT_EQ(application.reports.size(), 1u);
+    EXPECT_EQ(application.reports.back().second.toStdString(),
+              "Export Audio failed: cannot write wide.wav: the file cannot be started.");
+    expectTransportRewound();
 }
 
 // An export that is refused, fails or is cancelled leaves a file that was at

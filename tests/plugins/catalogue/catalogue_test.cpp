@@ -421,6 +421,40 @@ TEST_F(CatalogueTest, HostileModulesBringTheProgramDownOnceAtMost)
     EXPECT_TRUE(catalogue.plugins->releasePlugin(plugin));
 }
 
+TEST_F(CatalogueTest, ATruncatedModuleIsDamagedWithoutBeingLoaded)
+{
+    // Half-copied modules: mapped, their missing pages would bring the
+    // walk down inside the system's loader (SIGBUS, or a crash).
+    const QByteArray whole = [] {
+        QFile module(MoxTestModule::path(QStringLiteral("gain")));
+        return module.open(QIODevice::ReadOnly) ? module.readAll() : QByteArray();
+    }();
+    ASSERT_GT(whole.size(), 8192);
+    const struct
+    {
+        const char* name;
+        int bytes;
+    } cuts[] = {
+        {"header.mox3", 64},
+        {"page.mox3", 4096},
+        {"pages.mox3", 8192},
+    };
+    addModule(QStringLiteral("gain"), QStringLiteral("whole.mox3"));
+    QStringList truncated;
+    for (const auto& cut : cuts)
+        truncated.append(addFile(QString::fromUtf8(cut.name), whole.left(cut.bytes)));
+    const int mark = m_log.mark();
+    const WalkerRun run = walkInWalker(tree());
+    ASSERT_TRUE(run.returned);
+    EXPECT_EQ(run.count.passed, 1);
+    EXPECT_EQ(run.count.failed, int(truncated.size()));
+    EXPECT_EQ(run.count.total, int(truncated.size()) + 1);
+    for (const QString& path : truncated)
+        EXPECT_EQ(entryInfo(path), QStringLiteral("valid 0 damaged 1 version 1.0.0")) << qPrintable(path);
+    // Only the whole module was loaded.
+    EXPECT_EQ(m_log.since(mark).count(QStringLiteral("module.InitDll")), 1);
+}
+
 TEST_F(CatalogueTest, TheFolderSettingsChooseTheModuleFolders)
 {
     EXPECT_EQ(ZuMox3Plugins::userModuleFolder(),

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -142,16 +143,18 @@ TEST_F(PluginListTest, WritesADescriptionAsItsElement)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
     EXPECT_TRUE(written.startsWith("<!DOCTYPE Mox3Plugins>")) << written.constData();
-    const QString created = QFileInfo(path).lastModified().toString(Qt::TextDate);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    // The modification time as local text and as seconds since 1970 UTC.
     const QString expected = QStringLiteral(
         "<Mox3Plugins><Plugin path=\"%1\" groupDir=\"%2\">"
         "<Info valid=\"1\" damaged=\"0\" versionnumber=\"2.5.1\"/>"
         "<Architecture type=\"3\"/>"
-        "<Values name=\"Echo Delay\" vendorpluginname=\"Echo Pro\" size=\"1234\" created=\"%3\"/>"
+        "<Values name=\"Echo Delay\" vendorpluginname=\"Echo Pro\" size=\"1234\" created=\"%3\" createdUtc=\"%4\"/>"
         "<Properties uniqueID=\"42\" numInputs=\"2\" numOutputs=\"6\" isInstrument=\"1\" receivesEvents=\"0\""
         " transmitsEvents=\"0\" receiveMoxMidiEvent=\"0\" category=\"unkown\"/>"
         "<Enabled state=\"0\"/></Plugin></Mox3Plugins>")
-                                 .arg(path, m_dir.path(), created);
+                                 .arg(path, m_dir.path(), modified.toString(Qt::TextDate))
+                                 .arg(modified.toSecsSinceEpoch());
     EXPECT_EQ(canonicalText(written), canonicalText(expected.toUtf8()));
 
     // Read back into a fresh record: everything but the size.
@@ -349,6 +352,83 @@ TEST_F(PluginListTest, UpToDateWhileTimeAndSizeAreTheStoredOnes)
     }
 }
 
+// Sets TZ for as long as it lives.
+class TimeZoneScope
+{
+public:
+    explicit TimeZoneScope(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST_F(PluginListTest, TimesInTheRepeatedHourCompareExactly)
+{
+    // Central European time, without the zone database: on 29 October 2023
+    // the clocks went back from 03:00 to 02:00, so 02:30 came twice.
+    const TimeZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const qint64 firstHalfPastTwo = QDateTime(QDate(2023, 10, 29), QTime(0, 30), Qt::UTC).toSecsSinceEpoch();
+    const qint64 secondHalfPastTwo = firstHalfPastTwo + 3600;
+    ASSERT_EQ(QDateTime::fromSecsSinceEpoch(firstHalfPastTwo).toString(Qt::TextDate),
+              QDateTime::fromSecsSinceEpoch(secondHalfPastTwo).toString(Qt::TextDate));
+    const struct
+    {
+        const char* name;
+        qint64 written;  // the file's time when its entry was written
+        qint64 modified; // its time when asked
+        bool olderEntry; // the entry has only the local text
+        bool upToDate;
+    } cases[] = {
+        {"first 02:30", firstHalfPastTwo, firstHalfPastTwo, false, true},
+        {"second 02:30", secondHalfPastTwo, secondHalfPastTwo, false, true},
+        {"first 02:30, then the second", firstHalfPastTwo, secondHalfPastTwo, false, false},
+        {"second 02:30, then the first", secondHalfPastTwo, firstHalfPastTwo, false, false},
+        {"an older entry outside that hour", firstHalfPastTwo + 7200, firstHalfPastTwo + 7200, true, true},
+        {"an older entry of a changed file", firstHalfPastTwo + 7200, firstHalfPastTwo + 7201, true, false},
+    };
+    const auto setTime = [](const QString& path, qint64 seconds) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite)
+               && file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds), QFileDevice::FileModificationTime);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(catalogueFile());
+        const QString path = module(QStringLiteral("dst.mox3"));
+        ASSERT_TRUE(setTime(path, c.written));
+        {
+            ListPtr list(new ZuMox3PluginList(nullptr));
+            DescriptionPtr entry = description(path);
+            list->addDescription(entry.get());
+            QDomElement values = list->findElement(path).firstChildElement(QStringLiteral("Values"));
+            EXPECT_EQ(values.attribute(QStringLiteral("createdUtc")).toLongLong(), c.written);
+            if (c.olderEntry)
+                values.removeAttribute(QStringLiteral("createdUtc"));
+            ASSERT_TRUE(list->save());
+        }
+        ASSERT_TRUE(setTime(path, c.modified));
+        // As at the next start.
+        ListPtr reread(new ZuMox3PluginList(nullptr));
+        EXPECT_EQ(reread->isUpToDate(path), c.upToDate);
+    }
+}
+
 TEST_F(PluginListTest, TextsXmlCannotCarryReadBackExactly)
 {
     const struct
@@ -431,6 +511,13 @@ TEST_F(PluginListTest, ADocumentThatDoesNotReadWholeKeepsWhatItCan)
         {"an attribute name XML does not allow",
          head + entry(crashed, "C", false)
              + entry(good, "G", true).replace("<Values ", "<Values create\x7f" "=\"\" ")
+             + entry(last, "L", false) + tail,
+         {crashed, good, last}, QStringLiteral("G")},
+        // The stream reader takes the names (U+00B7 within them); saved, they
+        // would not read back. Dropped with what they hold.
+        {"element names XML does not allow",
+         head + entry(crashed, "C", false) + "<Plug\xc2\xb7in path=\"/x.mox3\"><Info valid=\"1\"/></Plug\xc2\xb7in>"
+             + entry(good, "G", true).replace("<Values ", "<Ex\xc2\xb7tra a=\"1\"><Info/></Ex\xc2\xb7tra><Values ")
              + entry(last, "L", false) + tail,
          {crashed, good, last}, QStringLiteral("G")},
         {"an unclosed element inside the second entry",

@@ -1,0 +1,42 @@
+// Module files looked at before loading: any bytes are judged whole or not
+// without a crash, and a refusal always says why. The file lies in memory.
+#include "fuzzsetup.h"
+
+#include "platform/zumodulefile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir* s_folder = nullptr;
+
+} // namespace
+
+extern "C" void orvantaFuzzSetUp()
+{
+    s_folder = new QTemporaryDir(fuzzScratchTemplate());
+    std::atexit([] {
+        delete s_folder;
+        s_folder = nullptr;
+    });
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString path = s_folder->filePath(QStringLiteral("module.so"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    const qint64 length = qint64(size);
+    if (file.write(reinterpret_cast<const char*>(data), length) != length)
+        return 0;
+    file.close();
+    QString reason;
+    if (!ZuModuleFile::isWhole(path, &reason) && reason.isEmpty())
+        std::abort();
+    return 0;
+}
