@@ -1,6 +1,7 @@
 #include "support/testenv.h"
 
 #include "platform/zumidiports.h"
+#include "platform/zuregistry.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -83,6 +84,30 @@ bool appendToUserRegistry(const QByteArray& text)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(text) == text.size();
+}
+
+UserRegistryText::UserRegistryText(const QByteArray& text)
+{
+    QFile file(userRegistryFile());
+    if (file.open(QIODevice::ReadOnly))
+        m_saved = file.readAll();
+    set(text);
+}
+
+UserRegistryText::~UserRegistryText()
+{
+    set(m_saved);
+}
+
+void UserRegistryText::set(const QByteArray& text)
+{
+    const QString path = userRegistryFile();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    file.close();
+    ZuRegistry::reloadSystem();
 }
 
 QStringList filesBelow(const QString& folder)

@@ -27,6 +27,25 @@ QString sourceDir();
 QString userRegistryFile();
 bool appendToUserRegistry(const QByteArray& text);
 
+// The user's registry file holds other text while the object lives, then
+// what it held before (the loopback MIDI ports among it); the process
+// registry is read again at each change.
+class UserRegistryText
+{
+public:
+    explicit UserRegistryText(const QByteArray& text);
+    ~UserRegistryText();
+    void set(const QByteArray& text);
+    // The text the file held before.
+    QByteArray saved() const { return m_saved; }
+
+    UserRegistryText(const UserRegistryText&) = delete;
+    UserRegistryText& operator=(const UserRegistryText&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 // Every file below a folder, hidden ones included, sorted.
 QStringList filesBelow(const QString& folder);
 
