@@ -5,7 +5,6 @@
 #include "support/testenv.h"
 
 #include "cloud/zucloudservicekey.h"
-#include "platform/zumidiports.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,38 +19,6 @@ namespace {
 constexpr int kStartMs = 60000;
 const QString kUser = QStringLiteral("newcomer");
 const QString kPassword = QStringLiteral("QuietHarbourLight");
-
-// A user of this machine who never ran the program: a home and XDG folders
-// of their own, so nothing an earlier program of this process left there
-// (settings, local projects, another service's key) is found; the registry
-// holds the text and the loopback MIDI ports of every test.
-QProcessEnvironment newUserEnvironment(const QString& home, const QByteArray& registry)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const struct
-    {
-        const char* variable;
-        const char* folder;
-    } folders[] = {{"HOME", ""},
-                   {"XDG_CONFIG_HOME", "/.config"},
-                   {"XDG_DATA_HOME", "/.local/share"},
-                   {"XDG_CACHE_HOME", "/.cache"},
-                   {"XDG_STATE_HOME", "/.local/state"},
-                   {"XDG_RUNTIME_DIR", "/runtime"}};
-    for (const auto& f : folders) {
-        const QString path = home + QLatin1String(f.folder);
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QLatin1String(f.variable), path);
-    }
-    QDir().mkpath(home + QStringLiteral("/.config/Tarvik"));
-    QFile file(home + QStringLiteral("/.config/Tarvik/registry.ini"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray("[HKEY_LOCAL_MACHINE\\") + ZuMidiPorts::kSettingsKey + "]\n" + ZuMidiPorts::kBackendValue
-                   + "=" + ZuMidiPorts::kLoopbackBackend + "\n" + registry);
-    }
-    return env;
-}
 
 TEST(ProgramLogIn, AnAccountOfTheServiceLogsInAndSeesTheTabs)
 {
@@ -81,7 +48,7 @@ TEST(ProgramLogIn, AnAccountOfTheServiceLogsInAndSeesTheTabs)
     // The client finds the service through the registry, as in the program.
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = newUserEnvironment(
+    QProcessEnvironment env = orvanta::test::newUserEnvironment(
         home.path(), QStringLiteral("[%1]\nPrimary=https://127.0.0.2/\nFallback=https://127.0.0.2/\nPort=%2\n")
                          .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), m.captured(1))
                          .toUtf8());

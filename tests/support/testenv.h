@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,12 @@ public:
 private:
     QByteArray m_saved;
 };
+
+// The environment of a program run by a user of this machine who never ran
+// it: HOME and the XDG folders below home, so nothing an earlier program of
+// this process left (settings, local projects, another service's key) is
+// found; the user's registry file holds the loopback MIDI ports and the text.
+QProcessEnvironment newUserEnvironment(const QString& home, const QByteArray& registry);
 
 // Every file below a folder, hidden ones included, sorted.
 QStringList filesBelow(const QString& folder);
