@@ -193,14 +193,13 @@ void ZuMox3HostAccess::disconnectHost()
     releaseObject(m_hostMixer);
     releaseObject(m_groupTracks);
     releaseObject(m_audioClips);
-    const auto mirrors = m_mirrors;
+    const QVector<Mirror> mirrors = m_mirrors;
     m_mirrors.clear();
-    for (auto it = mirrors.cbegin(); it != mirrors.cend(); ++it) {
-        ZuMox3HostProject* mirror = it.value();
-        mirror->setRecordingSessionNumber(recordingSessionNumber);
-        mirror->markSessionStored();
-        mirror->ZuObject::release();
-        it.key()->removeStorageNotification(this);
+    for (const Mirror& entry : mirrors) {
+        entry.mirror->setRecordingSessionNumber(recordingSessionNumber);
+        entry.mirror->markSessionStored();
+        entry.mirror->ZuObject::release();
+        entry.document->removeStorageNotification(this);
     }
     if (m_deviceManager)
         m_deviceManager->removeDependent(this);
@@ -216,9 +215,13 @@ ZuMox3HostProject* ZuMox3HostAccess::createMirror(Tarvik::IHostProjectDocument* 
     if (!project || !m_services || !m_deviceServer)
         return nullptr;
     auto* mirror = new ZuMox3HostProject(project, this, m_services);
-    if (ZuMox3HostProject* old = m_mirrors.value(project))
-        old->ZuObject::release();
-    m_mirrors.insert(project, mirror);
+    const int index = mirrorIndex(project);
+    if (index >= 0) {
+        m_mirrors[index].mirror->ZuObject::release();
+        m_mirrors[index].mirror = mirror;
+    } else {
+        m_mirrors.append(Mirror{project, mirror});
+    }
     project->addStorageNotification(this);
     return mirror;
 }
@@ -248,8 +251,8 @@ void ZuMox3HostAccess::announceControlRoom()
 
 bool ZuMox3HostAccess::hasActiveMirror() const
 {
-    for (ZuMox3HostProject* mirror : m_mirrors) {
-        if (mirror->isActive())
+    for (const Mirror& entry : m_mirrors) {
+        if (entry.mirror->isActive())
             return true;
     }
     return false;
@@ -275,9 +278,19 @@ void ZuMox3HostAccess::tellListeners(Visit visit)
 
 // Queries
 
+int ZuMox3HostAccess::mirrorIndex(Tarvik::IHostProjectDocument* project) const
+{
+    for (int i = 0; i < m_mirrors.size(); ++i) {
+        if (m_mirrors.at(i).document == project)
+            return i;
+    }
+    return -1;
+}
+
 ZuMox3HostProject* ZuMox3HostAccess::mirrorOf(Tarvik::IHostProjectDocument* project) const
 {
-    return project ? m_mirrors.value(project) : nullptr;
+    const int index = project ? mirrorIndex(project) : -1;
+    return index >= 0 ? m_mirrors.at(index).mirror : nullptr;
 }
 
 IZuHostProject* ZuMox3HostAccess::mirrorForHostProject(Tarvik::IHostProjectDocument* project)
@@ -404,7 +417,9 @@ void ZuMox3HostAccess::projectClosed(Tarvik::IHostProjectDocument* project)
         mirror->setRecordingSessionNumber(number);
         mirror->markSessionStored();
         mirror->detachTasks();
-        m_mirrors.remove(project);
+        const int index = mirrorIndex(project);
+        if (index >= 0)
+            m_mirrors.remove(index);
         mirror->ZuObject::release();
         project->removeStorageNotification(this);
     }

@@ -10,7 +10,7 @@
 #include "host/hostapi/iprojectstoragenotification.h"
 #include "host/access/zuhostaccess.h"
 
-#include <QMap>
+#include <QVector>
 
 #include <cstdint>
 
@@ -118,8 +118,17 @@ private:
     // Visits the project listeners over a copy, skipping any removed meanwhile.
     template <typename Visit>
     void tellListeners(Visit visit);
+    // Position of the host project's mirror in m_mirrors, or -1.
+    int mirrorIndex(Tarvik::IHostProjectDocument* project) const;
 
-    QMap<Tarvik::IHostProjectDocument*, ZuMox3HostProject*> m_mirrors;
+    struct Mirror
+    {
+        Tarvik::IHostProjectDocument* document;
+        ZuMox3HostProject* mirror;
+    };
+    // In the host's project order: the projects it listed at connection,
+    // then those it opened; the take-down follows it.
+    QVector<Mirror> m_mirrors;
     Tarvik::IHostServices* m_services = nullptr;
     Tarvik::IHostProjectManager* m_projectManager = nullptr;
     Tarvik::IHostDeviceManager* m_deviceManager = nullptr;

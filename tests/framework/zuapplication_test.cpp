@@ -5,36 +5,16 @@
 #include "framework/zugarbagecollector.h"
 #include "framework/zuprogressevent.h"
 #include "framework/zuprogresshandlerdelegator.h"
-#include "platform/zuregistry.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <thread>
 
 namespace {
-
-// Writes the user's registry file (empty content removes it) and rereads the registry.
-void setUserRegistry(const QByteArray& content)
-{
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik";
-    const QString file = folder + "/registry.ini";
-    if (content.isEmpty()) {
-        QFile::remove(file);
-    } else {
-        QDir().mkpath(folder);
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-    ZuRegistry::reloadSystem();
-}
 
 class EventCounter : public QObject
 {
@@ -162,10 +142,9 @@ TEST(Application, PathForProgramFiles)
          "Program Files", QStringLiteral(ORVANTA_INSTALL_PREFIX)},
     };
     for (const auto& c : cases) {
-        setUserRegistry(c.registry);
+        const orvanta::test::UserRegistryText registry(c.registry);
         EXPECT_EQ(app.pathFor(c.name, "unused"), c.path) << c.name.toStdString() << " / " << c.registry.constData();
     }
-    setUserRegistry(QByteArray());
 }
 
 TEST(Application, GarbageGoesWithTheApplication)

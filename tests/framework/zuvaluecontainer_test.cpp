@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -55,14 +56,38 @@ QDomElement propertiesOf(ValueNode& node, QDomDocument& document)
 
 } // namespace
 
-// Runs first: no container exists in this process before it.
+// Set in the fresh run of this program that makes the process's first containers.
+constexpr char kFreshProcess[] = "ORVANTA_FRESH_CONTAINER_NUMBERS";
+constexpr int kFreshRunMs = 120000;
+
+// The numbering is process-wide: the first containers of a process are
+// numbered from one, in a run of this test alone; here, after whatever
+// other tests made, each new container takes the next number.
 TEST(ZuValueContainer, ContainersAreNumberedFromOne)
 {
+    const bool fresh = qEnvironmentVariableIsSet(kFreshProcess);
     ValueNode first, second;
-    EXPECT_EQ(first.containerNumber(), 1);
-    EXPECT_EQ(second.containerNumber(), 2);
+    if (fresh) {
+        EXPECT_EQ(first.containerNumber(), 1);
+    }
+    EXPECT_EQ(second.containerNumber(), first.containerNumber() + 1);
     first.setContainerNumber(7);
     EXPECT_EQ(first.containerNumber(), 7);
+    if (fresh)
+        return;
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kFreshProcess), QStringLiteral("1"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=ZuValueContainer.ContainersAreNumberedFromOne")});
+    ASSERT_TRUE(run.waitForFinished(kFreshRunMs));
+    const QByteArray output = run.readAll();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(run.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.constData();
 }
 
 TEST(ZuValueContainer, AddVariantsFillTheValue)

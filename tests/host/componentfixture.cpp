@@ -5,6 +5,14 @@
 #include "framework/zuresourcebundle.h"
 #include "framework/zuapplicationbase.h"
 #include "host/component/zumox3componentinstance.h"
+#include "support/cloudsession.h"
+
+void ComponentFixture::SetUpTestSuite()
+{
+    orvanta::test::CloudSession* session = orvanta::test::CloudSession::instance();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->writeServiceKey());
+}
 
 void ComponentFixture::SetUp()
 {

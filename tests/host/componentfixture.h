@@ -11,10 +11,13 @@ class ZuMox3ComponentInstance;
 
 // A component instance as createInstance makes it (in-host mode, its own
 // plug-in object) beside a simulated host; the host must be clean after
-// the instance is released.
+// the instance is released. Its process object's client reads the
+// process-wide service key, so the logged-in fixture's service is named
+// before the first instance of the program, whichever test runs first.
 class ComponentFixture : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
 

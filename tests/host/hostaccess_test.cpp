@@ -23,6 +23,7 @@
 #include "simhost/simobjecttree.h"
 #include "simhost/simproject.h"
 #include "simhost/simprojectmanager.h"
+#include "support/testprint.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,17 @@ protected:
     ZuMox3HostAccess* m_root = nullptr;
 };
 
+// What the take-down of a project's mirror tells the host: its stored
+// session under the module's section, then no more storage notifications.
+QStringList teardownOf(const QString& name)
+{
+    return {QStringLiteral("host %1 IHostObject.setAttribute %2 1")
+                .arg(name, QString::fromLatin1(ZuMox3HostProject::sectionKey())),
+            QStringLiteral("host %1 IHostProjectDocument.removeStorageNotification").arg(name)};
+}
+
+const QString kTeardownSteps = QStringLiteral("removeStorage|removeDependent|removeProjectNotification|setAttribute");
+
 const QString kConnectSteps = QStringLiteral(
     "IHostProjectManager\\.|IHostDeviceManager\\.|StorageNotification|getService IHostTransport$|findObject|childAtIndex");
 
@@ -127,19 +139,11 @@ TEST_F(HostAccessTest, ConnectBuildsTheMirrorInOrderOnceAndReplacesOnlyTheServic
     EXPECT_TRUE(m_root->isConnected());
     mark = m_host->log().mark();
     m_root->disconnectHost();
-    // The mirrors go in the map's order, which follows the host documents'
-    // addresses; each one's steps stay together.
-    auto teardownOf = [](const QString& name) {
-        return QStringList{
-            QStringLiteral("host %1 IHostObject.setAttribute ZuMox3HostProjectAttributesName_ 1").arg(name),
-            QStringLiteral("host %1 IHostProjectDocument.removeStorageNotification").arg(name)};
-    };
-    const bool firstInFront = std::less<Tarvik::IHostProjectDocument*>()(first->document(), second->document());
-    QStringList expected = firstInFront ? teardownOf("first") + teardownOf("second")
-                                        : teardownOf("second") + teardownOf("first");
+    // The mirrors go in the host's project order; each one's steps stay together.
+    QStringList expected = teardownOf("first") + teardownOf("second");
     expected << "host devices IHostDeviceManager.removeDependent"
              << "host projects IHostProjectManager.removeProjectNotification";
-    EXPECT_EQ(calls(mark, "removeStorage|removeDependent|removeProjectNotification|setAttribute"), expected);
+    EXPECT_EQ(calls(mark, kTeardownSteps), expected);
     EXPECT_FALSE(m_root->isConnected());
     EXPECT_EQ(m_root->mirrorCount(), 0);
     EXPECT_EQ(m_root->deviceServer(), nullptr);
@@ -313,6 +317,28 @@ TEST_F(HostAccessTest, OpeningAnotherProjectKeepsTheActiveOnesDevices)
     m_root->projectClosed(late->document());
     late->release();
     m_root->disconnectHost();
+}
+
+// Projects listed at connection, then those opened later, whatever their
+// addresses; a closed one leaves its place.
+TEST_F(HostAccessTest, TheTakeDownFollowsTheHostsProjectOrder)
+{
+    const QStringList names = {"listed", "opened", "closed", "last"};
+    manager()->open(names.at(0));
+    m_root->connectHost(services());
+    SimHost::SimProject* closed = nullptr;
+    for (const QString& name : names.mid(1)) {
+        SimHost::SimProject* project = manager()->open(name);
+        if (name == QLatin1String("closed"))
+            closed = project;
+    }
+    manager()->close(closed);
+    ASSERT_EQ(m_root->mirrorCount(), 3);
+    const int mark = m_host->log().mark();
+    m_root->disconnectHost();
+    const QStringList hostSteps = {"host devices IHostDeviceManager.removeDependent",
+                                   "host projects IHostProjectManager.removeProjectNotification"};
+    EXPECT_EQ(calls(mark, kTeardownSteps), teardownOf("listed") + teardownOf("opened") + teardownOf("last") + hostSteps);
 }
 
 TEST_F(HostAccessTest, OpenProjectHandsThePathsToTheLoader)

@@ -20,6 +20,7 @@
 #include "simhost/simproject.h"
 #include "simhost/simprojectmanager.h"
 #include "simhost/simtransport.h"
+#include "support/testprint.h"
 
 #include <QRegularExpression>
 
@@ -150,15 +151,15 @@ TEST_F(RootTransportTest, TheSessionNumberTravelsBetweenTransportAndMirrors)
                                             "host talkback FUnknown.queryInterface FUnknown",
                                             "host talkback FUnknown.queryInterface FUnknown",
                                             "host delayCompConstrained FUnknown.queryInterface FUnknown"}));
-    // The mirrors go in no set order among themselves; each stores the
-    // number before it stops listening.
+    // The mirrors go in the host's project order; each stores the number
+    // before it stops listening.
+    QStringList mirrors;
     for (const char* name : {"second", "third"}) {
-        const int stored =
-            lines.indexOf(QStringLiteral("host %1 IHostObject.setAttribute ZuMox3HostProjectAttributesName_ 1").arg(name));
-        EXPECT_GE(stored, 4) << name;
-        EXPECT_EQ(lines.value(stored + 1),
-                  QStringLiteral("host %1 IHostProjectDocument.removeStorageNotification").arg(name));
+        mirrors << QStringLiteral("host %1 IHostObject.setAttribute %2 1")
+                       .arg(QLatin1String(name), QString::fromLatin1(ZuMox3HostProject::sectionKey()))
+                << QStringLiteral("host %1 IHostProjectDocument.removeStorageNotification").arg(QLatin1String(name));
     }
+    EXPECT_EQ(lines.mid(4, 4), mirrors);
     EXPECT_EQ(lines.mid(8), (QStringList{"host devices IHostDeviceManager.removeDependent",
                                          "host projects IHostProjectManager.removeProjectNotification"}));
     EXPECT_EQ(storedNumber(second), 7);

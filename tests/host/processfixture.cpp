@@ -37,13 +37,6 @@ const char kSessionKey[] = "ProjectSession";
 
 } // namespace
 
-void ProcessFixture::SetUpTestSuite()
-{
-    CloudSession* session = CloudSession::instance();
-    ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(session->writeServiceKey());
-}
-
 void ProcessFixture::SetUp()
 {
     ComponentFixture::SetUp();

@@ -20,7 +20,6 @@ class SimProject;
 class ProcessFixture : public ComponentFixture
 {
 protected:
-    static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
 

@@ -6,6 +6,7 @@
 #include "platform/zuclassfactory.h"
 #include "platform/zulumoalsadriver.h"
 #include "platform/zuregistrykey.h"
+#include "support/testenv.h"
 #include "support/testwait.h"
 
 #include <alsa/asoundlib.h>
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -43,15 +45,17 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// The PCM the driver opens next, through the user's registry file.
-void useDevice(const char* device)
+// The PCM the driver opens next, through the user's registry file, until
+// the returned object goes.
+std::unique_ptr<orvanta::test::UserRegistryText> useDevice(const char* device)
 {
-    QByteArray text;
+    auto registry = std::make_unique<orvanta::test::UserRegistryText>(QByteArray());
+    QByteArray text = registry->saved();
     if (device)
-        text = QByteArray("[HKEY_LOCAL_MACHINE\\") + ZuLumoAlsaDriver::kSettingsKey + "]\n"
-               + ZuLumoAlsaDriver::kDeviceValue + "=" + device + "\n";
-    writeFile(configHome() + "/Tarvik/registry.ini", text);
-    ZuRegistry::reloadSystem();
+        text += QByteArray("\n[HKEY_LOCAL_MACHINE\\") + ZuLumoAlsaDriver::kSettingsKey + "]\n"
+                + ZuLumoAlsaDriver::kDeviceValue + "=" + device + "\n";
+    registry->set(text);
+    return registry;
 }
 
 ZuClassId alsaClassId()
@@ -162,13 +166,14 @@ protected:
         if (m_driver)
             m_driver->release();
         g_program = nullptr;
-        useDevice(nullptr);
+        m_device.reset();
     }
 
     // Opens the device through the registry and initialises the driver.
     ZuLumoAlsaDriver* openDevice(const char* device)
     {
-        useDevice(device);
+        m_device.reset();
+        m_device = useDevice(device);
         m_driver = makeDriver();
         m_program.driver = m_driver;
         return m_driver;
@@ -209,6 +214,7 @@ protected:
 
     Program m_program;
     ZuLumoAlsaDriver* m_driver = nullptr;
+    std::unique_ptr<orvanta::test::UserRegistryText> m_device;
 };
 
 TEST(AlsaFormats, MapToTheProgramsSampleTypes)

@@ -8,8 +8,6 @@
 #include "support/testwait.h"
 
 #include <gtest/gtest.h>
-#include <QDir>
-#include <QFile>
 #include <QThread>
 
 #include <atomic>
@@ -256,35 +254,6 @@ TEST_F(LoopbackPorts, StaticCallsReachOnlyALiveBackend)
     EXPECT_FALSE(ZuMidiLoopbackPorts::inject(0, 0x90));
 }
 
-// The user's registry file holds text (restored afterwards).
-class UserRegistry
-{
-public:
-    explicit UserRegistry(const QByteArray& text)
-        : m_path(orvanta::test::userRegistryFile())
-    {
-        QFile file(m_path);
-        if (file.open(QIODevice::ReadOnly))
-            m_saved = file.readAll();
-        write(text);
-    }
-    ~UserRegistry() { write(m_saved); }
-
-private:
-    void write(const QByteArray& text)
-    {
-        QDir().mkpath(QFileInfo(m_path).path());
-        QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(text);
-        file.close();
-        ZuRegistry::reloadSystem();
-    }
-
-    QString m_path;
-    QByteArray m_saved;
-};
-
 TEST(MidiPortsBackend, TheRegistryChoosesTheBackend)
 {
     // The test environment picks the loopback for every test process.
@@ -304,7 +273,7 @@ TEST(MidiPortsBackend, TheRegistryChoosesTheBackend)
         {key + "Backend=alsa\n", "alsa"},
     };
     for (const Case& c : cases) {
-        UserRegistry registry(c.registry);
+        orvanta::test::UserRegistryText registry(c.registry);
         EXPECT_EQ(ZuMidiPorts::configuredBackend(), c.backend) << c.registry.constData();
     }
     EXPECT_EQ(ZuMidiPorts::configuredBackend(), "loopback");

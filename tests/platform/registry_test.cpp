@@ -1,11 +1,11 @@
 // The read-only registry: merge order, key lookup, enumeration, bad lines.
 #include "platform/zuregistry.h"
 #include "platform/zuregistrykey.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -78,22 +78,6 @@ QByteArray manyValues(int count)
     for (int i = 0; i < count; ++i)
         text += "v" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
     return text;
-}
-
-QString userRegistryFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tarvik/registry.ini";
-}
-
-// The user's registry file holds text, and the process registry is read again.
-void setUserRegistry(const QByteArray& text)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(userRegistryFile()).path()));
-    QFile f(userRegistryFile());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
-    ZuRegistry::reloadSystem();
 }
 
 } // namespace
@@ -192,21 +176,19 @@ TEST(Registry, MissingFilesAndClosedKeysAnswerNothing)
 
 TEST(Registry, ProcessRegistryMergesBuiltInSystemAndUserFiles)
 {
-    const QString userFile = userRegistryFile();
-    EXPECT_EQ(ZuRegistry::defaultFiles(),
-              QStringList({":/registry/registry.ini", "/etc/xdg/Tarvik/registry.ini", userFile}));
+    EXPECT_EQ(ZuRegistry::defaultFiles(), QStringList({":/registry/registry.ini", "/etc/xdg/Tarvik/registry.ini",
+                                                       orvanta::test::userRegistryFile()}));
 
     const char* programFiles = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
     const ZuRegistryKey before = ZuRegistryKey::localMachine();
     EXPECT_EQ(lookup(before, programFiles, "ProgramFilesDir"), QStringLiteral(ORVANTA_INSTALL_PREFIX));
 
-    setUserRegistry("[HKEY_LOCAL_MACHINE\\software\\microsoft\\windows\\currentversion]\nProgramFilesDir=/opt/user\n");
+    const orvanta::test::UserRegistryText user(
+        "[HKEY_LOCAL_MACHINE\\software\\microsoft\\windows\\currentversion]\nProgramFilesDir=/opt/user\n");
 
     EXPECT_EQ(lookup(ZuRegistryKey::localMachine(), programFiles, "ProgramFilesDir"), "/opt/user");
     // A key taken before the reload keeps what it read.
     EXPECT_EQ(lookup(before, programFiles, "ProgramFilesDir"), QStringLiteral(ORVANTA_INSTALL_PREFIX));
-    QFile::remove(userFile);
-    ZuRegistry::reloadSystem();
 }
 
 TEST(Registry, OnlyRegularFilesWithinTheSizeLimitAreRead)
@@ -330,9 +312,9 @@ TEST(Registry, ProblemsAreCappedAndTheProcessRegistryLogsThem)
             if (type == QtWarningMsg)
                 warnings << text;
         });
-    setUserRegistry("orphan=1\n");
-    qInstallMessageHandler(previous);
-    QFile::remove(userRegistryFile());
-    ZuRegistry::reloadSystem();
-    EXPECT_EQ(warnings, QStringList{"Registry: " + userRegistryFile() + ":1: value outside a key"});
+    {
+        const orvanta::test::UserRegistryText user("orphan=1\n");
+        qInstallMessageHandler(previous);
+    }
+    EXPECT_EQ(warnings, QStringList{"Registry: " + orvanta::test::userRegistryFile() + ":1: value outside a key"});
 }

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -115,10 +116,14 @@ protected:
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("listening on https://127\\.0\\.0\\.2:(\\d+)/"))
                                               .match(QString::fromUtf8(out));
         ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-        ASSERT_TRUE(orvanta::test::appendToUserRegistry(
-            QStringLiteral("[%1]\nPrimary=https://127.0.0.2/\nFallback=https://127.0.0.2/\nPort=%2\n")
-                .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), m.captured(1))
-                .toUtf8()));
+        // The runs' user has a home of its own, so what they leave there
+        // (settings, local projects, this service's key) stays with them.
+        s_home = new QTemporaryDir;
+        ASSERT_TRUE(s_home->isValid());
+        s_environment = orvanta::test::newUserEnvironment(
+            s_home->path(), QStringLiteral("[%1]\nPrimary=https://127.0.0.2/\nFallback=https://127.0.0.2/\nPort=%2\n")
+                                .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), m.captured(1))
+                                .toUtf8());
     }
 
     static void TearDownTestSuite()
@@ -130,6 +135,8 @@ protected:
             s_service = nullptr;
         }
         QDir(s_state).removeRecursively();
+        delete s_home;
+        s_home = nullptr;
     }
 
     void SetUp() override
@@ -137,7 +144,7 @@ protected:
         ASSERT_NE(s_service, nullptr);
         if (!m_server.start())
             GTEST_SKIP() << m_server.error().toStdString();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = s_environment;
         env.insert(QStringLiteral("DISPLAY"), m_server.displayName());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_program.setProcessEnvironment(env);
@@ -226,12 +233,16 @@ protected:
 
     static QString s_state;
     static QProcess* s_service;
+    static QTemporaryDir* s_home;
+    static QProcessEnvironment s_environment;
     TestXServer m_server;
     QProcess m_program;
 };
 
 QString ProgramDialogs::s_state;
 QProcess* ProgramDialogs::s_service = nullptr;
+QTemporaryDir* ProgramDialogs::s_home = nullptr;
+QProcessEnvironment ProgramDialogs::s_environment;
 
 TEST_P(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
 {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,15 +46,16 @@ TEST(ProgramLogIn, AnAccountOfTheServiceLogsInAndSeesTheTabs)
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
 
     // The client finds the service through the registry, as in the program.
-    ASSERT_TRUE(orvanta::test::appendToUserRegistry(
-        QStringLiteral("[%1]\nPrimary=https://127.0.0.2/\nFallback=https://127.0.0.2/\nPort=%2\n")
-            .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), m.captured(1))
-            .toUtf8()));
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = orvanta::test::newUserEnvironment(
+        home.path(), QStringLiteral("[%1]\nPrimary=https://127.0.0.2/\nFallback=https://127.0.0.2/\nPort=%2\n")
+                         .arg(QLatin1String(ZuCloudServiceKey::kKeyPath), m.captured(1))
+                         .toUtf8());
 
     const QString snapshot = orvanta::test::buildDir() + QStringLiteral("/snapshots/program-logged-in.png");
     QDir().mkpath(QFileInfo(snapshot).path());
     QFile::remove(snapshot);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVANTA_HOOK_LOGIN_USER"), kUser);
     env.insert(QStringLiteral("ORVANTA_HOOK_LOGIN_PASSWORD"), kPassword);
     env.insert(QStringLiteral("ORVANTA_HOOK_SNAPSHOT"), snapshot);

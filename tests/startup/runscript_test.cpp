@@ -221,6 +221,10 @@ protected:
 
 TEST_F(RunScript, SecondRunUsesTheServiceOfTheFirst)
 {
+    // The first start of this user's service: earlier tests' runs may have
+    // started it and made its account.
+    ASSERT_EQ(servicesOnState(), 0);
+    ASSERT_TRUE(QDir(serviceState()).removeRecursively());
     ScriptRun first(m_port, 0);
     ASSERT_TRUE(first.waitForWindow()) << first.errors().toStdString();
     // The service's first start made the account "demo" and told it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,31 @@ QString sourceDir();
 // the text after ZuRegistry::reloadSystem().
 QString userRegistryFile();
 bool appendToUserRegistry(const QByteArray& text);
+
+// The user's registry file holds other text while the object lives, then
+// what it held before (the loopback MIDI ports among it); the process
+// registry is read again at each change.
+class UserRegistryText
+{
+public:
+    explicit UserRegistryText(const QByteArray& text);
+    ~UserRegistryText();
+    void set(const QByteArray& text);
+    // The text the file held before.
+    QByteArray saved() const { return m_saved; }
+
+    UserRegistryText(const UserRegistryText&) = delete;
+    UserRegistryText& operator=(const UserRegistryText&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+// The environment of a program run by a user of this machine who never ran
+// it: HOME and the XDG folders below home, so nothing an earlier program of
+// this process left (settings, local projects, another service's key) is
+// found; the user's registry file holds the loopback MIDI ports and the text.
+QProcessEnvironment newUserEnvironment(const QString& home, const QByteArray& registry);
 
 // Every file below a folder, hidden ones included, sorted.
 QStringList filesBelow(const QString& folder);
