@@ -3,8 +3,8 @@
 // carol accepts from her inbox, each sees the other among her friends at
 // once, they chat both ways, carol joins alice's project and each sees
 // that at once, they read each other's project comments, and alice ends the
-// friendship, which both see. A program of its
-// own: it changes friendships that other tests count on.
+// friendship, which both see. A service of its
+// own: it changes friendships and counts that other tests count on.
 #include "support/cloudsession.h"
 #include "support/scriptedprojectinfo.h"
 #include "support/testboxes.h"
@@ -152,7 +152,8 @@ protected:
     void SetUp() override
     {
         qRegisterMetaType<CovaFriendTableItem*>();
-        m_session = CloudSession::instance();
+        m_own = CloudSession::makeOwn();
+        m_session = m_own.get();
         ASSERT_NE(m_session, nullptr);
         m_handler = new ZuMediaProjectHandler(nullptr, nullptr);
         CloudUser carol;
@@ -170,6 +171,10 @@ protected:
         if (m_handler)
             m_handler->closeProject();
         delete m_handler;
+        // Its local copies lie in the documents every other test reads.
+        if (m_own)
+            m_own->dropAddedProjects();
+        m_own.reset();
     }
 
     void open(Desk* desk, const QString& name)
@@ -184,6 +189,7 @@ protected:
         desk->projects->resize(968, 616);
     }
 
+    std::unique_ptr<CloudSession> m_own;
     CloudSession* m_session = nullptr;
     QPointer<ZuMediaProjectHandler> m_handler;
     qint64 m_carolId = 0;

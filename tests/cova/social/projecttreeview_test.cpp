@@ -71,6 +71,14 @@ protected:
         delete m_handler;
     }
 
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+        s_seeded = false;
+    }
+
     CloudStore& store() { return m_session->service().store(); }
     qint64 aliceId() const { return m_session->userId(kAlice); }
     qint64 bobId() const { return m_session->userId(kBob); }
@@ -80,8 +88,7 @@ protected:
     // projects named alike and a name with markup.
     bool seedOnce()
     {
-        static bool seeded = false;
-        if (seeded)
+        if (s_seeded)
             return true;
         if (!logIn(m_client.get(), kAlice))
             return false;
@@ -95,7 +102,7 @@ protected:
         if (!store().addMember(jam, aliceId()) || !store().addMember(bobsTwin, aliceId()))
             return false;
         m_client->logout();
-        seeded = true;
+        s_seeded = true;
         return true;
     }
 
@@ -161,6 +168,7 @@ protected:
 
     int requests(const QString& tag) { return m_session->requests(tag); }
 
+    static inline bool s_seeded = false;
     CloudSession* m_session = nullptr;
     QPointer<ZuMediaProjectHandler> m_handler;
     std::unique_ptr<ZuMediaProjectClient> m_client;
