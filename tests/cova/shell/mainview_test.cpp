@@ -134,6 +134,8 @@ protected:
         m_view.reset();
         ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeStandAlone);
         m_mixer->release();
+        // A driver's device holds the system and stays registered otherwise.
+        m_audio->close();
         m_audio->release();
         m_transport->release();
         ZuCredentialStore::setInstance(nullptr);

@@ -81,6 +81,8 @@ protected:
     void TearDown() override
     {
         ZuMenuFactory::setRunner({});
+        // A chosen driver's device holds the system and stays registered otherwise.
+        m_audio->close();
         m_audio->release();
         if (m_transport)
             m_transport->release();
