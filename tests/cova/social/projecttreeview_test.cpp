@@ -342,6 +342,32 @@ TEST_F(ProjectTreeViewTest, ActionsFollowTheSelectionAndTheOpenProject)
     }
 }
 
+// Track ids and cloud ids are counted apart: a track of the open project
+// whose id equals the project's is still no project row.
+TEST_F(ProjectTreeViewTest, ATrackRowWithTheProjectsIdDoesNotSync)
+{
+    makeBrowser();
+    ZuMediaProjectTreeItem* tune = row(kPrivateTune);
+    ASSERT_NE(tune, nullptr);
+    auto* project = new ZuMediaProject;
+    project->setName(kPrivateTune);
+    project->setProjectId(tune->id());
+    project->setOwner(kAlice, quint64(aliceId()));
+    project->setCurrentUserName(kAlice);
+    project->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, quint64(tune->id()));
+    m_handler->setProject(project);
+    ASSERT_EQ(tune->children().size(), 1);
+    auto* track = static_cast<ZuMediaProjectTreeItem*>(tune->children().value(0));
+    ASSERT_EQ(track->id(), tune->id());
+    const QModelIndex parent = tree()->model()->index(tree()->projectItems().indexOf(tune), 0);
+    tree()->selectionModel()->select(tree()->model()->index(0, 0, parent),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_browser->projectItemSelected(track);
+    EXPECT_FALSE(value(ZuMediaProjectClient::kUploadProject)->isEnabled());
+    select(tune);
+    EXPECT_TRUE(value(ZuMediaProjectClient::kUploadProject)->isEnabled());
+}
+
 TEST_F(ProjectTreeViewTest, TwoProjectsOfOneNameAreToldApartByTheRow)
 {
     makeBrowser();
