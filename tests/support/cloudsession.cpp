@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimerEvent>
 #include <gtest/gtest.h>
 
@@ -121,15 +122,19 @@ void CloudSession::dropAddedProjects()
     CloudStore& store = service().store();
     for (qint64 user : {m_aliceId, m_bobId}) {
         for (const CloudProject& project : store.projectsOf(user)) {
-            if (project.id != m_projectId)
+            if (project.id != m_projectId) {
                 EXPECT_TRUE(store.removeProject(project.id)) << qPrintable(project.name);
+            }
         }
     }
+    // The projects folders stay, as a client that once listed them leaves them.
     const std::unique_ptr<ZuMediaProjectClient> client = makeClient();
     for (const char* name : {kAlice, kBob}) {
         const QString folder = client->localProjectsFolder(QLatin1String(name));
-        if (!folder.isEmpty())
-            QDir(folder).removeRecursively();
+        const QFileInfoList projects = folder.isEmpty() ? QFileInfoList()
+            : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& project : projects)
+            QDir(project.filePath()).removeRecursively();
     }
 }
 

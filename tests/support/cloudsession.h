@@ -53,7 +53,7 @@ public:
 
     // Takes the world back to its seeded project: every other project of
     // alice's and bob's leaves the service, and the local project folders
-    // of both leave this process's documents. For fixtures that add projects,
+    // of both leave this process's documents (their projects folders stay). For fixtures that add projects,
     // at the end of their suite.
     void dropAddedProjects();
 

@@ -193,6 +193,7 @@ TEST_F(BuddyListViewTest, TheBuddiesValueChoosesTheList)
 
 TEST_F(BuddyListViewTest, BuddyStateFollowsTheSelectedFriendship)
 {
+    const int invitesBefore = requests(QStringLiteral("connectbuddy"));
     setMode(0.34);
     QGuiValue* state = value(ZuMediaProjectClient::kBuddyState);
     EXPECT_EQ(state->value(), 0.0);
@@ -210,12 +211,13 @@ TEST_F(BuddyListViewTest, BuddyStateFollowsTheSelectedFriendship)
         EXPECT_EQ(m_view->selectedBuddy()->m_name, c.name);
     }
     // No invitation went out for the view's own changes.
-    EXPECT_EQ(requests(QStringLiteral("connectbuddy")), 0);
+    EXPECT_EQ(requests(QStringLiteral("connectbuddy")), invitesBefore);
     EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
 TEST_F(BuddyListViewTest, AMutualFriendIsNotInvitedAgain)
 {
+    const int invitesBefore = requests(QStringLiteral("connectbuddy"));
     setMode(0.34);
     select(kBob);
     answerNextBox(QMessageBox::Ok);
@@ -223,7 +225,7 @@ TEST_F(BuddyListViewTest, AMutualFriendIsNotInvitedAgain)
     ASSERT_EQ(shownBoxes().size(), 1);
     EXPECT_EQ(shownBoxes().at(0).title, QStringLiteral("CoVa Connect"));
     EXPECT_EQ(shownBoxes().at(0).text, QStringLiteral("You are already friends with bob."));
-    EXPECT_EQ(requests(QStringLiteral("connectbuddy")), 0);
+    EXPECT_EQ(requests(QStringLiteral("connectbuddy")), invitesBefore);
 }
 
 TEST_F(BuddyListViewTest, ProjectInvitationChecksInOrder)
@@ -248,6 +250,8 @@ TEST_F(BuddyListViewTest, ProjectInvitationChecksInOrder)
          QStringLiteral("You are not the owner of this project. Only the owner can invite members.")},
         {"already a member", alice, kBob, QStringLiteral("bob is already a member of this project.")},
     };
+    // Other tests of the program invite through the same service.
+    const int addsBefore = requests(QStringLiteral("addmember"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_handler->closeProject();
@@ -265,7 +269,7 @@ TEST_F(BuddyListViewTest, ProjectInvitationChecksInOrder)
         EXPECT_EQ(shownBoxes().last().title, QStringLiteral("Invite to Project"));
         EXPECT_EQ(shownBoxes().last().text, c.text);
     }
-    EXPECT_EQ(requests(QStringLiteral("addmember")), 0);
+    EXPECT_EQ(requests(QStringLiteral("addmember")), addsBefore);
 }
 
 TEST_F(BuddyListViewTest, LoggedOutEveryValueButTheListChoiceIsSwitchedOff)
