@@ -5,6 +5,9 @@
 #include <QUrl>
 #include <QtGlobal>
 
+#include <memory>
+#include <mutex>
+
 namespace {
 
 // The local service that scripts/run starts, and the CA the build made for it.
@@ -51,15 +54,20 @@ ZuCloudServiceKey::ZuCloudServiceKey(const ZuRegistry& registry)
         m_caFile = text.trimmed();
 }
 
-const ZuCloudServiceKey& ZuCloudServiceKey::instance()
+ZuCloudServiceKey ZuCloudServiceKey::instance()
 {
-    static const ZuCloudServiceKey key = [] {
-        const std::shared_ptr<const ZuRegistry> registry = ZuRegistry::system();
-        ZuCloudServiceKey read = registry ? ZuCloudServiceKey(*registry) : ZuCloudServiceKey();
-        for (const QString& problem : read.problems())
+    static std::mutex mutex;
+    static std::shared_ptr<const ZuRegistry> readFrom;
+    static ZuCloudServiceKey key;
+    const std::shared_ptr<const ZuRegistry> registry = ZuRegistry::system();
+    std::lock_guard<std::mutex> lock(mutex);
+    // The registry read last is held, so a reloaded one never shares its address.
+    if (!readFrom || readFrom != registry) {
+        key = registry ? ZuCloudServiceKey(*registry) : ZuCloudServiceKey();
+        readFrom = registry;
+        for (const QString& problem : key.problems())
             qWarning("Cloud service key: %s", qPrintable(problem));
-        return read;
-    }();
+    }
     return key;
 }
 

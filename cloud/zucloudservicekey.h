@@ -18,8 +18,9 @@ public:
     // Reads the key of a registry.
     explicit ZuCloudServiceKey(const ZuRegistry& registry);
 
-    // The process-wide key, read once from the system registry on first use.
-    static const ZuCloudServiceKey& instance();
+    // The process-wide key, read from the system registry on first use and
+    // again once the system registry was reloaded.
+    static ZuCloudServiceKey instance();
 
     // The base addresses the log-in tries in order, each ending with "/".
     QStringList serverAddresses() const;

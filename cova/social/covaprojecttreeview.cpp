@@ -399,7 +399,9 @@ void CovaProjectTreeView::updateActionStates()
         if (QGuiValue* value = clientValue(id))
             value->setEnabled(enabled);
     };
-    enable(ZuMediaProjectClient::kUploadProject, current && row && current->projectId() == row->id());
+    // A track row's id is its track's, which may equal any project's.
+    enable(ZuMediaProjectClient::kUploadProject,
+           current && row && !row->isTrack() && current->projectId() == row->id());
     enable(ZuMediaProjectClient::kLoadProject,
            row && !row->isTrack() && (!current || current->projectId() != row->id()));
     enable(ZuMediaProjectClient::kDownloadProject, row && row->isCloudProject());

@@ -32,6 +32,11 @@ void ZuTestAudioSys::loadBlankSettings()
     loadSettings(settings, true);
 }
 
+void ZuTestAudioSys::close()
+{
+    closeDevice();
+}
+
 void ZuTestAudioSys::start(int fixedBlockSize)
 {
     loadBlankSettings();

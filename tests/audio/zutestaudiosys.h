@@ -22,6 +22,9 @@ public:
     // one is given.
     void loadBlankSettings();
     void start(int fixedBlockSize = 0);
+    // Closes the driver's device, as the program does before its last
+    // release: the device's processes hold the system until then.
+    void close();
 
 private:
     ZuMediaDevices* m_devices = nullptr;

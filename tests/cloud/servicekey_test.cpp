@@ -2,6 +2,7 @@
 // refusing anything that is not https, with compiled defaults underneath.
 #include "cloud/zucloudservicekey.h"
 #include "platform/zuregistry.h"
+#include "support/testenv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -91,4 +92,27 @@ TEST(CloudServiceKey, PortAndCaFile)
         EXPECT_EQ(key.problems().size(), c.problems);
         EXPECT_EQ(key.serverAddresses(), kDefaultAddresses);
     }
+}
+
+TEST(CloudServiceKey, TheProcessKeyFollowsAReloadedRegistry)
+{
+    EXPECT_EQ(ZuCloudServiceKey::instance().port(), kDefaultPort);
+    const QString path = orvanta::test::userRegistryFile();
+    QFile file(path);
+    const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    ASSERT_TRUE(orvanta::test::appendToUserRegistry(
+        "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvik\\Orvanta\\Cloud]\nPrimary=https://cloud.example.org/\nPort=443\n"));
+    EXPECT_EQ(ZuCloudServiceKey::instance().port(), kDefaultPort) << "read again only after a reload";
+    ZuRegistry::reloadSystem();
+    EXPECT_EQ(ZuCloudServiceKey::instance().port(), 443);
+    EXPECT_EQ(ZuCloudServiceKey::instance().serverAddresses().value(0), QStringLiteral("https://cloud.example.org/"));
+
+    // The user's file as it was, for the tests after this one.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(before), before.size());
+    file.close();
+    ZuRegistry::reloadSystem();
+    EXPECT_EQ(ZuCloudServiceKey::instance().port(), kDefaultPort);
+    EXPECT_EQ(ZuCloudServiceKey::instance().serverAddresses(), kDefaultAddresses);
 }

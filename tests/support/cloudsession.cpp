@@ -13,6 +13,8 @@
 #include "support/testenv.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimerEvent>
 #include <gtest/gtest.h>
 
@@ -50,13 +52,17 @@ CloudSession::~CloudSession() = default;
 CloudSession* CloudSession::instance()
 {
     std::unique_ptr<CloudSession>& s = session();
-    if (!s) {
-        std::unique_ptr<CloudSession> made(new CloudSession);
-        if (!made->start() || !made->seed())
-            return nullptr;
-        s = std::move(made);
-    }
+    if (!s)
+        s = makeOwn();
     return s.get();
+}
+
+std::unique_ptr<CloudSession> CloudSession::makeOwn()
+{
+    std::unique_ptr<CloudSession> made(new CloudSession);
+    if (!made->start() || !made->seed())
+        return nullptr;
+    return made;
 }
 
 CloudService& CloudSession::service()
@@ -109,6 +115,27 @@ std::unique_ptr<ZuMediaProjectClient> CloudSession::makeClient()
                                                          service().port(), QStringLiteral("cova"));
     client->setTimeout(kLogInTimeoutMs);
     return client;
+}
+
+void CloudSession::dropAddedProjects()
+{
+    CloudStore& store = service().store();
+    for (qint64 user : {m_aliceId, m_bobId}) {
+        for (const CloudProject& project : store.projectsOf(user)) {
+            if (project.id != m_projectId) {
+                EXPECT_TRUE(store.removeProject(project.id)) << qPrintable(project.name);
+            }
+        }
+    }
+    // The projects folders stay, as a client that once listed them leaves them.
+    const std::unique_ptr<ZuMediaProjectClient> client = makeClient();
+    for (const char* name : {kAlice, kBob}) {
+        const QString folder = client->localProjectsFolder(QLatin1String(name));
+        const QFileInfoList projects = folder.isEmpty() ? QFileInfoList()
+            : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& project : projects)
+            QDir(project.filePath()).removeRecursively();
+    }
 }
 
 bool CloudSession::writeServiceKey()

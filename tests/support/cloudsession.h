@@ -31,6 +31,9 @@ public:
     // The program's session, started and seeded on first use; null, after a
     // test failure that says why, when it could not be.
     static CloudSession* instance();
+    // A session of the caller's own, seeded alike, for a test that changes
+    // what others count on; only clients from makeClient() reach it.
+    static std::unique_ptr<CloudSession> makeOwn();
 
     CloudService& service();
     // Ids of the seeded users and project.
@@ -47,6 +50,12 @@ public:
 
     // A new client of this service, not logged in, without the registry.
     std::unique_ptr<ZuMediaProjectClient> makeClient();
+
+    // Takes the world back to its seeded project: every other project of
+    // alice's and bob's leaves the service, and the local project folders
+    // of both leave this process's documents (their projects folders stay). For fixtures that add projects,
+    // at the end of their suite.
+    void dropAddedProjects();
 
     // Names this service in the user's registry file; true when the
     // process-wide service key now reaches it.

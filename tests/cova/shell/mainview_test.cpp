@@ -112,6 +112,13 @@ protected:
         ASSERT_TRUE(session->writeServiceKey());
     }
 
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+    }
+
     void SetUp() override
     {
         ZuSettingsStore::open()->clear();
@@ -127,6 +134,8 @@ protected:
         m_view.reset();
         ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeStandAlone);
         m_mixer->release();
+        // A driver's device holds the system and stays registered otherwise.
+        m_audio->close();
         m_audio->release();
         m_transport->release();
         ZuCredentialStore::setInstance(nullptr);

@@ -63,6 +63,13 @@ protected:
         ASSERT_TRUE(session->writeServiceKey());
     }
 
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -74,6 +81,8 @@ protected:
     void TearDown() override
     {
         ZuMenuFactory::setRunner({});
+        // A chosen driver's device holds the system and stays registered otherwise.
+        m_audio->close();
         m_audio->release();
         if (m_transport)
             m_transport->release();

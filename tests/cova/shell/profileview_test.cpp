@@ -452,6 +452,7 @@ TEST_F(ProfileTest, ThePlayerLeavesStereoOut)
     m_editor.reset();
     EXPECT_TRUE(output->ports().at(0)->sources().isEmpty());
     mixer->release();
+    audio->close();
     audio->release();
     transport->release();
 }

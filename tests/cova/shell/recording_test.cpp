@@ -64,6 +64,13 @@ protected:
         ASSERT_TRUE(session->writeServiceKey());
     }
 
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+    }
+
     void SetUp() override
     {
         ZuSettingsStore::open()->clear();

@@ -2,13 +2,13 @@
 // lists, the friendship codes and their "BuddyState", the friendship and
 // project invitations with their boxes, and the selection across rebuilds.
 #include "support/cloudsession.h"
+#include "support/friendsworld.h"
 #include "support/testboxes.h"
 #include "support/testwait.h"
 
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
-#include "cloudstore.h"
 #include "controls/zuguitableview.h"
 #include "cova/social/covabuddylistview.h"
 #include "cova/social/covabuddytableitem.h"
@@ -31,9 +31,9 @@ namespace {
 
 const QString kAlice = QLatin1String(CloudSession::kAlice);
 const QString kBob = QLatin1String(CloudSession::kBob);
-const QString kCarol = QStringLiteral("carol");  // alice asked, no answer
-const QString kDave = QStringLiteral("dave");    // dave asked alice, no answer
-const QString kErin = QStringLiteral("erin");    // no friendship
+const QString kCarol = QLatin1String(FriendsWorld::kCarol); // alice asked, no answer
+const QString kDave = QLatin1String(FriendsWorld::kDave);   // dave asked alice, no answer
+const QString kErin = QLatin1String(FriendsWorld::kErin);   // no friendship
 
 // The service's client; lists the first of alice's buddies twice on demand.
 class DoublingClient : public ZuMediaProjectClient
@@ -76,26 +76,9 @@ protected:
         delete m_handler;
     }
 
-    bool seedOnce()
-    {
-        static bool seeded = false;
-        if (seeded)
-            return true;
-        CloudStore& store = m_session->service().store();
-        const qint64 alice = m_session->userId(kAlice);
-        qint64 ids[3] = {};
-        const QString names[3] = {kCarol, kDave, kErin};
-        for (int i = 0; i < 3; ++i) {
-            CloudUser user;
-            user.name = names[i];
-            user.email = names[i] + QStringLiteral("@example.org");
-            user.vendor = QStringLiteral("cova");
-            if (store.addUser(user, QStringLiteral("digest"), &ids[i]) != CloudStore::Status::Ok)
-                return false;
-        }
-        seeded = store.setLove(alice, ids[0], 1, alice) && store.setLove(ids[1], alice, 1, ids[1]);
-        return seeded;
-    }
+    // carol, dave and erin as the friends views find them: the same users
+    // for every test of the program.
+    bool seedOnce() { return seedFriendsWorld(m_session) != nullptr; }
 
     QGuiValue* value(int id) const { return m_client->valueById(id); }
     void setMode(double position) { value(ZuMediaProjectClient::kBuddies)->setValue(position); }
@@ -210,6 +193,7 @@ TEST_F(BuddyListViewTest, TheBuddiesValueChoosesTheList)
 
 TEST_F(BuddyListViewTest, BuddyStateFollowsTheSelectedFriendship)
 {
+    const int invitesBefore = requests(QStringLiteral("connectbuddy"));
     setMode(0.34);
     QGuiValue* state = value(ZuMediaProjectClient::kBuddyState);
     EXPECT_EQ(state->value(), 0.0);
@@ -227,12 +211,13 @@ TEST_F(BuddyListViewTest, BuddyStateFollowsTheSelectedFriendship)
         EXPECT_EQ(m_view->selectedBuddy()->m_name, c.name);
     }
     // No invitation went out for the view's own changes.
-    EXPECT_EQ(requests(QStringLiteral("connectbuddy")), 0);
+    EXPECT_EQ(requests(QStringLiteral("connectbuddy")), invitesBefore);
     EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
 TEST_F(BuddyListViewTest, AMutualFriendIsNotInvitedAgain)
 {
+    const int invitesBefore = requests(QStringLiteral("connectbuddy"));
     setMode(0.34);
     select(kBob);
     answerNextBox(QMessageBox::Ok);
@@ -240,7 +225,7 @@ TEST_F(BuddyListViewTest, AMutualFriendIsNotInvitedAgain)
     ASSERT_EQ(shownBoxes().size(), 1);
     EXPECT_EQ(shownBoxes().at(0).title, QStringLiteral("CoVa Connect"));
     EXPECT_EQ(shownBoxes().at(0).text, QStringLiteral("You are already friends with bob."));
-    EXPECT_EQ(requests(QStringLiteral("connectbuddy")), 0);
+    EXPECT_EQ(requests(QStringLiteral("connectbuddy")), invitesBefore);
 }
 
 TEST_F(BuddyListViewTest, ProjectInvitationChecksInOrder)
@@ -265,6 +250,8 @@ TEST_F(BuddyListViewTest, ProjectInvitationChecksInOrder)
          QStringLiteral("You are not the owner of this project. Only the owner can invite members.")},
         {"already a member", alice, kBob, QStringLiteral("bob is already a member of this project.")},
     };
+    // Other tests of the program invite through the same service.
+    const int addsBefore = requests(QStringLiteral("addmember"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_handler->closeProject();
@@ -282,7 +269,7 @@ TEST_F(BuddyListViewTest, ProjectInvitationChecksInOrder)
         EXPECT_EQ(shownBoxes().last().title, QStringLiteral("Invite to Project"));
         EXPECT_EQ(shownBoxes().last().text, c.text);
     }
-    EXPECT_EQ(requests(QStringLiteral("addmember")), 0);
+    EXPECT_EQ(requests(QStringLiteral("addmember")), addsBefore);
 }
 
 TEST_F(BuddyListViewTest, LoggedOutEveryValueButTheListChoiceIsSwitchedOff)

@@ -3,8 +3,8 @@
 // carol accepts from her inbox, each sees the other among her friends at
 // once, they chat both ways, carol joins alice's project and each sees
 // that at once, they read each other's project comments, and alice ends the
-// friendship, which both see. A program of its
-// own: it changes friendships that other tests count on.
+// friendship, which both see. A service of its
+// own: it changes friendships and counts that other tests count on.
 #include "support/cloudsession.h"
 #include "support/scriptedprojectinfo.h"
 #include "support/testboxes.h"
@@ -31,6 +31,7 @@
 #include "cova/social/covaprojectmembersview.h"
 #include "cova/social/covaprojecttabview.h"
 #include "cova/social/covaprojecttreeview.h"
+#include "framework/zusettingsstore.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "views/zumediaprojecttreeitem.h"
@@ -42,7 +43,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,8 @@ const QString kCarol = QStringLiteral("carol");
 const QString kDuet = QStringLiteral("Duet");
 constexpr int kFriends = 3;
 constexpr int kAsking = 2;
+// The client's setting naming its documents root.
+constexpr char kLocalRootKey[] = "mediaprojects/path";
 
 // One user's logged-in client, message centre, friends tab and projects page.
 struct Desk
@@ -152,8 +157,15 @@ protected:
     void SetUp() override
     {
         qRegisterMetaType<CovaFriendTableItem*>();
-        m_session = CloudSession::instance();
+        m_own = CloudSession::makeOwn();
+        m_session = m_own.get();
         ASSERT_NE(m_session, nullptr);
+        // Local copies and message caches in documents of its own: the
+        // program's alice keeps hers in the shared ones.
+        ASSERT_TRUE(m_documents.isValid());
+        std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->setValue(QLatin1String(kLocalRootKey), m_documents.path());
+        ASSERT_TRUE(ZuSettingsStore::save(*settings));
         m_handler = new ZuMediaProjectHandler(nullptr, nullptr);
         CloudUser carol;
         carol.name = kCarol;
@@ -170,6 +182,10 @@ protected:
         if (m_handler)
             m_handler->closeProject();
         delete m_handler;
+        m_own.reset();
+        std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->remove(QLatin1String(kLocalRootKey));
+        ZuSettingsStore::save(*settings);
     }
 
     void open(Desk* desk, const QString& name)
@@ -184,6 +200,8 @@ protected:
         desk->projects->resize(968, 616);
     }
 
+    QTemporaryDir m_documents;
+    std::unique_ptr<CloudSession> m_own;
     CloudSession* m_session = nullptr;
     QPointer<ZuMediaProjectHandler> m_handler;
     qint64 m_carolId = 0;

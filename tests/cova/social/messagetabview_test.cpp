@@ -202,9 +202,14 @@ TEST_F(MessageViewTest, ReturnSendsOnlyALineToABuddy)
     EXPECT_EQ(m_view->mode(), 1);
     EXPECT_TRUE(log().contains(QStringLiteral("Message from: alice, To: bob")));
     EXPECT_TRUE(log().contains(QStringLiteral(", Text: ") + line));
+    // Among everything waiting for bob, lines of other tests of the program too.
     bool arrived = false;
-    for (const CloudMessage& m : m_session->service().store().takeMessages(m_session->userId(kBob), 100))
-        arrived = arrived || (m.text == line && m.senderId == m_session->userId(kAlice) && m.type == 1);
+    QVector<CloudMessage> waiting;
+    do {
+        waiting = m_session->service().store().takeMessages(m_session->userId(kBob), 100);
+        for (const CloudMessage& m : waiting)
+            arrived = arrived || (m.text == line && m.senderId == m_session->userId(kAlice) && m.type == 1);
+    } while (!waiting.isEmpty());
     EXPECT_TRUE(arrived);
 }
 

@@ -92,7 +92,7 @@ protected:
 
     bool seedOnce()
     {
-        static Ids ids;
+        Ids& ids = seededIds();
         if (ids.own == 0) {
             const qint64 alice = m_session->userId(kAlice);
             ids.own = store().addProject(alice, kHeaderSong);
@@ -103,6 +103,20 @@ protected:
         }
         m_ids = ids;
         return true;
+    }
+
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+        seededIds() = Ids();
+    }
+
+    static Ids& seededIds()
+    {
+        static Ids ids;
+        return ids;
     }
 
     CloudStore& store() { return m_session->service().store(); }

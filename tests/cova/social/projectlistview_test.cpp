@@ -58,19 +58,28 @@ protected:
         delete m_handler;
     }
 
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+        s_seeded = false;
+    }
+
     CloudStore& store() { return m_session->service().store(); }
 
     // Two cloud projects named alike (alice's and bob's, alice a member).
     bool seedOnce()
     {
-        static bool seeded = false;
-        if (seeded)
+        if (s_seeded)
             return true;
         const qint64 bobs = store().addProject(m_session->userId(kBob), kTwin);
-        seeded = bobs > 0 && store().addProject(m_session->userId(kAlice), kTwin) > 0 &&
-                 store().addMember(bobs, m_session->userId(kAlice));
-        return seeded;
+        s_seeded = bobs > 0 && store().addProject(m_session->userId(kAlice), kTwin) > 0 &&
+                   store().addMember(bobs, m_session->userId(kAlice));
+        return s_seeded;
     }
+
+    static inline bool s_seeded = false;
 
     CovaProjectListView* makeList()
     {

@@ -78,6 +78,13 @@ protected:
         delete m_handler;
     }
 
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+    }
+
     CovaProjectMembersView* members() const { return m_page->membersView(); }
     CovaProjectTreeView* browser() const { return m_page->projectTreeView(); }
     ZuMediaProjectTreeItem* row(const QString& name) const

@@ -69,6 +69,13 @@ protected:
         delete m_handler;
     }
 
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+    }
+
     // A project in the handler, owned as given.
     ZuMediaProject* openProject(const QString& owner, qint64 cloudId)
     {

@@ -71,6 +71,14 @@ protected:
         delete m_handler;
     }
 
+    // The projects and local copies of this suite's tests go with it.
+    static void TearDownTestSuite()
+    {
+        if (CloudSession* session = CloudSession::instance())
+            session->dropAddedProjects();
+        s_seeded = false;
+    }
+
     CloudStore& store() { return m_session->service().store(); }
     qint64 aliceId() const { return m_session->userId(kAlice); }
     qint64 bobId() const { return m_session->userId(kBob); }
@@ -80,8 +88,7 @@ protected:
     // projects named alike and a name with markup.
     bool seedOnce()
     {
-        static bool seeded = false;
-        if (seeded)
+        if (s_seeded)
             return true;
         if (!logIn(m_client.get(), kAlice))
             return false;
@@ -95,7 +102,7 @@ protected:
         if (!store().addMember(jam, aliceId()) || !store().addMember(bobsTwin, aliceId()))
             return false;
         m_client->logout();
-        seeded = true;
+        s_seeded = true;
         return true;
     }
 
@@ -161,6 +168,7 @@ protected:
 
     int requests(const QString& tag) { return m_session->requests(tag); }
 
+    static inline bool s_seeded = false;
     CloudSession* m_session = nullptr;
     QPointer<ZuMediaProjectHandler> m_handler;
     std::unique_ptr<ZuMediaProjectClient> m_client;
@@ -332,6 +340,32 @@ TEST_F(ProjectTreeViewTest, ActionsFollowTheSelectionAndTheOpenProject)
         EXPECT_EQ(value(ZuMediaProjectClient::kDownloadProject)->isEnabled(), c.download);
         EXPECT_EQ(value(ZuMediaProjectClient::kDeleteProject)->isEnabled(), c.remove);
     }
+}
+
+// Track ids and cloud ids are counted apart: a track of the open project
+// whose id equals the project's is still no project row.
+TEST_F(ProjectTreeViewTest, ATrackRowWithTheProjectsIdDoesNotSync)
+{
+    makeBrowser();
+    ZuMediaProjectTreeItem* tune = row(kPrivateTune);
+    ASSERT_NE(tune, nullptr);
+    auto* project = new ZuMediaProject;
+    project->setName(kPrivateTune);
+    project->setProjectId(tune->id());
+    project->setOwner(kAlice, quint64(aliceId()));
+    project->setCurrentUserName(kAlice);
+    project->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, quint64(tune->id()));
+    m_handler->setProject(project);
+    ASSERT_EQ(tune->children().size(), 1);
+    auto* track = static_cast<ZuMediaProjectTreeItem*>(tune->children().value(0));
+    ASSERT_EQ(track->id(), tune->id());
+    const QModelIndex parent = tree()->model()->index(tree()->projectItems().indexOf(tune), 0);
+    tree()->selectionModel()->select(tree()->model()->index(0, 0, parent),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_browser->projectItemSelected(track);
+    EXPECT_FALSE(value(ZuMediaProjectClient::kUploadProject)->isEnabled());
+    select(tune);
+    EXPECT_TRUE(value(ZuMediaProjectClient::kUploadProject)->isEnabled());
 }
 
 TEST_F(ProjectTreeViewTest, TwoProjectsOfOneNameAreToldApartByTheRow)
