@@ -1,5 +1,6 @@
 // The file transfer thread and the storage transferer against the local
 // cloud service: round trips, faults, size limits, abort and cancel.
+#include "support/testenv.h"
 #include "cloud/inetfileinformer.h"
 #include "cloud/zuawss3.h"
 #include "cloud/zumediaprojectbuddy.h"
@@ -123,17 +124,8 @@ QByteArray pattern(int size, char seed)
     return bytes;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using orvanta::test::readFile;
+using orvanta::test::writeFile;
 
 // A sparse local file of the size.
 bool sparseFile(const QString& path, qint64 size)

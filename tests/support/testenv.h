@@ -26,6 +26,11 @@ QString sourceDir();
 // adding text at its end; false when it could not be written. Readers see
 // the text after ZuRegistry::reloadSystem().
 QString userRegistryFile();
+// A whole file written (false when it could not be) and read (empty when it
+// could not be).
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
 bool appendToUserRegistry(const QByteArray& text);
 
 // The user's registry file holds other text while the object lives, then

@@ -1,6 +1,7 @@
 // A reference audio file replaced by a copy: the bytes go through a
 // temporary file beside the target, yet the progress the user sees names
 // the target.
+#include "support/testenv.h"
 #include "cova/shell/covaaudioreference.h"
 #include "framework/zuapplication.h"
 
@@ -26,17 +27,8 @@ public:
     std::vector<std::pair<double, QString>> reports;
 };
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using orvanta::test::readFile;
+using orvanta::test::writeFile;
 
 } // namespace
 
