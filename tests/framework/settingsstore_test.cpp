@@ -1,5 +1,6 @@
 // The settings store: a file that does not read cleanly is kept aside before
 // anything is written to it, and saves report failure.
+#include "support/testenv.h"
 #include "framework/zusettingsstore.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,7 @@ void writeStore(const QByteArray& contents)
     file.write(contents);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using orvanta::test::readFile;
 
 QStringList backups()
 {
