@@ -14,11 +14,19 @@
 #include <QSslSocket>
 #include <QUrl>
 #include <QVector>
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -139,6 +147,51 @@ TEST_F(CloudLimitsTest, ChunkedBodiesStopAtTheCap)
         }
     }
     // The service goes on answering.
+    EXPECT_TRUE(m_client->call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
+}
+
+// Many clients connecting at one moment (a burst far beyond the server
+// library's own backlog of 5) are all taken at once: none has to send its
+// first packet again (which costs the client a second).
+TEST_F(CloudLimitsTest, ABurstOfConnectionsIsTakenAtOnce)
+{
+    constexpr int kConnections = 100;
+    constexpr int kConnectWaitMs = 60000;
+    const QUrl url(m_service.service().serviceAddress());
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(url.port()));
+    ASSERT_EQ(inet_pton(AF_INET, url.host().toLatin1().constData(), &to.sin_addr), 1);
+    std::vector<pollfd> sockets;
+    for (int i = 0; i < kConnections; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockets.push_back({fd, POLLOUT, 0});
+        const int started = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ASSERT_TRUE(started == 0 || errno == EINPROGRESS) << strerror(errno);
+    }
+    // Each connection is made once the service's side has answered it.
+    QElapsedTimer waited;
+    waited.start();
+    int connected = 0;
+    while (connected < kConnections && waited.elapsed() < kConnectWaitMs) {
+        connected = 0;
+        for (pollfd& s : sockets)
+            s.revents = 0;
+        poll(sockets.data(), sockets.size(), 100);
+        for (const pollfd& s : sockets)
+            connected += (s.revents & POLLOUT) ? 1 : 0;
+    }
+    EXPECT_EQ(connected, kConnections);
+    int resent = 0;
+    for (const pollfd& s : sockets) {
+        tcp_info info {};
+        socklen_t size = sizeof info;
+        if (getsockopt(s.fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_total_retrans > 0)
+            ++resent;
+        close(s.fd);
+    }
+    EXPECT_EQ(resent, 0) << "connections that sent their first packet again";
     EXPECT_TRUE(m_client->call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
 }
 

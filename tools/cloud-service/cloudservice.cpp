@@ -57,6 +57,11 @@ constexpr int kStatusServerError = 500;
 // What a client that got no reply at all is logged with.
 constexpr int kStatusNone = 0;
 constexpr int kBindAttempts = 20;
+// Connections the kernel holds for a listener until it takes them. The
+// server library listens with a backlog of 5: of a burst of connections
+// (many clients at one moment) the rest lost their first packet and came a
+// second later.
+constexpr int kListenBacklog = 256;
 // Well beyond the client's 2 s poll, so the poll does not meet a
 // connection the service is just closing; a stop waits at most this long
 // for an idle connection.
@@ -101,6 +106,13 @@ void listenerOptions(socket_t socket)
 {
     const int on = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+// Listens on with the longer backlog (a listening socket may be told again).
+void widenBacklog(socket_t socket)
+{
+    if (socket != INVALID_SOCKET)
+        listen(socket, kListenBacklog);
 }
 
 // Why the address cannot be listened on, found by binding it once more
@@ -271,8 +283,9 @@ public:
     bool start(QString* error);
     void stop();
     bool bindAll(int port, QString* error);
+    // A server of the certificate; *listener gets the socket it will listen on.
     std::unique_ptr<httplib::SSLServer> makeServer(const QString& certificate, bool storage, qint64 maxBody,
-                                                   QString* error);
+                                                   socket_t* listener, QString* error);
 
     // Waits, or returns false at once when the service stops.
     bool pause(int ms);
@@ -318,6 +331,9 @@ public:
 
     std::unique_ptr<httplib::SSLServer> m_service;
     std::unique_ptr<httplib::SSLServer> m_storage;
+    // The sockets they listen on, once bound.
+    socket_t m_serviceListener = INVALID_SOCKET;
+    socket_t m_storageListener = INVALID_SOCKET;
     CloudBlackHole m_blackHole;
     std::thread m_serviceThread;
     std::thread m_storageThread;
@@ -372,8 +388,8 @@ bool CloudService::Private::start(QString* error)
 // storage and the black-holed listener on the same port.
 bool CloudService::Private::bindAll(int port, QString* error)
 {
-    m_service = makeServer(m_config.certificate, false, m_config.maxBodyBytes, error);
-    m_storage = makeServer(m_config.storageCertificate, true, kMaxStorageBytes, error);
+    m_service = makeServer(m_config.certificate, false, m_config.maxBodyBytes, &m_serviceListener, error);
+    m_storage = makeServer(m_config.storageCertificate, true, kMaxStorageBytes, &m_storageListener, error);
     if (!m_service || !m_storage)
         return false;
     const auto fail = [&](const QString& reason) {
@@ -395,12 +411,15 @@ bool CloudService::Private::bindAll(int port, QString* error)
         return fail(listenError(m_config.storageHost, port));
     if (!m_config.blackHoleHost.isEmpty() && !m_blackHole.start(m_config.blackHoleHost, port, error))
         return fail(*error);
+    widenBacklog(m_serviceListener);
+    widenBacklog(m_storageListener);
     m_port = port;
     return true;
 }
 
 std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QString& certificate, bool storage,
-                                                                      qint64 maxBody, QString* error)
+                                                                      qint64 maxBody, socket_t* listener,
+                                                                      QString* error)
 {
     const QDir folder(m_config.certificateDir);
     const QByteArray pem = QFile::encodeName(folder.filePath(certificate + QStringLiteral(".pem")));
@@ -411,7 +430,10 @@ std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QStr
         return nullptr;
     }
     server->new_task_queue = [] { return new httplib::ThreadPool(size_t(CloudService::kRequestThreads)); };
-    server->set_socket_options(listenerOptions);
+    server->set_socket_options([listener](socket_t socket) {
+        listenerOptions(socket);
+        *listener = socket;
+    });
     server->set_payload_max_length(size_t(maxBody));
     // Headers and body leave in one go, not behind the peer's delayed acknowledgement.
     server->set_tcp_nodelay(true);
