@@ -7,6 +7,7 @@
 #include "cloud/zunetmessages.h"
 #include "cloudclientfixture.h"
 #include "cloudfaults.h"
+#include "cloudloginthrottle.h"
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
 #include "framework/qguivalue.h"
@@ -306,6 +307,29 @@ TEST_F(CloudClient, Registration)
         }
         EXPECT_FALSE(m_client->isLoggedIn());
     }
+}
+
+// After failed log-ins the service holds the account's next attempt: the
+// right password typed then is refused in a box that says to wait, and logs
+// in once the hold has passed.
+TEST_F(CloudClient, AHeldLogInSaysToWaitAndTheRightPasswordWorksAfterIt)
+{
+    auto clockMs = std::make_shared<std::atomic<qint64>>(1000000);
+    m_service.stop();
+    m_service.config().loginClockMs = [clockMs] { return clockMs->load(); };
+    ASSERT_TRUE(m_service.start());
+    makeClient();
+    ASSERT_TRUE(m_client->registerUser(registration(QStringLiteral("held"))));
+    for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i)
+        EXPECT_FALSE(m_client->login(QStringLiteral("held"), QStringLiteral("wrong1")));
+    m_messages.clear();
+    EXPECT_FALSE(m_client->login(QStringLiteral("held"), QStringLiteral("secret1")));
+    EXPECT_FALSE(m_client->isLoggedIn());
+    EXPECT_TRUE(m_messages.contains(QStringLiteral(
+        "0: Login: Server error: 536 Too many failed log-ins. Please wait a few seconds and try again.")))
+        << m_messages.join(QLatin1Char('\n')).toStdString();
+    *clockMs += CloudLoginThrottle::kFirstDelayMs;
+    EXPECT_TRUE(m_client->login(QStringLiteral("held"), QStringLiteral("secret1")));
 }
 
 TEST_F(CloudClient, SessionAndAccount)

@@ -731,6 +731,7 @@ protected:
     void SetUp() override
     {
         m_service.config().storageCertificate = QStringLiteral("service");
+        m_service.config().checkStorageName = false;
         TransferTest::SetUp();
     }
 };

@@ -73,6 +73,42 @@ TEST(CloudExecutable, RefusesBadArguments)
     }
 }
 
+// Clients accept no name mismatch from storage: a storage host the storage
+// certificate does not name (it names 127.0.0.1 to 127.0.0.9) is refused at
+// the start, by the program and by a configured service alike, saying what
+// it names and that --certs can change it.
+TEST(CloudExecutable, RefusesAStorageHostItsCertificateDoesNotName)
+{
+    QTemporaryDir dir;
+    for (const QString& host : {QStringLiteral("127.0.0.10"), QStringLiteral("127.0.1.5"), QStringLiteral("localhost")}) {
+        SCOPED_TRACE(host.toStdString());
+        const auto check = [&](const QString& said) {
+            EXPECT_TRUE(said.contains(QStringLiteral("does not name the storage host %1").arg(host))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1, ")) && said.contains(QStringLiteral("127.0.0.9")))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("--certs"))) << said.toStdString();
+        };
+        QProcess process;
+        process.start(QStringLiteral(ORVANTA_CLOUD_SERVICE_PROGRAM),
+                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.2:0"), QStringLiteral("--state-dir"),
+                       dir.filePath(QStringLiteral("state")), QStringLiteral("--storage"), host});
+        ASSERT_TRUE(process.waitForFinished(kStartMs));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        check(QString::fromLocal8Bit(process.readAllStandardError()));
+
+        CloudServiceConfig config;
+        config.stateDir = dir.filePath(QStringLiteral("configured"));
+        config.requestTable = CloudServiceConfig::defaultRequestTable();
+        config.certificateDir = CloudServiceConfig::defaultCertificateDir();
+        config.storageHost = host;
+        CloudService service(config);
+        QString error;
+        EXPECT_FALSE(service.start(&error));
+        check(error);
+    }
+}
+
 // A second service on the address of a running one says so and ends; the
 // first goes on answering alone.
 TEST(CloudExecutable, RefusesAnAddressAServiceListensOn)

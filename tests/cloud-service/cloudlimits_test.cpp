@@ -1,6 +1,9 @@
 // What keeps one client from wearing the service down: bodies capped while
 // they stream in, guessed passwords slowed, storage addresses bounded.
+#include "clouderrors.h"
+#include "cloudloginattack.h"
 #include "cloudloginthrottle.h"
+#include "cloudrawclient.h"
 #include "cloudrequestcodes.h"
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
@@ -11,7 +14,20 @@
 #include <QSslSocket>
 #include <QUrl>
 #include <QVector>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -134,6 +150,51 @@ TEST_F(CloudLimitsTest, ChunkedBodiesStopAtTheCap)
     EXPECT_TRUE(m_client->call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
 }
 
+// Many clients connecting at one moment (a burst far beyond the server
+// library's own backlog of 5) are all taken at once: none has to send its
+// first packet again (which costs the client a second).
+TEST_F(CloudLimitsTest, ABurstOfConnectionsIsTakenAtOnce)
+{
+    constexpr int kConnections = 100;
+    constexpr int kConnectWaitMs = 60000;
+    const QUrl url(m_service.service().serviceAddress());
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(url.port()));
+    ASSERT_EQ(inet_pton(AF_INET, url.host().toLatin1().constData(), &to.sin_addr), 1);
+    std::vector<pollfd> sockets;
+    for (int i = 0; i < kConnections; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockets.push_back({fd, POLLOUT, 0});
+        const int started = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ASSERT_TRUE(started == 0 || errno == EINPROGRESS) << strerror(errno);
+    }
+    // Each connection is made once the service's side has answered it.
+    QElapsedTimer waited;
+    waited.start();
+    int connected = 0;
+    while (connected < kConnections && waited.elapsed() < kConnectWaitMs) {
+        connected = 0;
+        for (pollfd& s : sockets)
+            s.revents = 0;
+        poll(sockets.data(), sockets.size(), 100);
+        for (const pollfd& s : sockets)
+            connected += (s.revents & POLLOUT) ? 1 : 0;
+    }
+    EXPECT_EQ(connected, kConnections);
+    int resent = 0;
+    for (const pollfd& s : sockets) {
+        tcp_info info {};
+        socklen_t size = sizeof info;
+        if (getsockopt(s.fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_total_retrans > 0)
+            ++resent;
+        close(s.fd);
+    }
+    EXPECT_EQ(resent, 0) << "connections that sent their first packet again";
+    EXPECT_TRUE(m_client->call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
+}
+
 TEST(CloudLoginThrottleTest, DelaysGrowAfterAFewFailures)
 {
     const struct
@@ -145,17 +206,19 @@ TEST(CloudLoginThrottleTest, DelaysGrowAfterAFewFailures)
         EXPECT_EQ(CloudLoginThrottle::delayAfter(row.failures), row.delayMs) << row.failures;
 }
 
-// Failures of an account at an address make that address's attempts for
-// the account queue behind each other; other accounts from the address go
-// on until failures spread over many accounts; an account failing from
-// many addresses makes each of them wait from its first failure, but not a
-// new one; an attempt that would wait too long is refused; success and
-// time forgive.
-TEST(CloudLoginThrottleTest, ThrottlesTheAccountAtTheAddressAndSprays)
+// Failures of an account at an address hold that address's next attempt
+// for the account; a held attempt is refused and changes nothing; beyond the
+// free failures the attempts are checked one at a time; other accounts from
+// the address go on until failures spread over many accounts; an account
+// failing from many addresses makes each of them hold from its first
+// failure, but not a new one; success and time forgive.
+TEST(CloudLoginThrottleTest, HoldsTheAccountAtTheAddressAndSprays)
 {
     qint64 now = 1000000;
     CloudLoginThrottle throttle([&now] { return now; });
     const QString ann = QStringLiteral("ann");
+    const QString carl = QStringLiteral("carl");
+    const QString dora = QStringLiteral("dora");
     const QString here = QStringLiteral("127.0.0.1");
     const QString there = QStringLiteral("127.0.0.9");
     for (int i = 0; i < CloudLoginThrottle::kFreeFailures; ++i) {
@@ -174,46 +237,73 @@ TEST(CloudLoginThrottleTest, ThrottlesTheAccountAtTheAddressAndSprays)
                 throttle.failed(account, QStringLiteral("10.0.0.%1").arg(i));
         }
     };
+    // What becomes of an attempt that is checked.
+    enum class Then { Fails, Succeeds, StaysChecked };
     struct Step
     {
         const char* name;
         std::function<void()> before;
         QString account;
         QString address;
-        qint64 wait;
+        qint64 hold;
+        Then then = Then::Fails;
     };
     const Step steps[] = {
-        {"the account waits at that address", [] {}, ann, here, 500},
-        {"the next attempt queues behind it", [] {}, ann, here, 1000},
-        {"another account from the address does not wait", [] {}, QStringLiteral("bob"), here, 0},
-        {"the account from another address does not wait", [] {}, ann, there, 0},
-        {"a wait beyond the longest is refused",
+        {"the account is held at that address", [] {}, ann, here, 500},
+        {"a held attempt changes nothing", [&] { now += 200; }, ann, here, 300},
+        {"another account from the address is not held", [] {}, QStringLiteral("bob"), here, 0, Then::Succeeds},
+        {"the account from another address is not held", [] {}, ann, there, 0, Then::Succeeds},
+        {"once the hold has passed the attempt is checked", [&] { now += 300; }, ann, here, 0},
+        {"the next hold is twice as long", [] {}, ann, here, 1000},
+        {"the right password typed during the hold is refused", [&] { now += 999; }, ann, here, 1},
+        {"and accepted once the hold has passed", [&] { now += 1; }, ann, here, 0, Then::Succeeds},
+        {"success forgives the account at the address", [] {}, ann, here, 0},
+        {"beyond the free failures one attempt is checked",
          [&] {
-             for (int i = 0; i < 6; ++i)
-                 throttle.failed(ann, here);
-             throttle.admit(ann, here);
+             for (int i = 0; i < CloudLoginThrottle::kFreeFailures; ++i)
+                 throttle.failed(carl, here);
          },
-         ann, here, -1},
-        {"other accounts still log in from there", [] {}, QStringLiteral("carl"), here, 0},
-        {"success forgives the account at the address", [&] { throttle.succeeded(ann, here); }, ann, here, 0},
-        {"a spray over many accounts slows the address for all", [&] { spread(QString(), there); },
+         carl, here, 0, Then::StaysChecked},
+        {"while it is checked the next is held", [] {}, carl, here, 500},
+        {"its failure starts the hold", [&] { throttle.failed(carl, here); }, carl, here, 500},
+        {"a burst of attempts at once is cut after the free failures",
+         [&] {
+             for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i)
+                 EXPECT_EQ(throttle.admit(dora, here), 0) << i;
+         },
+         dora, here, 500},
+        {"whose failures hold as one after another",
+         [&] {
+             for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i)
+                 throttle.failed(dora, here);
+         },
+         dora, here, 500},
+        {"other accounts still log in from there", [] {}, QStringLiteral("erin"), here, 0, Then::Succeeds},
+        {"a spray over many accounts holds the address for all", [&] { spread(QString(), there); },
          QStringLiteral("dave"), there, 500},
-        {"an account failing from many addresses does not wait at a new one",
+        {"an account failing from many addresses is not held at a new one",
          [&] { spread(QStringLiteral("erin"), QString()); }, QStringLiteral("erin"), QStringLiteral("192.0.2.1"), 0},
-        {"but an address's first failure for it costs", [&] { throttle.failed(QStringLiteral("erin"), QStringLiteral("192.0.2.1")); },
-         QStringLiteral("erin"), QStringLiteral("192.0.2.1"), 500},
-        {"failures are forgotten", [&] { now += CloudLoginThrottle::kForgetMs + 1; }, QStringLiteral("dave"), there, 0},
+        {"but an address's first failure for it holds", [] {}, QStringLiteral("erin"), QStringLiteral("192.0.2.1"), 500},
+        {"failures are forgotten", [&] { now += CloudLoginThrottle::kForgetMs + 1; }, QStringLiteral("dave"), there, 0,
+         Then::Succeeds},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.before();
-        EXPECT_EQ(throttle.admit(step.account, step.address), step.wait);
+        EXPECT_EQ(throttle.holdNow(step.account, step.address), step.hold);
+        EXPECT_EQ(throttle.admit(step.account, step.address), step.hold);
+        if (step.hold > 0)
+            continue;
+        if (step.then == Then::Fails)
+            throttle.failed(step.account, step.address);
+        else if (step.then == Then::Succeeds)
+            throttle.succeeded(step.account, step.address);
     }
 }
 
 // Many addresses guessing one account's password (20 addresses at two
 // attempts a second for a minute, on an injected clock): the owner's right
-// password from an address that has not failed is answered within 2 s every
+// password from an address that has not failed is checked at once every
 // second, while the guesses of each attacking address are checked at least
 // as far apart as the rule of that account and address alone makes them
 // (the delay after that many failures).
@@ -222,7 +312,6 @@ TEST(CloudLoginThrottleTest, ManyAddressesDoNotLockTheOwnerOut)
     constexpr int kAddresses = 20;
     constexpr qint64 kTickMs = 500;
     constexpr int kSeconds = 60;
-    constexpr qint64 kOwnerAnsweredMs = 2000;
     qint64 now = 1000000;
     CloudLoginThrottle throttle([&now] { return now; });
     const QString ann = QStringLiteral("ann");
@@ -235,64 +324,36 @@ TEST(CloudLoginThrottleTest, ManyAddressesDoNotLockTheOwnerOut)
     QVector<Attacker> attackers(kAddresses);
     for (int i = 0; i < kAddresses; ++i)
         attackers[i].address = QStringLiteral("198.51.100.%1").arg(i + 1);
-    int ownerAnswered = 0;
+    int ownerChecked = 0;
     int guessesChecked = 0;
     for (int tick = 0; tick < kSeconds * 1000 / kTickMs; ++tick) {
         now += kTickMs;
         for (Attacker& attacker : attackers) {
-            const qint64 wait = throttle.admit(ann, attacker.address);
-            if (wait < 0)
+            // A held guess is refused and counts nothing; a checked one fails.
+            if (throttle.admit(ann, attacker.address) > 0)
                 continue;
-            // The guess is checked once it has waited, and fails then.
-            const qint64 checkMs = now + wait;
             if (attacker.failures > 0) {
-                EXPECT_GE(checkMs - attacker.lastCheckMs, CloudLoginThrottle::delayAfter(attacker.failures))
+                EXPECT_GE(now - attacker.lastCheckMs, CloudLoginThrottle::delayAfter(attacker.failures))
                     << attacker.address.toStdString() << " after " << attacker.failures;
             }
-            const qint64 tickMs = now;
-            now = checkMs;
             throttle.failed(ann, attacker.address);
-            now = tickMs;
-            attacker.lastCheckMs = checkMs;
+            attacker.lastCheckMs = now;
             ++attacker.failures;
             ++guessesChecked;
         }
         if (tick % 2 == 1) {
             const QString fresh = QStringLiteral("203.0.113.%1").arg(tick);
-            const qint64 wait = throttle.admit(ann, fresh);
-            EXPECT_TRUE(wait >= 0 && wait <= kOwnerAnsweredMs) << "second " << tick / 2 << ": " << wait;
-            if (wait >= 0 && wait <= kOwnerAnsweredMs)
-                ++ownerAnswered;
-            throttle.succeeded(ann, fresh);
+            const qint64 hold = throttle.admit(ann, fresh);
+            EXPECT_EQ(hold, 0) << "second " << tick / 2;
+            if (hold == 0) {
+                ++ownerChecked;
+                throttle.succeeded(ann, fresh);
+            }
         }
     }
-    EXPECT_EQ(ownerAnswered, kSeconds);
+    EXPECT_EQ(ownerChecked, kSeconds);
     // The attack was slowed: far fewer guesses were checked than were sent.
     EXPECT_LT(guessesChecked, kAddresses * kSeconds);
-}
-
-// Wrong passwords through the service throttle the account at that address
-// only: another account logs in from there at once, and the right password
-// still logs in and forgives.
-TEST_F(CloudLimitsTest, FailedLogInsThrottle)
-{
-    ASSERT_TRUE(m_client->registerUser(QStringLiteral("ann"), QStringLiteral("secret")));
-    ASSERT_TRUE(m_client->registerUser(QStringLiteral("bob"), QStringLiteral("secret")));
-    CloudLoginThrottle& throttle = m_service.service().loginThrottle();
-    const QString tag = CloudTestClient::tag(kLogin);
-    const QString wrong = CloudTestClient::digest(QStringLiteral("guess"));
-    const QString here = QStringLiteral("127.0.0.1");
-    for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i) {
-        EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), here), 0) << i;
-        EXPECT_TRUE(m_client->call(kLogin, {QStringLiteral("ann"), wrong}).errorText(tag).startsWith(QLatin1String("530")));
-    }
-    EXPECT_GT(throttle.waitNow(QStringLiteral("ann"), here), 0);
-    EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), QStringLiteral("192.0.2.1")), 0);
-    EXPECT_EQ(throttle.waitNow(QStringLiteral("bob"), here), 0);
-    EXPECT_GT(m_client->login(QStringLiteral("bob"), QStringLiteral("secret")), 0);
-
-    EXPECT_GT(m_client->login(QStringLiteral("ann"), QStringLiteral("secret")), 0);
-    EXPECT_EQ(throttle.waitNow(QStringLiteral("ann"), here), 0);
 }
 
 // A session holds a bounded number of unused storage addresses, the newest
@@ -329,4 +390,213 @@ TEST_F(CloudLimitsTest, StorageGrantsAreBounded)
     ASSERT_GT(later, 0);
     EXPECT_TRUE(m_client->call(kUploadAddress, {path, QStringLiteral("4")}, later).isSuccess(tag));
     EXPECT_EQ(service.grantCount(), 1) << "only the new one is left";
+}
+
+namespace {
+
+// The most attempts of one account that one address can have checked in
+// that long: the free ones and the one after each hold has passed.
+int mostChecks(qint64 ms)
+{
+    int checks = CloudLoginThrottle::kFreeFailures + 1;
+    for (qint64 spent = CloudLoginThrottle::delayAfter(checks); spent <= ms;
+         spent += CloudLoginThrottle::delayAfter(checks))
+        ++checks;
+    return checks;
+}
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Log-ins over real connections to a service whose throttle runs on the
+// real clock, or on one the test stops and moves. Ann's password is the one
+// many addresses guess; Bob is another user.
+class CloudLoginTest : public ::testing::Test
+{
+protected:
+    static constexpr int kAttackAddresses = 20;
+    // More held attempts at once than the service has request threads.
+    static constexpr int kAttemptsPerAddress = CloudService::kRequestThreads / kAttackAddresses + 1;
+
+    CloudLoginTest()
+        : m_clockMs(std::make_shared<std::atomic<qint64>>(0))
+        , m_service([clock = m_clockMs](CloudServiceConfig& config) {
+            config.loginClockMs = [clock] {
+                const qint64 stopped = clock->load();
+                return stopped ? stopped : steadyMs();
+            };
+        })
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_service.start());
+        m_ann = std::make_unique<CloudTestClient>(m_service.service().serviceAddress());
+        m_bob = std::make_unique<CloudTestClient>(m_service.service().serviceAddress());
+        ASSERT_TRUE(m_ann->registerUser(QStringLiteral("ann"), kAnnPassword));
+        ASSERT_TRUE(m_bob->registerUser(QStringLiteral("bob"), kBobPassword));
+    }
+
+    // Stops the throttle's clock; it moves only by advance().
+    void stopClock() { m_clockMs->store(steadyMs()); }
+    void advance(qint64 ms) { *m_clockMs += ms; }
+
+    CloudLoginThrottle& throttle() { return m_service.service().loginThrottle(); }
+    QUrl serviceUrl() { return QUrl(m_service.service().serviceAddress()); }
+    static QString logInTag() { return CloudTestClient::tag(kLogin); }
+    static QString annPayload(const QString& password)
+    {
+        return CloudTestClient::payload(kLogin, {QStringLiteral("ann"), CloudTestClient::digest(password)});
+    }
+    // Ann's log-in from the address over a connection of its own: the
+    // error text, empty on success.
+    QString annFrom(const QString& address, const QString& password)
+    {
+        const CloudRawClient client(address, serviceUrl().host(), serviceUrl().port());
+        const CloudTestReply reply = client.post(logInTag(), annPayload(password));
+        if (reply.status == 0)
+            return QStringLiteral("no answer: ") + reply.errorString;
+        return reply.isSuccess(logInTag()) ? QString() : reply.errorText(logInTag());
+    }
+    // Bob logs in and polls; true when both succeed.
+    bool bobLogsInAndPolls()
+    {
+        const qint64 session = m_bob->login(QStringLiteral("bob"), kBobPassword);
+        return session > 0 && m_bob->poll(session, QStringLiteral("0")).isSuccess(CloudTestClient::tag(kPoll));
+    }
+
+    const QString kAnnPassword = QStringLiteral("right");
+    const QString kBobPassword = QStringLiteral("bobs");
+    const QString kWrong = QStringLiteral("guess");
+    std::shared_ptr<std::atomic<qint64>> m_clockMs;
+    CloudTestService m_service;
+    // Clients from 127.0.0.1, an address that does not guess.
+    std::unique_ptr<CloudTestClient> m_ann;
+    std::unique_ptr<CloudTestClient> m_bob;
+};
+
+} // namespace
+
+// Wrong passwords hold the account at that address only: another address
+// and another account log in at once. The right password typed during the
+// hold is refused without a check and changes nothing; once the hold has
+// passed it logs in and forgives.
+TEST_F(CloudLoginTest, FailedLogInsHoldTheAccountAtTheAddressOnly)
+{
+    stopClock();
+    const QString here = QStringLiteral("127.0.0.1");
+    const QString ann = QStringLiteral("ann");
+    for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i) {
+        EXPECT_EQ(throttle().holdNow(ann, here), 0) << i;
+        EXPECT_TRUE(m_ann->call(kLogin, {ann, CloudTestClient::digest(kWrong)}).errorText(logInTag()).startsWith(QLatin1String("530")));
+    }
+    const qint64 hold = throttle().holdNow(ann, here);
+    EXPECT_EQ(hold, CloudLoginThrottle::kFirstDelayMs);
+    EXPECT_EQ(throttle().holdNow(ann, CloudLoginAttack::address(0)), 0);
+    EXPECT_EQ(throttle().holdNow(QStringLiteral("bob"), here), 0);
+    EXPECT_TRUE(bobLogsInAndPolls());
+
+    const CloudTestReply held = m_ann->call(kLogin, {ann, CloudTestClient::digest(kAnnPassword)});
+    EXPECT_EQ(held.errorText(logInTag()).toStdString(), CloudErrors::kTooManyLogins);
+    EXPECT_EQ(throttle().holdNow(ann, here), hold);
+    advance(hold);
+    EXPECT_GT(m_ann->login(ann, kAnnPassword), 0);
+    EXPECT_EQ(throttle().holdNow(ann, here), 0);
+}
+
+// Twenty guessing addresses, each held, send more attempts at once over
+// connections of their own than the service has request threads: every one
+// is refused at once with "536" (a held attempt that waited in a request
+// thread would be checked once the hold passed, and the stopped clock never
+// lets it pass), and meanwhile the owner logs in from another address and
+// Bob logs in and polls. A held address's right password logs in once the
+// hold has passed.
+TEST_F(CloudLoginTest, HeldAttemptsAreAnsweredAtOnceOverManyConnections)
+{
+    stopClock();
+    const QString ann = QStringLiteral("ann");
+    for (int a = 0; a < kAttackAddresses; ++a) {
+        for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i)
+            throttle().failed(ann, CloudLoginAttack::address(a));
+    }
+    QHash<QString, qint64> holds;
+    for (int a = 0; a < kAttackAddresses; ++a) {
+        const QString address = CloudLoginAttack::address(a);
+        holds.insert(address, throttle().holdNow(ann, address));
+        ASSERT_GT(holds.value(address), 0);
+    }
+    std::vector<QString> answers(kAttackAddresses * kAttemptsPerAddress);
+    std::vector<std::thread> senders;
+    for (int i = 0; i < int(answers.size()); ++i)
+        senders.emplace_back([&, i] { answers[i] = annFrom(CloudLoginAttack::address(i / kAttemptsPerAddress), kWrong); });
+    EXPECT_GT(m_ann->login(ann, kAnnPassword), 0);
+    EXPECT_TRUE(bobLogsInAndPolls());
+    for (std::thread& sender : senders)
+        sender.join();
+    for (int i = 0; i < int(answers.size()); ++i)
+        EXPECT_EQ(answers.at(i).toStdString(), CloudErrors::kTooManyLogins) << i;
+    // Refused attempts changed nothing.
+    for (auto it = holds.constBegin(); it != holds.constEnd(); ++it)
+        EXPECT_EQ(throttle().holdNow(ann, it.key()), it.value()) << it.key().toStdString();
+
+    const QString first = CloudLoginAttack::address(0);
+    EXPECT_EQ(annFrom(first, kAnnPassword).toStdString(), CloudErrors::kTooManyLogins);
+    advance(holds.value(first));
+    EXPECT_EQ(annFrom(first, kAnnPassword), QString());
+    EXPECT_EQ(throttle().holdNow(ann, first), 0);
+}
+
+// The attack of twenty addresses at two attempts a second, on the real
+// clock over real connections (the benchmark runs it for a minute and times
+// the answers): every attempt is answered, as checked and wrong or as held,
+// no address gets more guesses checked than the holds allow in that time,
+// and all along the owner logs in from another address and Bob logs in and
+// polls.
+TEST_F(CloudLoginTest, AnAttackFromManyAddressesLeavesTheServiceOpen)
+{
+    constexpr qint64 kAttackMs = 4000;
+    CloudLoginAttack::Options options;
+    options.host = serviceUrl().host();
+    options.port = serviceUrl().port();
+    options.tag = logInTag();
+    options.payload = annPayload(kWrong);
+    options.addresses = kAttackAddresses;
+    options.unansweredPerAddress = kAttemptsPerAddress;
+    CloudLoginAttack attack(options);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    attack.start();
+    int rounds = 0;
+    qint64 slowestOwnerMs = 0;
+    qint64 slowestBobMs = 0;
+    while (elapsed.elapsed() < kAttackMs) {
+        QElapsedTimer round;
+        round.start();
+        EXPECT_GT(m_ann->login(QStringLiteral("ann"), kAnnPassword), 0) << "round " << rounds;
+        slowestOwnerMs = qMax(slowestOwnerMs, round.restart());
+        EXPECT_TRUE(bobLogsInAndPolls()) << "round " << rounds;
+        slowestBobMs = qMax(slowestBobMs, round.elapsed());
+        ++rounds;
+    }
+    attack.stop();
+    const qint64 attackMs = elapsed.elapsed();
+    EXPECT_GT(rounds, 0);
+    int checked = 0;
+    int held = 0;
+    for (const CloudLoginAttack::Tally& tally : attack.tallies()) {
+        SCOPED_TRACE(tally.address.toStdString());
+        EXPECT_TRUE(tally.other.isEmpty()) << tally.other.join(QLatin1Char('\n')).toStdString();
+        EXPECT_LE(tally.checked, mostChecks(attackMs));
+        checked += tally.checked;
+        held += tally.held;
+    }
+    std::printf("%d rounds in %lld ms: owner's log-in at most %lld ms, Bob's log-in and poll at most %lld ms; "
+                "%d guesses checked, %d held\n",
+                rounds, qint64(attackMs), slowestOwnerMs, slowestBobMs, checked, held);
+    RecordProperty("slowestOwnerMs", int(slowestOwnerMs));
+    RecordProperty("slowestBobMs", int(slowestBobMs));
 }

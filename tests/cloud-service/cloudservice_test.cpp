@@ -1,5 +1,6 @@
 // The service's session and account requests through Qt's network stack,
 // framed as the client frames them.
+#include "cloudfaults.h"
 #include "cloudrequestcodes.h"
 #include "cloudrequestlog.h"
 #include "cloudservicefixture.h"
@@ -7,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -455,6 +457,55 @@ TEST_F(CloudServiceTest, LogHoldsNoSecrets)
     for (const QString& secret : {CloudTestClient::digest(QStringLiteral("ann-pw")), QString::number(session),
                                   CloudTestClient::digest(QStringLiteral("elsewhere")), url.section(QLatin1Char('/'), -1)})
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString() << "\n" << text.toStdString();
+}
+
+// The log says what the client got: a download whose blob is gone is
+// answered and logged as 500, a request whose reply never left as no reply.
+TEST_F(CloudServiceTest, TheLogSaysWhatTheClientGot)
+{
+    qint64 user = 0;
+    const qint64 session = account(QStringLiteral("ann"), &user);
+    CloudService& service = m_service.service();
+    const QString path = QStringLiteral("u%1_ann/take.wav").arg(user);
+    ASSERT_EQ(m_client->put(service.grantStorage(user, user, path, true, 4), "take").status, 200);
+    CloudFault silent;
+    silent.closeWithoutReply = true;
+    const struct
+    {
+        const char* name;
+        std::function<int()> act;
+        QString request;
+        int status;
+        QString outcome;
+    } rows[] = {
+        {"a download", [&] { return m_client->get(service.grantStorage(user, user, path, false, 0)).status; },
+         QStringLiteral("GET"), 200, QStringLiteral("success")},
+        {"a download whose blob is gone",
+         [&] {
+             QString blob;
+             qint64 size = 0;
+             EXPECT_TRUE(service.store().file(path, &blob, &size));
+             EXPECT_TRUE(QFile::remove(blob));
+             return m_client->get(service.grantStorage(user, user, path, false, 0)).status;
+         },
+         QStringLiteral("GET"), 500, QStringLiteral("the blob could not be opened")},
+        {"a request whose reply a fault drops",
+         [&] {
+             service.faults().set(tag(kPoll), silent);
+             const int status = m_client->call(kPoll, {QStringLiteral("0")}, session).status;
+             service.faults().clear(tag(kPoll));
+             return status;
+         },
+         tag(kPoll), 0, QStringLiteral("fault")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.act(), row.status);
+        const CloudRequestLog::Entry last = service.log().entries().last();
+        EXPECT_EQ(last.request, row.request);
+        EXPECT_EQ(last.httpStatus, row.status);
+        EXPECT_TRUE(last.outcome.startsWith(row.outcome)) << last.outcome.toStdString();
+    }
 }
 
 // Owners reach all of their folder; a member reads the whole project

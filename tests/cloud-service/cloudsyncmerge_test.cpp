@@ -6,6 +6,7 @@
 // and at the same time.
 #include "clouddocumentmerge.h"
 #include "cloudrequestcodes.h"
+#include "cloudrequestlog.h"
 #include "cloudservicefixture.h"
 #include "cloudstore.h"
 #include "framework/zunodedocument.h"
@@ -567,4 +568,85 @@ TEST_F(CloudSyncMergeTest, SyncsOfOneProjectTakeTurns)
     const QStringList expected = {QStringLiteral("ann:ann[ann:A%1]").arg(kRounds), QStringLiteral("bob:bob[bob:B%1]").arg(kRounds)};
     const QStringList reversed = {expected.at(1), expected.at(0)};
     EXPECT_TRUE(last == expected || last == reversed) << last.join(' ').toStdString();
+}
+
+// A storage upload is checked again when it arrives, not only when its
+// address was handed out: an address asked for at the document's path
+// before the project existed (the ids are easy to guess) writes the
+// document only through the merge, within the cap and only as a project
+// document; an address of a member removed since writes nothing.
+TEST_F(CloudSyncMergeTest, StorageUploadsAreCheckedWhenTheyArrive)
+{
+    m_song.annSession = account(QStringLiteral("ann"), &m_song.ann);
+    m_song.bobSession = account(QStringLiteral("bob"), &m_song.bob);
+    // The service's first project gets the first id.
+    const qint64 next = 1;
+    m_song.songFolder = QStringLiteral("u%1_ann/projects/p%2_song").arg(m_song.ann).arg(next);
+    m_song.document = QStringLiteral("%1/p%2_song.mediaprj").arg(m_song.songFolder).arg(next);
+    const QString bobMedia = m_song.songFolder + QStringLiteral("/audio/bob/take.wav");
+    const auto address = [&](qint64 session, const QString& path, qint64 size) {
+        const QString tag = CloudTestClient::tag(kUploadAddress);
+        const CloudTestReply reply = m_client->call(kUploadAddress, {path, QString::number(size)}, session);
+        return QString::fromUtf8(QByteArray::fromHex(reply.successValue(tag, QStringLiteral("url")).toLatin1()));
+    };
+    // Ann's copy without Bob's part, junk, and a document past the cap.
+    const QByteArray annsCopy = songDocument({QStringLiteral("A1"), QStringLiteral("A2")}, {QStringLiteral("-")});
+    const QByteArray junk = "junk";
+    const QByteArray oversized(int(kDocumentCap) + 1, 'x');
+    QHash<QByteArray, QString> early;
+    for (const QByteArray& content : {annsCopy, junk, oversized}) {
+        early.insert(content, address(m_song.annSession, m_song.document, content.size()));
+        ASSERT_FALSE(early.value(content).isEmpty());
+    }
+
+    const QString createTag = CloudTestClient::tag(kCreateProject);
+    m_song.song = m_client->call(kCreateProject, {QStringLiteral("song")}, m_song.annSession)
+                      .successValue(createTag, QStringLiteral("id"))
+                      .toLongLong();
+    ASSERT_EQ(m_song.song, next);
+    ASSERT_TRUE(m_client->call(kAddMember, {QString::number(m_song.song), QString::number(m_song.bob), QString()},
+                               m_song.annSession)
+                    .isSuccess(CloudTestClient::tag(kAddMember)));
+    ASSERT_EQ(put(m_song.annSession, songDocument({QStringLiteral("A1")}, {})), QByteArray());
+    ASSERT_FALSE(sync(*m_client, m_song.bobSession, songDocument({QStringLiteral("A1")}, {QStringLiteral("B1")}))
+                     .startsWith("error"));
+    const QString bobsAddress = address(m_song.bobSession, bobMedia, 4);
+    ASSERT_FALSE(bobsAddress.isEmpty());
+
+    const QString merged = QStringLiteral("ann:ann[ann:A1,ann:A2] bob:bob[bob:B1]");
+    struct Row
+    {
+        const char* name;
+        QString address;
+        QByteArray content;
+        // What the service answered, as its log has it, and the stored tracks after it.
+        int status;
+        QString tracks;
+    };
+    const Row rows[] = {
+        {"the owner's copy without the member's part is merged", early.value(annsCopy), annsCopy, 200, merged},
+        {"what is no project document is refused", early.value(junk), junk, 400, merged},
+        {"a document past the cap is refused", early.value(oversized), oversized, 413, merged},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_client->put(row.address, row.content);
+        const QVector<CloudRequestLog::Entry> entries = m_service.service().log().entries();
+        ASSERT_FALSE(entries.isEmpty());
+        EXPECT_EQ(entries.last().request, QStringLiteral("PUT"));
+        EXPECT_EQ(entries.last().httpStatus, row.status) << entries.last().outcome.toStdString();
+        const QByteArray document = stored();
+        EXPECT_EQ(describe(document).toStdString(), row.tracks.toStdString());
+        EXPECT_TRUE(load(document)) << "the stored document loads in the client";
+    }
+
+    SCOPED_TRACE("a member removed since");
+    ASSERT_TRUE(m_client->call(kRemoveMember, {QString::number(m_song.song), QString::number(m_song.bob), QString()},
+                               m_song.annSession)
+                    .isSuccess(CloudTestClient::tag(kRemoveMember)));
+    m_client->put(bobsAddress, "take");
+    EXPECT_EQ(m_service.service().log().entries().last().httpStatus, 403);
+    QString blob;
+    qint64 size = 0;
+    EXPECT_FALSE(m_service.service().store().file(bobMedia, &blob, &size));
 }

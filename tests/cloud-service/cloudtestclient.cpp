@@ -1,6 +1,7 @@
 #include "cloudtestclient.h"
 
 #include "cloud/zucloudtrust.h"
+#include "cloudrawclient.h"
 #include "cloudrequestcodes.h"
 #include "cloudtestservice.h"
 #include "support/testwait.h"
@@ -10,15 +11,7 @@
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkProxy>
-#include <QUrlQuery>
 #include <memory>
-
-namespace {
-
-const QString kEnvelope = QStringLiteral("<xml><version>1</version><session>%1</session><%2>%3</%2></xml>");
-const QString kEmptyEnvelope = QStringLiteral("<xml><version>1</version><session>%1</session><%2></%2></xml>");
-
-} // namespace
 
 CloudTestClient::CloudTestClient(const QString& baseAddress)
     : m_base(baseAddress)
@@ -57,14 +50,7 @@ CloudTestReply CloudTestClient::poll(qint64 session, const QString& acknowledged
 
 CloudTestReply CloudTestClient::post(const QString& tag, const QString& payload, qint64 session)
 {
-    QString escaped = payload;
-    escaped.replace(QLatin1Char('+'), QStringLiteral("%2B"));
-    escaped.replace(QLatin1Char('&'), QStringLiteral("%2B"));
-    const QString envelope = escaped.isEmpty() ? kEmptyEnvelope.arg(QString::number(session), tag)
-                                               : kEnvelope.arg(QString::number(session), tag, escaped);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("cova"), envelope);
-    return postBody(query.query(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded");
+    return postBody(CloudRawClient::formBody(tag, payload, session), "application/x-www-form-urlencoded");
 }
 
 CloudTestReply CloudTestClient::postBody(const QByteArray& body, const QByteArray& contentType)

@@ -67,11 +67,11 @@ QString flag(bool on)
 } // namespace
 
 CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, bool keepMessages,
-                                           Pause pause)
+                                           std::function<qint64()> throttleClockMs)
     : m_store(store)
     , m_storageNames(storageNames)
     , m_keepMessages(keepMessages)
-    , m_pause(std::move(pause))
+    , m_throttle(std::move(throttleClockMs))
 {
 }
 
@@ -297,9 +297,9 @@ CloudOutcome CloudAccountHandlers::unregister(const CloudRequest& request)
 CloudOutcome CloudAccountHandlers::login(const CloudRequest& request)
 {
     const QString& name = request.values.at(0);
-    // Guesses wait their turn before the password is even checked.
-    const qint64 wait = m_throttle.admit(name, request.remoteAddress);
-    if (wait < 0 || (wait > 0 && !(m_pause && m_pause(wait))))
+    // A held attempt is answered at once, its password unchecked: no
+    // request thread waits out a hold.
+    if (m_throttle.admit(name, request.remoteAddress) > 0)
         return CloudOutcome::failure(QString::fromLatin1(CloudErrors::kTooManyLogins)).withSession(0);
     CloudUser user;
     if (!m_store.checkLogin(name, request.values.at(1), &user)) {

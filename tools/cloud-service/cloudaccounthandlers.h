@@ -16,12 +16,10 @@ class CloudStore;
 class CloudAccountHandlers
 {
 public:
-    // Waits the milliseconds, or answers false at once when the service stops.
-    using Pause = std::function<bool(qint64)>;
-
     // keepMessages: messages wait for their receiver's acknowledgement (see
-    // CloudServiceConfig::keepMessages).
-    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, bool keepMessages, Pause pause);
+    // CloudServiceConfig::keepMessages); the clock is the log-in throttle's.
+    CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, bool keepMessages,
+                         std::function<qint64()> throttleClockMs);
 
     // What a registration accepts as a name and as an e-mail address.
     static bool isValidName(const QString& name);
@@ -61,6 +59,5 @@ private:
     CloudStore& m_store;
     QStringList m_storageNames;
     bool m_keepMessages = true;
-    Pause m_pause;
     CloudLoginThrottle m_throttle;
 };

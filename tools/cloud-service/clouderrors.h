@@ -5,7 +5,7 @@
 namespace CloudErrors {
 
 constexpr char kUnknownLogin[] = "530 Unknown name or password.";
-constexpr char kTooManyLogins[] = "536 Too many failed log-ins. Please wait a while and try again.";
+constexpr char kTooManyLogins[] = "536 Too many failed log-ins. Please wait a few seconds and try again.";
 constexpr char kNameTaken[] = "519 The name is already taken.";
 constexpr char kEmailTaken[] = "520 A user with that email address is already registered.";
 constexpr char kBadName[] = "521 The user name is not valid.";

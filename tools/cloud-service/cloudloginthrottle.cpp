@@ -36,18 +36,6 @@ int CloudLoginThrottle::liveSpread(const Entry& entry, qint64 time)
     return live;
 }
 
-qint64 CloudLoginThrottle::pairDelay(const Entry& entry, int free, qint64 time)
-{
-    if (time - entry.lastFailureMs > kForgetMs)
-        return 0;
-    return delayAfter(entry.failures, free);
-}
-
-qint64 CloudLoginThrottle::sprayDelay(const Entry& entry, qint64 time)
-{
-    return delayAfter(liveSpread(entry, time), kFreeSpread);
-}
-
 int CloudLoginThrottle::freeFailures(const Keys& keys, qint64 time) const
 {
     const auto account = m_entries.constFind(keys.account);
@@ -64,62 +52,68 @@ qint64 CloudLoginThrottle::now() const
         .count();
 }
 
-qint64 CloudLoginThrottle::waitLocked(const Keys& keys, qint64 time, qint64* pairDelayMs, qint64* sprayDelayMs) const
+qint64 CloudLoginThrottle::holdOf(int count, int pending, int free, qint64 lastFailureMs, qint64 time)
 {
-    // Only what the address did counts before the check: an account that
-    // fails from many addresses slows those addresses, not a new one.
-    qint64 wait = 0;
-    *pairDelayMs = 0;
-    *sprayDelayMs = 0;
-    const auto pair = m_entries.constFind(keys.pair);
-    if (pair != m_entries.constEnd()) {
-        *pairDelayMs = pairDelay(*pair, freeFailures(keys, time), time);
-        if (*pairDelayMs > 0)
-            wait = qMax(wait, pair->nextMs - time);
-    }
-    const auto address = m_entries.constFind(keys.address);
-    if (address != m_entries.constEnd()) {
-        *sprayDelayMs = sprayDelay(*address, time);
-        if (*sprayDelayMs > 0)
-            wait = qMax(wait, address->nextMs - time);
-    }
-    return wait;
+    const qint64 delay = delayAfter(count + pending, free);
+    if (delay == 0)
+        return 0;
+    // The attempt being checked goes first; its failure starts the hold.
+    if (pending > 0)
+        return delay;
+    return qMax<qint64>(0, lastFailureMs + delay - time);
 }
 
-qint64 CloudLoginThrottle::waitNow(const QString& account, const QString& address)
+qint64 CloudLoginThrottle::holdLocked(const Keys& keys, qint64 time) const
+{
+    // Only what the address did counts: an account that fails from many
+    // addresses holds those addresses, not a new one.
+    qint64 hold = 0;
+    const auto pair = m_entries.constFind(keys.pair);
+    const bool pairLive = pair != m_entries.constEnd() && time - pair->lastFailureMs <= kForgetMs;
+    hold = qMax(hold, holdOf(pairLive ? pair->failures : 0, m_pending.value(keys.pair), freeFailures(keys, time),
+                             pairLive ? pair->lastFailureMs : 0, time));
+    const auto address = m_entries.constFind(keys.address);
+    const bool addressKnown = address != m_entries.constEnd();
+    hold = qMax(hold, holdOf(addressKnown ? liveSpread(*address, time) : 0, m_pending.value(keys.address), kFreeSpread,
+                             addressKnown ? address->lastFailureMs : 0, time));
+    return hold;
+}
+
+qint64 CloudLoginThrottle::holdNow(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    qint64 pair = 0;
-    qint64 spray = 0;
-    return waitLocked(keysOf(account, address), now(), &pair, &spray);
+    return holdLocked(keysOf(account, address), now());
 }
 
 qint64 CloudLoginThrottle::admit(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const qint64 time = now();
     const Keys keys = keysOf(account, address);
-    qint64 pair = 0;
-    qint64 spray = 0;
-    const qint64 wait = waitLocked(keys, time, &pair, &spray);
-    if (wait > kLongestWaitMs)
-        return -1;
-    // The attempt takes its turn: the next one waits a delay behind it.
-    if (pair > 0)
-        m_entries[keys.pair].nextMs = time + wait + pair;
-    if (spray > 0)
-        m_entries[keys.address].nextMs = time + wait + spray;
-    return wait;
+    const qint64 hold = holdLocked(keys, now());
+    if (hold > 0)
+        return hold;
+    ++m_pending[keys.pair];
+    ++m_pending[keys.address];
+    return 0;
+}
+
+void CloudLoginThrottle::release(const Keys& keys)
+{
+    for (const QString& key : {keys.pair, keys.address}) {
+        const auto it = m_pending.find(key);
+        if (it != m_pending.end() && --*it <= 0)
+            m_pending.erase(it);
+    }
 }
 
 void CloudLoginThrottle::failed(const QString& account, const QString& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const qint64 time = now();
+    const Keys keys = keysOf(account, address);
+    release(keys);
     if (m_entries.size() >= kMaxKeys)
         forgetOld(time);
-    const Keys keys = keysOf(account, address);
-    // The spreads first: the pair's delay depends on the account's.
     const struct
     {
         const QString& key;
@@ -142,15 +136,12 @@ void CloudLoginThrottle::failed(const QString& account, const QString& address)
         if (seen.size() < kMaxSpread || seen.contains(spread.counterpart))
             seen.insert(spread.counterpart, time);
         it->lastFailureMs = time;
-        if (spread.key == keys.address)
-            it->nextMs = qMax(it->nextMs, time + sprayDelay(*it, time));
     }
     Entry* pair = failingEntry(keys.pair, time);
     if (!pair)
         return;
     ++pair->failures;
     pair->lastFailureMs = time;
-    pair->nextMs = qMax(pair->nextMs, time + pairDelay(*pair, freeFailures(keys, time), time));
 }
 
 CloudLoginThrottle::Entry* CloudLoginThrottle::failingEntry(const QString& key, qint64 time)
@@ -171,6 +162,7 @@ void CloudLoginThrottle::succeeded(const QString& account, const QString& addres
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Keys keys = keysOf(account, address);
+    release(keys);
     m_entries.remove(keys.pair);
     for (const auto& spread : {std::make_pair(keys.account, address), std::make_pair(keys.address, account)}) {
         const auto it = m_entries.find(spread.first);

@@ -6,29 +6,29 @@
 #include <mutex>
 
 // Slows guessing of passwords. After a few failed log-ins of an account
-// from an address, each further attempt of that address for that account
-// waits a delay that doubles with every failure; other accounts log in from
-// the address as before. An address whose log-ins failed for many accounts
-// (a spray) is slowed for every account. An account whose log-ins failed
-// from many addresses loses the free failures: every address that fails for
-// it is slowed from its first failure on, while an address that has not
-// failed for it is not, so many addresses cannot lock its owner out.
-// Attempts queue behind each other, so parallel guesses gain nothing; one
-// that would wait too long is refused.
+// from an address, that address's next attempt for the account is held for
+// a delay after its last failure, doubling with every failure; other
+// accounts log in from the address as before. A held attempt is refused at
+// once, its password unchecked, and changes nothing: no request waits out
+// a hold. Beyond the free failures the attempts are checked one at a time
+// (one being checked holds the others), so parallel guesses gain nothing.
+// An address whose log-ins failed for many accounts (a spray) is held the
+// same way for every account. An account whose log-ins failed from many
+// addresses loses the free failures: every address that fails for it is
+// held from its first failure on, while an address that has not failed for
+// it is not, so many addresses cannot lock its owner out.
 class CloudLoginThrottle
 {
 public:
-    // Failures of an account from one address that cost nothing.
+    // Failures of an account from one address that cost nothing: the
+    // attempt after the next one is held.
     static constexpr int kFreeFailures = 3;
     // Accounts that may fail from one address before every attempt of that
-    // address waits, and addresses one account may fail from before its
+    // address is held, and addresses one account may fail from before its
     // failures cost from the first.
     static constexpr int kFreeSpread = 10;
     static constexpr qint64 kFirstDelayMs = 500;
     static constexpr qint64 kLongestDelayMs = 8000;
-    // An attempt that would wait longer is refused at once (below the
-    // client's 10 s time-out, so the client hears an answer).
-    static constexpr qint64 kLongestWaitMs = 8000;
     // Failures older than this are forgotten.
     static constexpr qint64 kForgetMs = 15 * 60 * 1000;
     // Keys kept at most, and accounts (addresses) kept per address
@@ -39,18 +39,19 @@ public:
     // The clock gives milliseconds; a steady clock when empty.
     explicit CloudLoginThrottle(std::function<qint64()> clockMs = {});
 
-    // How long an attempt for the account from the address waits before it
-    // is checked (0: at once), or -1 when it is refused without a check.
+    // 0 when the attempt of the account from the address is checked now;
+    // it then counts as a failure until failed() or succeeded() ends it.
+    // Otherwise how long it is held yet (at least 1 ms): it is refused.
     qint64 admit(const QString& account, const QString& address);
-    // The attempt failed, or succeeded (which forgets the account's
-    // failures from that address).
+    // The admitted attempt failed, or succeeded (which forgets the
+    // account's failures from that address).
     void failed(const QString& account, const QString& address);
     void succeeded(const QString& account, const QString& address);
 
     // The delay after that many failures of which the first free ones cost nothing.
     static qint64 delayAfter(int failures, int free = kFreeFailures);
-    // The wait an attempt would have now, without queueing it.
-    qint64 waitNow(const QString& account, const QString& address);
+    // How long an attempt would be held now (0: not at all), without admitting it.
+    qint64 holdNow(const QString& account, const QString& address);
 
 private:
     struct Entry
@@ -61,8 +62,6 @@ private:
         // the addresses it failed from; each with its last failure.
         QHash<QString, qint64> spread;
         qint64 lastFailureMs = 0;
-        // The earliest time the next attempt is checked.
-        qint64 nextMs = 0;
     };
     // The keys of an attempt: the pair of account and address, the address
     // (the accounts that failed from it) and the account (the addresses it
@@ -76,15 +75,16 @@ private:
 
     static Keys keysOf(const QString& account, const QString& address);
     static int liveSpread(const Entry& entry, qint64 time);
-    // The entry's delay now, 0 once its failures are forgotten: of a pair
-    // with that many free failures, or of an address's spray.
-    static qint64 pairDelay(const Entry& entry, int free, qint64 time);
-    static qint64 sprayDelay(const Entry& entry, qint64 time);
     // The free failures of the account's pairs now.
     int freeFailures(const Keys& keys, qint64 time) const;
     qint64 now() const;
-    // The wait of an attempt and the delays it would queue behind it.
-    qint64 waitLocked(const Keys& keys, qint64 time, qint64* pairDelayMs, qint64* sprayDelayMs) const;
+    // How long an attempt is held at the time.
+    qint64 holdLocked(const Keys& keys, qint64 time) const;
+    // The hold of one key: count failures (with the attempts being checked
+    // counted as failures), the last at lastFailureMs, free of them free.
+    static qint64 holdOf(int count, int pending, int free, qint64 lastFailureMs, qint64 time);
+    // Ends an admitted attempt.
+    void release(const Keys& keys);
     void forgetOld(qint64 now);
     // The entry of a key for a new failure: made when missing, emptied
     // when its failures are forgotten; null when the table is full.
@@ -93,4 +93,7 @@ private:
     std::function<qint64()> m_clockMs;
     std::mutex m_mutex;
     QHash<QString, Entry> m_entries;
+    // Attempts being checked, by pair and address key; no more than the
+    // requests the service runs at once.
+    QHash<QString, int> m_pending;
 };

@@ -31,6 +31,8 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -48,10 +50,18 @@ constexpr char kAnyRoute[] = "/.*";
 constexpr char kRedactedToken[] = "[token]";
 constexpr int kStatusOk = 200;
 constexpr int kStatusBadRequest = 400;
+constexpr int kStatusForbidden = 403;
 constexpr int kStatusNotFound = 404;
 constexpr int kStatusTooLarge = 413;
 constexpr int kStatusServerError = 500;
+// What a client that got no reply at all is logged with.
+constexpr int kStatusNone = 0;
 constexpr int kBindAttempts = 20;
+// Connections the kernel holds for a listener until it takes them. The
+// server library listens with a backlog of 5: of a burst of connections
+// (many clients at one moment) the rest lost their first packet and came a
+// second later.
+constexpr int kListenBacklog = 256;
 // Well beyond the client's 2 s poll, so the poll does not meet a
 // connection the service is just closing; a stop waits at most this long
 // for an idle connection.
@@ -98,6 +108,13 @@ void listenerOptions(socket_t socket)
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 }
 
+// Listens on with the longer backlog (a listening socket may be told again).
+void widenBacklog(socket_t socket)
+{
+    if (socket != INVALID_SOCKET)
+        listen(socket, kListenBacklog);
+}
+
 // Why the address cannot be listened on, found by binding it once more
 // (the library does not tell); empty when that bind succeeds.
 QString bindProblem(const QString& host, int port)
@@ -125,6 +142,48 @@ QString listenError(const QString& host, int port)
     const QString problem = port ? bindProblem(host, port) : QString();
     return QStringLiteral("cannot listen on %1:%2").arg(host).arg(port)
         + (problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
+}
+
+// The IPv4 addresses and DNS names a certificate's alternative names give.
+QStringList certificateNames(X509* certificate)
+{
+    QStringList names;
+    auto* general
+        = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
+    for (int i = 0; general && i < sk_GENERAL_NAME_num(general); ++i) {
+        const GENERAL_NAME* name = sk_GENERAL_NAME_value(general, i);
+        if (name->type == GEN_DNS) {
+            names.append(QString::fromLatin1(reinterpret_cast<const char*>(ASN1_STRING_get0_data(name->d.dNSName)),
+                                             ASN1_STRING_length(name->d.dNSName)));
+        } else if (name->type == GEN_IPADD && ASN1_STRING_length(name->d.iPAddress) == 4) {
+            const unsigned char* bytes = ASN1_STRING_get0_data(name->d.iPAddress);
+            names.append(QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]));
+        }
+    }
+    GENERAL_NAMES_free(general);
+    return names;
+}
+
+// Why the storage certificate in the file cannot serve the host: clients
+// accept no name mismatch from storage. Empty when it names the host.
+QString storageNameProblem(const QString& pemFile, const QString& host)
+{
+    BIO* file = BIO_new_file(QFile::encodeName(pemFile).constData(), "r");
+    X509* certificate = file ? PEM_read_bio_X509(file, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(file);
+    if (!certificate)
+        return QStringLiteral("cannot load the certificate %1").arg(pemFile);
+    const QByteArray name = host.toUtf8();
+    const bool named = X509_check_ip_asc(certificate, name.constData(), 0) == 1
+        || X509_check_host(certificate, name.constData(), size_t(name.size()), 0, nullptr) == 1;
+    const QStringList names = certificateNames(certificate);
+    X509_free(certificate);
+    if (named)
+        return QString();
+    return QStringLiteral("the storage certificate %1 does not name the storage host %2 (it names %3), and clients "
+                          "accept no other name for storage: give --storage a host it names, or --certs a folder "
+                          "whose storage certificate names %2")
+        .arg(pemFile, host, names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", ")));
 }
 
 // Closes the connection under a request without a byte of reply.
@@ -200,7 +259,7 @@ public:
         : m_config(config)
         , m_store(config.storeOptions())
         , m_documents(m_store, qMin(config.maxDocumentBytes, config.maxBodyBytes))
-        , m_accounts(m_store, config.storageNames, config.keepMessages, [this](qint64 ms) { return pause(int(ms)); })
+        , m_accounts(m_store, config.storageNames, config.keepMessages, config.loginClockMs)
         , m_files(
               m_store, m_documents,
               [this](qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
@@ -224,8 +283,9 @@ public:
     bool start(QString* error);
     void stop();
     bool bindAll(int port, QString* error);
+    // A server of the certificate; *listener gets the socket it will listen on.
     std::unique_ptr<httplib::SSLServer> makeServer(const QString& certificate, bool storage, qint64 maxBody,
-                                                   QString* error);
+                                                   socket_t* listener, QString* error);
 
     // Waits, or returns false at once when the service stops.
     bool pause(int ms);
@@ -244,6 +304,8 @@ public:
     void handleStoragePut(const httplib::Request& request, httplib::Response& response,
                           const httplib::ContentReader& reader);
     bool takeGrant(const std::string& token, bool upload, StorageGrant* grant);
+    // The status a storage transfer refused with the service's error gets.
+    static int storageStatusOf(const QString& error);
 
     // Size of the next piece of a body at offset under a fault's shape,
     // after the stall or trickle wait it asks for; 0 ends the body early.
@@ -251,9 +313,10 @@ public:
     // A log entry of the storage listener.
     static CloudRequestLog::Entry storageEntry(const char* method);
 
-    // Sends a body as a fault shapes it.
-    void send(const httplib::Request& request, httplib::Response& response, const QByteArray& body,
-              const char* type, const std::optional<CloudFault>& fault);
+    // Sends a body as a fault shapes it; the status the client gets
+    // (kStatusNone when the connection closes without a reply).
+    int send(const httplib::Request& request, httplib::Response& response, const QByteArray& body,
+             const char* type, const std::optional<CloudFault>& fault);
 
     CloudServiceConfig m_config;
     CloudStore m_store;
@@ -268,6 +331,9 @@ public:
 
     std::unique_ptr<httplib::SSLServer> m_service;
     std::unique_ptr<httplib::SSLServer> m_storage;
+    // The sockets they listen on, once bound.
+    socket_t m_serviceListener = INVALID_SOCKET;
+    socket_t m_storageListener = INVALID_SOCKET;
     CloudBlackHole m_blackHole;
     std::thread m_serviceThread;
     std::thread m_storageThread;
@@ -287,6 +353,14 @@ bool CloudService::Private::start(QString* error)
 {
     if (m_running)
         return true;
+    if (m_config.checkStorageName) {
+        const QString pem = QDir(m_config.certificateDir).filePath(m_config.storageCertificate + QStringLiteral(".pem"));
+        const QString problem = storageNameProblem(pem, m_config.storageHost);
+        if (!problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
+    }
     if (!m_table.load(m_config.requestTable, error) || !m_store.open(error))
         return false;
     m_store.removeUnusedBlobs();
@@ -314,8 +388,8 @@ bool CloudService::Private::start(QString* error)
 // storage and the black-holed listener on the same port.
 bool CloudService::Private::bindAll(int port, QString* error)
 {
-    m_service = makeServer(m_config.certificate, false, m_config.maxBodyBytes, error);
-    m_storage = makeServer(m_config.storageCertificate, true, kMaxStorageBytes, error);
+    m_service = makeServer(m_config.certificate, false, m_config.maxBodyBytes, &m_serviceListener, error);
+    m_storage = makeServer(m_config.storageCertificate, true, kMaxStorageBytes, &m_storageListener, error);
     if (!m_service || !m_storage)
         return false;
     const auto fail = [&](const QString& reason) {
@@ -337,12 +411,15 @@ bool CloudService::Private::bindAll(int port, QString* error)
         return fail(listenError(m_config.storageHost, port));
     if (!m_config.blackHoleHost.isEmpty() && !m_blackHole.start(m_config.blackHoleHost, port, error))
         return fail(*error);
+    widenBacklog(m_serviceListener);
+    widenBacklog(m_storageListener);
     m_port = port;
     return true;
 }
 
 std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QString& certificate, bool storage,
-                                                                      qint64 maxBody, QString* error)
+                                                                      qint64 maxBody, socket_t* listener,
+                                                                      QString* error)
 {
     const QDir folder(m_config.certificateDir);
     const QByteArray pem = QFile::encodeName(folder.filePath(certificate + QStringLiteral(".pem")));
@@ -352,7 +429,11 @@ std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QStr
         *error = QStringLiteral("cannot load the certificate %1").arg(QString::fromLocal8Bit(pem));
         return nullptr;
     }
-    server->set_socket_options(listenerOptions);
+    server->new_task_queue = [] { return new httplib::ThreadPool(size_t(CloudService::kRequestThreads)); };
+    server->set_socket_options([listener](socket_t socket) {
+        listenerOptions(socket);
+        *listener = socket;
+    });
     server->set_payload_max_length(size_t(maxBody));
     // Headers and body leave in one go, not behind the peer's delayed acknowledgement.
     server->set_tcp_nodelay(true);
@@ -463,8 +544,7 @@ void CloudService::Private::handleRequest(const httplib::Request& request, httpl
     const std::optional<CloudFault> fault = m_faults.take(envelope.tag);
     const QByteArray body
         = answer(envelope, content, fault, &entry, QString::fromStdString(request.remote_addr));
-    entry.httpStatus = fault && fault->httpStatus ? fault->httpStatus : kStatusOk;
-    send(request, response, body, kXmlType, fault);
+    entry.httpStatus = send(request, response, body, kXmlType, fault);
     m_log.add(entry);
 }
 
@@ -600,26 +680,22 @@ QByteArray CloudService::Private::answer(const CloudEnvelope& envelope, const QB
     return reply.toXml();
 }
 
-void CloudService::Private::send(const httplib::Request& request, httplib::Response& response, const QByteArray& body,
-                                 const char* type, const std::optional<CloudFault>& fault)
+int CloudService::Private::send(const httplib::Request& request, httplib::Response& response, const QByteArray& body,
+                                const char* type, const std::optional<CloudFault>& fault)
 {
     if (!fault) {
         response.status = kStatusOk;
         response.set_content(body.constData(), size_t(body.size()), type);
-        return;
+        return response.status;
     }
-    if (fault->delayMs > 0 && !pause(fault->delayMs)) {
+    if ((fault->delayMs > 0 && !pause(fault->delayMs)) || fault->closeWithoutReply) {
         dropConnection(request);
-        return;
-    }
-    if (fault->closeWithoutReply) {
-        dropConnection(request);
-        return;
+        return kStatusNone;
     }
     response.status = fault->httpStatus ? fault->httpStatus : kStatusOk;
     if (fault->trickleBytes <= 0 && fault->cutAfterBytes < 0 && fault->stallAfterBytes < 0) {
         response.set_content(body.constData(), size_t(body.size()), type);
-        return;
+        return response.status;
     }
     auto stalled = std::make_shared<bool>(false);
     const CloudFault shape = *fault;
@@ -629,6 +705,7 @@ void CloudService::Private::send(const httplib::Request& request, httplib::Respo
             const qint64 piece = nextPiece(shape, stalled.get(), qint64(offset), qint64(length));
             return piece > 0 && sink.write(body.constData() + offset, size_t(piece));
         });
+    return response.status;
 }
 
 qint64 CloudService::Private::nextPiece(const CloudFault& shape, bool* stalled, qint64 offset, qint64 length)
@@ -675,6 +752,11 @@ bool CloudService::Private::takeGrant(const std::string& token, bool upload, Sto
 void CloudService::Private::handleStorageGet(const httplib::Request& request, httplib::Response& response)
 {
     CloudRequestLog::Entry entry = storageEntry("GET");
+    const auto logAs = [&](int status, const QString& outcome) {
+        entry.httpStatus = status;
+        entry.outcome = outcome;
+        m_log.add(entry);
+    };
     const std::string token = request.matches[1];
     // A fault set for the token, else one for every GET of the storage.
     std::optional<CloudFault> fault = m_faults.take(QString::fromStdString(token));
@@ -685,30 +767,35 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
     qint64 size = 0;
     if (!takeGrant(token, false, &grant) || !m_store.file(grant.path, &blob, &size)) {
         response.status = kStatusNotFound;
-        entry.httpStatus = kStatusNotFound;
-        entry.outcome = QStringLiteral("no such address");
-        m_log.add(entry);
-        return;
+        return logAs(kStatusNotFound, QStringLiteral("no such address"));
     }
     entry.fields.append(QStringLiteral("path=%1").arg(CloudRequestLog::redactField(QString(), grant.path)));
-    entry.contentBytes = size;
-    entry.httpStatus = fault && fault->httpStatus ? fault->httpStatus : kStatusOk;
-    entry.outcome = fault ? QStringLiteral("fault") : QStringLiteral("success");
-    m_log.add(entry);
-    if (fault && (fault->closeWithoutReply || fault->body)) {
-        send(request, response, fault->body.value_or(QByteArray()), kOctetType, fault);
-        return;
-    }
-    if (fault && fault->delayMs > 0 && !pause(fault->delayMs)) {
+    // Logged as the request arrives, with what its answer will be; a second
+    // entry tells when the answer did not go out whole.
+    const auto stopped = [&] {
         dropConnection(request);
+        logAs(kStatusNone, QStringLiteral("the service stopped before it answered"));
+    };
+    if (fault && (fault->closeWithoutReply || fault->body)) {
+        const QByteArray body = fault->body.value_or(QByteArray());
+        entry.contentBytes = body.size();
+        const int status = fault->closeWithoutReply ? kStatusNone : fault->httpStatus ? fault->httpStatus : kStatusOk;
+        logAs(status, QStringLiteral("fault"));
+        if (send(request, response, body, kOctetType, fault) != status)
+            stopped();
         return;
     }
     auto file = std::make_shared<QFile>(blob);
     if (!file->open(QIODevice::ReadOnly)) {
         response.status = kStatusServerError;
-        return;
+        return logAs(kStatusServerError, QStringLiteral("the blob could not be opened: %1").arg(file->errorString()));
     }
     const CloudFault shape = fault.value_or(CloudFault());
+    entry.contentBytes = size;
+    logAs(shape.httpStatus ? shape.httpStatus : kStatusOk, fault ? QStringLiteral("fault") : QStringLiteral("success"));
+    if (fault && fault->delayMs > 0 && !pause(fault->delayMs))
+        return stopped();
+    response.status = entry.httpStatus;
     auto stalled = std::make_shared<bool>(false);
     // What went out, for a second log entry when the body breaks off.
     struct Sending
@@ -719,7 +806,6 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
     };
     auto sending = std::make_shared<Sending>();
     sending->clock.start();
-    response.status = shape.httpStatus ? shape.httpStatus : kStatusOk;
     response.set_content_provider(
         size_t(size), kOctetType,
         [this, file, shape, stalled, sending](size_t offset, size_t length, httplib::DataSink& sink) {
@@ -758,6 +844,24 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
         });
 }
 
+int CloudService::Private::storageStatusOf(const QString& error)
+{
+    const struct
+    {
+        const char* error;
+        int status;
+    } statuses[] = {
+        {CloudErrors::kDenied, kStatusForbidden},
+        {CloudErrors::kBadValue, kStatusBadRequest},
+        {CloudErrors::kDocumentTooLarge, kStatusTooLarge},
+    };
+    for (const auto& known : statuses) {
+        if (error == QLatin1String(known.error))
+            return known.status;
+    }
+    return kStatusServerError;
+}
+
 void CloudService::Private::handleStoragePut(const httplib::Request& request, httplib::Response& response,
                                              const httplib::ContentReader& reader)
 {
@@ -775,12 +879,14 @@ void CloudService::Private::handleStoragePut(const httplib::Request& request, ht
         entry.outcome = why;
         m_log.add(entry);
     };
+    const auto refuseWith = [&](const QString& error) { refuse(storageStatusOf(error), QStringLiteral("error: ") + error); };
     StorageGrant grant;
     if (!takeGrant(token, true, &grant))
         return refuse(kStatusNotFound, QStringLiteral("no such address"));
     entry.fields.append(QStringLiteral("path=%1").arg(CloudRequestLog::redactField(QString(), grant.path)));
     if (fault && fault->closeWithoutReply) {
         dropConnection(request);
+        entry.httpStatus = kStatusNone;
         entry.outcome = QStringLiteral("fault");
         m_log.add(entry);
         return;
@@ -789,9 +895,26 @@ void CloudService::Private::handleStoragePut(const httplib::Request& request, ht
         && request.get_header_value<uint64_t>("Content-Length") != quint64(grant.size))
         return refuse(kStatusBadRequest, QStringLiteral("size differs from the granted one"));
 
-    const QString blob = m_store.newBlobPath();
+    // The address was checked when it was handed out. What lies at the path
+    // and who may write it may have changed since: a project made where an
+    // address was asked for before it existed, a member removed, space used.
+    qint64 owner = 0;
+    if (!m_store.reachable(grant.userId, grant.path, CloudStore::Access::Write, &owner))
+        return refuseWith(QString::fromLatin1(CloudErrors::kDenied));
+    CloudProject project;
+    const bool document = m_documents.isDocument(grant.path, &project);
+    CloudQuota quota;
+    if (document && grant.size > m_documents.maxDocumentBytes())
+        return refuseWith(QString::fromLatin1(CloudErrors::kDocumentTooLarge));
+    if (!document && (!m_store.quota(owner, &quota) || grant.size > quota.remainStorage))
+        return refuseWith(QString::fromLatin1(CloudErrors::kDenied));
+
+    // A document is merged from memory (it is at most the document cap);
+    // any other file goes to a blob as it streams in.
+    QByteArray content;
+    const QString blob = document ? QString() : m_store.newBlobPath();
     QFile file(blob);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!document && !file.open(QIODevice::WriteOnly))
         return refuse(kStatusServerError, QStringLiteral("cannot write a blob"));
     const CloudFault shape = fault.value_or(CloudFault());
     qint64 received = 0;
@@ -807,20 +930,37 @@ void CloudService::Private::handleStoragePut(const httplib::Request& request, ht
         received += qint64(length);
         if (received > grant.size || (shape.cutAfterBytes >= 0 && received > shape.cutAfterBytes))
             return false;
+        if (document) {
+            content.append(data, int(length));
+            return true;
+        }
         return file.write(data, qint64(length)) == qint64(length);
     });
     file.close();
     entry.contentBytes = received;
+    const auto dropBlob = [&] {
+        if (!document)
+            QFile::remove(blob);
+    };
     if (!read || received != grant.size) {
-        QFile::remove(blob);
+        dropBlob();
         return refuse(kStatusBadRequest, QStringLiteral("upload incomplete"));
     }
-    if (!m_store.putFile(grant.path, grant.ownerId, blob)) {
-        QFile::remove(blob);
+    if (document) {
+        // Through the merge, as a put of the document by the same user.
+        QByteArray stored;
+        const CloudOutcome outcome = m_documents.write(grant.userId, grant.path, project, content, &stored);
+        if (!outcome.ok)
+            return refuseWith(outcome.error);
+    } else if (!m_store.putFile(grant.path, owner, blob)) {
+        dropBlob();
         return refuse(kStatusServerError, QStringLiteral("cannot store the file"));
     }
     if (fault && fault->delayMs > 0 && !pause(fault->delayMs)) {
         dropConnection(request);
+        entry.httpStatus = kStatusNone;
+        entry.outcome = QStringLiteral("stored; the service stopped before it answered");
+        m_log.add(entry);
         return;
     }
     response.status = shape.httpStatus ? shape.httpStatus : kStatusOk;

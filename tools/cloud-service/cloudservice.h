@@ -58,6 +58,12 @@ struct CloudServiceConfig
     int maxGrantsPerSession = 64;
     // Seconds since 1970; the system clock when empty.
     std::function<qint64()> clock;
+    // Milliseconds of a steady clock for the log-in throttle; the real one
+    // when empty.
+    std::function<qint64()> loginClockMs;
+    // Whether a start checks that the storage certificate names the
+    // storage host; off only for tests of the client's trust.
+    bool checkStorageName = true;
 
     // The build's certificates and the source tree's request table.
     static QString defaultCertificateDir();
@@ -71,6 +77,12 @@ struct CloudServiceConfig
 class CloudService
 {
 public:
+    // Request threads of each listener. The server library serves an open
+    // connection on one thread for as long as it stays open (kept alive
+    // between requests too), so this bounds the clients served at once. A
+    // held log-in is answered at once and holds no thread.
+    static constexpr int kRequestThreads = 32;
+
     explicit CloudService(const CloudServiceConfig& config);
     ~CloudService();
     CloudService(const CloudService&) = delete;
