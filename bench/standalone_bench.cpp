@@ -61,6 +61,7 @@ const char kOffscreenOnlyFlag[] = "--offscreen-only";
 const char kHooksOption[] = "--orvanta-hooks=";
 const char kPaintedLine[] = "painted ";
 const char kLoginPageMark[] = "log-in";
+constexpr double kNsPerMs = 1e6;
 // Offscreen starts are short: more rounds for a steady median.
 constexpr int kOffscreenRoundsPerRound = 4;
 // Where the pages show themselves, in screen pixels of the window at (0, 0).
@@ -371,11 +372,19 @@ void printIdle(const Figures& figures)
 
 // --- Offscreen starts ----------------------------------------------------------------------
 
+// Per side: exec to the first paint, and the CPU time the process had
+// spent by then (all its threads), both in ms.
+struct OffscreenSide
+{
+    RoundFigures start;
+    RoundFigures cpu;
+};
+
 struct OffscreenFigures
 {
-    RoundFigures programStart;
-    RoundFigures bareStart;
-    RoundFigures baselineStart;
+    OffscreenSide program;
+    OffscreenSide bare;
+    OffscreenSide baseline;
 };
 
 qint64 monotonicNs()
@@ -424,9 +433,10 @@ private:
     int m_core = -1;
 };
 
-// Milliseconds from exec until the child's first paint, which must show the
-// log-in page; -1 when it never does.
-double offscreenStart(const QString& path, const QStringList& arguments, const QProcessEnvironment& environment)
+// Adds the child's start (exec until its first paint, which must show the
+// log-in page) and its CPU time by then; false when it never showed.
+bool offscreenStart(const QString& path, const QStringList& arguments, const QProcessEnvironment& environment,
+                    OffscreenSide& side)
 {
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -436,6 +446,7 @@ double offscreenStart(const QString& path, const QStringList& arguments, const Q
     QElapsedTimer waited;
     waited.start();
     qint64 painted = -1;
+    qint64 cpu = -1;
     QByteArray page;
     while (painted < 0 && waited.elapsed() < kWaitMs) {
         if (!child.canReadLine() && !child.waitForReadyRead(int(kWaitMs - waited.elapsed())))
@@ -447,18 +458,21 @@ double offscreenStart(const QString& path, const QStringList& arguments, const Q
             const QList<QByteArray> fields = line.mid(int(sizeof(kPaintedLine)) - 1).split(' ');
             painted = fields.value(0).toLongLong();
             page = fields.value(1);
+            cpu = fields.value(2).toLongLong();
         }
     }
     stopProcess(child);
     if (painted < 0) {
         std::fprintf(stderr, "%s never painted offscreen\n", qPrintable(path));
-        return -1.0;
+        return false;
     }
     if (page != kLoginPageMark) {
         std::fprintf(stderr, "the first paint of %s showed no log-in page\n", qPrintable(path));
-        return -1.0;
+        return false;
     }
-    return double(painted - start) / 1e6;
+    side.start.values.push_back(double(painted - start) / kNsPerMs);
+    side.cpu.values.push_back(double(cpu) / kNsPerMs);
+    return true;
 }
 
 // Each side's start per round, the side that goes first turning; false
@@ -470,22 +484,14 @@ bool offscreenRounds(int rounds, const QProcessEnvironment& environment, const Q
     core = pinned.core();
     const QString hooks = QString::fromLatin1(kHooksOption) + QStringLiteral(ORVANTA_BENCH_PAINT_HOOK);
     const QStringList bareArguments{QStringLiteral(ORVANTA_BENCH_PAINT_HOOK)};
-    auto add = [](RoundFigures& figures, double ms) {
-        if (ms < 0)
-            return false;
-        figures.values.push_back(ms);
-        return true;
-    };
     auto bare = [&] {
-        return add(figures.bareStart,
-                   offscreenStart(QStringLiteral(ORVANTA_BENCH_BARE_WINDOW), bareArguments, environment));
+        return offscreenStart(QStringLiteral(ORVANTA_BENCH_BARE_WINDOW), bareArguments, environment, figures.bare);
     };
     auto program = [&] {
-        return add(figures.programStart,
-                   offscreenStart(QString::fromLatin1(ORVANTA_BENCH_PROGRAM), {hooks}, environment));
+        return offscreenStart(QString::fromLatin1(ORVANTA_BENCH_PROGRAM), {hooks}, environment, figures.program);
     };
     auto base = [&] {
-        return baseline.isEmpty() || add(figures.baselineStart, offscreenStart(baseline, {hooks}, environment));
+        return baseline.isEmpty() || offscreenStart(baseline, {hooks}, environment, figures.baseline);
     };
     for (int round = 0; round < rounds; ++round) {
         const bool ok = round % 2 == 1 ? bare() && base() && program() : program() && base() && bare();
@@ -498,15 +504,24 @@ bool offscreenRounds(int rounds, const QProcessEnvironment& environment, const Q
 void printOffscreen(const OffscreenFigures& figures, int core, bool withBaseline)
 {
     std::printf("\nOffscreen, exec to the first paint, %zu rounds taking turns on core %d (min / median / max)\n",
-                figures.programStart.values.size(), core);
-    printFigures("offscreen, start to log-in painted", figures.programStart, "ms");
-    printFigures("offscreen bare window, to painted", figures.bareStart, "ms");
-    printTarget("offscreen, program / bare window", ratios(figures.programStart, figures.bareStart),
+                figures.program.start.values.size(), core);
+    printFigures("offscreen, start to log-in painted", figures.program.start, "ms");
+    printFigures("offscreen bare window, to painted", figures.bare.start, "ms");
+    printTarget("offscreen, program / bare window", ratios(figures.program.start, figures.bare.start),
                 kTargetStartRatio, false);
     if (withBaseline) {
-        printFigures("offscreen baseline, to painted", figures.baselineStart, "ms");
-        printFigures("offscreen, baseline / bare window", ratios(figures.baselineStart, figures.bareStart), "");
-        printFigures("offscreen, program / baseline", ratios(figures.programStart, figures.baselineStart), "");
+        printFigures("offscreen baseline, to painted", figures.baseline.start, "ms");
+        printFigures("offscreen, baseline / bare window", ratios(figures.baseline.start, figures.bare.start), "");
+        printFigures("offscreen, program / baseline", ratios(figures.program.start, figures.baseline.start), "");
+    }
+    // A busy core stretches the times above; the CPU spent by the paint
+    // less so.
+    printFigures("CPU by the paint, program", figures.program.cpu, "ms");
+    printFigures("CPU by the paint, bare window", figures.bare.cpu, "ms");
+    printFigures("CPU by the paint, program / bare", ratios(figures.program.cpu, figures.bare.cpu), "");
+    if (withBaseline) {
+        printFigures("CPU by the paint, baseline", figures.baseline.cpu, "ms");
+        printFigures("CPU by the paint, program / base", ratios(figures.program.cpu, figures.baseline.cpu), "");
     }
 }
 

@@ -1,10 +1,11 @@
 // Loaded into the program (the launcher's --orvanta-hooks) and into the
 // bench's bare window alike, before either makes its Qt application: on
 // the first paint of a window it prints, once, on stdout
-//   painted <CLOCK_MONOTONIC nanoseconds> <log-in|other>
+//   painted <CLOCK_MONOTONIC ns> <log-in|other> <process CPU ns>
 // taken when that paint has been handled and flushed ("log-in": the window
-// shows a visible "Log In" button). The bench subtracts the moment it
-// started the process.
+// shows a visible "Log In" button; the CPU time is that of all the
+// process's threads so far). The bench subtracts the moment it started the
+// process.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,6 +19,11 @@
 namespace {
 
 const QString kLoginText = QStringLiteral("Log In");
+
+long long nanoseconds(const timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
 
 class FirstPaintWatch : public QObject
 {
@@ -41,14 +47,15 @@ protected:
     {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
         QCoreApplication::instance()->removeEventFilter(this);
         bool login = false;
         if (m_window) {
             for (QAbstractButton* button : m_window->findChildren<QAbstractButton*>())
                 login = login || (button->isVisible() && button->text() == kLoginText);
         }
-        std::printf("painted %lld %s\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                    login ? "log-in" : "other");
+        std::printf("painted %lld %s %lld\n", nanoseconds(now), login ? "log-in" : "other", nanoseconds(cpu));
         std::fflush(stdout);
     }
 
