@@ -2,8 +2,8 @@
 // built orvanta runs on a private X server with a home of its own and its
 // registry pointing at the in-process service. Per round it measures
 //  - start until the log-in page is painted, beside a bare Qt window with
-//    the same kind of widgets started and painted alike (this program run
-//    with --bare-window);
+//    the same kind of widgets started and painted alike (its own small
+//    program, standalonebarewindow.cpp);
 //  - the log-in click until the tabs are painted;
 //  - the CPU time and the wake-ups (voluntary context switches of all its
 //    threads) of the idle program on the log-in page, on the tabs page and
@@ -12,26 +12,28 @@
 // selected "Projects" tab, the selected "Workspace" tab. Rounds alternate
 // which side starts first; min / median / max beside the targets.
 //
+// Offscreen (QT_QPA_PLATFORM=offscreen), where no server, service or pixel
+// polling shares the time, it first times exec until the first paint of
+// the log-in page against the bare window's first paint, both children
+// pinned to one core and taking turns: a small library loaded into both
+// before their Qt application (standalonepainthook.cpp) reports the moment.
+//
 // Options: --start-only measures the starts alone (no log-in, no idle
-// samples); --rounds N; --baseline PATH starts another build of the program
-// in every round as well (start only), for a before / after ratio taken in
-// the same run.
+// samples); --offscreen-only measures the offscreen starts alone; --rounds N
+// (the offscreen row takes kOffscreenRoundsPerRound times as many);
+// --baseline PATH starts another build of the program in every round as
+// well (start only), for a before / after ratio taken in the same run.
 #include "benchrounds.h"
 #include "cloudaccounttool.h"
 #include "cloudservice.h"
 #include "support/testxserver.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -43,19 +45,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char kBareFlag[] = "--bare-window";
 const char kStartOnlyFlag[] = "--start-only";
 const char kRoundsFlag[] = "--rounds";
 const char kBaselineFlag[] = "--baseline";
-constexpr int kWindowWidth = 1024;
-constexpr int kWindowHeight = 730;
+const char kOffscreenOnlyFlag[] = "--offscreen-only";
+const char kHooksOption[] = "--orvanta-hooks=";
+const char kPaintedLine[] = "painted ";
+const char kLoginPageMark[] = "log-in";
+constexpr double kNsPerMs = 1e6;
+// Offscreen starts are short: more rounds for a steady median.
+constexpr int kOffscreenRoundsPerRound = 4;
 // Where the pages show themselves, in screen pixels of the window at (0, 0).
 constexpr int kLoginButtonX = 400;
 constexpr int kLoginButtonY = 418;
@@ -87,40 +95,6 @@ constexpr double kTargetWakeups = 100.0;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// --- The bare reference window ---------------------------------------------------------
-
-// The log-in page's kind of widgets in plain Qt: a background, a title, two
-// labelled fields, a check box, a button, a status line and a logo text.
-int runBareWindow(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QWidget window;
-    window.setFixedSize(kWindowWidth, kWindowHeight);
-    window.setStyleSheet(QStringLiteral("background-color: rgb(37, 40, 45); color: rgb(220, 220, 220);"));
-    auto* title = new QLabel(QStringLiteral("Log in to Orvanta"), &window);
-    title->setGeometry(300, 90, 424, 60);
-    QFont big = title->font();
-    big.setPixelSize(40);
-    big.setBold(true);
-    title->setFont(big);
-    (new QLabel(QStringLiteral("E-Mail"), &window))->setGeometry(332, 198, 200, 16);
-    auto* user = new QLineEdit(&window);
-    user->setGeometry(332, 220, 360, 26);
-    (new QLabel(QStringLiteral("Password"), &window))->setGeometry(332, 268, 200, 16);
-    auto* password = new QLineEdit(&window);
-    password->setEchoMode(QLineEdit::Password);
-    password->setGeometry(332, 290, 360, 26);
-    (new QCheckBox(QStringLiteral("Save Credentials"), &window))->setGeometry(560, 330, 140, 20);
-    auto* button = new QPushButton(QStringLiteral("Log In"), &window);
-    button->setGeometry(332, 400, 360, 36);
-    button->setStyleSheet(QStringLiteral("background-color: rgb(140, 142, 146); color: black;"));
-    (new QLabel(QString(), &window))->setGeometry(270, 681, 484, 35);
-    (new QLabel(QStringLiteral("Orvanta"), &window))->setGeometry(884, 680, 120, 36);
-    window.move(0, 0);
-    window.show();
-    return application.exec();
 }
 
 // --- The X server's side ---------------------------------------------------------------
@@ -274,7 +248,7 @@ bool bareRound(ScreenWatch& screen, const QProcessEnvironment& environment, Figu
     bare.setProcessEnvironment(environment);
     bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const Clock::time_point start = Clock::now();
-    bare.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kBareFlag)});
+    bare.start(QStringLiteral(ORVANTA_BENCH_BARE_WINDOW), QStringList());
     const double painted = screen.waitForLevel(kLoginButtonX, kLoginButtonY, kLitLevel, start);
     stopProcess(bare);
     if (painted < 0)
@@ -361,6 +335,8 @@ QProcessEnvironment childEnvironment(const QTemporaryDir& home, const QString& d
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    // The single-instance guard's key file: none of another program's.
+    environment.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return environment;
@@ -372,6 +348,7 @@ bool writeRegistry(const QTemporaryDir& home, const QString& host, int port)
     QDir().mkpath(home.path() + QStringLiteral("/data"));
     QDir().mkpath(home.path() + QStringLiteral("/cache"));
     QDir().mkpath(home.path() + QStringLiteral("/run"));
+    QDir().mkpath(home.path() + QStringLiteral("/tmp"));
     QFile::setPermissions(home.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile file(home.path() + QStringLiteral("/config/Tarvik/registry.ini"));
     if (!file.open(QIODevice::WriteOnly))
@@ -393,27 +370,183 @@ void printIdle(const Figures& figures)
     }
 }
 
+// --- Offscreen starts ----------------------------------------------------------------------
+
+// Per side: exec to the first paint, and the CPU time the process had
+// spent by then (all its threads), both in ms.
+struct OffscreenSide
+{
+    RoundFigures start;
+    RoundFigures cpu;
+};
+
+struct OffscreenFigures
+{
+    OffscreenSide program;
+    OffscreenSide bare;
+    OffscreenSide baseline;
+};
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Pins the calling thread, and so every process it starts, to one of the
+// cores it may run on (the last); the old set comes back at the end.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        CPU_ZERO(&m_previous);
+        if (sched_getaffinity(0, sizeof(m_previous), &m_previous) != 0)
+            return;
+        int last = -1;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_previous))
+                last = cpu;
+        }
+        if (last < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(last, &one);
+        if (sched_setaffinity(0, sizeof(one), &one) == 0)
+            m_core = last;
+    }
+    ~OneCore()
+    {
+        if (m_core >= 0)
+            sched_setaffinity(0, sizeof(m_previous), &m_previous);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+    // -1 when the thread could not be pinned.
+    int core() const { return m_core; }
+
+private:
+    cpu_set_t m_previous;
+    int m_core = -1;
+};
+
+// Adds the child's start (exec until its first paint, which must show the
+// log-in page) and its CPU time by then; false when it never showed.
+bool offscreenStart(const QString& path, const QStringList& arguments, const QProcessEnvironment& environment,
+                    OffscreenSide& side)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 start = monotonicNs();
+    child.start(path, arguments);
+    QElapsedTimer waited;
+    waited.start();
+    qint64 painted = -1;
+    qint64 cpu = -1;
+    QByteArray page;
+    while (painted < 0 && waited.elapsed() < kWaitMs) {
+        if (!child.canReadLine() && !child.waitForReadyRead(int(kWaitMs - waited.elapsed())))
+            break;
+        while (painted < 0 && child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (!line.startsWith(kPaintedLine))
+                continue;
+            const QList<QByteArray> fields = line.mid(int(sizeof(kPaintedLine)) - 1).split(' ');
+            painted = fields.value(0).toLongLong();
+            page = fields.value(1);
+            cpu = fields.value(2).toLongLong();
+        }
+    }
+    stopProcess(child);
+    if (painted < 0) {
+        std::fprintf(stderr, "%s never painted offscreen\n", qPrintable(path));
+        return false;
+    }
+    if (page != kLoginPageMark) {
+        std::fprintf(stderr, "the first paint of %s showed no log-in page\n", qPrintable(path));
+        return false;
+    }
+    side.start.values.push_back(double(painted - start) / kNsPerMs);
+    side.cpu.values.push_back(double(cpu) / kNsPerMs);
+    return true;
+}
+
+// Each side's start per round, the side that goes first turning; false
+// when a start failed.
+bool offscreenRounds(int rounds, const QProcessEnvironment& environment, const QString& baseline,
+                     OffscreenFigures& figures, int& core)
+{
+    const OneCore pinned;
+    core = pinned.core();
+    const QString hooks = QString::fromLatin1(kHooksOption) + QStringLiteral(ORVANTA_BENCH_PAINT_HOOK);
+    const QStringList bareArguments{QStringLiteral(ORVANTA_BENCH_PAINT_HOOK)};
+    auto bare = [&] {
+        return offscreenStart(QStringLiteral(ORVANTA_BENCH_BARE_WINDOW), bareArguments, environment, figures.bare);
+    };
+    auto program = [&] {
+        return offscreenStart(QString::fromLatin1(ORVANTA_BENCH_PROGRAM), {hooks}, environment, figures.program);
+    };
+    auto base = [&] {
+        return baseline.isEmpty() || offscreenStart(baseline, {hooks}, environment, figures.baseline);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool ok = round % 2 == 1 ? bare() && base() && program() : program() && base() && bare();
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void printOffscreen(const OffscreenFigures& figures, int core, bool withBaseline)
+{
+    std::printf("\nOffscreen, exec to the first paint, %zu rounds taking turns on core %d (min / median / max)\n",
+                figures.program.start.values.size(), core);
+    printFigures("offscreen, start to log-in painted", figures.program.start, "ms");
+    printFigures("offscreen bare window, to painted", figures.bare.start, "ms");
+    printTarget("offscreen, program / bare window", ratios(figures.program.start, figures.bare.start),
+                kTargetStartRatio, false);
+    if (withBaseline) {
+        printFigures("offscreen baseline, to painted", figures.baseline.start, "ms");
+        printFigures("offscreen, baseline / bare window", ratios(figures.baseline.start, figures.bare.start), "");
+        printFigures("offscreen, program / baseline", ratios(figures.program.start, figures.baseline.start), "");
+    }
+    // A busy core stretches the times above; the CPU spent by the paint
+    // less so.
+    printFigures("CPU by the paint, program", figures.program.cpu, "ms");
+    printFigures("CPU by the paint, bare window", figures.bare.cpu, "ms");
+    printFigures("CPU by the paint, program / bare", ratios(figures.program.cpu, figures.bare.cpu), "");
+    if (withBaseline) {
+        printFigures("CPU by the paint, baseline", figures.baseline.cpu, "ms");
+        printFigures("CPU by the paint, program / base", ratios(figures.program.cpu, figures.baseline.cpu), "");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], kBareFlag) == 0)
-        return runBareWindow(argc, argv);
-
     QCoreApplication application(argc, argv);
     bool startOnly = false;
+    bool offscreenOnly = false;
     int rounds = kBenchRounds;
     QString baseline;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments.at(i) == QLatin1String(kStartOnlyFlag)) {
             startOnly = true;
+        } else if (arguments.at(i) == QLatin1String(kOffscreenOnlyFlag)) {
+            offscreenOnly = true;
         } else if (arguments.at(i) == QLatin1String(kRoundsFlag) && i + 1 < arguments.size()) {
             rounds = std::max(1, arguments.at(++i).toInt());
         } else if (arguments.at(i) == QLatin1String(kBaselineFlag) && i + 1 < arguments.size()) {
             baseline = arguments.at(++i);
         } else {
-            std::fprintf(stderr, "usage: standalone_bench [--start-only] [--rounds N] [--baseline PROGRAM]\n");
+            std::fprintf(stderr, "usage: standalone_bench [--start-only | --offscreen-only] [--rounds N] "
+                                 "[--baseline PROGRAM]\n");
             return 1;
         }
     }
@@ -442,13 +575,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cloud service: %s\n", qPrintable(error));
         return 1;
     }
+    if (!writeRegistry(home, config.host, service.port()))
+        return 1;
+
+    // Before the X server exists: nothing else of the bench runs meanwhile.
+    QProcessEnvironment offscreen = childEnvironment(home, QString());
+    offscreen.remove(QStringLiteral("DISPLAY"));
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    OffscreenFigures offscreenFigures;
+    int core = -1;
+    if (!offscreenRounds(rounds * kOffscreenRoundsPerRound, offscreen, baseline, offscreenFigures, core))
+        return 1;
+    if (offscreenOnly) {
+        printOffscreen(offscreenFigures, core, !baseline.isEmpty());
+        return 0;
+    }
+
     orvanta::test::TestXServer server;
     if (!server.start()) {
         std::fprintf(stderr, "X server: %s\n", qPrintable(server.error()));
         return 1;
     }
-    if (!writeRegistry(home, config.host, service.port()))
-        return 1;
     const QProcessEnvironment environment = childEnvironment(home, server.displayName());
     ScreenWatch screen(server);
 
@@ -491,5 +638,6 @@ int main(int argc, char** argv)
         printTarget("log-in click to tabs painted, ms", figures.login, kTargetLoginMs, false);
         printIdle(figures);
     }
+    printOffscreen(offscreenFigures, core, !baseline.isEmpty());
     return 0;
 }

@@ -164,6 +164,7 @@ CovaLoginView* CovaBasePlugView::loginView() const
 
 ZuGuiMovie* CovaBasePlugView::tabStrip() const
 {
+    const_cast<CovaBasePlugView*>(this)->buildTabStrip();
     return m_tabStrip;
 }
 
@@ -184,6 +185,7 @@ QGuiOnOffButton* CovaBasePlugView::cancelButton() const
 
 QGuiOnOffButton* CovaBasePlugView::logoutButton() const
 {
+    const_cast<CovaBasePlugView*>(this)->buildTabStrip();
     return m_logoutButton;
 }
 
@@ -245,6 +247,29 @@ void CovaBasePlugView::buildCollaborationLayout()
     m_tabContainer->setStyleSheet(kTransparent);
     m_tabContainer->setVisible(loggedIn);
 
+    // A window logged out shows its log-in page first; the hidden strip,
+    // log-out button and pages follow, their images decoded after it.
+    m_tabStripPending = true;
+    m_pagesPending = true;
+    if (loggedIn)
+        buildPages();
+    else
+        m_loginView->installEventFilter(this);
+
+    buildStatusPanel(background);
+    connect(mediaClient, SIGNAL(newUserMessage(QString, int)), this, SLOT(newUserMessage(QString, int)),
+            Qt::QueuedConnection);
+
+    auto* logo = new QGuiImage(this, Qt::transparent, kLogoSize.width(), kLogoSize.height());
+    logo->move(kLogoPosition);
+    connect(logo, SIGNAL(clicked()), this, SLOT(logoButtonPressed()));
+}
+
+void CovaBasePlugView::buildTabStrip()
+{
+    if (!m_tabStripPending || !m_tabContainer)
+        return;
+    m_tabStripPending = false;
     QStringList texts{tr("Profile"), tr("Projects"), tr("Friends")};
     if (m_workspaceFlag)
         texts.append(tr("Workspace"));
@@ -264,22 +289,6 @@ void CovaBasePlugView::buildCollaborationLayout()
     m_tabStrip->setFixedSize(kTabStripSize);
     m_tabStrip->setColors(Qt::black, Qt::black, Qt::transparent, Qt::transparent, 0);
     connect(m_tabStrip, SIGNAL(indexChanged(int)), this, SLOT(tabIndexChanged(int)));
-
-    // A window logged out shows its log-in page first; the pages follow.
-    m_pagesPending = true;
-    if (loggedIn)
-        buildPages();
-    else
-        m_loginView->installEventFilter(this);
-
-    buildStatusPanel(background);
-    connect(mediaClient, SIGNAL(newUserMessage(QString, int)), this, SLOT(newUserMessage(QString, int)),
-            Qt::QueuedConnection);
-
-    auto* logo = new QGuiImage(this, Qt::transparent, kLogoSize.width(), kLogoSize.height());
-    logo->move(kLogoPosition);
-    connect(logo, SIGNAL(clicked()), this, SLOT(logoButtonPressed()));
-
     m_tabStrip->setCurrentIndex(kProjectsTab);
 }
 
@@ -290,6 +299,8 @@ void CovaBasePlugView::buildPages()
     m_pagesPending = false;
     if (m_loginView)
         m_loginView->removeEventFilter(this);
+    // Below the pages, as the strip was always made first.
+    buildTabStrip();
     CovaBaseProcess* process = processObject();
     ZuMediaProjectClient* mediaClient = process ? process->client() : nullptr;
     // The request thread reads the trust store now, after the first paint:

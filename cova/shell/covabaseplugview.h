@@ -20,9 +20,9 @@ class ZuMediaProjectClient;
 // in-host view: the log-in page while logged out; the tab strip with the
 // pages and the log-out button while logged in; the status panel with the
 // progress bar, the status line and the cancel button; the logo. Built
-// logged out, the frame makes the tab pages, and starts the client's
-// request threads, right after the log-in page has been painted, or earlier
-// when something needs them.
+// logged out, the frame makes the tab strip and the tab pages, and starts
+// the client's request threads, right after the log-in page has been
+// painted, or earlier when something needs them.
 class CovaBasePlugView : public ZuGenericPlugView
 {
     Q_OBJECT
@@ -60,6 +60,8 @@ public:
     // The frame's widgets, null before the build and once deleted.
     CovaLoginView* loginView() const;
     QWidget* tabContainer() const { return m_tabContainer; }
+    // The strip and the log-out button are made with the pages, or when
+    // asked for.
     ZuGuiMovie* tabStrip() const;
     // The tab pages in tab order; deleted ones are left out. Makes them
     // when they are still to come.
@@ -102,6 +104,8 @@ protected:
 private:
     ZuMediaProjectClient* client() const;
     void buildCollaborationLayout();
+    // The collaboration layout's tab strip and log-out button, once.
+    void buildTabStrip();
     // The collaboration layout's pages, once; then the strip's tab shows.
     void buildPages();
     void buildFullTabLayout();
@@ -123,5 +127,6 @@ private:
     bool m_workspaceFlag = false;
     bool m_closing = false;
     bool m_networkBoxOpen = false;
+    bool m_tabStripPending = false;
     bool m_pagesPending = false;
 };

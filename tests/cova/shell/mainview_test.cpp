@@ -210,18 +210,22 @@ TEST_F(MainViewTest, LogInSwitchesBetweenTheLogInPageAndTheTabs)
     client()->logout();
 }
 
-// Logged out, the window paints its log-in page first; the tab pages come
-// right after, or at once when something asks for them.
+// Logged out, the window paints its log-in page first; the tab strip, the
+// log-out button and the tab pages (and their images) come right after, or
+// at once when something asks for them.
 TEST_F(MainViewTest, PagesFollowTheLogInPagesFirstPaint)
 {
     struct PaintWatch : QObject
     {
         QWidget* tabs = nullptr;
         int pagesAtFirstPaint = -1;
+        int buttonsAtFirstPaint = -1;
         bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint && pagesAtFirstPaint < 0)
+            if (event->type() == QEvent::Paint && pagesAtFirstPaint < 0) {
                 pagesAtFirstPaint = tabs->findChildren<CovaProjectTabView*>().size();
+                buttonsAtFirstPaint = tabs->findChildren<QGuiOnOffButton*>().size();
+            }
             return false;
         }
     };
@@ -237,14 +241,27 @@ TEST_F(MainViewTest, PagesFollowTheLogInPagesFirstPaint)
     view->show();
     ASSERT_TRUE(orvanta::test::spinUntil([&] { return madePages(view) == 1; }));
     EXPECT_EQ(watch.pagesAtFirstPaint, 0);
+    EXPECT_EQ(watch.buttonsAtFirstPaint, 0);
     EXPECT_EQ(view->pages().size(), 4);
     EXPECT_EQ(shownPage(view), CovaBasePlugView::kProjectsTab);
+    ASSERT_NE(view->logoutButton(), nullptr);
+    EXPECT_EQ(view->logoutButton()->parentWidget(), view->tabContainer());
+    EXPECT_EQ(tabTexts(view).size(), 4);
 
-    // Asked before any paint: made at once.
+    // Asked before any paint: made at once; the strip alone makes no page,
+    // and the pages keep the strip that was asked for.
     CovaPlugView* asked = makePlugView();
     EXPECT_EQ(madePages(asked), 0);
+    ZuGuiMovie* strip = asked->tabStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->currentIndex(), CovaBasePlugView::kProjectsTab);
+    EXPECT_EQ(madePages(asked), 0);
+    strip->setCurrentIndex(0);
     EXPECT_EQ(asked->pages().size(), 4);
     EXPECT_EQ(madePages(asked), 1);
+    EXPECT_EQ(asked->tabStrip(), strip);
+    EXPECT_EQ(asked->tabContainer()->findChildren<ZuGuiMovie*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(shownPage(asked), 0);
 }
 
 TEST_F(MainViewTest, TabsOfEachMode)
