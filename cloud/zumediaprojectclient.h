@@ -146,6 +146,11 @@ public:
     virtual ZuMediaProjectProperties* localProjectById(quint64 projectId);
     virtual ZuMediaProjectProperties* cloudProjectById(quint64 projectId);
     virtual ZuMediaProject* downloadProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress);
+    // "Open Project": as downloadProject, unless the local copy holds saved
+    // work the service has not taken (its file changed since the client
+    // last wrote the cloud document there, or the client never did): then
+    // that copy opens with the other members' parts of the cloud document.
+    virtual ZuMediaProject* openCloudProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress);
     virtual bool syncProject(ZuMediaProject* project, ZuProgressHandler* progress);
     virtual ZuMediaProject* createProject(const QString& name);
     virtual QString cleanProjectName(const QString& text);
@@ -321,9 +326,10 @@ public:
     ZuMediaProjectProperties* cloudProjectByIdFetched(quint64 projectId);
     bool uploadProject(ZuMediaProject* project);
     // Before another project takes the open one's place: unsaved changes of
-    // the open project go to its file and, for a cloud project, to its cloud
-    // document, which opening it again reads. False when the open project
-    // could not be saved (its box has said so): it must stay open.
+    // the open project go to its file, which opening it again reads
+    // (openCloudProject); the service hears of them at "Sync Project".
+    // False when the open project could not be saved (its box has said
+    // so): it must stay open.
     bool keepOpenProjectChanges(ZuMediaProject* replacement);
     void updateCloudRecord(ZuMediaProject* project);
     QByteArray downloadProjectFile(ZuMediaProjectProperties* record);
@@ -592,4 +598,17 @@ private:
     void removeLocalProjectData(quint64 projectId, const QString& folder);
     // What the poll does when a project was removed from the cloud.
     void forgetCloudProject(quint64 projectId);
+
+    // The local copy's file as the client left it when it last wrote the
+    // cloud document there (a settings key per project id, on this machine).
+    void rememberLocalCopy(ZuMediaProject* project);
+    void forgetLocalCopy(quint64 projectId);
+    // Whether the file exists and is not the one remembered: saved work of
+    // the user's that the service has not taken may be in it.
+    bool localCopyHoldsOwnWork(quint64 projectId, const QString& file);
+    // The local copy with the other members' parts of the cloud document,
+    // made current and handed to the synchronisation; null when either
+    // could not be read (reported, or left to downloadProject: *fallBack).
+    ZuMediaProject* openMergedCopy(ZuMediaProjectProperties* record, const QString& file, ZuProgressHandler* progress,
+                                   bool* fallBack);
 };

@@ -278,6 +278,11 @@ ZuMediaProject* ZuMediaProjectClient::downloadProject(ZuMediaProjectProperties* 
         value->setEnabled(true);
     if (added)
         uploadProject(project);
+    // The local copy takes the cloud document at once, so the project is
+    // not left modified by the opening alone; the file's time tells a later
+    // "Open Project" that it holds nothing of the user's the service lacks.
+    if (saveCurrentProject() && !project->isModified())
+        rememberLocalCopy(project);
     startMediaSync(project, progress);
     emit cloudProjectsChanged();
     return project;
@@ -322,7 +327,8 @@ ZuMediaProject* ZuMediaProjectClient::createProject(const QString& name)
     if (keepOpenProjectChanges(project) && uploadProject(project)) {
         ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
         if (!handler || handler->setProject(project)) {
-            saveCurrentProject();
+            if (saveCurrentProject())
+                rememberLocalCopy(project);
             return project;
         }
         released = true; // setProject let it go
@@ -637,6 +643,7 @@ void ZuMediaProjectClient::removeLocalCopy(ZuMediaProjectProperties* record, boo
             return;
     }
     removeDirectory(folder);
+    forgetLocalCopy(quint64(record->id()));
     m_localProjects.removeAll(record);
     delete record;
     emit localProjectsChanged();
@@ -694,13 +701,9 @@ bool ZuMediaProjectClient::keepOpenProjectChanges(ZuMediaProject* replacement)
     ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
     if (!open || open == replacement || !open->isModified())
         return true;
-    // The handler saves before it closes; opening a cloud project while
-    // logged in reads the cloud document, so that one is written too.
-    if (!handler->saveProject(true, false))
-        return false;
-    if (m_loggedIn && open->projectId() > 0 && cloudProjectById(quint64(open->projectId())))
-        uploadProject(open);
-    return true;
+    // Only the local file: the cloud document changes by "Sync Project",
+    // merged by member, never by a plain write of a whole copy.
+    return handler->saveProject(true, false);
 }
 
 QByteArray ZuMediaProjectClient::downloadProjectFile(ZuMediaProjectProperties* record)
@@ -761,6 +764,7 @@ void ZuMediaProjectClient::removeLocalProjectData(quint64 projectId, const QStri
 {
     if (!folder.isEmpty() && isLocalProjectFolder(folder))
         removeDirectory(folder);
+    forgetLocalCopy(projectId);
     if (ZuMediaProjectProperties* record = localProjectById(projectId)) {
         m_localProjects.removeAll(record);
         delete record;

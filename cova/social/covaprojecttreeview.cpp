@@ -516,7 +516,7 @@ void CovaProjectTreeView::downloadProject(QGuiValue* value)
     const QPointer<CovaProjectTreeView> self(this);
     const QPointer<QGuiValue> pressed(value);
     if (ZuMediaProjectProperties* record = selectedProjectRecord())
-        openProject(record);
+        openProject(record, false);
     if (pressed)
         pressed->setValue(0.0);
     if (self)
@@ -564,7 +564,7 @@ void CovaProjectTreeView::loadProject(QGuiValue* value)
         return;
     }
     m_tree->setBusy(true);
-    openProject(selectedProjectRecord());
+    openProject(selectedProjectRecord(), true);
     if (pressed)
         pressed->setValue(0.0);
     if (!self)
@@ -573,13 +573,14 @@ void CovaProjectTreeView::loadProject(QGuiValue* value)
     m_tree->setBusy(false);
 }
 
-void CovaProjectTreeView::openProject(ZuMediaProjectProperties* record)
+void CovaProjectTreeView::openProject(ZuMediaProjectProperties* record, bool keepLocalWork)
 {
     if (!record)
         return;
     const QPointer<CovaProjectTreeView> self(this);
     if (m_client->isLoggedIn()) {
-        ZuMediaProject* project = m_client->downloadProject(record, progressHandler());
+        ZuMediaProject* project = keepLocalWork ? m_client->openCloudProject(record, progressHandler())
+                                                : m_client->downloadProject(record, progressHandler());
         if (project) {
             if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
                 handler->saveProject(true, false);

@@ -85,7 +85,9 @@ private:
     void build();
     void addProjectRow(ZuMediaProjectProperties* record, bool cloud);
     void addProjectRows(const QList<ZuMediaProjectProperties*>& list, bool cloud);
-    void openProject(ZuMediaProjectProperties* record);
+    // "Download Project" takes the cloud copy; "Open Project" (keepLocalWork)
+    // keeps what the user saved locally and the service has not taken.
+    void openProject(ZuMediaProjectProperties* record, bool keepLocalWork);
     // The actions, each run on a pressed value, each releasing it.
     void createProject(QGuiValue* value);
     void deleteProject(QGuiValue* value);

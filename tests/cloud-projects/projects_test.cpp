@@ -225,7 +225,10 @@ TEST_F(ProjectsTest, DownloadLoadsTheCloudDocumentIntoTheLocalFolder)
     EXPECT_EQ(project->projectId(), id);
     EXPECT_EQ(project->filePath(), localFile(QLatin1String(kOwner), QStringLiteral("song")));
     EXPECT_EQ(project->currentUserName(), QLatin1String(kOwner));
-    EXPECT_TRUE(project->isModified());
+    // The local copy takes the document at once: an opening alone leaves
+    // nothing unsaved.
+    EXPECT_FALSE(project->isModified());
+    EXPECT_TRUE(QFile::exists(project->filePath()));
     EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
 
     // The document comes from the cache now.

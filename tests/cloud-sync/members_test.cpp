@@ -1,10 +1,13 @@
 // The owner and a member of one project, each with the project open, take
 // turns at "Sync Project", open and switch projects, add and remove
-// members: the service merges every write by member, so no order loses a
-// track; a member's media go to her own folder and reach the owner; a file
-// the service refuses ends the synchronisation with a failure. The member
-// runs this binary again as a peer (the project handler is process-wide),
-// driven line by line.
+// members: the service merges every synchronisation by member, so no order
+// loses a track; a switch writes only the local copy, which "Open Project"
+// brings back, also after a restart; a member's media go to her own folder
+// and reach the owner; a file the service refuses ends the synchronisation
+// with a failure. Every test runs against a service that merges plain
+// document puts (request 47) by member too, and against one that stores
+// them as sent. The member runs this binary again as a peer (the project
+// handler is process-wide), driven line by line.
 #include "cloudstore.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
@@ -115,7 +118,12 @@ void say(const QString& line)
 // "end".
 //   login <address> <port> [<name> <password>]
 //                               bob (or the named user) logs in
-//   open <project id>           downloads the project and waits for its media
+//   restart                     the program ends unsaved: the client goes with
+//                               the project handler ("login" starts it again)
+//   open <project id>           "Open Project", waiting for its media
+//   save                        the editing panel's save: "saved" or "not saved"
+//   exists <path>               whether the file below the open project's
+//                               folder exists: "yes" or "no"
 //   track <name>                a track in bob's folder
 //   rename <track> <name>       renames a track of the open project (anyone's)
 //   drop <track> <file name>    imports a new WAV file of that name onto the track
@@ -154,7 +162,7 @@ TEST(MemberPeer, FollowsCommands)
             bool started = false;
             if (command == QLatin1String("open")) {
                 ZuMediaProjectProperties* record = client->cloudProjectByIdFetched(words.value(1).toULongLong());
-                started = record && client->downloadProject(record, nullptr);
+                started = record && client->openCloudProject(record, nullptr);
             } else {
                 started = client->syncProject(openProject(), nullptr);
             }
@@ -162,6 +170,17 @@ TEST(MemberPeer, FollowsCommands)
                 spinUntil([&] { return SyncFixture::syncEnded(messages); }, kSyncWaitMs);
             for (const QString& message : qAsConst(messages))
                 say(QStringLiteral("message %1").arg(message).replace(QLatin1Char('\n'), QLatin1Char('|')));
+        } else if (command == QLatin1String("restart")) {
+            if (client)
+                client->logout();
+            client.reset();
+        } else if (command == QLatin1String("save")) {
+            ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+            say(handler && handler->saveProject(true, false) ? QStringLiteral("saved") : QStringLiteral("not saved"));
+        } else if (command == QLatin1String("exists")) {
+            ZuMediaProject* project = openProject();
+            const bool found = project && QFileInfo::exists(project->projectFolder() + QLatin1Char('/') + words.value(1));
+            say(found ? QStringLiteral("yes") : QStringLiteral("no"));
         } else if (command == QLatin1String("track")) {
             say(addTrack(words.value(1)) ? QStringLiteral("added") : QStringLiteral("no track"));
         } else if (command == QLatin1String("rename")) {
@@ -205,11 +224,14 @@ TEST(MemberPeer, FollowsCommands)
         client->logout();
 }
 
-class MembersTest : public SyncFixture
+// The parameter: whether the service merges a plain put of the project
+// document (request 47) by member, or stores it as sent.
+class MembersTest : public SyncFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
     {
+        m_service.config().mergePlainDocumentPuts = GetParam();
         SyncFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -272,16 +294,19 @@ protected:
 
     QStringList storedTracks() { return tracksStoredIn(m_service.service().store(), m_tuneDocument); }
 
-    // Alice opens a cloud project as the projects page does (her cached
-    // copy, or the service's) and waits for its media.
+    // Alice opens a cloud project as the projects page's "Open Project"
+    // does (her cached copy, or the service's, with what she saved) and
+    // waits for its media.
     bool aliceOpens(qint64 projectId)
     {
         m_messages.clear();
         ZuMediaProjectProperties* record = m_client->cloudProjectByIdFetched(quint64(projectId));
-        if (!record || !m_client->downloadProject(record, nullptr))
+        if (!record || !m_client->openCloudProject(record, nullptr))
             return false;
         return spinUntil([&] { return syncEnded(m_messages); }, kSyncWaitMs);
     }
+
+    bool mergesPlainPuts() const { return GetParam(); }
 
     qint64 m_tuneId = 0;
     QString m_tuneFolder;
@@ -291,7 +316,7 @@ protected:
 
 // Each user adds a track to a copy older than the other's last
 // synchronisation, in both orders: every copy ends with both parts.
-TEST_F(MembersTest, NeitherOrderLosesATrack)
+TEST_P(MembersTest, NeitherOrderLosesATrack)
 {
     ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
     // The syncing user's part comes first in the answer, the others' after it.
@@ -338,7 +363,7 @@ TEST_F(MembersTest, NeitherOrderLosesATrack)
 
 // A member's copy in which she renamed the owner's track changes only her
 // own part: the owner's track comes back as the owner left it.
-TEST_F(MembersTest, MemberCannotChangeTheOwnersPart)
+TEST_P(MembersTest, MemberCannotChangeTheOwnersPart)
 {
     ASSERT_TRUE(addTrack(QStringLiteral("A1")));
     ASSERT_TRUE(aliceSyncs());
@@ -351,19 +376,26 @@ TEST_F(MembersTest, MemberCannotChangeTheOwnersPart)
     EXPECT_EQ(storedTracks(), expected);
 }
 
-// The same copy left open when the member creates another project goes up
-// plainly (the upload before the switch); the service keeps the owner's
-// part as the owner left it and takes only the member's own.
-TEST_F(MembersTest, MembersSwitchCannotChangeTheOwnersPart)
+// The same copy left open when the member creates another project is only
+// saved locally; opening it again brings back her own part and the owner's
+// as the owner left it, and her synchronisation takes only her part.
+TEST_P(MembersTest, MembersSwitchCannotChangeTheOwnersPart)
 {
     ASSERT_TRUE(addTrack(QStringLiteral("A1")));
     ASSERT_TRUE(aliceSyncs());
+    const QStringList before = storedTracks();
     ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
     bob(QStringLiteral("rename A1 hijacked"));
     bob(QStringLiteral("track B1"));
     ASSERT_TRUE(bob(QStringLiteral("create elsewhere")).value(0).startsWith(QLatin1String("created ")));
-    // The writer's part comes first.
-    EXPECT_EQ(storedTracks(), (QStringList{QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")}));
+    EXPECT_EQ(storedTracks(), before) << "the switch sends nothing";
+
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    // The user's own part comes first.
+    const QStringList bobsCopy = {QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")};
+    EXPECT_EQ(bobsTracks(), bobsCopy);
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    EXPECT_EQ(storedTracks(), bobsCopy);
 
     ASSERT_TRUE(aliceSyncs());
     EXPECT_EQ(describe(openProject()), (QStringList{QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")}));
@@ -371,7 +403,7 @@ TEST_F(MembersTest, MembersSwitchCannotChangeTheOwnersPart)
 
 // A file the member drops lands in her own media folder, goes up with her
 // synchronisation and comes down into the owner's copy at his next one.
-TEST_F(MembersTest, MembersMediaReachTheOwner)
+TEST_P(MembersTest, MembersMediaReachTheOwner)
 {
     bob(QStringLiteral("open %1").arg(m_tuneId));
     bob(QStringLiteral("track B1"));
@@ -393,7 +425,7 @@ TEST_F(MembersTest, MembersMediaReachTheOwner)
 // A file of the member's that an older version placed in the owner's
 // folder is refused by the service: the synchronisation names it and why,
 // and never says it is complete.
-TEST_F(MembersTest, RefusedUploadEndsWithAFailure)
+TEST_P(MembersTest, RefusedUploadEndsWithAFailure)
 {
     bob(QStringLiteral("open %1").arg(m_tuneId));
     bob(QStringLiteral("track B1"));
@@ -410,17 +442,18 @@ TEST_F(MembersTest, RefusedUploadEndsWithAFailure)
 }
 
 // The owner's copy predates the member's synchronised track. Opening the
-// project again (his cached copy, marked modified) and then another one
-// uploads his copy plainly; the service merges it, so the track stays there
-// and reaches the owner with his next synchronisation.
-TEST_F(MembersTest, OpeningAndSwitchingKeepsTheMembersTrack)
+// project again (his cached copy) and then another one sends nothing: the
+// member's track stays on the service, his edit comes back when he opens
+// the project again, and his next synchronisation brings both together.
+TEST_P(MembersTest, OpeningAndSwitchingKeepsTheMembersTrack)
 {
     // Alice opened the project before; the client keeps that copy.
     ASSERT_TRUE(aliceOpens(m_tuneId));
     ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
     bob(QStringLiteral("track B1"));
     ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
-    ASSERT_TRUE(storedTracks().contains(QStringLiteral("bob[B1]")));
+    const QStringList membersSync = storedTracks();
+    ASSERT_TRUE(membersSync.contains(QStringLiteral("bob[B1]")));
 
     ASSERT_TRUE(aliceOpens(m_tuneId));
     ASSERT_FALSE(describe(openProject()).contains(QStringLiteral("bob[B1]"))) << "her copy is the older one";
@@ -428,20 +461,71 @@ TEST_F(MembersTest, OpeningAndSwitchingKeepsTheMembersTrack)
     ZuMediaProject* other = m_client->createProject(QStringLiteral("other"));
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(openProject(), other);
-    const QStringList both = {QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")};
-    EXPECT_EQ(storedTracks(), both) << "the switch stored her copy merged";
+    EXPECT_EQ(storedTracks(), membersSync) << "the switch sends nothing";
 
     ASSERT_TRUE(aliceOpens(m_tuneId));
+    EXPECT_TRUE(describe(openProject()).contains(QStringLiteral("alice[A1]"))) << "her saved edit is back";
     ASSERT_TRUE(aliceSyncs());
+    const QStringList both = {QStringLiteral("alice[A1]"), QStringLiteral("bob[B1]")};
     EXPECT_EQ(describe(openProject()), both);
     EXPECT_EQ(storedTracks(), both);
+}
+
+// The trip for a member: her track and dropped file, saved but not
+// synchronised, come back on "Open Project" after the program restarts,
+// with the owner's newer part; nothing of hers goes to the trash; a switch
+// to another project and back keeps her next track; her synchronisation
+// takes both to the service and the owner gets them with his.
+TEST_P(MembersTest, SavedWorkComesBackAfterARestart)
+{
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    bob(QStringLiteral("track B1"));
+    ASSERT_EQ(bob(QStringLiteral("drop B1 beat.wav")), QStringList{QStringLiteral("clip audio/bob/beat.wav")});
+    ASSERT_EQ(bob(QStringLiteral("save")), QStringList{QStringLiteral("saved")});
+    bob(QStringLiteral("restart"));
+    ASSERT_TRUE(addTrack(QStringLiteral("A1")));
+    ASSERT_TRUE(aliceSyncs());
+    const QStringList ownersSync = storedTracks();
+    ASSERT_TRUE(ownersSync.contains(QStringLiteral("alice[A1]")));
+
+    ASSERT_EQ(bob(QStringLiteral("login %1 %2")
+                      .arg(m_service.service().serviceAddress())
+                      .arg(m_service.service().port())),
+              QStringList{QStringLiteral("in")});
+    const QStringList opened = bob(QStringLiteral("open %1").arg(m_tuneId));
+    EXPECT_TRUE(opened.contains(peerComplete())) << opened.join('\n').toStdString();
+    EXPECT_EQ(bobsTracks(), (QStringList{QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")}));
+    EXPECT_EQ(bob(QStringLiteral("exists audio/bob/beat.wav")), QStringList{QStringLiteral("yes")});
+    EXPECT_EQ(bob(QStringLiteral("exists trash/audio/bob/beat.wav")), QStringList{QStringLiteral("no")});
+    EXPECT_EQ(storedTracks(), ownersSync) << "opening sends no document";
+
+    bob(QStringLiteral("track B2"));
+    ASSERT_TRUE(bob(QStringLiteral("create elsewhere")).value(0).startsWith(QLatin1String("created ")));
+    EXPECT_EQ(storedTracks(), ownersSync) << "the switch sends nothing";
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    const QStringList bobsCopy = {QStringLiteral("bob[B1,B2]"), QStringLiteral("alice[A1]")};
+    EXPECT_EQ(bobsTracks(), bobsCopy);
+
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    EXPECT_EQ(storedTracks(), bobsCopy);
+    QString blob;
+    qint64 size = 0;
+    ASSERT_TRUE(m_service.service().store().file(m_client->remoteProjectFolder(openProject())
+                                                     + QStringLiteral("/audio/bob/beat.wav"),
+                                                 &blob, &size));
+    ASSERT_TRUE(aliceSyncs());
+    EXPECT_EQ(describe(openProject()), (QStringList{QStringLiteral("alice[A1]"), QStringLiteral("bob[B1,B2]")}));
+    const QString local = m_tuneFolder + QStringLiteral("/audio/bob/beat.wav");
+    EXPECT_TRUE(spinUntil([&] { return QFileInfo(local).size() == size; })) << local.toStdString();
 }
 
 // The owner adds a member and removes another with a copy older than the
 // removed member's last synchronisation: each upload keeps the others'
 // parts, the new member's folder is kept, the removed member's part goes
-// and stays gone.
-TEST_F(MembersTest, AddingAndRemovingMembersKeepsTheOthersParts)
+// and stays gone. Adding or removing a member sends the whole document
+// plainly (request 47): a service that stores it as sent loses the member's
+// synchronised track there, which is the request's own nature.
+TEST_P(MembersTest, AddingAndRemovingMembersKeepsTheOthersParts)
 {
     ASSERT_TRUE(m_client->registerUser(registration(QStringLiteral("carol"))));
     const quint64 carolId = idOf(QStringLiteral("carol"));
@@ -456,13 +540,16 @@ TEST_F(MembersTest, AddingAndRemovingMembersKeepsTheOthersParts)
         std::function<void()> act;
         QStringList stored;
     };
+    const QStringList afterAdding
+        = mergesPlainPuts() ? QStringList{QStringLiteral("alice[]"), QStringLiteral("carol[]"), QStringLiteral("bob[B1]")}
+                            : QStringList{QStringLiteral("alice[]"), QStringLiteral("bob[]"), QStringLiteral("carol[]")};
     const Step steps[] = {
-        {"the owner adds a member: the member's track stays, the new folder comes",
+        {"the owner adds a member: the new folder comes, the member's track stays unless puts are stored as sent",
          [&] {
              ZuMediaProjectBuddy carol(QStringLiteral("carol"), carolId, false);
              ASSERT_TRUE(m_client->addProjectMember(openProject(), &carol, QString()));
          },
-         {QStringLiteral("alice[]"), QStringLiteral("carol[]"), QStringLiteral("bob[B1]")}},
+         afterAdding},
         {"the owner removes the member: the member's part goes",
          [&] { ASSERT_TRUE(m_client->removeProjectMember(quint64(m_tuneId), m_bobId, QString())); },
          {QStringLiteral("alice[]"), QStringLiteral("carol[]")}},
@@ -483,7 +570,7 @@ TEST_F(MembersTest, AddingAndRemovingMembersKeepsTheOthersParts)
 // A top-level track of nobody in a stored document (as older versions
 // left them) is the writer's at the next synchronisation and stays one
 // track however often the project is synchronised.
-TEST_F(MembersTest, ATrackOfNobodyStaysOne)
+TEST_P(MembersTest, ATrackOfNobodyStaysOne)
 {
     QString blob;
     qint64 size = 0;
@@ -511,3 +598,8 @@ TEST_F(MembersTest, ATrackOfNobodyStaysOne)
     }
     EXPECT_TRUE(storedTracks().contains(QStringLiteral("alice[]")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Services, MembersTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "MergingPuts" : "StoringPutsAsSent");
+                         });

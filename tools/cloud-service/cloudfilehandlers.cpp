@@ -201,7 +201,7 @@ CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QStri
     if (request.content.isEmpty() || request.content.size() > m_maxContentBytes)
         return CloudOutcome::failure(CloudErrors::kBadValue);
     CloudProject project;
-    if (m_documents.isDocument(path, &project)) {
+    if (m_mergesDocumentPuts && m_documents.isDocument(path, &project)) {
         QByteArray stored;
         const CloudOutcome outcome = m_documents.write(request.userId, path, project, request.content, &stored);
         return outcome.ok ? CloudOutcome::success(kTrue) : outcome;

@@ -24,6 +24,8 @@ public:
                       qint64 maxContentBytes);
 
     void install(QHash<int, CloudHandler>& handlers);
+    // Off: a put of a project document is stored as sent (tests only).
+    void setMergesDocumentPuts(bool on) { m_mergesDocumentPuts = on; }
 
 private:
     // Each handler gets the request's path, which the caller may reach, and
@@ -49,4 +51,5 @@ private:
     Grant m_grant;
     qint64 m_maxFileBytes = 0;
     qint64 m_maxContentBytes = 0;
+    bool m_mergesDocumentPuts = true;
 };

@@ -268,6 +268,7 @@ public:
         , m_social(m_store)
     {
         m_accounts.install(m_handlers);
+        m_files.setMergesDocumentPuts(config.mergePlainDocumentPuts);
         m_files.install(m_handlers);
         m_social.install(m_handlers);
         CloudProjectHandlers::install(m_store, m_handlers);

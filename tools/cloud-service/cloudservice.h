@@ -49,6 +49,10 @@ struct CloudServiceConfig
     // which the log-in's answer announces; off, the service speaks the poll
     // only as the request table has it and hands each message out once.
     bool keepMessages = true;
+    // Whether a plain file put of a project document (request 47) is merged
+    // by member like a synchronisation. Only tests turn it off: the document
+    // is then stored as sent, as a service without the merge stores it.
+    bool mergePlainDocumentPuts = true;
     qint64 storageLimit = 10000000000;
     qint64 upstreamLimit = 20000000000;
     qint64 downstreamLimit = 20000000000;
