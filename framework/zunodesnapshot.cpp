@@ -16,12 +16,14 @@
 namespace {
 
 const QString kSnapshotRootTag = QStringLiteral("ZuDocument");
+// The golden ratio's bits spread the child pointers over the hash.
+constexpr size_t kSnapshotHashMix = 0x9e3779b97f4a7c15ULL;
 
 using SnapshotPieceRef = std::shared_ptr<const ZuNodeSnapshot::Piece>;
 
 size_t snapshotHash(size_t seed, size_t value)
 {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    return seed ^ (value + kSnapshotHashMix + (seed << 6) + (seed >> 2));
 }
 
 // The tag of an element text that begins with its start tag.
@@ -30,7 +32,7 @@ QStringRef snapshotStartTag(const QString& own)
     int end = 1;
     while (end < own.size()) {
         const QChar c = own.at(end);
-        if (c == QLatin1Char(' ') || c == QLatin1Char('>') || c == QLatin1Char('/') || c.isSpace())
+        if (c == QLatin1Char('>') || c == QLatin1Char('/') || c.isSpace())
             break;
         ++end;
     }
