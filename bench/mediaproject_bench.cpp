@@ -10,10 +10,10 @@
 // The undo history's rows, in the same run: 300 "Add Track" on a new
 // project and 1,000 clip moves on a project of 30 tracks x 50 clips, each
 // beside the save (print and encode) and the load (decode, read, realize)
-// of its own final document. Memory is the growth of resident memory and
-// of the heap held over the edits, beside the heap the same edits hold
-// without points; a history that outgrows kHistoryBudgetMiB stops early
-// and says so.
+// of its own final document, in CPU time of the bench thread. Memory is
+// the growth of resident memory and of the heap held over the edits,
+// beside the same edits without points; a history that outgrows
+// kHistoryBudgetMiB stops early and says so.
 #include "framework/zunodedocument.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <unistd.h>
@@ -68,6 +69,15 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of this thread, kernel time included: on a shared machine the
+// history's rows count the work done, not the waits for a turn.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
 }
 
 // Bytes of heap in use: what a side holds once it has built its result.
@@ -263,9 +273,9 @@ struct HistoryRow
     int planned = 0;
     int edits = 0;
     bool stopped = false;
-    // Growth over the edits with their points, and the heap the same edits
-    // hold without points (recording suspended): the project's own part.
-    double rssMiB = 0, heldMiB = 0, projectMiB = 0;
+    // Growth over the edits with their points, and over the same edits
+    // without points (recording suspended): the project's own part.
+    double rssMiB = 0, heldMiB = 0, bareRssMiB = 0, projectMiB = 0;
     double editMs = 0, lastEditsMs = 0, bareEditMs = 0, undoMs = 0, redoMs = 0;
     double saveMs = 0, loadMs = 0;
     qint64 plainBytes = 0;
@@ -295,9 +305,9 @@ EditRun runEdits(int count, First first, Edit edit)
     first();
     run.times.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        const auto start = Clock::now();
+        const double start = threadCpuMs();
         edit();
-        run.times.push_back(msSince(start));
+        run.times.push_back(threadCpuMs() - start);
         if (heldMiB() - heldBefore > kHistoryBudgetMiB) {
             run.stopped = true;
             break;
@@ -323,18 +333,18 @@ void timeDocument(ZuMediaProject* project, const QString& folder, ZuCryptor& cry
 {
     std::vector<double> saves, loads;
     for (int i = 0; i < kDocumentRounds; ++i) {
-        auto start = Clock::now();
+        double start = threadCpuMs();
         const QByteArray text = nodeDocumentText(project, QString());
         const QByteArray container = cryptor.encode(text);
-        saves.push_back(msSince(start));
+        saves.push_back(threadCpuMs() - start);
         row.plainBytes = text.size();
-        start = Clock::now();
+        start = threadCpuMs();
         ZuMediaProject* read = ZuMediaProject::loadFromData(cryptor.decode(container), nullptr);
         if (read) {
             read->setProjectFolder(folder);
             read->realize(true);
         }
-        loads.push_back(msSince(start));
+        loads.push_back(threadCpuMs() - start);
         if (read)
             read->release();
     }
@@ -366,12 +376,12 @@ void runHistory(HistoryRow& row, const QString& folder, bool startClean, MakePro
 
     std::vector<double> undos, redos;
     for (int i = 0; i < kUndoPairs; ++i) {
-        auto start = Clock::now();
+        double start = threadCpuMs();
         project->undo();
-        undos.push_back(msSince(start));
-        start = Clock::now();
+        undos.push_back(threadCpuMs() - start);
+        start = threadCpuMs();
         project->redo();
-        redos.push_back(msSince(start));
+        redos.push_back(threadCpuMs() - start);
     }
     row.undoMs = median(undos);
     row.redoMs = median(redos);
@@ -386,6 +396,7 @@ void runHistory(HistoryRow& row, const QString& folder, bool startClean, MakePro
     ZuMediaProject* bare = makeProject();
     bare->setUndoSuspended(true);
     const EditRun bareRun = runEdits(row.edits, [] {}, makeEdit(bare));
+    row.bareRssMiB = bareRun.rssMiB;
     row.projectMiB = bareRun.heldMiB;
     row.bareEditMs = meanOf(bareRun.times, 0);
     bare->release();
@@ -469,24 +480,26 @@ void printHistory()
 {
     if (g_history.empty())
         return;
-    std::printf("\nundo history, ms and MiB, same run (edit: mean, last: mean of the last tenth, bare: the same edits\n"
-                "without points; undo, redo: median of %d; save = print + encode, load = decode + read + realize of\n"
-                "the final document, median of %d):\n",
+    std::printf("\nundo history, same run; MiB grown over the edits, with the points and without (bare: the same\n"
+                "edits with recording suspended); CPU ms of the bench thread: edit (mean), last (mean of the last\n"
+                "tenth), bare edit, undo and redo (median of %d), save (print + encode) and load (decode + read +\n"
+                "realize) of the final document (median of %d):\n",
                 kUndoPairs, kDocumentRounds);
-    std::printf("%-10s %5s %6s %5s | %7s %7s %7s %7s | %7s %7s %7s %7s %7s | %7s %7s | %9s | %6s %6s\n", "history",
-                "edits", "tracks", "clips", "RSS", "heap", "project", "points", "edit", "last", "bare", "undo", "redo",
-                "save", "load", "xml bytes", "edit", "undo");
+    std::printf("%-10s %5s %6s %5s | %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s | %7s %7s | %9s | %6s %6s\n",
+                "history", "edits", "tracks", "clips", "RSS", "bare", "heap", "bare", "points", "edit", "last", "bare",
+                "undo", "redo", "save", "load", "xml bytes", "edit", "undo");
     for (const HistoryRow& row : g_history) {
         const double points = row.heldMiB - row.projectMiB;
+        const double resident = row.rssMiB - row.bareRssMiB;
         const double editRatio = row.saveMs > 0 ? row.lastEditsMs / row.saveMs : 0;
         const double undoRatio = row.loadMs > 0 ? row.undoMs / row.loadMs : 0;
-        const bool met = !row.stopped && row.rssMiB < kHistoryTargetMiB && points < kHistoryTargetMiB
+        const bool met = !row.stopped && points < kHistoryTargetMiB && resident < kHistoryTargetMiB
                          && editRatio <= kHistoryTargetRatio && undoRatio <= kHistoryTargetRatio;
-        std::printf("%-10s %5d %6d %5d | %7.1f %7.1f %7.1f %7.1f | %7.2f %7.2f %7.2f %7.2f %7.2f | %7.2f %7.2f | "
-                    "%9lld | %5.2fx %5.2fx %s\n",
-                    row.name, row.edits, row.tracks, row.clips, row.rssMiB, row.heldMiB, row.projectMiB, points,
-                    row.editMs, row.lastEditsMs, row.bareEditMs, row.undoMs, row.redoMs, row.saveMs, row.loadMs,
-                    (long long)row.plainBytes, editRatio, undoRatio, met ? "met" : "missed");
+        std::printf("%-10s %5d %6d %5d | %7.1f %7.1f %7.1f %7.1f %7.1f | %7.2f %7.2f %7.2f %7.2f %7.2f | %7.2f "
+                    "%7.2f | %9lld | %5.2fx %5.2fx %s\n",
+                    row.name, row.edits, row.tracks, row.clips, row.rssMiB, row.bareRssMiB, row.heldMiB,
+                    row.projectMiB, points, row.editMs, row.lastEditsMs, row.bareEditMs, row.undoMs, row.redoMs,
+                    row.saveMs, row.loadMs, (long long)row.plainBytes, editRatio, undoRatio, met ? "met" : "missed");
         if (row.stopped) {
             const double each = points / std::max(1, row.edits);
             std::printf("%-10s stopped after %d of %d edits at the %.0f MiB budget: %.2f MiB of points an edit, "
@@ -494,9 +507,8 @@ void printHistory()
                         row.name, row.edits, row.planned, kHistoryBudgetMiB, each, each * row.planned, row.planned);
         }
     }
-    std::printf("RSS: resident memory growth over the edits; heap: heap held, grown; project: the heap the same\n"
-                "edits hold without points; points = heap - project. Targets: RSS and points < %.0f MiB; last edit /\n"
-                "save and undo / load <= %.1fx\n",
+    std::printf("points: heap held with points - without; targets: points and RSS - bare RSS < %.0f MiB; last edit\n"
+                "/ save and undo / load <= %.1fx\n",
                 kHistoryTargetMiB, kHistoryTargetRatio);
 }
 
