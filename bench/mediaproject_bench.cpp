@@ -6,6 +6,14 @@
 // in the same run, a bare QDomDocument parse of the same XML, which builds
 // no project. Memory is the heap each side holds once its result is built
 // (the project before realize, the parsed DOM), a floor of its peak.
+//
+// The undo history's rows, in the same run: 300 "Add Track" on a new
+// project and 1,000 clip moves on a project of 30 tracks x 50 clips, each
+// beside the save (print and encode) and the load (decode, read, realize)
+// of its own final document, in CPU time of the bench thread. Memory is
+// the growth of resident memory and of the heap held over the edits,
+// beside the same edits without points; a history that outgrows
+// kHistoryBudgetMiB stops early and says so.
 #include "framework/zunodedocument.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
@@ -24,8 +32,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <map>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +47,23 @@ constexpr int kWaveSeconds = 2;
 // Reading a project may cost this much more than a bare DOM parse.
 constexpr double kTargetRatio = 2.0;
 
+// The history rows.
+constexpr int kAddTrackEdits = 300;
+constexpr int kMoveTracks = 30;
+constexpr int kMoveClipsPerTrack = 50;
+constexpr int kClipMoves = 1000;
+// Targets: the history's memory, and an edit or an undo against the
+// document's own save or load of the same size.
+constexpr double kHistoryTargetMiB = 100.0;
+constexpr double kHistoryTargetRatio = 1.5;
+// A history that holds more than this stops early (the machine is shared).
+constexpr double kHistoryBudgetMiB = 3072.0;
+// Edits of a growing project compared with the save of its final size:
+// the last tenth.
+constexpr int kLastEditsShare = 10;
+constexpr int kUndoPairs = 5;
+constexpr int kDocumentRounds = 3;
+
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start)
@@ -43,10 +71,47 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// CPU time of this thread, kernel time included: on a shared machine the
+// history's rows count the work done, not the waits for a turn.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
 // Bytes of heap in use: what a side holds once it has built its result.
 long heapKiB()
 {
     return long(mallinfo2().uordblks / 1024);
+}
+
+// Resident memory of the process.
+double residentMiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Heap held, large blocks included.
+double heldMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // A silent 16-bit mono PCM WAV file.
@@ -80,17 +145,17 @@ bool writeWave(const QString& path)
 }
 
 // Built straight as nodes, so no play list is rebuilt per clip.
-ZuMediaProject* buildProject(int clips, const QString& folder)
+ZuMediaProject* buildProject(int clips, const QString& folder, int clipsPerTrack = kClipsPerTrack)
 {
     auto* project = new ZuMediaProject;
     project->setProjectFolder(folder);
     project->setName(QStringLiteral("bench"));
     ZuMediaTrack* root = project->rootNode();
-    for (int t = 0; t < clips / kClipsPerTrack; ++t) {
+    for (int t = 0; t < clips / clipsPerTrack; ++t) {
         auto* track = new ZuMediaTrack(ZuMediaTrack::kAudio);
         track->setName(QStringLiteral("Track %1").arg(t + 1));
         track->setIndex(t);
-        for (int c = 0; c < kClipsPerTrack; ++c) {
+        for (int c = 0; c < clipsPerTrack; ++c) {
             auto* clip = new ZuMediaClip(1);
             clip->setMediaFile(folder + QStringLiteral("/audio/shared%1.wav").arg(c % kSharedFiles));
             clip->setTimes(c * 2.5, 2.0, 0.0);
@@ -99,6 +164,16 @@ ZuMediaProject* buildProject(int clips, const QString& folder)
         root->ZuNode::addChild(track);
     }
     return project;
+}
+
+// The shared clip files of a project folder.
+bool writeSharedWaves(const QString& folder)
+{
+    QDir().mkpath(folder + QStringLiteral("/audio"));
+    for (int i = 0; i < kSharedFiles; ++i)
+        if (!writeWave(folder + QStringLiteral("/audio/shared%1.wav").arg(i)))
+            return false;
+    return true;
 }
 
 struct Row
@@ -190,9 +265,258 @@ void BM_MediaProjectLoadSave(benchmark::State& state)
     state.counters["dom_ms"] = row.domMs / runs;
 }
 
+// --- The undo history ------------------------------------------------------------------------
+
+struct HistoryRow
+{
+    const char* name = "";
+    int planned = 0;
+    int edits = 0;
+    bool stopped = false;
+    // Growth over the edits with their points, and over the same edits
+    // without points (recording suspended): the project's own part.
+    double rssMiB = 0, heldMiB = 0, bareRssMiB = 0, projectMiB = 0;
+    double editMs = 0, lastEditsMs = 0, bareEditMs = 0, undoMs = 0, redoMs = 0;
+    double saveMs = 0, loadMs = 0;
+    qint64 plainBytes = 0;
+    int tracks = 0, clips = 0;
+};
+
+std::vector<HistoryRow> g_history;
+
+// One way through the edits of a row.
+struct EditRun
+{
+    double rssMiB = 0, heldMiB = 0;
+    std::vector<double> times;
+    bool stopped = false;
+};
+
+// The first point, then the edits, each timed; stops at the budget.
+template<typename First, typename Edit>
+EditRun runEdits(int count, First first, Edit edit)
+{
+    EditRun run;
+    // What earlier rows freed goes back to the system first, or the
+    // growth would hide in it.
+    malloc_trim(0);
+    const double rssBefore = residentMiB();
+    const double heldBefore = heldMiB();
+    first();
+    run.times.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const double start = threadCpuMs();
+        edit();
+        run.times.push_back(threadCpuMs() - start);
+        if (heldMiB() - heldBefore > kHistoryBudgetMiB) {
+            run.stopped = true;
+            break;
+        }
+    }
+    run.rssMiB = residentMiB() - rssBefore;
+    run.heldMiB = heldMiB() - heldBefore;
+    return run;
+}
+
+double meanOf(const std::vector<double>& times, size_t from)
+{
+    if (from >= times.size())
+        return 0;
+    double sum = 0;
+    for (size_t i = from; i < times.size(); ++i)
+        sum += times[i];
+    return sum / double(times.size() - from);
+}
+
+// Saves and loads the project's document as a file is written and read.
+void timeDocument(ZuMediaProject* project, const QString& folder, ZuCryptor& cryptor, HistoryRow& row)
+{
+    std::vector<double> saves, loads;
+    for (int i = 0; i < kDocumentRounds; ++i) {
+        double start = threadCpuMs();
+        const QByteArray text = nodeDocumentText(project, QString());
+        const QByteArray container = cryptor.encode(text);
+        saves.push_back(threadCpuMs() - start);
+        row.plainBytes = text.size();
+        start = threadCpuMs();
+        ZuMediaProject* read = ZuMediaProject::loadFromData(cryptor.decode(container), nullptr);
+        if (read) {
+            read->setProjectFolder(folder);
+            read->realize(true);
+        }
+        loads.push_back(threadCpuMs() - start);
+        if (read)
+            read->release();
+    }
+    row.saveMs = median(saves);
+    row.loadMs = median(loads);
+}
+
+// A row: the edits with their points, one undo and one redo at a time, the
+// document's own save and load; then the same edits on a fresh project
+// with recording suspended. makeProject gives a realized project, makeEdit
+// the edit for it (a new edit sequence each time).
+template<typename MakeProject, typename MakeEdit>
+void runHistory(HistoryRow& row, const QString& folder, bool startClean, MakeProject makeProject,
+                MakeEdit makeEdit)
+{
+    ZuCryptor cryptor(true, true, QByteArrayLiteral("bench-document-key"));
+    ZuMediaProject* project = makeProject();
+    const auto first = [project, startClean] {
+        if (startClean)
+            project->addUndoPoint(QStringLiteral("Clean"));
+    };
+    const EditRun run = runEdits(row.planned, first, makeEdit(project));
+    row.edits = int(run.times.size());
+    row.stopped = run.stopped;
+    row.rssMiB = run.rssMiB;
+    row.heldMiB = run.heldMiB;
+    row.editMs = meanOf(run.times, 0);
+    row.lastEditsMs = meanOf(run.times, run.times.size() - std::max<size_t>(1, run.times.size() / kLastEditsShare));
+
+    std::vector<double> undos, redos;
+    for (int i = 0; i < kUndoPairs; ++i) {
+        double start = threadCpuMs();
+        project->undo();
+        undos.push_back(threadCpuMs() - start);
+        start = threadCpuMs();
+        project->redo();
+        redos.push_back(threadCpuMs() - start);
+    }
+    row.undoMs = median(undos);
+    row.redoMs = median(redos);
+    row.tracks = project->allTracks(ZuMediaTrack::kAllTypes).size();
+    row.clips = project->rootNode() ? project->rootNode()->allClips().size() : 0;
+    // The document's own figures, without the history's heap around them.
+    project->clearUndo();
+    malloc_trim(0);
+    timeDocument(project, folder, cryptor, row);
+    project->release();
+
+    ZuMediaProject* bare = makeProject();
+    bare->setUndoSuspended(true);
+    const EditRun bareRun = runEdits(row.edits, [] {}, makeEdit(bare));
+    row.bareRssMiB = bareRun.rssMiB;
+    row.projectMiB = bareRun.heldMiB;
+    row.bareEditMs = meanOf(bareRun.times, 0);
+    bare->release();
+}
+
+void BM_UndoHistoryAddTrack(benchmark::State& state)
+{
+    ZuMediaProject::registerNodeClasses();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        HistoryRow row;
+        row.name = "Add Track";
+        row.planned = kAddTrackEdits;
+        const auto makeProject = [&dir] {
+            auto* project = new ZuMediaProject;
+            project->setProjectFolder(dir.path());
+            project->realize(true);
+            return project;
+        };
+        const auto makeEdit = [](ZuMediaProject* project) {
+            return [project] { project->createTrack(ZuMediaTrack::kAudio, nullptr, 0); };
+        };
+        runHistory(row, dir.path(), false, makeProject, makeEdit);
+        g_history.push_back(row);
+        state.counters["rss_MiB"] = row.rssMiB;
+    }
+}
+
+// A clip move as the workspace makes it: a copy at the new time in front,
+// the source removed, then the point.
+void moveClip(ZuMediaProject* project, ZuMediaTrack* track, ZuMediaClip* clip, double time)
+{
+    ZuMediaClip* copy = clip->clone();
+    copy->setTime(time);
+    track->addClip(copy);
+    track->bringToFront(copy);
+    track->removeClip(clip);
+    project->addUndoPoint(QStringLiteral("Move clips"));
+}
+
+void BM_UndoHistoryClipMoves(benchmark::State& state)
+{
+    ZuMediaProject::registerNodeClasses();
+    QTemporaryDir dir;
+    if (!writeSharedWaves(dir.path())) {
+        state.SkipWithError("the clip files were not written");
+        return;
+    }
+    for (auto _ : state) {
+        HistoryRow row;
+        row.name = "clip moves";
+        row.planned = kClipMoves;
+        const auto makeProject = [&dir] {
+            ZuMediaProject* project =
+                buildProject(kMoveTracks * kMoveClipsPerTrack, dir.path(), kMoveClipsPerTrack);
+            project->realize(true);
+            return project;
+        };
+        // The same clips move by the same steps on either project.
+        const auto makeEdit = [](ZuMediaProject* project) {
+            return [project, seed = quint32(12345)]() mutable {
+                const auto next = [&seed](quint32 range) {
+                    seed = seed * 1664525u + 1013904223u;
+                    return (seed >> 8) % range;
+                };
+                const QList<ZuMediaTrack*> tracks = project->tracks(ZuMediaTrack::kAllTypes);
+                ZuMediaTrack* track = tracks.at(int(next(quint32(tracks.size()))));
+                const QList<ZuMediaClip*> clips = track->clips();
+                ZuMediaClip* clip = clips.at(int(next(quint32(clips.size()))));
+                moveClip(project, track, clip, clip->time() + 0.25 * double(next(8) + 1));
+            };
+        };
+        // As after a save, the history starts with the saved tree.
+        runHistory(row, dir.path(), true, makeProject, makeEdit);
+        g_history.push_back(row);
+        state.counters["rss_MiB"] = row.rssMiB;
+    }
+}
+
+void printHistory()
+{
+    if (g_history.empty())
+        return;
+    std::printf("\nundo history, same run; MiB grown over the edits, with the points and without (bare: the same\n"
+                "edits with recording suspended); CPU ms of the bench thread: edit (mean), last (mean of the last\n"
+                "tenth), bare edit, undo and redo (median of %d), save (print + encode) and load (decode + read +\n"
+                "realize) of the final document (median of %d):\n",
+                kUndoPairs, kDocumentRounds);
+    std::printf("%-10s %5s %6s %5s | %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s | %7s %7s | %9s | %6s %6s\n",
+                "history", "edits", "tracks", "clips", "RSS", "bare", "heap", "bare", "points", "edit", "last", "bare",
+                "undo", "redo", "save", "load", "xml bytes", "edit", "undo");
+    for (const HistoryRow& row : g_history) {
+        const double points = row.heldMiB - row.projectMiB;
+        const double resident = row.rssMiB - row.bareRssMiB;
+        const double editRatio = row.saveMs > 0 ? row.lastEditsMs / row.saveMs : 0;
+        const double undoRatio = row.loadMs > 0 ? row.undoMs / row.loadMs : 0;
+        const bool met = !row.stopped && points < kHistoryTargetMiB && resident < kHistoryTargetMiB
+                         && editRatio <= kHistoryTargetRatio && undoRatio <= kHistoryTargetRatio;
+        std::printf("%-10s %5d %6d %5d | %7.1f %7.1f %7.1f %7.1f %7.1f | %7.2f %7.2f %7.2f %7.2f %7.2f | %7.2f "
+                    "%7.2f | %9lld | %5.2fx %5.2fx %s\n",
+                    row.name, row.edits, row.tracks, row.clips, row.rssMiB, row.bareRssMiB, row.heldMiB,
+                    row.projectMiB, points, row.editMs, row.lastEditsMs, row.bareEditMs, row.undoMs, row.redoMs,
+                    row.saveMs, row.loadMs, (long long)row.plainBytes, editRatio, undoRatio, met ? "met" : "missed");
+        if (row.stopped) {
+            const double each = points / std::max(1, row.edits);
+            std::printf("%-10s stopped after %d of %d edits at the %.0f MiB budget: %.2f MiB of points an edit, "
+                        "%.0f MiB for %d\n",
+                        row.name, row.edits, row.planned, kHistoryBudgetMiB, each, each * row.planned, row.planned);
+        }
+    }
+    std::printf("points: heap held with points - without; targets: points and RSS - bare RSS < %.0f MiB; last edit\n"
+                "/ save and undo / load <= %.1fx\n",
+                kHistoryTargetMiB, kHistoryTargetRatio);
+}
+
 } // namespace
 
 BENCHMARK(BM_MediaProjectLoadSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UndoHistoryAddTrack)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UndoHistoryClipMoves)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -218,5 +542,6 @@ int main(int argc, char** argv)
     std::printf("read: project read (parse + build) / bare DOM parse; open: read + realize (media files, channels,\n"
                 "players, play lists) / bare DOM parse; target for open <= %.1fx\n",
                 kTargetRatio);
+    printHistory();
     return 0;
 }

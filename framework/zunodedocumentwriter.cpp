@@ -49,6 +49,24 @@ QString ZuNodeDocumentWriter::elementText(ZuNode* node)
     return print(node, nullptr);
 }
 
+const QString& ZuNodeDocumentWriter::ownElementText(ZuNode* node)
+{
+    m_ownText.truncate(0);
+    if (!node)
+        return m_ownText;
+    if (!m_ownXml)
+        m_ownXml = std::make_unique<QXmlStreamWriter>(&m_ownText);
+    m_xml = m_ownXml.get();
+    writeNodeStart(node);
+    // The properties element closed the start tag; the end tag keeps the
+    // stream balanced for the next node and is cut off.
+    const int end = m_ownText.size();
+    m_xml->writeEndElement();
+    m_ownText.truncate(end);
+    m_xml = nullptr;
+    return m_ownText;
+}
+
 QString ZuNodeDocumentWriter::print(ZuNode* node, const QString* rootTag)
 {
     if (!node)

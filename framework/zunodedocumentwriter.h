@@ -7,6 +7,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include <memory>
+
 class QXmlStreamWriter;
 class ZuNode;
 
@@ -32,6 +34,10 @@ public:
     QByteArray documentText(ZuNode* node, const QString& rootTag);
     // The node's subtree alone.
     QString elementText(ZuNode* node);
+    // The node's own element without its child nodes and its end tag: the
+    // start tag, the properties and whatever the class added, unindented.
+    // Valid until the next call.
+    const QString& ownElementText(ZuNode* node);
 
 private:
     // The subtree as text, inside a root element when a tag is given.
@@ -44,6 +50,9 @@ private:
     void resetShell();
 
     QXmlStreamWriter* m_xml = nullptr;
+    // The stream of ownElementText, kept for the next node.
+    QString m_ownText;
+    std::unique_ptr<QXmlStreamWriter> m_ownXml;
     QDomDocument m_scratch;
     QDomElement m_element;
     QDomElement m_properties;

@@ -11,6 +11,7 @@
 #include "audio/zutransport.h"
 #include "framework/zunodedocument.h"
 #include "framework/zunodedocumentreader.h"
+#include "framework/zunodesnapshot.h"
 #include "framework/zuutilities.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
@@ -258,8 +259,11 @@ void ZuMediaProject::addUndoPoint(const QString& name)
             m_undoPoints.pop_back();
     }
     auto point = std::make_unique<ZuUndoPoint>();
-    if (m_rootTrack)
-        point->snapshot = m_rootTrack->createDocument(QString());
+    if (m_rootTrack) {
+        if (!m_undoStore)
+            m_undoStore = std::make_unique<ZuNodeSnapshotStore>();
+        point->snapshot = m_undoStore->take(m_rootTrack);
+    }
     point->name = name;
     m_undoPoints.push_back(std::move(point));
     emit undoPointAdded();
@@ -290,8 +294,7 @@ void ZuMediaProject::gotoUndoPoint(int index)
     m_undoIndex = index;
     releaseRootTrack();
     registerNodeClasses();
-    const QDomDocument snapshot = m_undoPoints[index]->snapshot.cloneNode(true).toDocument();
-    ZuNode* tree = createNodeTree(snapshot, nullptr);
+    ZuNode* tree = m_undoPoints[index]->snapshot.buildTree();
     if (auto* track = qobject_cast<ZuMediaTrack*>(tree)) {
         // Building the restored tree is no edit: the flag stays as it was.
         const bool modified = m_modified;

@@ -15,6 +15,7 @@
 
 class ZuCryptor;
 class ZuMediaProjectExtension;
+class ZuNodeSnapshotStore;
 struct ZuUndoPoint;
 
 // The media project document: one root track "Root" below the project node,
@@ -175,6 +176,8 @@ private:
     // Takes the root track out of the mixer and releases it.
     void releaseRootTrack();
 
+    // The pieces the undo points share; the points may outlive it.
+    std::unique_ptr<ZuNodeSnapshotStore> m_undoStore;
     std::vector<std::unique_ptr<ZuUndoPoint>> m_undoPoints;
     QString m_projectFolder;
     QString m_currentUserName;

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QDomDocument>
+#include "framework/zunodesnapshot.h"
+
 #include <QString>
 
-// One undo point of a media project: a node document of the root track's
-// subtree and the name it was recorded under.
+// One undo point of a media project: the root track's subtree as it was
+// recorded, kept in pieces shared with the project's other points, and the
+// name it was recorded under.
 struct ZuUndoPoint
 {
-    QDomDocument snapshot;
+    ZuNodeSnapshot snapshot;
     QString name;
 };

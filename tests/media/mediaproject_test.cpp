@@ -11,6 +11,9 @@
 #include "audio/zuaudiotrackchannel.h"
 #include "framework/qguivalue.h"
 #include "framework/zunodedocument.h"
+#include "framework/zunodedocumentwriter.h"
+#include "framework/zunodesnapshot.h"
+#include "framework/zuutilities.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QColor>
 #include <QDomDocument>
 #include <QFile>
 #include <QMessageBox>
@@ -521,6 +525,147 @@ TEST_F(MediaProjectTest, UndoAndCloseLeaveOnlyLiveChannelsInTheMixer)
     }
     EXPECT_TRUE(mixer->channels().isEmpty());
     mixer->release();
+}
+
+// Every undo point rebuilds the very tree it stored, for every kind of
+// node a project holds: member folders, extension nodes and paths, tracks of
+// each kind with their channels, insert racks and plug-in slots, clips,
+// nested folders, channel nodes as a document may hold them, and texts that
+// need escaping. The stored tree is the root's written text when the point
+// was added. Undo and redo then realize the tree (channels take their
+// track's name, plug-in slots their kind): they give what restoring the
+// whole document copy of the point gave.
+TEST_F(MediaProjectTest, UndoPointsRebuildTheStoredTreeOfEveryNodeKind)
+{
+    using TreePtr = NodePtr<ZuNode>;
+    const auto textOf = [](ZuNode* node) {
+        ZuNodeDocumentWriter writer;
+        return writer.elementText(node);
+    };
+    ProjectPtr project(new ZuMediaProject);
+    struct Point
+    {
+        QString stored;
+        ZuNodeSnapshot snapshot;
+        QDomDocument document;
+    };
+    QList<Point> points;
+    ZuNodeSnapshotStore store;
+    QObject::connect(project.get(), &ZuMediaProject::undoPointAdded, [&] {
+        ZuMediaTrack* root = project->rootNode();
+        points = points.mid(0, project->undoIndex());
+        points.append({textOf(root), store.take(root), root->createDocument(QString())});
+    });
+    // A point restored as it was before: the tree built from the document
+    // copy, realized in a project.
+    ProjectPtr scratch(new ZuMediaProject);
+    const auto restoredFromDocument = [&](const QDomDocument& document) {
+        scratch->removeChild(scratch->rootNode());
+        auto* tree = qobject_cast<ZuMediaTrack*>(createNodeTree(document.cloneNode(true).toDocument(), nullptr));
+        if (!tree)
+            return QString();
+        scratch->addChild(tree);
+        tree->realize();
+        const QString text = textOf(tree);
+        scratch->removeChild(tree);
+        return text;
+    };
+
+    const QString odd = QStringLiteral("Bass & <Keys> \"1\"\t'2'\r\nZoë ") + QString::fromUcs4(U"\U0001F3B8")
+                        + QChar(0x01);
+    project->setOwnerId(4);
+    project->setCurrentUser(QStringLiteral("Ann"), 4);
+    ASSERT_TRUE(project->addMemberFolder(QStringLiteral("Ann"), 4));
+    ASSERT_TRUE(project->addMemberFolder(odd, 5));
+    project->addUndoPoint(QStringLiteral("Members"));
+    ZuMediaProjectExtension* extension = ZuMediaProject::findOrCreateTrackExtension(project.get(), "Ann", 4);
+    ASSERT_NE(extension, nullptr);
+    extension->addPath(QStringLiteral("Ann"), QStringLiteral("/h/a.prj"), odd, 11);
+    project->addUndoPoint(QStringLiteral("Extension"));
+
+    ZuMediaTrack* audio = project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ASSERT_NE(audio, nullptr);
+    audio->setName(odd);
+    audio->setColor(QColor(10, 20, 30));
+    ASSERT_NE(audio->audioTrackChannel(), nullptr);
+    ZuAudioInserts* rack = audio->audioTrackChannel()->insertRack();
+    ASSERT_NE(rack, nullptr);
+    rack->obtainPlugin(1)->setPluginName(QStringLiteral("MOX3: Gain & <Trim>"));
+    rack->valueById(ZuAudioInserts::kEnableValueId + 1)->setValue(0.0);
+    ZuMediaClip* take = audio->createClip(ZuMediaFile::kAudio);
+    take->setMediaFile(QStringLiteral("audio/take one.wav"));
+    take->setTimes(1.0 / 3.0, 2.5, 0.125);
+    take->setFadeIn(0.25);
+    take->setIntensity(0.5);
+    take->setName(odd);
+    project->addUndoPoint(QStringLiteral("Audio"));
+
+    ZuMediaTrack* midi = project->createTrack(ZuMediaTrack::kMidi, nullptr, 0);
+    midi->createClip(ZuMediaFile::kMidi)->setTimes(4.0, 1.0, 0.0);
+    ZuMediaTrack* instrument = project->createTrack(ZuMediaTrack::kInstrument, nullptr, 0);
+    instrument->setName(QStringLiteral("Piano"));
+    ZuMediaTrack* video = project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+    ZuMediaClip* film = video->createClip(ZuMediaFile::kVideo);
+    film->setMediaFile(QStringLiteral("video/v.mp4"));
+    film->setName(QStringLiteral("v"));
+    ZuMediaTrack* folder = project->createTrack(ZuMediaTrack::kFolder, nullptr, 0);
+    folder->setVisible(false);
+    folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)->createClip(ZuMediaFile::kAudio);
+    // Channel nodes of the mixer's kinds, as a document may hold them.
+    for (const char* name : {"ZuAudioChannel", "ZuMidiChannel"})
+        folder->ZuNode::addChild(ZuMediaProject::createNode(QString::fromLatin1(name)));
+    project->addUndoPoint(QStringLiteral("Every kind"));
+    project->removeTrack(video);
+    take->setSelected(true);
+    project->addUndoPoint(QStringLiteral("Selected"));
+
+    // The fixture holds every class a root track's subtree may hold.
+    ASSERT_EQ(points.size(), project->undoPointNames().size());
+    const QString all = points.at(project->undoIndex() - 1).stored;
+    for (const QString& name : ZuMediaProject::nodeClassNames()) {
+        if (name != QLatin1String("ZuMediaProject")) {
+            EXPECT_TRUE(all.contains(QStringLiteral("className=\"%1\"").arg(name))) << name.toStdString();
+        }
+    }
+    // The tree rebuilt from each point is the one stored, as the whole
+    // document copy rebuilt it.
+    for (int i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TreePtr rebuilt(points.at(i).snapshot.buildTree());
+        const TreePtr fromDocument(createNodeTree(points.at(i).document, nullptr));
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(textOf(rebuilt.get()).toStdString(), points.at(i).stored.toStdString());
+        EXPECT_EQ(textOf(fromDocument.get()).toStdString(), points.at(i).stored.toStdString());
+    }
+
+    const int last = points.size() - 1;
+    const struct Step
+    {
+        const char* name;
+        std::function<void(ZuMediaProject*)> action;
+    } steps[] = {
+        {"undo", [](ZuMediaProject* p) { p->undo(); }},
+        {"undo", [](ZuMediaProject* p) { p->undo(); }},
+        {"redo", [](ZuMediaProject* p) { p->redo(); }},
+        {"first", [](ZuMediaProject* p) { p->gotoUndoPoint(0); }},
+        {"redo", [](ZuMediaProject* p) { p->redo(); }},
+        {"last", [last](ZuMediaProject* p) { p->gotoUndoPoint(last); }},
+        {"audio", [](ZuMediaProject* p) { p->gotoUndoPoint(2); }},
+        {"every kind", [last](ZuMediaProject* p) { p->gotoUndoPoint(last - 1); }},
+    };
+    for (const Step& s : steps) {
+        s.action(project.get());
+        const int index = project->undoIndex();
+        SCOPED_TRACE(testing::Message() << s.name << " to " << index);
+        EXPECT_EQ(textOf(project->rootNode()).toStdString(),
+                  restoredFromDocument(points.at(index).document).toStdString());
+    }
+    // The restored tree is a working one: members and extension paths answer.
+    project->gotoUndoPoint(last);
+    ASSERT_NE(project->findMemberFolder(xmlSafeText(odd), 5), nullptr);
+    ZuMediaProjectExtension* restored = ZuMediaProject::findOrCreateTrackExtension(project.get(), "Ann", 4);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->paths(QStringLiteral("Ann")).value(0).workingPath, xmlSafeText(odd));
 }
 
 // --- Tracks and members ------------------------------------------------------------
