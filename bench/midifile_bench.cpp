@@ -56,10 +56,11 @@ constexpr double kScanTarget = 40.0;
 // Time per doubling of the events: linear is 2.
 constexpr double kDoublingTarget = 2.2;
 // Reads, each the first of a process of its own, per file and side.
-constexpr int kFreshRounds = 7;
+constexpr int kFreshRounds = 9;
 // Rounds of the hostile file's refusal beside its scan.
 constexpr int kRefusalRounds = 7;
-// The flag that makes the benchmark one read: --one-read reader|scan <file>.
+// The flag that makes the benchmark one read: --one-read reader|scan <file>
+// <small file>.
 constexpr char kOneReadFlag[] = "--one-read";
 constexpr int kFreshWaitMs = 120000;
 
@@ -74,6 +75,9 @@ constexpr int kKiB = 1024;
 
 std::map<int, QString> g_files;
 QString g_hostileFile;
+// Read on both sides before a process's first read, so that neither side's
+// figure holds Qt's first use of files.
+QString g_warmUpFile;
 
 using orvanta::test::SmfShape;
 using orvanta::test::smfHeader;
@@ -372,14 +376,19 @@ void printSummary(const CollectingReporter& r)
     }
 }
 
-// One read in this process, its first: the reader's read of the file and
-// its release, or the scan. Prints the seconds it took.
-int oneRead(const char* side, const char* path)
+// One read in this process, its first but for a small file read both ways
+// before: the reader's read of the file and its release, or the scan.
+// Prints the seconds it took.
+int oneRead(const char* side, const char* path, const char* warmUpPath)
 {
     const QString file = QString::fromLocal8Bit(path);
     const bool reader = std::strcmp(side, "reader") == 0;
     if (!reader && std::strcmp(side, "scan") != 0)
         return 2;
+    const QString warmUp = QString::fromLocal8Bit(warmUpPath);
+    ZuMidiFileReader small;
+    if (!small.read(warmUp) || scanFile(warmUp) < 0)
+        return 1;
     long events = 0;
     const double seconds = secondsOf([&] {
         if (reader) {
@@ -403,7 +412,7 @@ double freshSeconds(const char* side, const QString& path)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kOneReadFlag), QString::fromLatin1(side), path});
+                {QString::fromLatin1(kOneReadFlag), QString::fromLatin1(side), path, g_warmUpFile});
     if (!child.waitForFinished(kFreshWaitMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return -1.0;
     bool ok = false;
@@ -465,8 +474,8 @@ void printRefusal()
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], kOneReadFlag) == 0)
-        return oneRead(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], kOneReadFlag) == 0)
+        return oneRead(argv[2], argv[3], argv[4]);
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     for (int events : kEventCounts) {
@@ -491,6 +500,14 @@ int main(int argc, char** argv)
         return 1;
     }
     hostile.close();
+    g_warmUpFile = folder.filePath(QStringLiteral("small.mid"));
+    QFile warmUp(g_warmUpFile);
+    if (!warmUp.open(QIODevice::WriteOnly)
+        || warmUp.write(orvanta::test::smfHeader(0, 1) + orvanta::test::smfTrack("00903c64 00ff2f00")) < 0) {
+        std::fprintf(stderr, "cannot write the small file\n");
+        return 1;
+    }
+    warmUp.close();
     benchmark::Initialize(&argc, argv);
     for (int events : kEventCounts) {
         benchmark::RegisterBenchmark("BM_MidiFileRead", BM_MidiFileRead)->Arg(events)->Unit(benchmark::kMillisecond);

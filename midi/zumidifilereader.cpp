@@ -280,20 +280,42 @@ int systemDataBytes(unsigned char status)
     }
 }
 
-// Memory for a read's events; null when there is none. Freed with free().
-void* allocateEvents(size_t bytes)
+// Memory for a read's events; null when there is none. Large blocks are
+// mapped on their own, in huge pages where the system has them, and go back
+// to the system when released: every read pays for the memory it uses, and
+// none keeps it after.
+void* allocateEvents(size_t bytes, size_t* mapped)
 {
+    *mapped = 0;
 #ifdef MADV_HUGEPAGE
     if (bytes >= kHugePageBytes) {
         const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-        void* block = std::aligned_alloc(kHugePageBytes, rounded);
+        // One huge page more, to start on a huge page's boundary.
+        const size_t span = rounded + kHugePageBytes;
+        void* area = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED)
+            return nullptr;
+        auto* const start = static_cast<char*>(area);
+        const size_t head = (kHugePageBytes - reinterpret_cast<quintptr>(start) % kHugePageBytes) % kHugePageBytes;
+        if (head > 0)
+            munmap(start, head);
+        if (span - head > rounded)
+            munmap(start + head + rounded, span - head - rounded);
         // Only a hint: without huge pages the block is as good.
-        if (block)
-            madvise(block, rounded, MADV_HUGEPAGE);
-        return block;
+        madvise(start + head, rounded, MADV_HUGEPAGE);
+        *mapped = rounded;
+        return start + head;
     }
 #endif
     return std::malloc(bytes);
+}
+
+void releaseEvents(void* block, size_t mapped)
+{
+    if (mapped > 0)
+        munmap(block, mapped);
+    else
+        std::free(block);
 }
 
 // Decodes the track's next channel event, stepping over the others; false
@@ -643,7 +665,7 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
     for (size_t t = 0; t < live.size(); ++t)
         keys[t] = decodedKey(t);
     TrackQueue queue(std::move(keys), m_stats.sortSteps);
-    m_block = static_cast<ZuMidiEvent*>(allocateEvents(size_t(total) * sizeof(ZuMidiEvent)));
+    m_block = static_cast<ZuMidiEvent*>(allocateEvents(size_t(total) * sizeof(ZuMidiEvent), &m_blockMapped));
     if (!m_block)
         return fail(readerText("there is not enough memory for its events"));
     m_events.reserve(int(total));
@@ -692,9 +714,10 @@ void ZuMidiFileReader::clear()
     m_events.clear();
     for (qint64 i = 0; i < m_blockCount; ++i)
         m_block[i].ZuMidiEvent::~ZuMidiEvent();
-    std::free(m_block);
+    releaseEvents(m_block, m_blockMapped);
     m_block = nullptr;
     m_blockCount = 0;
+    m_blockMapped = 0;
 }
 
 void ZuMidiFileReader::takeFrom(ZuMidiFileReader& other)
@@ -705,6 +728,7 @@ void ZuMidiFileReader::takeFrom(ZuMidiFileReader& other)
     m_events.swap(other.m_events);
     std::swap(m_block, other.m_block);
     std::swap(m_blockCount, other.m_blockCount);
+    std::swap(m_blockMapped, other.m_blockMapped);
     m_tempo = other.m_tempo;
     m_length = other.m_length;
     m_numerator = other.m_numerator;

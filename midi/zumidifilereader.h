@@ -104,6 +104,8 @@ private:
     // it.
     ZuMidiEvent* m_block = nullptr;
     qint64 m_blockCount = 0;
+    // The bytes mapped for a large block; 0 for one from the heap.
+    size_t m_blockMapped = 0;
     bool m_headerValid = false;
     QString m_error;
     Stats m_stats;
