@@ -1,16 +1,18 @@
-// Reading format-1 MIDI files of 20,000, 200,000 and 500,000 note events
-// from the page cache: the file reader (events in time order with times in
-// seconds) beside a plain scan of the same file that reads it and walks its
-// events without keeping any, measured in the same run. Then a hostile file
-// of 22 million notes just under the size cap: the reader's refusal beside
-// the scan of the whole file. Then a clip that loads the 500,000-event file:
-// the longest stretch its load holds the GUI thread (the clip's call, then
-// each turn of the event loop until the events arrived) beside the whole
-// read and copy on the GUI thread, in paired rounds. Last, files whose cost
-// lies in their shape (many tracks, many tempo changes, many meta events)
-// at sizes around the size a clip reads at once and above: each read from
-// memory beside a song of notes of the same size, in paired rounds, with
-// the work the reader counted and the memory it held beside the time.
+// Reading format-1 MIDI files of 200,000, 500,000 and 1,500,000 note
+// events from the page cache: the file reader (events in time order with
+// times in seconds) beside a plain scan of the same file that reads it and
+// walks its events without keeping any, measured in the same run, in the
+// benchmark's loop and as the first read of a process of its own (the
+// benchmark runs itself once per read). Then a hostile file of 22 million
+// notes just under the size cap: the reader's refusal beside the scan of the
+// whole file. Then a clip that loads the 500,000-event file: the longest
+// stretch its load holds the GUI thread (the clip's call, then each turn of
+// the event loop until the events arrived) beside the whole read and copy on
+// the GUI thread, in paired rounds. Last, files whose cost lies in their
+// shape (many tracks, many tempo changes, many meta events) at sizes around
+// the size a clip reads at once and above: each read from memory beside a
+// song of notes of the same size, in paired rounds, with the work the reader
+// counted and the memory it held beside the time.
 #include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
 #include "midi/zumidievent.h"
@@ -28,15 +30,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
 namespace {
 
-const int kEventCounts[] = {20000, 200000, 500000};
+const int kEventCounts[] = {200000, 500000, 1500000};
 constexpr int kClipEvents = 500000;
 // The longest GUI-thread stretch of a clip's load, as a share of the load
 // done whole on the GUI thread.
@@ -47,8 +52,17 @@ constexpr double kRefusalTarget = 1.0;
 // A tempo track and this many note tracks.
 constexpr int kNoteTracks = 16;
 constexpr int kTempoChanges = 64;
-constexpr double kScanTarget = 50.0;
-constexpr double kScalingTarget = 12.0;
+constexpr double kScanTarget = 40.0;
+// Time per doubling of the events: linear is 2.
+constexpr double kDoublingTarget = 2.2;
+// Reads, each the first of a process of its own, per file and side.
+constexpr int kFreshRounds = 9;
+// Rounds of the hostile file's refusal beside its scan.
+constexpr int kRefusalRounds = 7;
+// The flag that makes the benchmark one read: --one-read reader|scan <file>
+// <small file>.
+constexpr char kOneReadFlag[] = "--one-read";
+constexpr int kFreshWaitMs = 120000;
 
 // A hostile shape costs at most this much of a song of its size: steps,
 // memory and time alike.
@@ -61,6 +75,9 @@ constexpr int kKiB = 1024;
 
 std::map<int, QString> g_files;
 QString g_hostileFile;
+// Read on both sides before a process's first read, so that neither side's
+// figure holds Qt's first use of files.
+QString g_warmUpFile;
 
 using orvanta::test::SmfShape;
 using orvanta::test::smfHeader;
@@ -122,59 +139,67 @@ void BM_MidiFileRead(benchmark::State& state)
 }
 
 // Reads the file and walks every event of every track, decoding deltas,
-// statuses and lengths, and counts the channel events.
+// statuses and lengths; answers the channel events (-1 when it cannot read).
+long scanFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = file.readAll();
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    const int size = data.size();
+    auto varLen = [&](int& at) {
+        quint32 value = 0;
+        while (at < size) {
+            const unsigned char b = p[at++];
+            value = value << 7 | (b & 0x7F);
+            if (!(b & 0x80))
+                break;
+        }
+        return value;
+    };
+    long channelEvents = 0;
+    quint64 ticks = 0;
+    int at = 14;
+    while (at + 8 <= size) {
+        const int length = int(quint32(p[at + 4]) << 24 | quint32(p[at + 5]) << 16 | quint32(p[at + 6]) << 8 | p[at + 7]);
+        const int end = at + 8 + length;
+        at += 8;
+        unsigned char running = 0;
+        while (at < end && at < size) {
+            ticks += varLen(at);
+            unsigned char status = p[at];
+            if (status & 0x80)
+                ++at;
+            else
+                status = running;
+            if (status == 0xFF) {
+                ++at;
+                at += int(varLen(at));
+            } else if (status == 0xF0 || status == 0xF7) {
+                at += int(varLen(at));
+            } else {
+                running = status;
+                const unsigned char kind = status & 0xF0;
+                at += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+                ++channelEvents;
+            }
+        }
+        at = end;
+    }
+    benchmark::DoNotOptimize(ticks);
+    return channelEvents;
+}
+
 void scanBytes(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const long channelEvents = scanFile(path);
+        if (channelEvents < 0) {
             state.SkipWithError("cannot open");
             break;
         }
-        const QByteArray data = file.readAll();
-        const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
-        const int size = data.size();
-        auto varLen = [&](int& at) {
-            quint32 value = 0;
-            while (at < size) {
-                const unsigned char b = p[at++];
-                value = value << 7 | (b & 0x7F);
-                if (!(b & 0x80))
-                    break;
-            }
-            return value;
-        };
-        long channelEvents = 0;
-        quint64 ticks = 0;
-        int at = 14;
-        while (at + 8 <= size) {
-            const int length = int(quint32(p[at + 4]) << 24 | quint32(p[at + 5]) << 16 | quint32(p[at + 6]) << 8 | p[at + 7]);
-            const int end = at + 8 + length;
-            at += 8;
-            unsigned char running = 0;
-            while (at < end && at < size) {
-                ticks += varLen(at);
-                unsigned char status = p[at];
-                if (status & 0x80)
-                    ++at;
-                else
-                    status = running;
-                if (status == 0xFF) {
-                    ++at;
-                    at += int(varLen(at));
-                } else if (status == 0xF0 || status == 0xF7) {
-                    at += int(varLen(at));
-                } else {
-                    running = status;
-                    const unsigned char kind = status & 0xF0;
-                    at += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-                    ++channelEvents;
-                }
-            }
-            at = end;
-        }
         benchmark::DoNotOptimize(channelEvents);
-        benchmark::DoNotOptimize(ticks);
     }
 }
 
@@ -292,21 +317,52 @@ void printShapes()
     }
 }
 
+// The system's load averages, to print beside figures that a busy machine
+// disturbs.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+// Time per doubling of the events between two sizes.
+double perDoubling(int smallEvents, double smallSeconds, int largeEvents, double largeSeconds)
+{
+    return std::pow(largeSeconds / smallSeconds, 1.0 / std::log2(double(largeEvents) / double(smallEvents)));
+}
+
+void printDoublings(const char* clock, const std::map<int, double>& seconds)
+{
+    for (auto it = seconds.begin(); it != seconds.end() && std::next(it) != seconds.end(); ++it) {
+        const auto next = std::next(it);
+        if (it->second <= 0 || next->second <= 0)
+            continue;
+        const double growth = perDoubling(it->first, it->second, next->first, next->second);
+        std::printf("%-6s %d to %d events: x%.2f per doubling  below x%.1f: %s\n", clock, it->first, next->first,
+                    growth, kDoublingTarget, growth < kDoublingTarget ? "met" : "missed");
+    }
+}
+
 // One table row per clock: wall time, and CPU time, which a busy machine
 // disturbs less.
 void printSummary(const CollectingReporter& r)
 {
-    std::printf("\nReading format-1 MIDI files (%d tracks) from the page cache (ms per file)\n", kNoteTracks + 1);
+    std::printf("\nReading format-1 MIDI files (%d tracks) from the page cache (ms per file, load %s)\n",
+                kNoteTracks + 1, loadAverage().constData());
     std::printf("%-6s %-8s %10s %10s %12s  %s\n", "clock", "events", "reader", "scan", "reader/scan", "target");
     for (const bool cpu : {false, true}) {
         const auto seconds = [&](const std::string& name) { return cpu ? r.cpuSeconds(name) : r.seconds(name); };
         const char* clock = cpu ? "cpu" : "wall";
+        std::map<int, double> reads;
         for (int events : kEventCounts) {
             const std::string arg = "/" + std::to_string(events);
             const double reader = seconds("BM_MidiFileRead" + arg);
             const double scan = seconds("BM_MidiByteScan" + arg);
             if (reader <= 0 || scan <= 0)
                 continue; // filtered out of this run
+            reads[events] = reader;
             std::printf("%-6s %-8d %10.3f %10.3f %11.1fx  below %.0fx: %s\n", clock, events, reader * 1e3,
                         scan * 1e3, reader / scan, kScanTarget, reader / scan < kScanTarget ? "met" : "missed");
         }
@@ -316,20 +372,110 @@ void printSummary(const CollectingReporter& r)
             std::printf("%-6s 22M notes refused in %.1f ms, scanned in %.1f ms: %.2fx  at most %.1fx: %s\n", clock,
                         refusal * 1e3, hostileScan * 1e3, refusal / hostileScan, kRefusalTarget,
                         refusal / hostileScan <= kRefusalTarget ? "met" : "missed");
-        const double small = seconds("BM_MidiFileRead/" + std::to_string(kEventCounts[0]));
-        const double large = seconds("BM_MidiFileRead/" + std::to_string(kEventCounts[1]));
-        if (small > 0 && large > 0) {
-            const double scaling = large / small;
-            std::printf("%-6s 10x the events: %.1fx the time  at most %.0fx: %s\n", clock, scaling, kScalingTarget,
-                        scaling <= kScalingTarget ? "met" : "missed");
-        }
+        printDoublings(clock, reads);
     }
+}
+
+// One read in this process, its first but for a small file read both ways
+// before: the reader's read of the file and its release, or the scan.
+// Prints the seconds it took.
+int oneRead(const char* side, const char* path, const char* warmUpPath)
+{
+    const QString file = QString::fromLocal8Bit(path);
+    const bool reader = std::strcmp(side, "reader") == 0;
+    if (!reader && std::strcmp(side, "scan") != 0)
+        return 2;
+    const QString warmUp = QString::fromLocal8Bit(warmUpPath);
+    ZuMidiFileReader small;
+    if (!small.read(warmUp) || scanFile(warmUp) < 0)
+        return 1;
+    long events = 0;
+    const double seconds = secondsOf([&] {
+        if (reader) {
+            ZuMidiFileReader midi;
+            midi.read(file);
+            events = midi.events().size();
+        } else {
+            events = scanFile(file);
+        }
+    });
+    if (events < 0)
+        return 1;
+    std::printf("%.9f\n", seconds);
+    return 0;
+}
+
+// Seconds of one read that was the first of a process of its own; -1 when
+// the process failed.
+double freshSeconds(const char* side, const QString& path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kOneReadFlag), QString::fromLatin1(side), path, g_warmUpFile});
+    if (!child.waitForFinished(kFreshWaitMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1.0;
+    bool ok = false;
+    const double seconds = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1.0;
+}
+
+// Each read the first of a process of its own, reader and scan in turns,
+// ms as min / median / max over the rounds; the ratio per round.
+void printFreshReads()
+{
+    std::printf("\nThe same files, each read the first of a process of its own (ms, min / median / max of %d rounds, "
+                "load %s)\n",
+                kFreshRounds, loadAverage().constData());
+    std::map<int, double> medians;
+    const auto row = [](const QString& path, const char* label, double target, bool strictly) {
+        RoundFigures reader;
+        RoundFigures scan;
+        pairedRounds([&] { return freshSeconds("reader", path) * 1e3; }, [&] { return freshSeconds("scan", path) * 1e3; },
+                     reader, scan, kFreshRounds);
+        std::printf("%s\n", label);
+        printFigures("reader", reader, "ms");
+        printFigures("scan", scan, "ms");
+        const RoundFigures ratio = ratios(reader, scan);
+        if (strictly)
+            std::printf("  %-34s %10.3f / %10.3f / %10.3f  below %.0fx: %s\n", "reader / scan", ratio.min(),
+                        ratio.median(), ratio.max(), target, ratio.median() < target ? "met" : "missed");
+        else
+            printTarget("reader / scan", ratio, target, false);
+        return reader.median() / 1e3;
+    };
+    for (int events : kEventCounts) {
+        const std::string label = std::to_string(events) + " events";
+        medians[events] = row(g_files[events], label.c_str(), kScanTarget, true);
+    }
+    printDoublings("first", medians);
+    row(g_hostileFile, "22M notes, refused", kRefusalTarget, false);
+}
+
+// The hostile file's refusal beside its scan, in paired rounds.
+void printRefusal()
+{
+    RoundFigures refusal;
+    RoundFigures scan;
+    pairedRounds(
+        [] {
+            return secondsOf([] {
+                ZuMidiFileReader reader;
+                reader.read(g_hostileFile);
+            });
+        },
+        [] { return secondsOf([] { scanFile(g_hostileFile); }); }, refusal, scan, kRefusalRounds);
+    std::printf("\nThe 22M-note file refused beside its scan (%d paired rounds, load %s)\n", kRefusalRounds,
+                loadAverage().constData());
+    printTarget("refusal / scan", ratios(refusal, scan), kRefusalTarget, false);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], kOneReadFlag) == 0)
+        return oneRead(argv[2], argv[3], argv[4]);
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     for (int events : kEventCounts) {
@@ -354,6 +500,14 @@ int main(int argc, char** argv)
         return 1;
     }
     hostile.close();
+    g_warmUpFile = folder.filePath(QStringLiteral("small.mid"));
+    QFile warmUp(g_warmUpFile);
+    if (!warmUp.open(QIODevice::WriteOnly)
+        || warmUp.write(orvanta::test::smfHeader(0, 1) + orvanta::test::smfTrack("00903c64 00ff2f00")) < 0) {
+        std::fprintf(stderr, "cannot write the small file\n");
+        return 1;
+    }
+    warmUp.close();
     benchmark::Initialize(&argc, argv);
     for (int events : kEventCounts) {
         benchmark::RegisterBenchmark("BM_MidiFileRead", BM_MidiFileRead)->Arg(events)->Unit(benchmark::kMillisecond);
@@ -364,6 +518,8 @@ int main(int argc, char** argv)
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter);
+    printFreshReads();
+    printRefusal();
     printClipLoad();
     printShapes();
     benchmark::Shutdown();

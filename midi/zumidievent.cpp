@@ -18,15 +18,6 @@ unsigned char lowByte(int value)
 
 } // namespace
 
-ZuMidiEvent::ZuMidiEvent(int status, int data1, int data2, double time, int port)
-    : m_time(time),
-      m_statusByte(lowByte(status)),
-      m_data1(lowByte(data1)),
-      m_data2(lowByte(data2)),
-      m_port(lowByte(port))
-{
-}
-
 ZuMidiEvent::ZuMidiEvent(const ZuMidiEvent& other)
     : m_time(other.time()),
       m_extraTime(other.extraTime()),
@@ -41,8 +32,6 @@ ZuMidiEvent::ZuMidiEvent(const ZuMidiEvent& other)
       m_port(lowByte(other.port()))
 {
 }
-
-ZuMidiEvent::~ZuMidiEvent() = default;
 
 int ZuMidiEvent::status() const
 {
@@ -110,14 +99,6 @@ void ZuMidiEvent::setText(const QString& text)
 
 int ZuMidiEvent::flags() const { return m_flags; }
 bool ZuMidiEvent::isMarked() const { return (m_flags & kMarkedFlag) != 0; }
-
-void ZuMidiEvent::setMarked(bool marked)
-{
-    if (marked)
-        m_flags |= kMarkedFlag;
-    else
-        m_flags &= ~kMarkedFlag;
-}
 
 bool ZuMidiEvent::isNoteOff() const
 {

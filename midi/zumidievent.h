@@ -19,7 +19,7 @@ public:
     ZuMidiEvent(int status, int data1, int data2, double time, int port);
     ZuMidiEvent(const ZuMidiEvent& other);
     ZuMidiEvent& operator=(const ZuMidiEvent&) = delete;
-    virtual ~ZuMidiEvent();
+    virtual ~ZuMidiEvent() = default;
 
     // The status type: the whole byte from 0xF0 up, else its high nibble.
     virtual int status() const;
@@ -81,3 +81,21 @@ private:
     unsigned char m_data2 = 0;
     unsigned char m_port = 0;
 };
+
+// Inline: files make events by the million.
+inline ZuMidiEvent::ZuMidiEvent(int status, int data1, int data2, double time, int port)
+    : m_time(time),
+      m_statusByte(static_cast<unsigned char>(status)),
+      m_data1(static_cast<unsigned char>(data1)),
+      m_data2(static_cast<unsigned char>(data2)),
+      m_port(static_cast<unsigned char>(port))
+{
+}
+
+inline void ZuMidiEvent::setMarked(bool marked)
+{
+    if (marked)
+        m_flags |= kMarkedFlag;
+    else
+        m_flags &= ~kMarkedFlag;
+}

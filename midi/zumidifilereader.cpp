@@ -8,8 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -22,7 +28,6 @@ constexpr quint32 kLastSharedTempoFormat = 1;
 constexpr quint32 kTimeCodeDivision = 0x8000;
 // The most tracks a header can count.
 constexpr qint64 kMaxTracks = 0xFFFF;
-constexpr qint64 kTypicalEventBytes = 3;
 constexpr double kMicrosPerSecond = 1000000.0;
 constexpr double kStartTempo = 120.0;
 constexpr unsigned char kStatusByteBit = smf::kMoreBit;
@@ -31,26 +36,21 @@ constexpr unsigned char kSysEx = 0xF0;
 constexpr unsigned char kSysExEscape = 0xF7;
 // Events between two looks at the cancel flag.
 constexpr qint64 kCancelCheckMask = (1 << 14) - 1;
-// The time sort takes a key a byte at a time.
+// The tempo changes' sort takes a key a byte at a time.
 constexpr int kDigitBits = 8;
 constexpr int kDigitValues = 1 << kDigitBits;
 constexpr int kKeyDigits = 64 / kDigitBits;
+// Event blocks from this size on are asked for in huge pages: a large read
+// then takes a page fault per 2 MiB instead of per 4 KiB, which is most of
+// the cost of putting its events in fresh memory.
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+// The key of a track whose events are all made: after every other.
+constexpr quint64 kNoMoreEvents = std::numeric_limits<quint64>::max();
 
 QString readerText(const char* text)
 {
     return QCoreApplication::translate("ZuMidiFileReader", text);
 }
-
-// A channel event as scanned. Its key is its tick; in format 2, once
-// timed, the bits of its time in seconds, which order as the times do
-// (they are never negative).
-struct TickEvent
-{
-    quint64 key;
-    unsigned char status;
-    unsigned char data1;
-    unsigned char data2;
-};
 
 struct TempoChange
 {
@@ -58,22 +58,25 @@ struct TempoChange
     double secondsPerQuarter;
 };
 
-// One track chunk: where its events and tempo changes begin in the arrays
-// of all tracks.
-struct TrackSpan
+// One track chunk: what the first pass found in it, then, in the second,
+// where its next event starts and what it was.
+struct Track
 {
-    size_t firstEvent;
+    qint64 position;
+    // Channel events not yet made.
+    qint64 channelEvents;
+    // Its tempo changes in the array of all tracks.
     size_t firstTempo;
     // The tempo in force when the track starts, in file order.
     double startSecondsPerQuarter;
     quint64 endTick;
+    quint64 tick;
     bool ended;
+    unsigned char running;
+    unsigned char status;
+    unsigned char data1;
+    unsigned char data2;
 };
-
-quint64 keyOf(const TickEvent& event)
-{
-    return event.key;
-}
 
 quint64 keyOf(const TempoChange& change)
 {
@@ -145,33 +148,53 @@ qint64 sortByKey(std::vector<T>& items, qint64& steps)
 class Cursor
 {
 public:
-    explicit Cursor(const QByteArray& data)
-        : m_data(reinterpret_cast<const unsigned char*>(data.constData()))
-        , m_size(data.size())
+    Cursor(const QByteArray& data, qint64 position)
+        : m_begin(reinterpret_cast<const unsigned char*>(data.constData()))
+        , m_at(m_begin + position)
+        , m_end(m_begin + data.size())
     {
     }
 
-    qint64 position() const { return m_pos; }
-    void moveTo(qint64 position) { m_pos = position; }
+    qint64 position() const { return m_at - m_begin; }
+    void moveTo(qint64 position) { m_at = m_begin + position; }
+    // The byte just read is read again.
+    void stepBack() { --m_at; }
 
     bool byte(unsigned char& value)
     {
-        if (m_pos >= m_size)
+        if (m_at >= m_end)
             return false;
-        value = m_data[m_pos++];
+        value = *m_at++;
         return true;
     }
     bool bigEndian(int bytes, quint32& value)
     {
-        if (m_size - m_pos < bytes)
+        if (m_end - m_at < bytes)
             return false;
         value = 0;
         for (int i = 0; i < bytes; ++i)
-            value = value << 8 | m_data[m_pos++];
+            value = value << 8 | *m_at++;
         return true;
     }
-    // Seven bits a byte, at most four bytes.
-    bool varLen(quint32& value)
+    // Seven bits a byte, at most four bytes; most take one.
+    Q_ALWAYS_INLINE bool varLen(quint32& value)
+    {
+        if (m_at < m_end && !(*m_at & smf::kMoreBit)) {
+            value = *m_at++;
+            return true;
+        }
+        return longVarLen(value);
+    }
+    bool skip(qint64 bytes)
+    {
+        if (bytes > m_end - m_at)
+            return false;
+        m_at += bytes;
+        return true;
+    }
+
+private:
+    bool longVarLen(quint32& value)
     {
         value = 0;
         for (int i = 0; i < smf::kMaxVarLenBytes; ++i) {
@@ -184,18 +207,10 @@ public:
         }
         return false;
     }
-    bool skip(qint64 bytes)
-    {
-        if (bytes > m_size - m_pos)
-            return false;
-        m_pos += bytes;
-        return true;
-    }
 
-private:
-    const unsigned char* m_data;
-    qint64 m_size;
-    qint64 m_pos = 0;
+    const unsigned char* m_begin;
+    const unsigned char* m_at;
+    const unsigned char* m_end;
 };
 
 // Seconds at ticks through tempo changes in tick order; the ticks asked
@@ -213,7 +228,16 @@ public:
     {
     }
 
-    double secondsAt(quint64 tick)
+    Q_ALWAYS_INLINE double secondsAt(quint64 tick)
+    {
+        if (m_next != m_end && m_next->tick <= tick)
+            passChangesUpTo(tick);
+        ++m_steps;
+        return m_seconds + span(tick);
+    }
+
+private:
+    void passChangesUpTo(quint64 tick)
     {
         while (m_next != m_end && m_next->tick <= tick) {
             m_seconds += span(m_next->tick);
@@ -222,11 +246,8 @@ public:
             ++m_next;
             ++m_steps;
         }
-        ++m_steps;
-        return m_seconds + span(tick);
     }
 
-private:
     double span(quint64 tick) const { return double(tick - m_tick) * m_secondsPerQuarter / m_division; }
 
     const TempoChange* m_next;
@@ -259,8 +280,157 @@ int systemDataBytes(unsigned char status)
     }
 }
 
-} // namespace
+// Memory for a read's events; null when there is none. Large blocks are
+// mapped on their own, in huge pages where the system has them, and go back
+// to the system when released: every read pays for the memory it uses, and
+// none keeps it after.
+void* allocateEvents(size_t bytes, size_t* mapped)
+{
+    *mapped = 0;
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kHugePageBytes) {
+        const size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        // One huge page more, to start on a huge page's boundary.
+        const size_t span = rounded + kHugePageBytes;
+        void* area = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED)
+            return nullptr;
+        auto* const start = static_cast<char*>(area);
+        const size_t head = (kHugePageBytes - reinterpret_cast<quintptr>(start) % kHugePageBytes) % kHugePageBytes;
+        if (head > 0)
+            munmap(start, head);
+        if (span - head > rounded)
+            munmap(start + head + rounded, span - head - rounded);
+        // Only a hint: without huge pages the block is as good.
+        madvise(start + head, rounded, MADV_HUGEPAGE);
+        *mapped = rounded;
+        return start + head;
+    }
+#endif
+    return std::malloc(bytes);
+}
 
+void releaseEvents(void* block, size_t mapped)
+{
+    if (mapped > 0)
+        munmap(block, mapped);
+    else
+        std::free(block);
+}
+
+// Decodes the track's next channel event, stepping over the others; false
+// where the bytes hold none (never after a first pass that read them).
+bool decodeNext(const QByteArray& data, Track& track, qint64& steps)
+{
+    Cursor in(data, track.position);
+    quint64 tick = track.tick;
+    unsigned char running = track.running;
+    for (;;) {
+        quint32 delta = 0;
+        unsigned char status = 0;
+        if (!in.varLen(delta) || !in.byte(status))
+            return false;
+        ++steps;
+        tick += delta;
+        if (!(status & kStatusByteBit)) {
+            if (!running)
+                return false;
+            status = running;
+            in.stepBack();
+        }
+        quint32 length = 0;
+        if (status == smf::kMeta) {
+            unsigned char type = 0;
+            if (!in.byte(type) || type == smf::kMetaEndOfTrack || !in.varLen(length) || !in.skip(length))
+                return false;
+            continue;
+        }
+        if (status == kSysEx || status == kSysExEscape) {
+            if (!in.varLen(length) || !in.skip(length))
+                return false;
+            continue;
+        }
+        if (status >= kFirstSystemStatus) {
+            if (!in.skip(systemDataBytes(status)))
+                return false;
+            continue;
+        }
+        unsigned char data1 = 0;
+        unsigned char data2 = 0;
+        if (!in.byte(data1) || (data1 & kStatusByteBit))
+            return false;
+        if (channelDataBytes(status) == 2 && !in.byte(data2))
+            return false;
+        track.position = in.position();
+        track.tick = tick;
+        track.running = status;
+        track.status = status;
+        track.data1 = data1;
+        track.data2 = data2;
+        return true;
+    }
+}
+
+// Tracks by their next events, the least key first, equal keys in track
+// order: a tournament whose inner nodes hold the loser of each match and
+// whose top holds the winner. When the winner's key changes it plays one
+// match a level on its way up again; each is a step.
+class TrackQueue
+{
+public:
+    // Keys of the tracks in their order.
+    TrackQueue(std::vector<quint64> keys, qint64& steps)
+        : m_keys(std::move(keys))
+        , m_tree(std::max<size_t>(m_keys.size(), 1))
+        , m_steps(steps)
+    {
+        const size_t count = m_keys.size();
+        if (count == 0)
+            return;
+        // Winners of the subtrees, the leaves after the inner nodes.
+        std::vector<quint32> winners(2 * count);
+        for (size_t i = 0; i < count; ++i)
+            winners[count + i] = quint32(i);
+        for (size_t node = count - 1; node > 0; --node) {
+            const quint32 a = winners[2 * node];
+            const quint32 b = winners[2 * node + 1];
+            const bool aWins = before(a, b);
+            winners[node] = aWins ? a : b;
+            m_tree[node] = aWins ? b : a;
+            ++m_steps;
+        }
+        m_tree[0] = winners[1];
+    }
+
+    qint64 bytes() const { return bytesOf(m_keys) + bytesOf(m_tree); }
+    // The track with the least key; its key is kNoMoreEvents once all are made.
+    size_t front() const { return m_tree[0]; }
+    quint64 frontKey() const { return m_keys[m_tree[0]]; }
+    // The front track's next key.
+    void replaceFront(quint64 key)
+    {
+        quint32 winner = m_tree[0];
+        m_keys[winner] = key;
+        for (size_t node = (m_keys.size() + winner) / 2; node > 0; node /= 2) {
+            ++m_steps;
+            if (before(m_tree[node], winner))
+                std::swap(m_tree[node], winner);
+        }
+        m_tree[0] = winner;
+    }
+
+private:
+    bool before(quint32 a, quint32 b) const
+    {
+        return m_keys[a] < m_keys[b] || (m_keys[a] == m_keys[b] && a < b);
+    }
+
+    std::vector<quint64> m_keys;
+    std::vector<quint32> m_tree;
+    qint64& m_steps;
+};
+
+} // namespace
 ZuMidiFileReader::~ZuMidiFileReader()
 {
     clear();
@@ -291,8 +461,7 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
     const qint64 headerAt = data.indexOf(QByteArray::fromRawData(smf::kHeaderId, smf::kIdSize));
     if (headerAt < 0)
         return refuse(readerText("it has no MIDI header"));
-    Cursor cursor(data);
-    cursor.moveTo(headerAt + smf::kIdSize);
+    Cursor cursor(data, headerAt + smf::kIdSize);
     quint32 headerLength = 0;
     if (!cursor.bigEndian(4, headerLength) || headerLength != smf::kHeaderLength)
         return refuse(readerText("its MIDI header is malformed"));
@@ -316,17 +485,19 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
     const auto malformed = [&fail] { return fail(readerText("a track breaks off or holds a malformed event")); };
     const auto abandoned = [&fail] { return fail(readerText("its read was abandoned")); };
 
-    // Each track in ticks first, all tracks in shared arrays: in formats 0
-    // and 1 a tempo change of one track times the others too. Events are
-    // counted while scanning, so a file of too many is refused before any
-    // event is made; End of Track is counted with its track.
-    std::vector<TickEvent> events;
+    // First pass: each track is checked and its events counted, so a file
+    // of too many is refused before any event is made; End of Track is
+    // counted with its track. Only the tracks and the tempo changes are
+    // kept: in formats 0 and 1 a tempo change of one track times the others
+    // too.
+    std::vector<Track> tracks;
     std::vector<TempoChange> tempos;
-    std::vector<TrackSpan> tracks;
-    // Most channel events take three bytes or more.
-    events.reserve(size_t(std::min<qint64>((data.size() - cursor.position()) / kTypicalEventBytes, kMaxEvents)));
     qint64 budgeted = 0;
+    qint64 total = 0;
     double secondsPerQuarter = smf::kSecondsPerMinute / kStartTempo;
+    const bool shared = format <= kLastSharedTempoFormat;
+    // Format 2: the latest end of a track on its own tempo changes.
+    double ownLength = 0.0;
     for (;;) {
         const qint64 found =
             data.indexOf(QByteArray::fromRawData(smf::kTrackId, smf::kIdSize), int(cursor.position()));
@@ -339,8 +510,8 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
         if (++m_stats.tracks > kMaxTracks)
             return fail(readerText("it holds more than %1 tracks").arg(kMaxTracks));
         const qint64 trackEnd = cursor.position() + qint32(chunkLength);
-        tracks.push_back({events.size(), tempos.size(), secondsPerQuarter, 0, false});
-        TrackSpan& track = tracks.back();
+        tracks.push_back({cursor.position(), 0, tempos.size(), secondsPerQuarter, 0, 0, false, 0, 0, 0, 0});
+        Track& track = tracks.back();
         quint64 tick = 0;
         unsigned char running = 0;
         while (cursor.position() < trackEnd) {
@@ -355,7 +526,7 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
                 if (!running)
                     return malformed();
                 status = running;
-                cursor.moveTo(cursor.position() - 1);
+                cursor.stepBack();
             }
             unsigned char type = 0;
             quint32 length = 0;
@@ -410,73 +581,111 @@ bool ZuMidiFileReader::readData(const QByteArray& data)
                 continue;
             }
             running = status;
-            TickEvent event{tick, status, 0, 0};
-            if (!cursor.byte(event.data1) || (event.data1 & kStatusByteBit))
+            unsigned char data1 = 0;
+            if (!cursor.byte(data1) || (data1 & kStatusByteBit))
                 return malformed();
-            if (channelDataBytes(status) == 2 && !cursor.byte(event.data2))
+            if (channelDataBytes(status) == 2 && !cursor.skip(1))
                 return malformed();
-            events.push_back(event);
+            ++track.channelEvents;
+        }
+        total += track.channelEvents;
+        if (!shared && track.ended) {
+            TempoMap end(track.startSecondsPerQuarter, tempos.data() + track.firstTempo, tempos.data() + tempos.size(),
+                         division, m_stats.tempoSteps);
+            ownLength = std::max(ownLength, end.secondsAt(track.endTick));
         }
     }
-    m_stats.channelEvents = qint64(events.size());
+    m_length = ownLength;
+    m_stats.channelEvents = total;
     m_stats.tempoChanges = qint64(tempos.size());
-    qint64 held = bytesOf(events) + bytesOf(tempos) + bytesOf(tracks);
+    qint64 held = bytesOf(tempos) + bytesOf(tracks);
     const auto holding = [this](qint64 bytes) { m_stats.peakBytes = std::max(m_stats.peakBytes, bytes); };
     holding(held);
     if (isCancelled())
         return abandoned();
 
-    // Times in seconds, then the events in time order. Formats 0 and 1: all
-    // events by tick, and one walk through the tempo map of all tracks.
-    // Format 2: each track through its own tempo changes, then all by time.
+    // Formats 0 and 1: one tempo map of all tracks, by tick, and the tracks
+    // merged by tick. Format 2: each track through its own tempo changes,
+    // the tracks merged by time.
     const double start = smf::kSecondsPerMinute / kStartTempo;
-    const bool shared = format <= kLastSharedTempoFormat;
-    if (shared) {
+    if (shared)
         holding(held + sortByKey(tempos, m_stats.sortSteps));
+    const TempoChange* const temposEnd = tempos.data() + tempos.size();
+    if (shared) {
         quint64 lastEnd = 0;
         bool ended = false;
-        for (const TrackSpan& track : tracks) {
+        for (const Track& track : tracks) {
             if (track.ended) {
                 lastEnd = std::max(lastEnd, track.endTick);
                 ended = true;
             }
         }
         if (ended) {
-            TempoMap end(start, tempos.data(), tempos.data() + tempos.size(), division, m_stats.tempoSteps);
+            TempoMap end(start, tempos.data(), temposEnd, division, m_stats.tempoSteps);
             m_length = end.secondsAt(lastEnd);
         }
-    } else {
-        for (size_t t = 0; t < tracks.size(); ++t) {
-            const TrackSpan& track = tracks[t];
-            const size_t eventsEnd = t + 1 < tracks.size() ? tracks[t + 1].firstEvent : events.size();
-            const size_t temposEnd = t + 1 < tracks.size() ? tracks[t + 1].firstTempo : tempos.size();
-            TempoMap map(track.startSecondsPerQuarter, tempos.data() + track.firstTempo, tempos.data() + temposEnd,
-                         division, m_stats.tempoSteps);
-            for (size_t e = track.firstEvent; e < eventsEnd; ++e)
-                events[e].key = bitsOf(map.secondsAt(events[e].key));
-            if (track.ended)
-                m_length = std::max(m_length, map.secondsAt(track.endTick));
+    }
+    if (total == 0)
+        return refuse(readerText("it holds no notes or other channel events"));
+
+    // Second pass: the tracks that hold channel events, each with its next
+    // one decoded again, merged in time order into one block of events.
+    std::vector<Track> live;
+    std::vector<TempoMap> liveMaps;
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        if (tracks[t].channelEvents == 0)
+            continue;
+        live.push_back(tracks[t]);
+        if (!shared) {
+            const TempoChange* const ownEnd =
+                t + 1 < tracks.size() ? tempos.data() + tracks[t + 1].firstTempo : temposEnd;
+            liveMaps.emplace_back(tracks[t].startSecondsPerQuarter, tempos.data() + tracks[t].firstTempo, ownEnd,
+                                  division, m_stats.tempoSteps);
         }
     }
+    held += bytesOf(live) + bytesOf(liveMaps);
+    holding(held);
     held -= bytesOf(tracks);
-    std::vector<TrackSpan>().swap(tracks);
-    holding(held + sortByKey(events, m_stats.sortSteps));
-    if (isCancelled())
-        return abandoned();
-
-    TempoMap map(start, tempos.data(), tempos.data() + tempos.size(), division, m_stats.tempoSteps);
-    m_events.reserve(int(events.size()));
-    for (const TickEvent& e : events) {
-        if ((m_events.size() & kCancelCheckMask) == 0 && isCancelled())
+    std::vector<Track>().swap(tracks);
+    // The key of a track's next event: its tick, or in format 2 the bits of
+    // its time in seconds, which order as the times do (never negative).
+    bool broken = false;
+    const auto decodedKey = [&](size_t t) {
+        Track& track = live[t];
+        if (track.channelEvents == 0)
+            return kNoMoreEvents;
+        if (!decodeNext(data, track, m_stats.events)) {
+            broken = true;
+            return kNoMoreEvents;
+        }
+        --track.channelEvents;
+        return shared ? track.tick : bitsOf(liveMaps[t].secondsAt(track.tick));
+    };
+    std::vector<quint64> keys(live.size());
+    for (size_t t = 0; t < live.size(); ++t)
+        keys[t] = decodedKey(t);
+    TrackQueue queue(std::move(keys), m_stats.sortSteps);
+    m_block = static_cast<ZuMidiEvent*>(allocateEvents(size_t(total) * sizeof(ZuMidiEvent), &m_blockMapped));
+    if (!m_block)
+        return fail(readerText("there is not enough memory for its events"));
+    m_events.reserve(int(total));
+    holding(held + queue.bytes() + total * qint64(sizeof(ZuMidiEvent) + sizeof(ZuMidiEvent*)));
+    TempoMap map(start, tempos.data(), temposEnd, division, m_stats.tempoSteps);
+    while (queue.frontKey() != kNoMoreEvents) {
+        if ((m_blockCount & kCancelCheckMask) == 0 && isCancelled())
             return abandoned();
-        const double time = shared ? map.secondsAt(e.key) : secondsOf(e.key);
-        auto* event = new ZuMidiEvent(e.status, e.data1, e.data2, time, 0);
+        const size_t t = queue.front();
+        const Track& track = live[t];
+        const double time = shared ? map.secondsAt(track.tick) : secondsOf(queue.frontKey());
+        auto* event = new (m_block + m_blockCount) ZuMidiEvent(track.status, track.data1, track.data2, time, 0);
+        ++m_blockCount;
         event->setMarked(true);
         m_events.append(event);
+        queue.replaceFront(decodedKey(t));
     }
-    holding(held + qint64(m_events.size()) * qint64(sizeof(ZuMidiEvent) + sizeof(ZuMidiEvent*)));
-    if (m_events.isEmpty())
-        return refuse(readerText("it holds no notes or other channel events"));
+    // The second pass found what the first did.
+    if (broken || m_blockCount != total)
+        return malformed();
     return true;
 }
 
@@ -495,8 +704,20 @@ void ZuMidiFileReader::insertEvent(ZuMidiEvent* event)
 
 void ZuMidiFileReader::clear()
 {
-    qDeleteAll(m_events);
+    // Events inserted one by one are deleted one by one; those of a read
+    // share its block.
+    const std::less<const ZuMidiEvent*> below;
+    for (ZuMidiEvent* event : qAsConst(m_events)) {
+        if (below(event, m_block) || !below(event, m_block + m_blockCount))
+            delete event;
+    }
     m_events.clear();
+    for (qint64 i = 0; i < m_blockCount; ++i)
+        m_block[i].ZuMidiEvent::~ZuMidiEvent();
+    releaseEvents(m_block, m_blockMapped);
+    m_block = nullptr;
+    m_blockCount = 0;
+    m_blockMapped = 0;
 }
 
 void ZuMidiFileReader::takeFrom(ZuMidiFileReader& other)
@@ -505,6 +726,9 @@ void ZuMidiFileReader::takeFrom(ZuMidiFileReader& other)
         return;
     clear();
     m_events.swap(other.m_events);
+    std::swap(m_block, other.m_block);
+    std::swap(m_blockCount, other.m_blockCount);
+    std::swap(m_blockMapped, other.m_blockMapped);
     m_tempo = other.m_tempo;
     m_length = other.m_length;
     m_numerator = other.m_numerator;

@@ -19,9 +19,10 @@ public:
     // Larger files are refused without reading them.
     static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
     // More events than any song holds. Events of every kind and the track
-    // chunks count against it: a file with more is refused while its tracks
-    // are scanned, before a single event is made, so a read holds at most
-    // this many events (about 80 bytes each) and records of its scan.
+    // chunks count against it: a file with more is refused by a first pass
+    // over its tracks, before a single event is made, so a read holds at
+    // most this many events (64 bytes each with their pointer) and a record
+    // per track and tempo change.
     static constexpr int kMaxEvents = 2000000;
 
     // What the last read cost. Every step is counted, so the work of a read
@@ -29,13 +30,15 @@ public:
     struct Stats
     {
         qint64 tracks = 0;
-        // Events of every kind stepped over, channel events among them.
+        // Events of every kind stepped over, channel events among them, in
+        // both passes.
         qint64 events = 0;
         qint64 channelEvents = 0;
         qint64 tempoChanges = 0;
         // Tempo-map entries passed and times looked up.
         qint64 tempoSteps = 0;
-        // Elements counted and moved while putting the events in time order.
+        // Tempo changes counted and moved while putting them in tick order,
+        // and levels passed while merging the tracks' events.
         qint64 sortSteps = 0;
         // The most the read held at once: its scan records and the events
         // it made (the file's own bytes not counted).
@@ -66,7 +69,8 @@ public:
     bool isCancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     // The events, owned by the reader, ordered by time; events of equal time
-    // keep the order in which they came.
+    // keep the order in which they came. Those a read made share one block:
+    // none is deleted on its own.
     virtual QList<ZuMidiEvent*>& events();
     // Takes ownership; goes after every event of the same or an earlier time.
     virtual void insertEvent(ZuMidiEvent* event);
@@ -96,6 +100,12 @@ private:
     int m_clocksPerClick = 24;
     int m_thirtySecondsPerQuarter = 8;
     QList<ZuMidiEvent*> m_events;
+    // The events of the last read, made side by side; the list points into
+    // it.
+    ZuMidiEvent* m_block = nullptr;
+    qint64 m_blockCount = 0;
+    // The bytes mapped for a large block; 0 for one from the heap.
+    size_t m_blockMapped = 0;
     bool m_headerValid = false;
     QString m_error;
     Stats m_stats;

@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 using namespace orvanta::test;
@@ -26,16 +28,20 @@ struct Event
     double time;
 };
 
+// Reports the first event that differs, of however many.
 void expectEvents(const QList<ZuMidiEvent*>& events, const std::vector<Event>& expected)
 {
     ASSERT_EQ(events.size(), int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         const ZuMidiEvent* e = events.at(int(i));
-        EXPECT_EQ(e->statusByte(), expected[i].status) << i;
-        EXPECT_EQ(e->data1(), expected[i].data1) << i;
-        EXPECT_EQ(e->data2(), expected[i].data2) << i;
-        EXPECT_NEAR(e->time(), expected[i].time, 1e-9) << i;
-        EXPECT_TRUE(e->isMarked()) << i;
+        const Event& x = expected[i];
+        if (e->statusByte() != x.status || e->data1() != x.data1 || e->data2() != x.data2
+            || std::abs(e->time() - x.time) > 1e-9 || !e->isMarked()) {
+            ADD_FAILURE() << "event " << i << ": " << e->statusByte() << " " << e->data1() << " " << e->data2()
+                          << " at " << e->time() << (e->isMarked() ? "" : " unmarked") << ", expected " << x.status
+                          << " " << x.data1 << " " << x.data2 << " at " << x.time;
+            return;
+        }
     }
 }
 
@@ -43,6 +49,114 @@ QByteArray sysEx200()
 {
     // A length of two bytes, from 128 on.
     return "00f08148" + QByteArray(199 * 2, '1') + "f7";
+}
+
+// A song large enough for the reader's large blocks, with the events and
+// the length it reads as, worked out note by note: sixteen tracks of notes
+// in running status, on for 120 ticks every 240, every third track on the
+// same ticks (chords across tracks). Format 1: a tempo track changes the
+// tempo every 48,000 ticks. Format 2: each track sets its own tempo at its
+// start and changes it halfway.
+struct LargeSong
+{
+    QByteArray bytes;
+    std::vector<Event> events;
+    double length;
+};
+
+LargeSong largeSong(int format, int notesPerTrack)
+{
+    constexpr int kTracks = 16;
+    constexpr double kDivision = 480.0;
+    constexpr quint32 kStep = 240;
+    constexpr quint32 kHeld = 120;
+    constexpr quint32 kTempoEvery = 48000;
+    struct Change
+    {
+        quint64 tick;
+        quint32 micros;
+    };
+    const auto microsOf = [](int i) { return quint32(400000 + (i % 5) * 50000); };
+    const auto tempoEvent = [](quint32 delta, quint32 micros) {
+        return smfVarLen(delta) + QByteArray::fromHex("ff5103") + char(micros >> 16) + char(micros >> 8) + char(micros);
+    };
+    const auto secondsAt = [&](const std::vector<Change>& changes, quint64 tick) {
+        double seconds = 0.0;
+        double secondsPerQuarter = 0.5;
+        quint64 from = 0;
+        for (const Change& change : changes) {
+            if (change.tick > tick)
+                break;
+            seconds += double(change.tick - from) * secondsPerQuarter / kDivision;
+            from = change.tick;
+            secondsPerQuarter = change.micros / 1e6;
+        }
+        return seconds + double(tick - from) * secondsPerQuarter / kDivision;
+    };
+    const quint64 lastTick = quint64(notesPerTrack - 1) * kStep + 2 * 40 + kHeld;
+    LargeSong song;
+    song.bytes = smfHeader(format, format == 1 ? kTracks + 1 : kTracks);
+    song.length = 0.0;
+    std::vector<Change> shared;
+    if (format == 1) {
+        QByteArray tempo;
+        for (quint64 tick = 0; tick <= lastTick; tick += kTempoEvery) {
+            tempo += tempoEvent(tick ? kTempoEvery : 0, microsOf(int(shared.size())));
+            shared.push_back({tick, microsOf(int(shared.size()))});
+        }
+        song.bytes += smfTrackBytes(tempo + QByteArray::fromHex("00ff2f00"));
+        song.length = secondsAt(shared, shared.back().tick);
+    }
+    // Per event: its tick, the track's own tempo changes, and what it is.
+    struct Timed
+    {
+        quint64 tick;
+        int track;
+        Event event;
+    };
+    std::vector<Timed> timed;
+    std::vector<std::vector<Change>> own(kTracks);
+    for (int t = 0; t < kTracks; ++t) {
+        const quint32 offset = quint32(t % 3) * 40;
+        const quint64 halfway = quint64(notesPerTrack / 2) * kStep;
+        QByteArray body;
+        if (format == 2) {
+            own[size_t(t)] = {{0, microsOf(t)}, {halfway, microsOf(t + 1)}};
+            body += tempoEvent(0, microsOf(t));
+        }
+        quint64 tick = 0;
+        bool changed = format != 2;
+        const auto add = [&](quint64 at, QByteArray bytes) {
+            if (!changed && at >= halfway) {
+                body += tempoEvent(quint32(halfway - tick), microsOf(t + 1));
+                tick = halfway;
+                changed = true;
+            }
+            body += smfVarLen(quint32(at - tick)) + bytes;
+            tick = at;
+        };
+        const int status = 0x90 | t;
+        for (int i = 0; i < notesPerTrack; ++i) {
+            const int key = 36 + (i * 7 + t) % 60;
+            const quint64 on = offset + quint64(i) * kStep;
+            add(on, i == 0 ? QByteArray(1, char(status)) + char(key) + char(100) : QByteArray(1, char(key)) + char(100));
+            add(on + kHeld, QByteArray(1, char(key)) + char(0));
+            timed.push_back({on, t, {status, key, 100, 0.0}});
+            timed.push_back({on + kHeld, t, {status, key, 0, 0.0}});
+        }
+        song.bytes += smfTrackBytes(body + QByteArray::fromHex("00ff2f00"));
+        const std::vector<Change>& changes = format == 2 ? own[size_t(t)] : shared;
+        song.length = std::max(song.length, secondsAt(changes, tick));
+    }
+    for (Timed& t : timed)
+        t.event.time = secondsAt(format == 2 ? own[size_t(t.track)] : shared, t.tick);
+    // In time order; at equal times the earlier track, then file order.
+    std::stable_sort(timed.begin(), timed.end(), [&](const Timed& a, const Timed& b) {
+        return format == 2 ? a.event.time < b.event.time : a.tick < b.tick;
+    });
+    for (const Timed& t : timed)
+        song.events.push_back(t.event);
+    return song;
 }
 
 TEST(MidiFileReaderTest, ReadsEventsInTimeOrder)
@@ -54,6 +168,10 @@ TEST(MidiFileReaderTest, ReadsEventsInTimeOrder)
         std::vector<Event> events;
         double length;
     };
+    // 200,000 events each.
+    constexpr int kLargeNotesPerTrack = 6250;
+    const LargeSong largeFormat1 = largeSong(1, kLargeNotesPerTrack);
+    const LargeSong largeFormat2 = largeSong(2, kLargeNotesPerTrack);
     // 480 ticks per quarter at 120 bpm: 960 ticks a second.
     const Case cases[] = {
         {"running status keeps file order", smfHeader(0, 1) + smfTrack("00903c64 003e64 00ff2f00"),
@@ -99,6 +217,8 @@ TEST(MidiFileReaderTest, ReadsEventsInTimeOrder)
          smfHeader(0, 1) + QByteArray::fromHex("58787878 00000002 0000") + smfTrack("00903c64"),
          {{0x90, 60, 100, 0.0}}, 0.0},
         {"fewer tracks than counted", smfHeader(1, 3) + smfTrack("00903c64 00ff2f00"), {{0x90, 60, 100, 0.0}}, 0.0},
+        {"a large song in format 1", largeFormat1.bytes, largeFormat1.events, largeFormat1.length},
+        {"a large song in format 2", largeFormat2.bytes, largeFormat2.events, largeFormat2.length},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,6 +486,41 @@ TEST(MidiFileReaderTest, InsertedEventsGoAfterThoseOfTheirTime)
     }
     reader.clear();
     EXPECT_TRUE(reader.events().isEmpty());
+}
+
+TEST(MidiFileReaderTest, InsertedEventsLiveBesideThoseOfARead)
+{
+    // A read makes its events in one block; inserted ones are the reader's
+    // too. Clearing, reading again, handing over and destroying release
+    // each of them once.
+    const QByteArray file = smfHeader(0, 1) + smfTrack("00903c64 8360803c00");
+    const auto keys = [](ZuMidiFileReader& reader) {
+        std::vector<int> out;
+        for (const ZuMidiEvent* e : reader.events())
+            out.push_back(e->data1());
+        return out;
+    };
+    ZuMidiFileReader reader;
+    ASSERT_TRUE(reader.readData(file));
+    reader.insertEvent(new ZuMidiEvent(0x90, 1, 1, 0.25, 0));
+    reader.insertEvent(new ZuMidiEvent(0x90, 2, 1, 0.5, 0));
+    EXPECT_EQ(keys(reader), (std::vector<int>{60, 1, 60, 2}));
+
+    ZuMidiFileReader other;
+    other.insertEvent(new ZuMidiEvent(0x90, 3, 1, 0.0, 0));
+    ASSERT_TRUE(other.readData(file));
+    other.insertEvent(new ZuMidiEvent(0x90, 4, 1, 0.0, 0));
+    other.takeFrom(reader);
+    EXPECT_TRUE(reader.events().isEmpty());
+    EXPECT_EQ(keys(other), (std::vector<int>{60, 1, 60, 2}));
+
+    ASSERT_TRUE(reader.readData(file));
+    reader.insertEvent(new ZuMidiEvent(0x90, 5, 1, 1.0, 0));
+    ASSERT_TRUE(reader.readData(file));
+    EXPECT_EQ(keys(reader), (std::vector<int>{60, 60}));
+    other.clear();
+    EXPECT_TRUE(other.events().isEmpty());
+    other.insertEvent(new ZuMidiEvent(0x90, 6, 1, 0.0, 0));
 }
 
 class MidiFileTest : public ::testing::Test
