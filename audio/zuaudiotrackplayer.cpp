@@ -55,8 +55,8 @@ ZuAudioTrackPlayer::ZuAudioTrackPlayer(IZuPlayList* track)
 {
     if (track)
         setName(track->playListName());
+    // Also prepares the ring.
     setBusType(kBusTypeStereo, 0);
-    prepareRing();
     if (ZuTransport* transport = ZuTransport::instance()) {
         transport->addTask(this);
         readTransportValues();
@@ -401,8 +401,21 @@ bool ZuAudioTrackPlayer::process()
 
 // --- Bus width and notices -----------------------------------------------------
 
+void ZuAudioTrackPlayer::setBusType(int busType, int channels)
+{
+    // The idle pass reads the output's shape under the player's mutex, the
+    // render under the process lock: a reshape holds both.
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    lock();
+    ZuAudioProcess::setBusType(busType, channels);
+    unlock();
+    prepareRing();
+}
+
 void ZuAudioTrackPlayer::adaptBusType()
 {
+    // The idle pass meets the widened output together with its ring.
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     int widest = 0;
     if (IZuPlayList* track = this->track()) {
         for (ZuMediaFile* mediaFile : track->playListFiles()) {
@@ -411,11 +424,8 @@ void ZuAudioTrackPlayer::adaptBusType()
         }
     }
     const int busType = busTypeForChannels(widest);
-    if (widest > outputChannelCount() && busType != kBusTypeNone) {
-        lock();
+    if (widest > outputChannelCount() && busType != kBusTypeNone)
         setBusType(busType, widest);
-        unlock();
-    }
     prepareRing();
     ZuTransport* transport = ZuTransport::instance();
     positionChanged(transport ? transport->position() : 0.0);

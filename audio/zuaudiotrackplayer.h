@@ -55,6 +55,8 @@ public:
     // Mixer thread: refills the ring.
     void idleWork() override;
     void fillReadAhead();
+    // Reshapes the output and its ring; the idle pass waits meanwhile.
+    void setBusType(int busType, int channels) override;
     // Widens the output to the track's widest file (1, 2, 6 or 8 channels).
     void adaptBusType() override;
 

@@ -13,6 +13,8 @@
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zuaudiotrackplayer.h"
 #include "audio/zuaudioclock.h"
+#include "audio/zumediadevice.h"
+#include "audio/zumediadevices.h"
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zunodedocument.h"
@@ -660,6 +662,85 @@ TEST_F(TrackPlayerProjectTest, ClosingAKeptProjectEmptiesThePoolWhileTheMixerRea
     }
     EXPECT_EQ(clip->mediaFileObject(), file);
     EXPECT_EQ(file->thread(), QThread::currentThread());
+}
+
+// A six-channel file joins a playing track's list and leaves it again while
+// the audio thread renders blocks and the idle pass refills the read-ahead
+// back to back. Arming the track routes its input in and out, and each
+// routing adapts the channel's sources: the player widens to 5.1, and so
+// does the channel. Once the file has left, a stereo layout narrows the
+// player again. The idle pass reads the player's shape under the player's
+// lock, the render under the process lock: every reshape holds both.
+TEST_F(TrackPlayerProjectTest, OutputWidensAndNarrowsWhileTheIdlePassAndTheAudioRun)
+{
+    constexpr int kRounds = 12;
+    constexpr int kSixChannels = 6;
+    constexpr int kPassesPerShape = 3;
+    const QString wide = dir.filePath(QStringLiteral("wide.wav"));
+    ASSERT_TRUE(orvanta::test::writeCodedWave(wide, kSixChannels, qint64(kFileSeconds * kRate)));
+    ZuAudioTrackChannel* channel = track->audioTrackChannel();
+    ZuMediaDevices* devices = ZuMediaDevices::instance();
+    ASSERT_NE(devices, nullptr);
+    const QStringList inputs = devices->inputBusEntries(kMediaDeviceAudio, {});
+    ASSERT_FALSE(inputs.isEmpty());
+    auto* input = qobject_cast<ZuAudioProcess*>(devices->createInputBus(kMediaDeviceAudio, inputs.first()));
+    ASSERT_NE(input, nullptr);
+    channel->setInputSource(input);
+    QGuiValue* record = channel->valueById(ZuAudioTrackChannel::RecordId);
+    ASSERT_NE(record, nullptr);
+
+    clock->frames.store(0);
+    transport->start();
+    ASSERT_TRUE(transport->isRunning());
+    std::atomic<bool> stop{false};
+    std::atomic<int> passes{0};
+    std::atomic<int> blocks{0};
+    // The mixer thread runs the pass every 35 ms; here it runs without a pause.
+    std::thread idle([&] {
+        while (!stop.load()) {
+            mixer->threadWork();
+            passes.fetch_add(1);
+        }
+    });
+    std::thread audio([&] {
+        while (!stop.load() && rig->pump(1))
+            blocks.fetch_add(1);
+    });
+    // Both threads meet the shape the GUI thread has just made.
+    const auto bothRun = [&] {
+        const int pass = passes.load();
+        const int block = blocks.load();
+        return orvanta::test::spinUntil(
+            [&] { return passes.load() >= pass + kPassesPerShape && blocks.load() >= block + kPassesPerShape; });
+    };
+
+    bool ran = true;
+    for (int round = 0; round < kRounds && ran; ++round) {
+        SCOPED_TRACE(round);
+        ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+        clip->setMediaFile(wide);
+        clip->setTimes(0.0, 1.0, 0.0);
+        track->rebuildPlayList();
+        record->setValue(1.0);
+        EXPECT_EQ(player->outputChannelCount(), kSixChannels);
+        EXPECT_EQ(player->ringChannels(), kSixChannels);
+        EXPECT_EQ(channel->outputChannelCount(), kSixChannels);
+        ran = bothRun();
+
+        record->setValue(0.0);
+        track->removeClip(clip);
+        // The player never narrows by itself.
+        EXPECT_EQ(player->outputChannelCount(), kSixChannels);
+        player->setBusType(kBusTypeStereo, 0);
+        EXPECT_EQ(player->outputChannelCount(), 2);
+        EXPECT_EQ(player->ringChannels(), 2);
+        ran = ran && bothRun();
+    }
+    stop.store(true);
+    idle.join();
+    audio.join();
+    EXPECT_TRUE(ran) << "the idle pass and the audio thread ran throughout";
+    channel->setInputSource(nullptr);
 }
 
 // The stand-alone audio system's own clock: the audio thread reads it for

@@ -1,5 +1,6 @@
 // Module files looked at before loading: any bytes are judged whole or not
-// without a crash, and a refusal always says why. The file lies in memory.
+// without a crash, a refusal always says why, and the verdict is the same
+// when no reason is asked for. The file lies in memory.
 #include "fuzzsetup.h"
 
 #include "platform/zumodulefile.h"
@@ -36,7 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     file.close();
     QString reason;
-    if (!ZuModuleFile::isWhole(path, &reason) && reason.isEmpty())
+    const bool whole = ZuModuleFile::isWhole(path, &reason);
+    if (!whole && reason.isEmpty())
+        std::abort();
+    // The verdict does not depend on whether the caller asks why.
+    if (ZuModuleFile::isWhole(path) != whole)
         std::abort();
     return 0;
 }

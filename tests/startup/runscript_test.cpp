@@ -447,29 +447,89 @@ bool release(const QString& pipe)
 
 } // namespace
 
-// The configure step and a long build step each print nothing for a while:
-// the run says what runs, and for how long, until they end.
+// The configure step and each build step print nothing for a while: the
+// run says what runs, and for how long, until they end. A step is named by
+// what it makes or does: the file it writes, else the step of the build file
+// with its command (its description), else the archive it makes, else the
+// program it runs; never by a shell word such as "cd".
 TEST(RunScriptBuild, SaysWhatRunsWhileTheBuildIsQuiet)
 {
     QTemporaryDir fakes;
     QTemporaryDir build;
     ASSERT_TRUE(fakes.isValid() && build.isValid());
     const QString configured = fakes.filePath(QStringLiteral("configured"));
-    const QString linked = fakes.filePath(QStringLiteral("linked"));
-    for (const QString& pipe : {configured, linked})
+    ASSERT_EQ(::mkfifo(QFile::encodeName(configured).constData(), 0600), 0);
+    // Each step ends once its pipe lets it: %1 is its wait, %2 the build
+    // folder. The wait is never the command's last, which sh would run in
+    // its own place.
+    const struct
+    {
+        const char* name;
+        const char* command;
+        // The build file's lines for the step; %3 is its command as the
+        // build file writes it ("$" as "$$").
+        const char* listed;
+        const char* shown;
+    } steps[] = {
+        {"link", "%1; : -o bin/liborvanta.so", "", "bin/liborvanta\\.so"},
+        {"automoc",
+         "cd %2 && : /usr/bin/cmake -E cmake_autogen %2/CMakeFiles/orvanta_core_autogen.dir/AutogenInfo.json "
+         "RelWithDebInfo && %1; :",
+         "build orvanta_core_autogen/timestamp orvanta_core_autogen/mocs_compilation.cpp: CUSTOM_COMMAND a.h\n"
+         "  COMMAND = %3\n  DESC = Automatic MOC for target orvanta_core\n",
+         "Automatic MOC for target orvanta_core"},
+        {"generated file",
+         "cd %2 && : /usr/bin/imagegen images && %1; :",
+         "build generated/images.qrc generated/images.cpp: CUSTOM_COMMAND tools/imagegen\n  COMMAND = %3\n",
+         "generated/images\\.qrc"},
+        {"glob check", ": /usr/bin/cmake -P \"$PWD/CMakeFiles/VerifyGlobs.cmake\" && %1; :",
+         "rule VERIFY_GLOBS\n  command = %3\n  description = Re-checking globbed directories...\n",
+         "Re-checking globbed directories"},
+        {"archive", ": /usr/bin/ar qc liborvanta_core.a a.o && %1; :", "", "liborvanta_core\\.a"},
+        {"unlisted", "cd %2 && : /usr/bin/python3 make.py && %1; :", "", "python3"},
+    };
+    const int count = int(sizeof steps / sizeof steps[0]);
+    QByteArray commands;
+    QByteArray rules;
+    QByteArray statements;
+    QString expectedLog;
+    for (int i = 0; i < count; ++i) {
+        const QString pipe = fakes.filePath(QString::fromLatin1(steps[i].name).replace(QLatin1Char(' '), '-'));
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    // cmake configures until released and builds with ninja, whose second
-    // step, a link, runs until released; the build then fails, so the run
-    // stops there.
+        const QString command = QString::fromLatin1(steps[i].command)
+                                    .replace(QStringLiteral("%1"), QStringLiteral("head -c1 '%1' >/dev/null").arg(pipe))
+                                    .replace(QStringLiteral("%2"), build.path());
+        commands += command.toLocal8Bit() + '\n';
+        QString escaped = command;
+        escaped.replace(QLatin1Char('$'), QStringLiteral("$$"));
+        const QByteArray listed = QString::fromLatin1(steps[i].listed).replace(QStringLiteral("%3"), escaped).toLocal8Bit();
+        (listed.startsWith("rule") ? rules : statements) += listed + '\n';
+        expectedLog += QStringLiteral("[%1/%2] Step %1\n").arg(i + 1).arg(count + 1);
+    }
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(writeFile(fakes.filePath(QStringLiteral("steps")), commands));
+    ASSERT_TRUE(QDir().mkpath(build.filePath(QStringLiteral("CMakeFiles"))));
+    ASSERT_TRUE(writeFile(build.filePath(QStringLiteral("CMakeFiles/rules.ninja")), rules));
+    ASSERT_TRUE(writeFile(build.filePath(QStringLiteral("build.ninja")),
+                          "ninja_required_version = 1.5\ninclude CMakeFiles/rules.ninja\n\n" + statements
+                              + "build all: phony bin/liborvanta.so\n"));
+    // cmake configures until released and builds with ninja in the build
+    // folder, which prints a line and runs a step, in turn; the build then
+    // fails, so the run stops there.
     const QList<QPair<QString, QByteArray>> scripts{
         {QStringLiteral("cmake"), "#!/bin/sh\n"
-                                  "case \"$1\" in --build) exec ninja;; esac\n"
+                                  "case \"$1\" in --build) cd \"$2\" && exec ninja;; esac\n"
                                   "head -c1 '" + QFile::encodeName(configured) + "' >/dev/null\n"},
         {QStringLiteral("ninja"), "#!/bin/sh\n"
-                                  "echo '[1/3] Building CXX object a.o'\n"
-                                  "sh -c \"head -c1 '" + QFile::encodeName(linked)
-                                      + "' >/dev/null; : -o bin/liborvanta.so\"\n"
-                                  "echo '[2/3] Linking CXX shared library bin/liborvanta.so'\n"
+                                  "n=0\n"
+                                  "while IFS= read -r step; do\n"
+                                  "  n=$((n + 1))\n"
+                                  "  echo \"[$n/" + QByteArray::number(count + 1) + "] Step $n\"\n"
+                                  "  sh -c \"$step\"\n"
+                                  "done <'" + QFile::encodeName(fakes.filePath(QStringLiteral("steps"))) + "'\n"
                                   "exit 1\n"},
     };
     for (const auto& script : scripts) {
@@ -504,11 +564,17 @@ TEST(RunScriptBuild, SaysWhatRunsWhileTheBuildIsQuiet)
     EXPECT_TRUE(errors.contains(QStringLiteral("run: configuring the build in %1\n").arg(build.path())))
         << errors.toStdString();
     ASSERT_TRUE(release(configured));
-    ASSERT_TRUE(waitForLine(QRegularExpression(
-        QStringLiteral("^run: building \\[1/3\\]; one step has run for \\d+ s: bin/liborvanta\\.so$"),
-        QRegularExpression::MultilineOption)))
-        << errors.toStdString();
-    ASSERT_TRUE(release(linked));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(steps[i].name);
+        ASSERT_TRUE(waitForLine(QRegularExpression(
+            QStringLiteral("^run: building \\[%1/%2\\]; one step has run for \\d+ s: %3$")
+                .arg(i + 1)
+                .arg(count + 1)
+                .arg(QLatin1String(steps[i].shown)),
+            QRegularExpression::MultilineOption)))
+            << errors.toStdString();
+        ASSERT_TRUE(release(fakes.filePath(QString::fromLatin1(steps[i].name).replace(QLatin1Char(' '), '-'))));
+    }
     ASSERT_TRUE(run.waitForFinished(kStartMs));
     errors += QString::fromLocal8Bit(run.readAllStandardError());
     EXPECT_NE(run.exitCode(), 0);
@@ -516,6 +582,5 @@ TEST(RunScriptBuild, SaysWhatRunsWhileTheBuildIsQuiet)
     // The build's log has ninja's lines, not the run's own.
     QFile log(build.filePath(QStringLiteral("build.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLocal8Bit(log.readAll()),
-              QStringLiteral("[1/3] Building CXX object a.o\n[2/3] Linking CXX shared library bin/liborvanta.so\n"));
+    EXPECT_EQ(QString::fromLocal8Bit(log.readAll()), expectedLog);
 }
