@@ -492,6 +492,19 @@ private:
     void finishSync();
     // Notes a file the synchronisation could not move.
     void noteSyncFailure(const QString& localPath, bool upload, const QString& why);
+    // The local writes of "Sync Project" on the GUI thread: while they run,
+    // the synchronisation of that project does not end; the files they could
+    // not write (one line each) end it incomplete.
+    struct LocalWriteFailure
+    {
+        QString file;
+        QString why;
+    };
+    void beginLocalWrites(quint64 projectId, const QList<LocalWriteFailure>& failures);
+    // synchronising: whether a synchronisation was handed over to name them.
+    void endLocalWrites(const QList<LocalWriteFailure>& failures, bool synchronising);
+    // The project's file and why the handler could not save it.
+    LocalWriteFailure localSaveFailure(ZuMediaProject* project) const;
     // The media name relative to the project's local folder, or empty when
     // it would leave the project's media folders.
     QString confinedMediaName(const QString& localFolder, const QString& name);
@@ -519,6 +532,11 @@ private:
     QStringList m_receivedFiles;
     QList<ZuMediaProject*> m_retiredProjects;
     int m_pendingTransfers = 0;
+    // The local writes of "Sync Project": whether they still run, for which
+    // cloud project, and the files they could not write.
+    bool m_localWritesRunning = false;
+    quint64 m_localWritesProject = 0;
+    QList<LocalWriteFailure> m_localWriteFailures;
     // Who synchronises, taken at the hand-over.
     QString m_pendingUserName;
     quint64 m_pendingUserId = 0;

@@ -16,16 +16,23 @@
 #include "media/zumediaprojectproperties.h"
 #include "media/mediafixtures.h"
 #include "support/peerprocess.h"
+#include "support/testboxes.h"
+#include "support/testfilesizelimit.h"
 #include "support/testwait.h"
 #include "syncfixture.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 using orvanta::test::spinUntil;
@@ -43,6 +50,9 @@ QString peerComplete()
 }
 
 constexpr int kWaveSeconds = 1;
+constexpr quint32 kBulkSeed = 107;
+constexpr int kLetters = 26;
+constexpr int kShownNameLetters = 4;
 // Synchronisations make TLS handshakes: slow under the sanitizers.
 constexpr int kSyncWaitMs = 240000;
 
@@ -109,6 +119,34 @@ void say(const QString& line)
     std::cout << line.toStdString() << '\n';
 }
 
+// A track name of random letters after "bulk": it does not compress away.
+QString bulkName(int letters)
+{
+    static QRandomGenerator random(kBulkSeed);
+    QString name = QStringLiteral("bulk");
+    for (int i = 0; i < letters; ++i)
+        name.append(QChar('a' + int(random.bounded(kLetters))));
+    return name;
+}
+
+// The local document of the open project as its file holds it: its size and
+// the first letters of every track's name.
+QString savedDocument()
+{
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* project = openProject();
+    if (!handler || !project)
+        return QStringLiteral("saved none");
+    const QString path = project->filePath();
+    ZuMediaProject* saved = ZuMediaProject::loadFromFile(path, handler);
+    QStringList names;
+    for (ZuMediaTrack* track : saved ? saved->allTracks(ZuMediaTrack::kAllTypes) : QList<ZuMediaTrack*>())
+        names.append(track->nodeName().left(kShownNameLetters));
+    if (saved)
+        saved->release();
+    return QStringLiteral("saved %1 %2").arg(QFileInfo(path).size()).arg(names.join(QLatin1Char(',')));
+}
+
 } // namespace
 
 // The member's side, run as a peer: one command a line, answers end with
@@ -125,11 +163,17 @@ void say(const QString& line)
 //   create <name>               a new project of the user's, opened in place of the open
 //                               one: "created <id>"
 //   member add|remove <name>    the named user joins or leaves the open project
+//   bulk <letters>              a track in bob's folder named "bulk" and random letters
+//   limit <bytes>|off           files of this process grow to that size and no further
+//   answer <n>                  the next n boxes are answered with OK
+//   boxes                       "box <title>: <text>" of every box shown so far
+//   saved                       "saved <bytes> <tracks>" of the open project's local file
 TEST(MemberPeer, FollowsCommands)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
         GTEST_SKIP() << "runs only as the member's peer";
     std::unique_ptr<ZuMediaProjectClient> client;
+    std::unique_ptr<orvanta::test::FileSizeLimit> limit;
     QObject receiver;
     QStringList messages;
     QTemporaryDir sources;
@@ -196,6 +240,22 @@ TEST(MemberPeer, FollowsCommands)
         } else if (command == QLatin1String("tracks")) {
             for (const QString& line : describe(openProject()))
                 say(QStringLiteral("track %1").arg(line));
+        } else if (command == QLatin1String("bulk")) {
+            say(addTrack(bulkName(words.value(1).toInt())) ? QStringLiteral("added") : QStringLiteral("no track"));
+        } else if (command == QLatin1String("limit")) {
+            // This process is the member's alone: the limit meets no other test.
+            limit.reset();
+            if (words.value(1) != QLatin1String("off"))
+                limit = std::make_unique<orvanta::test::FileSizeLimit>(words.value(1).toULongLong());
+            say(!limit || limit->active() ? QStringLiteral("limited") : QStringLiteral("no limit"));
+        } else if (command == QLatin1String("answer")) {
+            for (int i = 0; i < words.value(1).toInt(); ++i)
+                orvanta::test::answerNextBox(QMessageBox::Ok);
+        } else if (command == QLatin1String("boxes")) {
+            for (const ZuBoxRequest& box : orvanta::test::shownBoxes())
+                say(QStringLiteral("box %1: %2").arg(box.title, box.text).replace(QLatin1Char('\n'), QLatin1Char('|')));
+        } else if (command == QLatin1String("saved")) {
+            say(savedDocument());
         }
         QCoreApplication::processEvents();
         say(QStringLiteral("end"));
@@ -404,7 +464,9 @@ TEST_F(MembersTest, RefusedUploadEndsWithAFailure)
     EXPECT_TRUE(synced.contains(
         QStringLiteral("message 1: Sync Project incomplete: audio/alice/old.wav was not uploaded: 541 Access denied.")))
         << joined.toStdString();
-    EXPECT_TRUE(joined.contains(QStringLiteral("message 0: Sync Project incomplete. These files could not be moved:"
+    // The message's first line is the status line again.
+    EXPECT_TRUE(joined.contains(QStringLiteral("message 0: Sync Project incomplete: audio/alice/old.wav was not "
+                                               "uploaded: 541 Access denied.|These files could not be moved:"
                                                "|audio/alice/old.wav was not uploaded: 541 Access denied.")))
         << joined.toStdString();
 }
@@ -511,3 +573,94 @@ TEST_F(MembersTest, ATrackOfNobodyStaysOne)
     }
     EXPECT_TRUE(storedTracks().contains(QStringLiteral("alice[]")));
 }
+
+// A file size limit in the member's process stands in for her full disk.
+// The project file that cannot be written is the member's own copy before
+// the upload, or the service's answer after it; each below and above Qt's
+// 16 KiB write buffer (a file that fits it met the full disk only at the
+// flush). The synchronisation ends incomplete, naming the file, with one
+// box that says why; the old file stays, the work reaches the service, and
+// the next synchronisation with room again writes it.
+struct FullDiskCase
+{
+    const char* name;
+    // Whose copy grows by a track of random letters: the member's own, or
+    // the owner's, which comes back in the answer.
+    bool membersCopy;
+    int letters;
+    rlim_t room;
+    bool aboveBuffer;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MembersFullDiskTest : public MembersTest, public ::testing::WithParamInterface<FullDiskCase>
+{
+};
+
+TEST_P(MembersFullDiskTest, AProjectFileTheDiskRefusesEndsTheSyncIncomplete)
+{
+    const FullDiskCase& c = GetParam();
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    // Her synchronisation writes the project's file.
+    ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    if (!c.membersCopy) {
+        ASSERT_TRUE(addTrack(bulkName(c.letters)));
+        ASSERT_TRUE(aliceSyncs());
+    }
+    bob(QStringLiteral("track B1"));
+    if (c.membersCopy) {
+        ASSERT_EQ(bob(QStringLiteral("bulk %1").arg(c.letters)), QStringList{QStringLiteral("added")});
+    }
+    const QStringList before = bob(QStringLiteral("saved"));
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_TRUE(before.first().startsWith(QLatin1String("saved "))) << before.first().toStdString();
+    ASSERT_FALSE(before.first().contains(QLatin1String("B1")));
+
+    ASSERT_EQ(bob(QStringLiteral("limit %1").arg(c.room)), QStringList{QStringLiteral("limited")});
+    bob(QStringLiteral("answer 1"));
+    const QStringList synced = bob(QStringLiteral("sync"));
+    bob(QStringLiteral("limit off"));
+    const QString joined = synced.join('\n');
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString status = QStringLiteral("Sync Project incomplete: tune.mediaprj was not saved: %1").arg(tooLarge);
+    EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
+    EXPECT_TRUE(synced.contains(QStringLiteral("message 1: ") + status)) << joined.toStdString();
+    EXPECT_EQ(bob(QStringLiteral("boxes")),
+              QStringList{QStringLiteral("box Error saving project.: Project could not be saved.|%1").arg(tooLarge)});
+
+    // The old file stays: the member's copy as she opened it, or as she
+    // wrote it before the answer came.
+    const QStringList after = bob(QStringLiteral("saved"));
+    ASSERT_EQ(after.size(), 1);
+    if (c.membersCopy) {
+        EXPECT_EQ(after, before);
+    } else {
+        EXPECT_TRUE(after.first().contains(QLatin1String("B1"))) << after.first().toStdString();
+        EXPECT_FALSE(after.first().contains(QLatin1String("bulk"))) << after.first().toStdString();
+    }
+    // The member's work went up all the same.
+    EXPECT_TRUE(storedTracks().join(' ').contains(QLatin1String("B1")));
+
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    const QStringList written = bob(QStringLiteral("saved"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.first().contains(QLatin1String("B1")));
+    EXPECT_TRUE(written.first().contains(QLatin1String("bulk")));
+    EXPECT_EQ(written.first().section(QLatin1Char(' '), 1, 1).toLongLong() > 16 * 1024, c.aboveBuffer)
+        << written.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopiesAndAnswers, MembersFullDiskTest,
+    ::testing::Values(FullDiskCase{"the member's copy below the write buffer", true, 8000, 2048, false},
+                      FullDiskCase{"the member's copy above the write buffer", true, 80000, 24 * 1024, true},
+                      FullDiskCase{"the answer below the write buffer", false, 8000, 3072, false},
+                      FullDiskCase{"the answer above the write buffer", false, 80000, 24 * 1024, true}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) {
+        return std::string(info.param.membersCopy ? "MembersCopy" : "Answer")
+            + (info.param.aboveBuffer ? "AboveTheBuffer" : "BelowTheBuffer");
+    });
