@@ -147,6 +147,8 @@ public:
     virtual ZuMediaProjectProperties* cloudProjectById(quint64 projectId);
     virtual ZuMediaProject* downloadProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress);
     virtual bool syncProject(ZuMediaProject* project, ZuProgressHandler* progress);
+    // Whether a synchronisation's media phase runs or waits to start.
+    bool isSynchronising();
     virtual ZuMediaProject* createProject(const QString& name);
     virtual QString cleanProjectName(const QString& text);
     virtual QString cleanFileName(const QString& text);

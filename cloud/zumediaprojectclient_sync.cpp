@@ -22,7 +22,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QThread>
 #include <algorithm>
 
@@ -909,24 +908,32 @@ bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandle
     ZuMediaProjectProperties* record = cloudProjectById(id);
     if (!record)
         return false;
-    // The open copy that could not be written went up with the request and
-    // comes back merged in the answer that replaces it: it is not tried again
-    // on the way (one box says the disk refused it); the answer stays modified.
-    const QPointer<ZuMediaProject> unsaved = notWritten.isEmpty() || !handler ? nullptr : handler->currentProject();
-    if (unsaved)
-        unsaved->setModified(false);
     beginLocalWrites(id, notWritten);
+    if (!notWritten.isEmpty()) {
+        // The open project that could not be written is not replaced, which
+        // would write it first once more: it stays open with its changes,
+        // which went up with the request. The media follow the answer, and
+        // the end names the file.
+        startMediaSync(project, progress);
+        emit cloudProjectsChanged();
+        endLocalWrites({}, true);
+        return false;
+    }
     // Nothing downloaded (the open project could not be saved, and said
     // so): the open one is not written again.
     if (!downloadProject(record, progress)) {
-        if (unsaved)
-            unsaved->setModified(true);
         endLocalWrites({}, false);
         return false;
     }
     QList<LocalWriteFailure> answerNotWritten;
-    if (notWritten.isEmpty() && !saveCurrentProject() && handler && handler->currentProject())
+    if (!saveCurrentProject() && handler && handler->currentProject())
         answerNotWritten.append(localSaveFailure(handler->currentProject()));
     endLocalWrites(answerNotWritten, true);
     return true;
+}
+
+bool ZuMediaProjectClient::isSynchronising()
+{
+    std::lock_guard<std::mutex> lock(m_transferMutex);
+    return m_pendingProject || m_syncProject;
 }

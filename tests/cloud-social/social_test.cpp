@@ -604,13 +604,16 @@ TEST_F(SocialTest, MessagesTheCacheCannotHoldAreNotAcknowledged)
         for (int i = 0; i < c.messages; ++i)
             ASSERT_TRUE(send(kPlain, m_bert, QStringLiteral("%1 %2").arg(i).arg(QString(c.letters, QLatin1Char('m')))));
 
+        const auto cannotWrite = [this] {
+            return m_peer.command(QStringLiteral("notices")).count(QStringLiteral("notice 0 Can't write local file!"));
+        };
+        const int said = cannotWrite();
         ASSERT_EQ(m_peer.command(QStringLiteral("limit %1").arg(c.room)), QStringList{QStringLiteral("limited")});
         m_peer.command(QStringLiteral("poll"));
         m_peer.command(QStringLiteral("poll"));
         m_peer.command(QStringLiteral("limit off"));
         EXPECT_EQ(m_peer.command(QStringLiteral("cache")), before);
-        EXPECT_EQ(m_peer.command(QStringLiteral("notices")).count(QStringLiteral("notice 0 Can't write local file!")),
-                  1);
+        EXPECT_EQ(cannotWrite() - said, 1) << "once for both polls";
         EXPECT_EQ(store.pendingMessages(qint64(m_bert), 0, 100).size(), c.messages);
 
         // Room again: stored, then acknowledged by the next poll.

@@ -202,7 +202,9 @@ TEST(MemberPeer, FollowsCommands)
             } else {
                 started = client->syncProject(openProject(), nullptr);
             }
-            if (started)
+            // A synchronisation that kept a project it could not write
+            // moves the media all the same.
+            if (started || client->isSynchronising())
                 spinUntil([&] { return SyncFixture::syncEnded(messages); }, kSyncWaitMs);
             for (const QString& message : qAsConst(messages))
                 say(QStringLiteral("message %1").arg(message).replace(QLatin1Char('\n'), QLatin1Char('|')));
