@@ -494,9 +494,11 @@ private:
     void finishSync();
     // Notes a file the synchronisation could not move.
     void noteSyncFailure(const QString& localPath, bool upload, const QString& why);
-    // The local writes of "Sync Project" on the GUI thread: while they run,
-    // the synchronisation of that project does not end; the files they could
-    // not write (one line each) end it incomplete.
+    // The local writes around the hand-over of a synchronisation, on the GUI
+    // thread ("Sync Project" saves before and after, "Open Project" after):
+    // while any runs, the synchronisation of that project does not end, and
+    // the files they could not write end it incomplete. The hand-over's own
+    // bracket closes once the GUI thread's current event is done.
     struct LocalWriteFailure
     {
         QString file;
@@ -507,6 +509,11 @@ private:
     void endLocalWrites(const QList<LocalWriteFailure>& failures, bool synchronising);
     // The project's file and why the handler could not save it.
     LocalWriteFailure localSaveFailure(ZuMediaProject* project) const;
+    // The handler could not save the project: a failure of the local writes
+    // that run for it.
+    void noteLocalSaveFailure(ZuMediaProject* project);
+    // Adds the failure unless one names its file; the caller holds m_transferMutex.
+    void keepLocalWriteFailure(const LocalWriteFailure& failure);
     // The media name relative to the project's local folder, or empty when
     // it would leave the project's media folders.
     QString confinedMediaName(const QString& localFolder, const QString& name);
@@ -534,9 +541,9 @@ private:
     QStringList m_receivedFiles;
     QList<ZuMediaProject*> m_retiredProjects;
     int m_pendingTransfers = 0;
-    // The local writes of "Sync Project": whether they still run, for which
-    // cloud project, and the files they could not write.
-    bool m_localWritesRunning = false;
+    // The local writes around a hand-over: how many brackets are open, for
+    // which cloud project, and the files they could not write.
+    int m_localWritesOpen = 0;
     quint64 m_localWritesProject = 0;
     QList<LocalWriteFailure> m_localWriteFailures;
     // Who synchronises, taken at the hand-over.

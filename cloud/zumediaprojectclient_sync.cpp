@@ -102,6 +102,13 @@ void ZuMediaProjectClient::startMediaSync(ZuMediaProject* project, ZuProgressHan
     ZuMediaProject* copy = bytes.isEmpty() ? nullptr : loadProjectDocument(bytes);
     if (!copy)
         return;
+    // The caller's own writes (the project saved after a download) end with
+    // its event: until then this synchronisation does not end, and a save
+    // that fails names the file at its end.
+    if (onGuiThread()) {
+        beginLocalWrites(quint64(project->projectId()), {});
+        QMetaObject::invokeMethod(this, [this] { endLocalWrites({}, true); }, Qt::QueuedConnection);
+    }
     handOverSyncProject(copy, progress);
 }
 
@@ -326,7 +333,7 @@ ZuMediaProjectClient::PassEnd ZuMediaProjectClient::syncPass()
         std::lock_guard<std::mutex> lock(m_transferMutex);
         recordsLeft = !m_transferRecords.isEmpty() || !m_receivedFiles.isEmpty();
         pending = m_pendingTransfers;
-        localWrites = m_localWritesRunning;
+        localWrites = m_localWritesOpen > 0;
     }
     if (recordsLeft || !m_presentFiles.isEmpty() || !m_ownFiles.isEmpty() || !m_downloadList.isEmpty())
         return PassEnd::NextPass;
@@ -664,25 +671,48 @@ void ZuMediaProjectClient::finishSync()
 void ZuMediaProjectClient::beginLocalWrites(quint64 projectId, const QList<LocalWriteFailure>& failures)
 {
     std::lock_guard<std::mutex> lock(m_transferMutex);
-    m_localWritesRunning = true;
+    // What an earlier bracket kept stays only while one is open for the project.
+    if (m_localWritesOpen == 0 || m_localWritesProject != projectId)
+        m_localWriteFailures.clear();
     m_localWritesProject = projectId;
-    m_localWriteFailures = failures;
+    ++m_localWritesOpen;
+    for (const LocalWriteFailure& failure : failures)
+        keepLocalWriteFailure(failure);
 }
 
 void ZuMediaProjectClient::endLocalWrites(const QList<LocalWriteFailure>& failures, bool synchronising)
 {
     {
         std::lock_guard<std::mutex> lock(m_transferMutex);
-        m_localWritesRunning = false;
-        m_localWriteFailures += failures;
+        for (const LocalWriteFailure& failure : failures)
+            keepLocalWriteFailure(failure);
+        m_localWritesOpen = qMax(0, m_localWritesOpen - 1);
         // Without a synchronisation of its own nothing is left to name them.
-        if (!synchronising) {
+        if (!synchronising && m_localWritesOpen == 0) {
             m_localWriteFailures.clear();
             m_localWritesProject = 0;
         }
     }
     if (m_syncThread)
         m_syncThread->wakeUp();
+}
+
+void ZuMediaProjectClient::keepLocalWriteFailure(const LocalWriteFailure& failure)
+{
+    const bool named = std::any_of(m_localWriteFailures.cbegin(), m_localWriteFailures.cend(),
+                                   [&](const LocalWriteFailure& kept) { return kept.file == failure.file; });
+    if (!named)
+        m_localWriteFailures.append(failure);
+}
+
+void ZuMediaProjectClient::noteLocalSaveFailure(ZuMediaProject* project)
+{
+    if (!project)
+        return;
+    const LocalWriteFailure failure = localSaveFailure(project);
+    std::lock_guard<std::mutex> lock(m_transferMutex);
+    if (m_localWritesOpen > 0 && m_localWritesProject == quint64(project->projectId()))
+        keepLocalWriteFailure(failure);
 }
 
 ZuMediaProjectClient::LocalWriteFailure ZuMediaProjectClient::localSaveFailure(ZuMediaProject* project) const

@@ -153,7 +153,8 @@ QString savedDocument()
 // "end".
 //   login <address> <port> [<name> <password>]
 //                               bob (or the named user) logs in
-//   open <project id>           downloads the project and waits for its media
+//   open <project id> [save]    downloads the project (and saves it, as the projects
+//                               page does) and waits for its media
 //   track <name>                a track in bob's folder
 //   rename <track> <name>       renames a track of the open project (anyone's)
 //   drop <track> <file name>    imports a new WAV file of that name onto the track
@@ -199,6 +200,9 @@ TEST(MemberPeer, FollowsCommands)
             if (command == QLatin1String("open")) {
                 ZuMediaProjectProperties* record = client->cloudProjectByIdFetched(words.value(1).toULongLong());
                 started = record && client->downloadProject(record, nullptr);
+                // As the projects page opens it: saved at once.
+                if (started && words.value(2) == QLatin1String("save"))
+                    ZuMediaProjectHandler::instance()->saveProject(true, false);
             } else {
                 started = client->syncProject(openProject(), nullptr);
             }
@@ -654,6 +658,26 @@ TEST_P(MembersFullDiskTest, AProjectFileTheDiskRefusesEndsTheSyncIncomplete)
     EXPECT_TRUE(written.first().contains(QLatin1String("bulk")));
     EXPECT_EQ(written.first().section(QLatin1Char(' '), 1, 1).toLongLong() > 16 * 1024, c.aboveBuffer)
         << written.first().toStdString();
+}
+
+// "Open Project" saves the downloaded project at once, after the media
+// synchronisation was handed over: a full disk there ends that
+// synchronisation incomplete too, naming the file.
+TEST_F(MembersTest, OpeningOntoAFullDiskEndsTheSyncIncomplete)
+{
+    constexpr int kNoRoom = 0;
+    ASSERT_EQ(bob(QStringLiteral("limit %1").arg(kNoRoom)), QStringList{QStringLiteral("limited")});
+    bob(QStringLiteral("answer 1"));
+    const QStringList opened = bob(QStringLiteral("open %1 save").arg(m_tuneId));
+    bob(QStringLiteral("limit off"));
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_FALSE(opened.contains(peerComplete())) << opened.join('\n').toStdString();
+    EXPECT_TRUE(opened.contains(
+        QStringLiteral("message 1: Sync Project incomplete: tune.mediaprj was not saved: %1").arg(tooLarge)))
+        << opened.join('\n').toStdString();
+    EXPECT_EQ(bob(QStringLiteral("boxes")),
+              QStringList{QStringLiteral("box Error saving project.: Project could not be saved.|%1").arg(tooLarge)});
+    EXPECT_EQ(bob(QStringLiteral("saved")), QStringList{QStringLiteral("saved 0 ")});
 }
 
 INSTANTIATE_TEST_SUITE_P(
