@@ -169,6 +169,8 @@ QString savedDocument()
 //   answer <n>                  the next n boxes are answered with OK
 //   boxes                       "box <title>: <text>" of every box shown so far
 //   saved                       "saved <bytes> <tracks>" of the open project's local file
+//   file <path>                 "file <bytes>" or "no file" below the open project's folder,
+//                               and "beside <names>" of files whose names begin with it
 TEST(MemberPeer, FollowsCommands)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
@@ -262,6 +264,13 @@ TEST(MemberPeer, FollowsCommands)
                 say(QStringLiteral("box %1: %2").arg(box.title, box.text).replace(QLatin1Char('\n'), QLatin1Char('|')));
         } else if (command == QLatin1String("saved")) {
             say(savedDocument());
+        } else if (command == QLatin1String("file")) {
+            ZuMediaProject* project = openProject();
+            const QFileInfo file(project ? project->projectFolder() + QLatin1Char('/') + words.value(1) : QString());
+            const QStringList beside = file.dir().entryList({file.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+            say(file.exists() ? QStringLiteral("file %1").arg(file.size()) : QStringLiteral("no file"));
+            if (beside.size() > (file.exists() ? 1 : 0))
+                say(QStringLiteral("beside %1").arg(beside.join(QLatin1Char(' '))));
         }
         QCoreApplication::processEvents();
         say(QStringLiteral("end"));
@@ -678,6 +687,49 @@ TEST_F(MembersTest, OpeningOntoAFullDiskEndsTheSyncIncomplete)
     EXPECT_EQ(bob(QStringLiteral("boxes")),
               QStringList{QStringLiteral("box Error saving project.: Project could not be saved.|%1").arg(tooLarge)});
     EXPECT_EQ(bob(QStringLiteral("saved")), QStringList{QStringLiteral("saved 0 ")});
+}
+
+// A media file the member's disk refuses (a file size limit in her
+// process) is named at the synchronisation's end, and nothing of it is left
+// in her copy, whether it fits Qt's 16 KiB write buffer or not.
+TEST_F(MembersTest, AMediaFileTheDiskRefusesIsNamedAndLeavesNothing)
+{
+    const struct
+    {
+        const char* name;
+        int bytes;
+        rlim_t room;
+    } cases[] = {
+        {"below the write buffer", 8000, 4096},
+        {"above the write buffer", 100000, 32 * 1024},
+    };
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("audio/alice/take%1.wav").arg(c.bytes);
+        ASSERT_TRUE(writeFile(m_tuneFolder + QLatin1Char('/') + name, pattern(c.bytes, 'a')));
+        // Each synchronisation opens the service's answer in place of the copy.
+        ZuMediaTrack* own = openProject()->findMemberFolder(QStringLiteral("alice"), m_aliceId);
+        ASSERT_NE(own, nullptr);
+        own->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)->createClip(ZuMediaFile::kAudio)->setMediaFile(name);
+        ASSERT_TRUE(aliceSyncs());
+
+        ASSERT_EQ(bob(QStringLiteral("limit %1").arg(c.room)), QStringList{QStringLiteral("limited")});
+        const QStringList synced = bob(QStringLiteral("sync"));
+        bob(QStringLiteral("limit off"));
+        const QString joined = synced.join('\n');
+        EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
+        EXPECT_TRUE(synced.contains(
+            QStringLiteral("message 1: Sync Project incomplete: %1 was not downloaded: Download error: Can't open local "
+                           "file for write!")
+                .arg(name)))
+            << joined.toStdString();
+        EXPECT_EQ(bob(QStringLiteral("file %1").arg(name)), QStringList{QStringLiteral("no file")});
+
+        // With room again the next synchronisation brings it.
+        EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+        EXPECT_EQ(bob(QStringLiteral("file %1").arg(name)), QStringList{QStringLiteral("file %1").arg(c.bytes)});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
