@@ -3,12 +3,12 @@
 #include "cloud/zucloudtrust.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zutransferjob.h"
+#include "framework/zusavefile.h"
 
 #include <QDomNodeList>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -139,8 +139,8 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
         return attempt;
     }
     // Written beside the old file and put in its place only when whole.
-    QSaveFile target(job->m_localFile);
-    if (!target.open(QIODevice::WriteOnly)) {
+    ZuSaveFile target(job->m_localFile);
+    if (!target.open()) {
         reportError(job, tr("Download error: Can't open local file for write!"));
         return attempt;
     }
@@ -158,7 +158,7 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
         if (count <= 0 || writeFailed)
             return;
         written += count;
-        writeFailed = written > size || target.write(bytes, count) != count;
+        writeFailed = written > size || !target.write(bytes, count);
     };
     QByteArray block(kS3WriteBlockBytes, Qt::Uninitialized);
     qint64 filled = 0;
@@ -190,29 +190,28 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
     drain(rest.constData(), rest.size());
     attempt.moved = written;
     if (writeFailed && written <= size) {
-        target.cancelWriting();
+        target.cancel();
         reportError(job, tr("Download error: Can't open local file for write!"));
         return attempt;
     }
     if (settleUnfinished(job, &attempt)) {
-        target.cancelWriting();
+        target.cancel();
         return attempt;
     }
     if (!isSuccessStatus(lastHttpStatus()) || written > size) {
-        target.cancelWriting();
+        target.cancel();
         reportError(job, written == 0 ? tr("File transfer error: No content!")
                                       : tr("File transfer error: Server Communication error!"));
         return attempt;
     }
     if (written < size) {
         // The body ended early without an error of the network layer.
-        target.cancelWriting();
+        target.cancel();
         attempt.end = ReplyEnd::NetworkError;
         attempt.outcome = Outcome::Broken;
         return attempt;
     }
     if (!target.commit()) {
-        target.cancelWriting();
         reportError(job, tr("Download error: Can't open local file for write!"));
         return attempt;
     }

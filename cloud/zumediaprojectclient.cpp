@@ -113,6 +113,8 @@ ZuMediaProjectClient::ZuMediaProjectClient(ZuNode* owner, const QStringList& ser
     // The handler reports project changes once it has the signal.
     if (handler->metaObject()->indexOfSignal("projectChanged(ZuMediaProject*)") >= 0)
         connect(handler, SIGNAL(projectChanged(ZuMediaProject*)), this, SLOT(projectChanged(ZuMediaProject*)));
+    connect(handler, &ZuMediaProjectHandler::projectSaveFailed, this,
+            [this](ZuMediaProject* project) { noteLocalSaveFailure(project); });
     connect(this, &ZuMediaProjectClient::mediaFileReceived, this, &ZuMediaProjectClient::mediaFileDownloaded,
             Qt::QueuedConnection);
 

@@ -152,6 +152,8 @@ public:
     // that copy opens with the other members' parts of the cloud document.
     virtual ZuMediaProject* openCloudProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress);
     virtual bool syncProject(ZuMediaProject* project, ZuProgressHandler* progress);
+    // Whether a synchronisation's media phase runs or waits to start.
+    bool isSynchronising();
     virtual ZuMediaProject* createProject(const QString& name);
     virtual QString cleanProjectName(const QString& text);
     virtual QString cleanFileName(const QString& text);
@@ -498,6 +500,29 @@ private:
     void finishSync();
     // Notes a file the synchronisation could not move.
     void noteSyncFailure(const QString& localPath, bool upload, const QString& why);
+    // The local writes around the hand-over of a synchronisation, on the GUI
+    // thread ("Sync Project" saves before and after, "Open Project" after):
+    // while any runs, the synchronisation of that project does not end, and
+    // the files they could not write end it incomplete. The hand-over's own
+    // bracket closes once the GUI thread's current event is done.
+    struct LocalWriteFailure
+    {
+        QString file;
+        QString why;
+    };
+    void beginLocalWrites(quint64 projectId, const QList<LocalWriteFailure>& failures);
+    // synchronising: whether a synchronisation was handed over to name them.
+    void endLocalWrites(const QList<LocalWriteFailure>& failures, bool synchronising);
+    // The project's file and why the handler could not save it.
+    LocalWriteFailure localSaveFailure(ZuMediaProject* project) const;
+    // The handler could not save the project: a failure of the local writes
+    // that run for it.
+    void noteLocalSaveFailure(ZuMediaProject* project);
+    // Adds the failure unless one names its file; the caller holds m_transferMutex.
+    void keepLocalWriteFailure(const LocalWriteFailure& failure);
+    // Holds the end of a synchronisation handed over now until the GUI
+    // thread's current event, whose saves it then names when they failed.
+    void holdSyncEndForCallersWrites(quint64 projectId);
     // The media name relative to the project's local folder, or empty when
     // it would leave the project's media folders.
     QString confinedMediaName(const QString& localFolder, const QString& name);
@@ -525,6 +550,11 @@ private:
     QStringList m_receivedFiles;
     QList<ZuMediaProject*> m_retiredProjects;
     int m_pendingTransfers = 0;
+    // The local writes around a hand-over: how many brackets are open, for
+    // which cloud project, and the files they could not write.
+    int m_localWritesOpen = 0;
+    quint64 m_localWritesProject = 0;
+    QList<LocalWriteFailure> m_localWriteFailures;
     // Who synchronises, taken at the hand-over.
     QString m_pendingUserName;
     quint64 m_pendingUserId = 0;

@@ -162,11 +162,12 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
         value->setEnabled(true);
     if (added)
         uploadProject(local);
+    // The synchronisation works on this copy, so the user's own media stay.
+    holdSyncEndForCallersWrites(quint64(record->id()));
+    handOverSyncProject(loadProjectDocument(nodeDocumentText(local, QStringLiteral("xml"))), progress);
     // Saved without a note: the file still holds work the service lacks,
     // and the next opening merges again until a synchronisation takes it.
     saveCurrentProject();
-    // The synchronisation works on this copy, so the user's own media stay.
-    handOverSyncProject(loadProjectDocument(nodeDocumentText(local, QStringLiteral("xml"))), progress);
     emit cloudProjectsChanged();
     return local;
 }

@@ -278,12 +278,14 @@ ZuMediaProject* ZuMediaProjectClient::downloadProject(ZuMediaProjectProperties* 
         value->setEnabled(true);
     if (added)
         uploadProject(project);
+    startMediaSync(project, progress);
     // The local copy takes the cloud document at once, so the project is
     // not left modified by the opening alone; the file's time tells a later
     // "Open Project" that it holds nothing of the user's the service lacks.
+    // After the hand-over: a save that fails ends that synchronisation
+    // incomplete, naming the file.
     if (saveCurrentProject() && !project->isModified())
         rememberLocalCopy(project);
-    startMediaSync(project, progress);
     emit cloudProjectsChanged();
     return project;
 }

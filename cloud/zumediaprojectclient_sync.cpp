@@ -102,7 +102,19 @@ void ZuMediaProjectClient::startMediaSync(ZuMediaProject* project, ZuProgressHan
     ZuMediaProject* copy = bytes.isEmpty() ? nullptr : loadProjectDocument(bytes);
     if (!copy)
         return;
+    holdSyncEndForCallersWrites(quint64(project->projectId()));
     handOverSyncProject(copy, progress);
+}
+
+void ZuMediaProjectClient::holdSyncEndForCallersWrites(quint64 projectId)
+{
+    // The caller's own writes (the project saved after a download) end with
+    // its event: until then this synchronisation does not end, and a save
+    // that fails names the file at its end.
+    if (!onGuiThread())
+        return;
+    beginLocalWrites(projectId, {});
+    QMetaObject::invokeMethod(this, [this] { endLocalWrites({}, true); }, Qt::QueuedConnection);
 }
 
 void ZuMediaProjectClient::setProcessInterface(IMediaClipCopy* process)
@@ -321,15 +333,18 @@ ZuMediaProjectClient::PassEnd ZuMediaProjectClient::syncPass()
         return PassEnd::End;
     bool recordsLeft = false;
     int pending = 0;
+    bool localWrites = false;
     {
         std::lock_guard<std::mutex> lock(m_transferMutex);
         recordsLeft = !m_transferRecords.isEmpty() || !m_receivedFiles.isEmpty();
         pending = m_pendingTransfers;
+        localWrites = m_localWritesOpen > 0;
     }
     if (recordsLeft || !m_presentFiles.isEmpty() || !m_ownFiles.isEmpty() || !m_downloadList.isEmpty())
         return PassEnd::NextPass;
-    // The next transferred-file record wakes the thread again.
-    if (pending != 0)
+    // The next transferred-file record wakes the thread again, and so does
+    // the end of the GUI thread's local writes.
+    if (pending != 0 || localWrites)
         return PassEnd::End;
     finishSync();
     return PassEnd::End;
@@ -623,7 +638,21 @@ void ZuMediaProjectClient::finishSync()
                 reportWebspace(nullptr);
         });
     }
-    const QStringList failures = m_syncFailures;
+    // The project's own file first: the GUI thread could not write it.
+    QList<LocalWriteFailure> notWritten;
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        if (m_localWritesProject == quint64(project->projectId()))
+            notWritten = m_localWriteFailures;
+        m_localWriteFailures.clear();
+        m_localWritesProject = 0;
+    }
+    QStringList failures;
+    for (const LocalWriteFailure& failure : qAsConst(notWritten)) {
+        failures.append(tr("%1 was not saved: %2").arg(failure.file, failure.why));
+        m_syncFailedFiles.insert(failure.file);
+    }
+    failures += m_syncFailures;
     const int failedFiles = m_syncFailedFiles.size();
     resetSyncState();
     if (failures.isEmpty()) {
@@ -631,17 +660,72 @@ void ZuMediaProjectClient::finishSync()
         return;
     }
     // Never "complete" while a file stayed behind: the status line names
-    // the first, the message lists them.
-    reportMessage(failedFiles <= 1 ? tr("Sync Project incomplete: %1").arg(failures.first())
-                                   : tr("Sync Project incomplete: %1 files could not be moved; %2")
-                                         .arg(failedFiles)
-                                         .arg(failures.first()),
-                  1);
+    // the first, the message lists them. The message's first line is the
+    // status line again, as the main view puts it there.
+    const QString status = failedFiles <= 1 ? tr("Sync Project incomplete: %1").arg(failures.first())
+                                            : tr("Sync Project incomplete: %1 files could not be moved; %2")
+                                                  .arg(failedFiles)
+                                                  .arg(failures.first());
+    reportMessage(status, 1);
     QStringList listed = failures.mid(0, kMaxFailuresListed);
     if (failures.size() > kMaxFailuresListed)
         listed.append(tr("and %1 more.").arg(failures.size() - kMaxFailuresListed));
-    reportMessage(tr("Sync Project incomplete. These files could not be moved:\n%1").arg(listed.join(QLatin1Char('\n'))),
-                  0);
+    reportMessage(tr("%1\nThese files could not be moved:\n%2").arg(status, listed.join(QLatin1Char('\n'))), 0);
+}
+
+void ZuMediaProjectClient::beginLocalWrites(quint64 projectId, const QList<LocalWriteFailure>& failures)
+{
+    std::lock_guard<std::mutex> lock(m_transferMutex);
+    // What an earlier bracket kept stays only while one is open for the project.
+    if (m_localWritesOpen == 0 || m_localWritesProject != projectId)
+        m_localWriteFailures.clear();
+    m_localWritesProject = projectId;
+    ++m_localWritesOpen;
+    for (const LocalWriteFailure& failure : failures)
+        keepLocalWriteFailure(failure);
+}
+
+void ZuMediaProjectClient::endLocalWrites(const QList<LocalWriteFailure>& failures, bool synchronising)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_transferMutex);
+        for (const LocalWriteFailure& failure : failures)
+            keepLocalWriteFailure(failure);
+        m_localWritesOpen = qMax(0, m_localWritesOpen - 1);
+        // Without a synchronisation of its own nothing is left to name them.
+        if (!synchronising && m_localWritesOpen == 0) {
+            m_localWriteFailures.clear();
+            m_localWritesProject = 0;
+        }
+    }
+    if (m_syncThread)
+        m_syncThread->wakeUp();
+}
+
+void ZuMediaProjectClient::keepLocalWriteFailure(const LocalWriteFailure& failure)
+{
+    const bool named = std::any_of(m_localWriteFailures.cbegin(), m_localWriteFailures.cend(),
+                                   [&](const LocalWriteFailure& kept) { return kept.file == failure.file; });
+    if (!named)
+        m_localWriteFailures.append(failure);
+}
+
+void ZuMediaProjectClient::noteLocalSaveFailure(ZuMediaProject* project)
+{
+    if (!project)
+        return;
+    const LocalWriteFailure failure = localSaveFailure(project);
+    std::lock_guard<std::mutex> lock(m_transferMutex);
+    if (m_localWritesOpen > 0 && m_localWritesProject == quint64(project->projectId()))
+        keepLocalWriteFailure(failure);
+}
+
+ZuMediaProjectClient::LocalWriteFailure ZuMediaProjectClient::localSaveFailure(ZuMediaProject* project) const
+{
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    const QString why = handler ? handler->saveError() : QString();
+    return {project ? QFileInfo(project->filePath()).fileName() : QString(),
+            why.isEmpty() ? tr("the project could not be saved") : why};
 }
 
 void ZuMediaProjectClient::noteSyncFailure(const QString& localPath, bool upload, const QString& why)
@@ -813,7 +897,12 @@ bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandle
         return false;
     }
     project->setModificationDate(QDateTime::currentDateTimeUtc());
-    saveCurrentProject();
+    // A project this machine cannot write still goes up: its changes reach
+    // the service, and the synchronisation ends incomplete, naming its file.
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    QList<LocalWriteFailure> notWritten;
+    if (!saveCurrentProject() && handler && handler->currentProject())
+        notWritten.append(localSaveFailure(handler->currentProject()));
     updateCloudRecord(project);
     const QByteArray document = nodeDocumentText(project, QStringLiteral("xml"));
     if (document.isEmpty()) {
@@ -854,10 +943,30 @@ bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandle
     ZuMediaProjectProperties* record = cloudProjectById(id);
     if (!record)
         return false;
+    beginLocalWrites(id, notWritten);
+    if (!notWritten.isEmpty()) {
+        // The open project that could not be written is not replaced, which
+        // would write it first once more: it stays open with its changes,
+        // which went up with the request. The media follow the answer, and
+        // the end names the file.
+        startMediaSync(project, progress);
+        emit cloudProjectsChanged();
+        endLocalWrites({}, true);
+        return false;
+    }
     // Nothing downloaded (the open project could not be saved, and said
     // so): the open one is not written again.
-    if (!downloadProject(record, progress))
+    if (!downloadProject(record, progress)) {
+        endLocalWrites({}, false);
         return false;
-    saveCurrentProject();
+    }
+    // The download saved the answer; a failure there is noted for the end.
+    endLocalWrites({}, true);
     return true;
+}
+
+bool ZuMediaProjectClient::isSynchronising()
+{
+    std::lock_guard<std::mutex> lock(m_transferMutex);
+    return m_pendingProject || m_syncProject;
 }

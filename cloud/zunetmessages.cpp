@@ -3,12 +3,11 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
 #include "framework/zueventthread.h"
+#include "framework/zuutilities.h"
 
 #include <QDataStream>
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
-#include <QTextStream>
 #include <algorithm>
 #include <limits>
 
@@ -91,20 +90,6 @@ QByteArray keyOf(const ZuNetMessage* message)
     return key;
 }
 
-// Writes the text as UTF-8 without byte order mark, replacing the file whole.
-bool writeCacheText(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setGenerateByteOrderMark(false);
-    stream << text;
-    stream.flush();
-    return file.commit();
-}
-
 } // namespace
 
 ZuNetMessages::ZuNetMessages(ZuMediaProjectClient* client)
@@ -156,6 +141,7 @@ void ZuNetMessages::clear()
     }
     // Another log-in acknowledges from its own cache on.
     m_acknowledgedId = 0;
+    m_localWriteFailing = false;
 }
 
 QList<ZuNetMessage*> ZuNetMessages::receivedMessages()
@@ -311,9 +297,15 @@ bool ZuNetMessages::writeLocal(bool received, const QString& text)
     const QString local = localFile(received);
     if (local.isEmpty())
         return false;
-    if (writeCacheText(local, text))
+    // UTF-8 without byte order mark, replacing the file whole.
+    if (writeFileAtomically(local, text.toUtf8())) {
+        m_localWriteFailing = false;
         return true;
-    m_client->reportMessage(tr("Can't write local file!"), 0);
+    }
+    // Once per run of failures: the poll tries again every time messages come.
+    if (!m_localWriteFailing)
+        m_client->reportMessage(tr("Can't write local file!"), 0);
+    m_localWriteFailing = true;
     return false;
 }
 

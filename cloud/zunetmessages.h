@@ -134,6 +134,8 @@ private:
     Box m_received;
     Box m_sent;
     quint64 m_acknowledgedId = 0;
+    // The last write of a local cache failed: the next failure says nothing.
+    bool m_localWriteFailing = false;
     ZuEventThread* m_thread = nullptr;
     // The copies and whether one is on its way; under m_uploadMutex.
     std::mutex m_uploadMutex;

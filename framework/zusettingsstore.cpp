@@ -9,10 +9,14 @@
 
 #include <mutex>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kBackupInfix = QStringLiteral(".unreadable-");
 const QString kCheckCopyName = QStringLiteral("check.ini");
+// The old file's second name while a save writes the new one.
+const QString kKeptSuffix = QStringLiteral(".saving");
 // Hex digits of the contents' digest in a backup's name: enough to tell
 // different broken files apart, so one file is kept aside only once.
 constexpr int kDigestDigits = 16;
@@ -59,6 +63,23 @@ bool readsCleanly(const QSettings& settings, const QByteArray& contents)
         return false;
     copy.close();
     return holdsEveryEntry(QSettings(copy.fileName(), QSettings::IniFormat), entries);
+}
+
+// Whether the store's file holds every key the settings hold: one complete
+// line each (Qt writes one line per key, each ending in a line feed).
+bool writtenWhole(QSettings& settings)
+{
+    // The keys of this file alone, without those of the fallback files.
+    const bool fallbacks = settings.fallbacksEnabled();
+    settings.setFallbacksEnabled(false);
+    const int keys = settings.allKeys().size();
+    settings.setFallbacksEnabled(fallbacks);
+    QFile file(settings.fileName());
+    // Without keys Qt writes no file.
+    if (!file.open(QIODevice::ReadOnly))
+        return keys == 0 && !file.exists();
+    const QByteArray text = file.readAll();
+    return (text.isEmpty() || text.endsWith('\n')) && entryLines(text) >= keys;
 }
 
 QVariantMap valuesOf(const QSettings& settings)
@@ -131,10 +152,33 @@ std::unique_ptr<QSettings> ZuSettingsStore::open()
 
 bool ZuSettingsStore::save(QSettings& settings)
 {
+    // Saves of two threads keep the old file under one name in turn.
+    static std::mutex saveMutex;
+    std::lock_guard<std::mutex> lock(saveMutex);
+    const QString path = settings.fileName();
+    // Qt's writer takes a failed flush (a full disk) for success and puts
+    // the short file in place: the old file keeps a second name until the
+    // new one reads back whole, and takes its place again otherwise.
+    const QString kept = path + kKeptSuffix;
+    const QByteArray keptName = QFile::encodeName(kept);
+    const bool existed = !path.isEmpty() && QFileInfo::exists(path);
+    bool keeping = false;
+    if (existed) {
+        ::unlink(keptName.constData());
+        keeping = ::link(QFile::encodeName(path).constData(), keptName.constData()) == 0;
+    }
     settings.sync();
-    if (settings.status() == QSettings::NoError && !settings.fileName().isEmpty())
+    const bool saved = settings.status() == QSettings::NoError && !path.isEmpty() && writtenWhole(settings);
+    if (saved) {
+        if (keeping)
+            ::unlink(keptName.constData());
         return true;
-    qWarning("Settings could not be saved to %s", qUtf8Printable(settings.fileName()));
+    }
+    if (keeping)
+        ::rename(keptName.constData(), QFile::encodeName(path).constData());
+    else if (!existed && !path.isEmpty())
+        QFile::remove(path);
+    qWarning("Settings could not be saved to %s", qUtf8Printable(path));
     return false;
 }
 

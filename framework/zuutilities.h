@@ -59,8 +59,9 @@ QString applicationDirPath();
 // Creates the folder with all missing parents; false for an empty path or on failure.
 bool ensureDirectory(const QString& path);
 // Replaces the file with the bytes, written beside it and swapped in: a
-// failed write keeps the old file. The folder must exist.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+// failed write (a full disk included) keeps the old file and, when error is
+// given, says why in the system's words. The folder must exist.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The writable application data folder with "_64" appended, created when missing.
 QString appDataPath64();
 // Reads a whole regular file of at most maxBytes (and at most 1 GiB); false

@@ -1,6 +1,7 @@
 #include "media/zumediaproject.h"
 
 #include "audio/driver/zuaudiosys.h"
+#include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zumediafile.h"
 #include "audio/files/zumediapool.h"
 #include "audio/zuaudiochannel.h"
@@ -644,8 +645,12 @@ bool ZuMediaProject::removeMember(const QString& memberName, quint64 memberId, b
                 continue;
             const bool inside = std::any_of(mediaFolders.cbegin(), mediaFolders.cend(),
                                             [&](const QString& f) { return liesInside(path, f); });
-            if (inside)
-                QFile::remove(path);
+            if (!inside)
+                continue;
+            QFile::remove(path);
+            // The overview drawn from it goes with it.
+            for (const QString& peak : ZuAudioImageFile::peakFilePaths(path))
+                QFile::remove(peak);
         }
     }
     if (m_rootTrack)

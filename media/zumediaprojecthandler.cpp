@@ -333,14 +333,23 @@ bool ZuMediaProjectHandler::writeProject(ZuMediaProject* project)
 {
     emit projectAboutToBeSaved(project);
     if (!project->save(m_documentType, this)) {
-        showWarningMessage(m_parentWidget, tr("Error saving project."),
-                           tr("Project could not be saved.\nMake sure the selected file is writable."),
-                           QMessageBox::Ok);
+        showSaveFailure(project);
         return false;
     }
+    m_saveError.clear();
     project->setModified(false);
     emit projectSaved(project);
     return true;
+}
+
+void ZuMediaProjectHandler::showSaveFailure(ZuMediaProject* project)
+{
+    // The system's reason (a full disk, a missing right) where it gave one.
+    m_saveError = project ? project->writeError() : QString();
+    emit projectSaveFailed(project);
+    const QString why = m_saveError.isEmpty() ? tr("Make sure the selected file is writable.") : m_saveError;
+    showWarningMessage(m_parentWidget, tr("Error saving project."), tr("Project could not be saved.\n%1").arg(why),
+                       QMessageBox::Ok);
 }
 
 void ZuMediaProjectHandler::setDocumentType(const QString& name)

@@ -63,6 +63,12 @@ public:
     // Saves the open project when it needs it, asking first unless told not
     // to; false when the user cancelled or the save failed.
     virtual bool saveProject(bool withoutAsking = false, bool withoutCancel = false);
+    // Why the last save that wrote nothing failed (the system's words where
+    // it gave them); empty after a save that wrote the file.
+    QString saveError() const { return m_saveError; }
+    // The box of a save of the project that failed, with the system's reason
+    // on a line of its own where the write gave one.
+    void showSaveFailure(ZuMediaProject* project);
     virtual void setDocumentType(const QString& name);
     // Releases the open project; nothing without one.
     virtual void closeProject();
@@ -130,6 +136,8 @@ signals:
     void projectAboutToBeSaved(ZuMediaProject* project);
     void projectSaved(ZuMediaProject* project);
     void projectLoaded(ZuMediaProject* project);
+    // A save of the project wrote nothing (emitted before its box).
+    void projectSaveFailed(ZuMediaProject* project);
 
 public slots:
     void timerEvent(QTimerEvent* event) override;
@@ -207,6 +215,7 @@ private:
     QString m_projectPath;
     QString m_importAudioFilePath;
     QString m_documentType;
+    QString m_saveError;
     QPointer<QWidget> m_parentWidget;
     ZuMediaProject* m_currentProject = nullptr;
     int m_timerId = 0;

@@ -4,6 +4,7 @@
 #include "framework/zuutilities.h"
 #include "media/zucryptor.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -43,18 +44,29 @@ bool ZuProject::save(const QString& documentType, ZuCryptor* cryptor)
     // The streaming writer prints what the document would print, without
     // building a DOM of the whole tree first.
     const QByteArray text = nodeDocumentText(this, resolveDocumentType(documentType));
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        m_writeError.clear();
         return false;
+    }
     return writeFile(text, cryptor);
 }
 
 bool ZuProject::writeFile(const QByteArray& bytes, ZuCryptor* cryptor)
 {
+    m_writeError.clear();
     if (m_filePath.isEmpty())
         return false;
-    if (!ensureDirectory(QFileInfo(m_filePath).absolutePath()))
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!ensureDirectory(folder)) {
+        m_writeError = QCoreApplication::translate("ZuProject", "The folder %1 cannot be created.").arg(folder);
         return false;
-    return writeFileAtomically(m_filePath, cryptor ? cryptor->encode(bytes) : bytes);
+    }
+    return writeFileAtomically(m_filePath, cryptor ? cryptor->encode(bytes) : bytes, &m_writeError);
+}
+
+QString ZuProject::writeError() const
+{
+    return m_writeError;
 }
 
 QByteArray ZuProject::readFile(const QString& path, ZuCryptor* cryptor)

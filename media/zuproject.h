@@ -26,8 +26,11 @@ public:
     // The node document as text with an indent of 1, written to the file path.
     virtual bool save(const QString& documentType, ZuCryptor* cryptor);
     // Encodes with the cryptor's own flags when one is given and replaces the
-    // file atomically: a failed write keeps the old file.
+    // file atomically: a failed write (a full disk included) keeps the old file.
     virtual bool writeFile(const QByteArray& bytes, ZuCryptor* cryptor);
+    // Why the last write failed, in the system's words where it gave one;
+    // empty after a write that succeeded.
+    QString writeError() const;
     // The whole file, decoded with the cryptor's own flags; empty when the
     // file is missing, unreadable or no regular file.
     static QByteArray readFile(const QString& path, ZuCryptor* cryptor);
@@ -47,4 +50,5 @@ private:
     QDomDocument m_document;
     QString m_filePath;
     QString m_documentType;
+    QString m_writeError;
 };

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QtDebug>
 
@@ -88,11 +87,7 @@ bool ZuPluginListBase::save()
 {
     if (m_name.isEmpty())
         return false;
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(m_document->toString(kIndentation).toUtf8());
-    return file.commit();
+    return writeFileAtomically(filePath(), m_document->toString(kIndentation).toUtf8());
 }
 
 ZuPluginListBase::Reading ZuPluginListBase::load(const QString& path)

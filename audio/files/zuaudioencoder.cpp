@@ -43,7 +43,9 @@ ZuAudioEncoder::~ZuAudioEncoder() = default;
 
 void ZuAudioEncoder::begin()
 {
-    if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: a write the disk refuses fails at once with the system's
+    // reason, where a buffered one fails later at a flush that loses it.
+    if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         m_ok = false;
         return;
     }

@@ -191,6 +191,27 @@ void ZuAudioImageFile::takeAudioShape()
     m_shape = shape;
 }
 
+QString ZuAudioImageFile::cachedPeakFilePath(const QString& audioPath)
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || audioPath.isEmpty())
+        return QString();
+    const QByteArray hash = QCryptographicHash::hash(audioPath.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return cache + kPeakCacheFolder + QString::fromLatin1(hash) + kPeakSuffix;
+}
+
+QStringList ZuAudioImageFile::peakFilePaths(const QString& audioPath)
+{
+    if (audioPath.isEmpty())
+        return {};
+    const QString absolute = QFileInfo(audioPath).absoluteFilePath();
+    QStringList paths{absolute + kPeakSuffix};
+    const QString cached = cachedPeakFilePath(absolute);
+    if (!cached.isEmpty())
+        paths.append(cached);
+    return paths;
+}
+
 bool ZuAudioImageFile::peakFileNameLocked()
 {
     if (!m_shape.valid)
@@ -198,14 +219,9 @@ bool ZuAudioImageFile::peakFileNameLocked()
     const QFileInfo audio(m_shape.path);
     QString name = m_shape.path + kPeakSuffix;
     if (!QFileInfo(audio.absolutePath()).isWritable()) {
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        if (cache.isEmpty())
+        name = cachedPeakFilePath(m_shape.path);
+        if (name.isEmpty() || !QDir().mkpath(QFileInfo(name).absolutePath()))
             return false;
-        const QString folder = cache + kPeakCacheFolder;
-        if (!QDir().mkpath(folder))
-            return false;
-        const QByteArray hash = QCryptographicHash::hash(m_shape.path.toUtf8(), QCryptographicHash::Sha1).toHex();
-        name = folder + QString::fromLatin1(hash) + kPeakSuffix;
     }
     if (name != fileName()) {
         QFile::close();

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -98,6 +99,9 @@ public:
     // Beside the audio file: its whole name plus ".peak"; in the user's cache
     // folder when the audio's folder is not writable. False without a usable audio file.
     virtual bool setPeakFileName();
+    // Where the peak file of an audio file may lie: beside it, and in the
+    // user's cache folder.
+    static QStringList peakFilePaths(const QString& audioPath);
     // Starts a new build of the peak file (keeping one that runs).
     virtual bool build();
     // Like readPeaks, straight from the audio (fine zoom levels).
@@ -122,6 +126,8 @@ private:
         }
     };
 
+    // The peak file's place in the user's cache folder; empty without one.
+    static QString cachedPeakFilePath(const QString& audioPath);
     // The caller holds the mutex.
     void takeAudioShape();
     bool peakFileNameLocked();

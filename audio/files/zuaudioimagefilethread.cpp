@@ -2,10 +2,10 @@
 
 #include "audio/files/zuaudiofile.h"
 #include "audio/files/zuaudioimagefile.h"
+#include "framework/zusavefile.h"
 
 #include <QByteArray>
 #include <mutex>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -83,10 +83,10 @@ void ZuAudioImageFileThread::run()
 ZuAudioImageFileThread::Result ZuAudioImageFileThread::buildPeakFile()
 {
     // Written aside and renamed at the end: the path never holds a partial file.
-    QSaveFile out(m_peakPath);
+    ZuSaveFile out(m_peakPath);
     if (!m_running)
         return Result::Stopped;
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open())
         return Result::Failed;
     const ZuAudioImageFile::ReaderPtr reader = ZuAudioImageFile::openAudioReader(m_audioPath);
     if (!reader)
@@ -101,7 +101,7 @@ ZuAudioImageFileThread::Result ZuAudioImageFileThread::buildPeakFile()
     header.frames = quint32(frames);
     if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
         ZuAudioImageFile::swapPeakHeader(header);
-    if (out.write(reinterpret_cast<const char*>(&header), sizeof header) != qint64(sizeof header))
+    if (!out.write(reinterpret_cast<const char*>(&header), sizeof header))
         return Result::Failed;
 
     const qint64 blockFrames = ZuAudioImageFile::kBlockFrames;
@@ -135,7 +135,7 @@ ZuAudioImageFileThread::Result ZuAudioImageFileThread::buildPeakFile()
                 pair[1] = peakByte(-low);
             }
         }
-        if (out.write(bytes.constData(), bytes.size()) != bytes.size())
+        if (!out.write(bytes))
             return Result::Failed;
         if (m_pauseMs > 0)
             QThread::msleep(ulong(m_pauseMs));

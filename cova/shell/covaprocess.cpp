@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSettings>
 
 #include <memory>
@@ -175,8 +174,10 @@ void CovaProcess::saveCurrentProject()
     ZuMediaProject* project = currentOpenProject();
     if (!project)
         return;
-    if (project->save(QLatin1String(kDocumentType), ZuMediaProjectHandler::instance()))
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    if (project->save(QLatin1String(kDocumentType), handler))
         return;
-    showWarningMessage(nullptr, tr("Failed"), tr("The project could not be saved.\nMake sure its file is writable."),
-                       QMessageBox::Ok);
+    // The project controller's box, which says why.
+    if (handler)
+        handler->showSaveFailure(project);
 }

@@ -202,6 +202,8 @@ void CovaProjectTreeView::build()
     connect(m_client, &ZuMediaProjectClient::localProjectsChanged, this, &CovaProjectTreeView::localProjectsChanged);
     connect(m_client, &ZuMediaProjectClient::cloudProjectsChanged, this, &CovaProjectTreeView::cloudProjectsChanged);
     connect(m_client, &ZuMediaProjectClient::cloudProjectIsDirty, this, &CovaProjectTreeView::cloudProjectIsDirty);
+    connect(m_client, &ZuMediaProjectClient::cloudProjectSizeChanged, this,
+            &CovaProjectTreeView::cloudProjectSizeChanged);
     if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance()) {
         connect(handler, &ZuMediaProjectHandler::projectLoaded, this, &CovaProjectTreeView::mediaProjectLoaded);
         connect(handler, &ZuMediaProjectHandler::projectChanged, this, &CovaProjectTreeView::projectChanged);
@@ -581,10 +583,7 @@ void CovaProjectTreeView::openProject(ZuMediaProjectProperties* record, bool kee
     if (m_client->isLoggedIn()) {
         ZuMediaProject* project = keepLocalWork ? m_client->openCloudProject(record, progressHandler())
                                                 : m_client->downloadProject(record, progressHandler());
-        if (project) {
-            if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
-                handler->saveProject(true, false);
-        }
+        // The client saved the opened project (a failure has had its box).
         if (!self)
             return;
         mediaProjectLoaded(project);
@@ -656,6 +655,21 @@ void CovaProjectTreeView::cloudProjectIsDirty(qulonglong projectId)
 {
     if (m_tree)
         m_tree->setCloudProjectDirty(projectId, true);
+}
+
+void CovaProjectTreeView::cloudProjectSizeChanged(qulonglong projectId, qulonglong projectSize)
+{
+    if (!m_tree)
+        return;
+    bool shown = false;
+    for (ZuMediaProjectTreeItem* row : m_tree->projectItems()) {
+        if (quint64(row->id()) != projectId)
+            continue;
+        row->setSizeText(byteSizeText(projectSize));
+        shown = true;
+    }
+    if (shown)
+        m_tree->viewport()->update();
 }
 
 void CovaProjectTreeView::messageReceived(ZuNetMessage* message)

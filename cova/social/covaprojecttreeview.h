@@ -80,6 +80,9 @@ public slots:
     void localProjectsChanged();
     void cloudProjectsChanged();
     void cloudProjectIsDirty(qulonglong projectId);
+    // A synchronisation changed what the project holds on the service: its
+    // rows show the new size.
+    void cloudProjectSizeChanged(qulonglong projectId, qulonglong projectSize);
 
 private:
     void build();

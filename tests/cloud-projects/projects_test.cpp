@@ -243,7 +243,7 @@ TEST_F(ProjectsTest, DownloadLoadsTheCloudDocumentIntoTheLocalFolder)
     EXPECT_TRUE(m_messages.contains(QStringLiteral("0: Project could not be downloaded, it does not exist.")));
 }
 
-TEST_F(ProjectsTest, UploadReplacesTheCloudDocumentAndTheCache)
+TEST_F(ProjectsTest, UploadCachesTheDocumentSentWhileTheServiceKeepsItsMerge)
 {
     ZuMediaProject* project = m_client->createProject(QStringLiteral("song"));
     ASSERT_NE(project, nullptr);

@@ -16,15 +16,20 @@
 //   chats                              "chat <id> <name>" each
 //   line <chat> <text>                 "result <0|1>"
 //   entries <chat>                     "entry <text>" each
+//   limit <bytes>|off                  files of this process grow to that size and no further
+//   cache                              "cache <bytes> <messages>" of the local inbox cache
+//   notices                            "notice <type> <text>" of each user message so far
 //   logout | quit
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetchat.h"
 #include "cloud/zunetmessage.h"
 #include "cloud/zunetmessages.h"
+#include "support/testfilesizelimit.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimerEvent>
 #include <cstdlib>
@@ -68,6 +73,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
 
     std::unique_ptr<ZuMediaProjectClient> client;
+    // The program is the peer's alone: a limit meets no other test.
+    std::unique_ptr<orvanta::test::FileSizeLimit> limit;
+    QStringList notices;
     std::string input;
     while (std::getline(std::cin, input)) {
         const QStringList words = QString::fromStdString(input).split(QLatin1Char(' '));
@@ -80,6 +88,9 @@ int main(int argc, char** argv)
             client->setTimeout(kTimeoutMs);
             // Polls run on command only, so their lines belong to "poll".
             client->killTimer(client->pollTimerId());
+            QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, [&notices](const QString& text, int type) {
+                notices.append(QStringLiteral("notice %1 %2").arg(type).arg(text));
+            });
             // The store keeps the messages; the receiver only looks.
             QObject::connect(client.get(), &ZuMediaProjectClient::messageReceived, [](ZuNetMessage* message) {
                 say(QStringLiteral("message %1 %2 %3").arg(message->m_type).arg(message->m_senderId).arg(message->text()));
@@ -134,6 +145,21 @@ int main(int argc, char** argv)
         } else if (command == QLatin1String("entries")) {
             for (const QString& entry : client->chatEntries(words.value(1).toULongLong(), 100))
                 say(QStringLiteral("entry %1").arg(entry));
+        } else if (command == QLatin1String("limit")) {
+            limit.reset();
+            if (words.value(1) != QLatin1String("off"))
+                limit = std::make_unique<orvanta::test::FileSizeLimit>(words.value(1).toULongLong());
+            say(!limit || limit->active() ? QStringLiteral("limited") : QStringLiteral("no limit"));
+        } else if (command == QLatin1String("cache")) {
+            QFile file(client->localInboxFile());
+            QList<ZuNetMessage*> cached;
+            if (file.open(QIODevice::ReadOnly))
+                ZuNetMessages::readCache(file.readAll(), &cached);
+            say(QStringLiteral("cache %1 %2").arg(file.size()).arg(cached.size()));
+            qDeleteAll(cached);
+        } else if (command == QLatin1String("notices")) {
+            for (const QString& notice : qAsConst(notices))
+                say(notice);
         } else if (command == QLatin1String("logout")) {
             client->logout();
         }

@@ -572,3 +572,59 @@ TEST_F(SocialTest, RemovedBuddyLeavesEveryListAndViewsHearFirst)
     EXPECT_EQ(m_peer.command(QStringLiteral("buddies")), QStringList());
     EXPECT_EQ(m_client->sentMessages().last()->text(), QStringLiteral("anna has ended friendship with you."));
 }
+
+// A file size limit in bert's program stands in for his full disk: a poll
+// whose messages his inbox cache cannot hold keeps the old cache, says so
+// once, and acknowledges none of them, so the service keeps them; with room
+// again they are stored and acknowledged. Whether the cache fits Qt's 16
+// KiB write buffer or not.
+TEST_F(SocialTest, MessagesTheCacheCannotHoldAreNotAcknowledged)
+{
+    CloudStore& store = m_service.service().store();
+    const struct
+    {
+        const char* name;
+        int messages;
+        int letters;
+        qint64 room;
+        bool aboveBuffer;
+    } cases[] = {
+        {"below the write buffer", 3, 40, 256, false},
+        {"above the write buffer", 40, 600, 8 * 1024, true},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(send(kPlain, m_bert, QStringLiteral("before")));
+        m_peer.command(QStringLiteral("poll"));
+        ++stored;
+        const QStringList before = m_peer.command(QStringLiteral("cache"));
+        ASSERT_EQ(before.size(), 1);
+        ASSERT_EQ(before.first().section(QLatin1Char(' '), 2).toInt(), stored);
+        for (int i = 0; i < c.messages; ++i)
+            ASSERT_TRUE(send(kPlain, m_bert, QStringLiteral("%1 %2").arg(i).arg(QString(c.letters, QLatin1Char('m')))));
+
+        const auto cannotWrite = [this] {
+            return m_peer.command(QStringLiteral("notices")).count(QStringLiteral("notice 0 Can't write local file!"));
+        };
+        const int said = cannotWrite();
+        ASSERT_EQ(m_peer.command(QStringLiteral("limit %1").arg(c.room)), QStringList{QStringLiteral("limited")});
+        m_peer.command(QStringLiteral("poll"));
+        m_peer.command(QStringLiteral("poll"));
+        m_peer.command(QStringLiteral("limit off"));
+        EXPECT_EQ(m_peer.command(QStringLiteral("cache")), before);
+        EXPECT_EQ(cannotWrite() - said, 1) << "once for both polls";
+        EXPECT_EQ(store.pendingMessages(qint64(m_bert), 0, 100).size(), c.messages);
+
+        // Room again: stored, then acknowledged by the next poll.
+        m_peer.command(QStringLiteral("poll"));
+        m_peer.command(QStringLiteral("poll"));
+        stored += c.messages;
+        const QStringList after = m_peer.command(QStringLiteral("cache"));
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(after.first().section(QLatin1Char(' '), 2).toInt(), stored);
+        EXPECT_EQ(after.first().section(QLatin1Char(' '), 1, 1).toLongLong() > 16 * 1024, c.aboveBuffer)
+            << after.first().toStdString();
+        EXPECT_TRUE(store.pendingMessages(qint64(m_bert), 0, 100).isEmpty());
+    }
+}

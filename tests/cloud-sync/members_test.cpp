@@ -19,16 +19,23 @@
 #include "media/zumediaprojectproperties.h"
 #include "media/mediafixtures.h"
 #include "support/peerprocess.h"
+#include "support/testboxes.h"
+#include "support/testfilesizelimit.h"
 #include "support/testwait.h"
 #include "syncfixture.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 using orvanta::test::spinUntil;
@@ -46,6 +53,9 @@ QString peerComplete()
 }
 
 constexpr int kWaveSeconds = 1;
+constexpr quint32 kBulkSeed = 107;
+constexpr int kLetters = 26;
+constexpr int kShownNameLetters = 4;
 // Synchronisations make TLS handshakes: slow under the sanitizers.
 constexpr int kSyncWaitMs = 240000;
 
@@ -112,6 +122,34 @@ void say(const QString& line)
     std::cout << line.toStdString() << '\n';
 }
 
+// A track name of random letters after "bulk": it does not compress away.
+QString bulkName(int letters)
+{
+    static QRandomGenerator random(kBulkSeed);
+    QString name = QStringLiteral("bulk");
+    for (int i = 0; i < letters; ++i)
+        name.append(QChar('a' + int(random.bounded(kLetters))));
+    return name;
+}
+
+// The local document of the open project as its file holds it: its size and
+// the first letters of every track's name.
+QString savedDocument()
+{
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ZuMediaProject* project = openProject();
+    if (!handler || !project)
+        return QStringLiteral("saved none");
+    const QString path = project->filePath();
+    ZuMediaProject* saved = ZuMediaProject::loadFromFile(path, handler);
+    QStringList names;
+    for (ZuMediaTrack* track : saved ? saved->allTracks(ZuMediaTrack::kAllTypes) : QList<ZuMediaTrack*>())
+        names.append(track->nodeName().left(kShownNameLetters));
+    if (saved)
+        saved->release();
+    return QStringLiteral("saved %1 %2").arg(QFileInfo(path).size()).arg(names.join(QLatin1Char(',')));
+}
+
 } // namespace
 
 // The member's side, run as a peer: one command a line, answers end with
@@ -133,11 +171,19 @@ void say(const QString& line)
 //   create <name>               a new project of the user's, opened in place of the open
 //                               one: "created <id>"
 //   member add|remove <name>    the named user joins or leaves the open project
+//   bulk <letters>              a track in bob's folder named "bulk" and random letters
+//   limit <bytes>|off           files of this process grow to that size and no further
+//   answer <n>                  the next n boxes are answered with OK
+//   boxes                       "box <title>: <text>" of every box shown so far
+//   saved                       "saved <bytes> <tracks>" of the open project's local file
+//   file <path>                 "file <bytes>" or "no file" below the open project's folder,
+//                               and "beside <names>" of files whose names begin with it
 TEST(MemberPeer, FollowsCommands)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
         GTEST_SKIP() << "runs only as the member's peer";
     std::unique_ptr<ZuMediaProjectClient> client;
+    std::unique_ptr<orvanta::test::FileSizeLimit> limit;
     QObject receiver;
     QStringList messages;
     QTemporaryDir sources;
@@ -166,7 +212,9 @@ TEST(MemberPeer, FollowsCommands)
             } else {
                 started = client->syncProject(openProject(), nullptr);
             }
-            if (started)
+            // A synchronisation that kept a project it could not write
+            // moves the media all the same.
+            if (started || client->isSynchronising())
                 spinUntil([&] { return SyncFixture::syncEnded(messages); }, kSyncWaitMs);
             for (const QString& message : qAsConst(messages))
                 say(QStringLiteral("message %1").arg(message).replace(QLatin1Char('\n'), QLatin1Char('|')));
@@ -215,6 +263,29 @@ TEST(MemberPeer, FollowsCommands)
         } else if (command == QLatin1String("tracks")) {
             for (const QString& line : describe(openProject()))
                 say(QStringLiteral("track %1").arg(line));
+        } else if (command == QLatin1String("bulk")) {
+            say(addTrack(bulkName(words.value(1).toInt())) ? QStringLiteral("added") : QStringLiteral("no track"));
+        } else if (command == QLatin1String("limit")) {
+            // This process is the member's alone: the limit meets no other test.
+            limit.reset();
+            if (words.value(1) != QLatin1String("off"))
+                limit = std::make_unique<orvanta::test::FileSizeLimit>(words.value(1).toULongLong());
+            say(!limit || limit->active() ? QStringLiteral("limited") : QStringLiteral("no limit"));
+        } else if (command == QLatin1String("answer")) {
+            for (int i = 0; i < words.value(1).toInt(); ++i)
+                orvanta::test::answerNextBox(QMessageBox::Ok);
+        } else if (command == QLatin1String("boxes")) {
+            for (const ZuBoxRequest& box : orvanta::test::shownBoxes())
+                say(QStringLiteral("box %1: %2").arg(box.title, box.text).replace(QLatin1Char('\n'), QLatin1Char('|')));
+        } else if (command == QLatin1String("saved")) {
+            say(savedDocument());
+        } else if (command == QLatin1String("file")) {
+            ZuMediaProject* project = openProject();
+            const QFileInfo file(project ? project->projectFolder() + QLatin1Char('/') + words.value(1) : QString());
+            const QStringList beside = file.dir().entryList({file.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+            say(file.exists() ? QStringLiteral("file %1").arg(file.size()) : QStringLiteral("no file"));
+            if (beside.size() > (file.exists() ? 1 : 0))
+                say(QStringLiteral("beside %1").arg(beside.join(QLatin1Char(' '))));
         }
         QCoreApplication::processEvents();
         say(QStringLiteral("end"));
@@ -224,14 +295,12 @@ TEST(MemberPeer, FollowsCommands)
         client->logout();
 }
 
-// The parameter: whether the service merges a plain put of the project
-// document (request 47) by member, or stores it as sent.
-class MembersTest : public SyncFixture, public ::testing::WithParamInterface<bool>
+class MembersFixture : public SyncFixture
 {
 protected:
     void SetUp() override
     {
-        m_service.config().mergePlainDocumentPuts = GetParam();
+        m_service.config().mergePlainDocumentPuts = mergesPlainPuts();
         SyncFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -306,12 +375,22 @@ protected:
         return spinUntil([&] { return syncEnded(m_messages); }, kSyncWaitMs);
     }
 
-    bool mergesPlainPuts() const { return GetParam(); }
+    // Whether the service merges a plain put of the project document
+    // (request 47) by member, or stores it as sent.
+    virtual bool mergesPlainPuts() const { return true; }
 
     qint64 m_tuneId = 0;
     QString m_tuneFolder;
     QString m_tuneDocument;
     PeerProcess m_bob;
+};
+
+// Against a service that merges plain document puts and one that stores
+// them as sent.
+class MembersTest : public MembersFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool mergesPlainPuts() const override { return GetParam(); }
 };
 
 // Each user adds a track to a copy older than the other's last
@@ -436,7 +515,9 @@ TEST_P(MembersTest, RefusedUploadEndsWithAFailure)
     EXPECT_TRUE(synced.contains(
         QStringLiteral("message 1: Sync Project incomplete: audio/alice/old.wav was not uploaded: 541 Access denied.")))
         << joined.toStdString();
-    EXPECT_TRUE(joined.contains(QStringLiteral("message 0: Sync Project incomplete. These files could not be moved:"
+    // The message's first line is the status line again.
+    EXPECT_TRUE(joined.contains(QStringLiteral("message 0: Sync Project incomplete: audio/alice/old.wav was not "
+                                               "uploaded: 541 Access denied.|These files could not be moved:"
                                                "|audio/alice/old.wav was not uploaded: 541 Access denied.")))
         << joined.toStdString();
 }
@@ -603,3 +684,161 @@ INSTANTIATE_TEST_SUITE_P(Services, MembersTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "MergingPuts" : "StoringPutsAsSent");
                          });
+
+// A file size limit in the member's process stands in for her full disk.
+// The project file that cannot be written is the member's own copy before
+// the upload, or the service's answer after it; each below and above Qt's
+// 16 KiB write buffer (a file that fits it met the full disk only at the
+// flush). The synchronisation ends incomplete, naming the file, with one
+// box that says why; the old file stays, the work reaches the service, and
+// the next synchronisation with room again writes it.
+struct FullDiskCase
+{
+    const char* name;
+    // Whose copy grows by a track of random letters: the member's own, or
+    // the owner's, which comes back in the answer.
+    bool membersCopy;
+    int letters;
+    rlim_t room;
+    bool aboveBuffer;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MembersFullDiskTest : public MembersFixture, public ::testing::WithParamInterface<FullDiskCase>
+{
+};
+
+class MembersDiskTest : public MembersFixture
+{
+};
+
+TEST_P(MembersFullDiskTest, AProjectFileTheDiskRefusesEndsTheSyncIncomplete)
+{
+    const FullDiskCase& c = GetParam();
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    // Her synchronisation writes the project's file.
+    ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    if (!c.membersCopy) {
+        ASSERT_TRUE(addTrack(bulkName(c.letters)));
+        ASSERT_TRUE(aliceSyncs());
+    }
+    bob(QStringLiteral("track B1"));
+    if (c.membersCopy) {
+        ASSERT_EQ(bob(QStringLiteral("bulk %1").arg(c.letters)), QStringList{QStringLiteral("added")});
+    }
+    const QStringList before = bob(QStringLiteral("saved"));
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_TRUE(before.first().startsWith(QLatin1String("saved "))) << before.first().toStdString();
+    ASSERT_FALSE(before.first().contains(QLatin1String("B1")));
+
+    ASSERT_EQ(bob(QStringLiteral("limit %1").arg(c.room)), QStringList{QStringLiteral("limited")});
+    bob(QStringLiteral("answer 1"));
+    const QStringList synced = bob(QStringLiteral("sync"));
+    bob(QStringLiteral("limit off"));
+    const QString joined = synced.join('\n');
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString status = QStringLiteral("Sync Project incomplete: tune.mediaprj was not saved: %1").arg(tooLarge);
+    EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
+    EXPECT_TRUE(synced.contains(QStringLiteral("message 1: ") + status)) << joined.toStdString();
+    EXPECT_EQ(bob(QStringLiteral("boxes")),
+              QStringList{QStringLiteral("box Error saving project.: Project could not be saved.|%1").arg(tooLarge)});
+
+    // The old file stays: the member's copy as she opened it, or as she
+    // wrote it before the answer came.
+    const QStringList after = bob(QStringLiteral("saved"));
+    ASSERT_EQ(after.size(), 1);
+    if (c.membersCopy) {
+        EXPECT_EQ(after, before);
+    } else {
+        EXPECT_TRUE(after.first().contains(QLatin1String("B1"))) << after.first().toStdString();
+        EXPECT_FALSE(after.first().contains(QLatin1String("bulk"))) << after.first().toStdString();
+    }
+    // The member's work went up all the same.
+    EXPECT_TRUE(storedTracks().join(' ').contains(QLatin1String("B1")));
+
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    const QStringList written = bob(QStringLiteral("saved"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.first().contains(QLatin1String("B1")));
+    EXPECT_TRUE(written.first().contains(QLatin1String("bulk")));
+    EXPECT_EQ(written.first().section(QLatin1Char(' '), 1, 1).toLongLong() > 16 * 1024, c.aboveBuffer)
+        << written.first().toStdString();
+}
+
+// "Open Project" saves the downloaded project at once, after the media
+// synchronisation was handed over: a full disk there ends that
+// synchronisation incomplete too, naming the file.
+TEST_F(MembersDiskTest, OpeningOntoAFullDiskEndsTheSyncIncomplete)
+{
+    constexpr int kNoRoom = 0;
+    ASSERT_EQ(bob(QStringLiteral("limit %1").arg(kNoRoom)), QStringList{QStringLiteral("limited")});
+    bob(QStringLiteral("answer 1"));
+    const QStringList opened = bob(QStringLiteral("open %1").arg(m_tuneId));
+    bob(QStringLiteral("limit off"));
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    EXPECT_FALSE(opened.contains(peerComplete())) << opened.join('\n').toStdString();
+    EXPECT_TRUE(opened.contains(
+        QStringLiteral("message 1: Sync Project incomplete: tune.mediaprj was not saved: %1").arg(tooLarge)))
+        << opened.join('\n').toStdString();
+    EXPECT_EQ(bob(QStringLiteral("boxes")),
+              QStringList{QStringLiteral("box Error saving project.: Project could not be saved.|%1").arg(tooLarge)});
+    EXPECT_EQ(bob(QStringLiteral("saved")), QStringList{QStringLiteral("saved 0 ")});
+}
+
+// A media file the member's disk refuses (a file size limit in her
+// process) is named at the synchronisation's end, and nothing of it is left
+// in her copy, whether it fits Qt's 16 KiB write buffer or not.
+TEST_F(MembersDiskTest, AMediaFileTheDiskRefusesIsNamedAndLeavesNothing)
+{
+    const struct
+    {
+        const char* name;
+        int bytes;
+        rlim_t room;
+    } cases[] = {
+        {"below the write buffer", 8000, 4096},
+        {"above the write buffer", 100000, 32 * 1024},
+    };
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("audio/alice/take%1.wav").arg(c.bytes);
+        ASSERT_TRUE(writeFile(m_tuneFolder + QLatin1Char('/') + name, pattern(c.bytes, 'a')));
+        // Each synchronisation opens the service's answer in place of the copy.
+        ZuMediaTrack* own = openProject()->findMemberFolder(QStringLiteral("alice"), m_aliceId);
+        ASSERT_NE(own, nullptr);
+        own->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)->createClip(ZuMediaFile::kAudio)->setMediaFile(name);
+        ASSERT_TRUE(aliceSyncs());
+
+        ASSERT_EQ(bob(QStringLiteral("limit %1").arg(c.room)), QStringList{QStringLiteral("limited")});
+        const QStringList synced = bob(QStringLiteral("sync"));
+        bob(QStringLiteral("limit off"));
+        const QString joined = synced.join('\n');
+        EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
+        EXPECT_TRUE(synced.contains(
+            QStringLiteral("message 1: Sync Project incomplete: %1 was not downloaded: Download error: Can't open local "
+                           "file for write!")
+                .arg(name)))
+            << joined.toStdString();
+        EXPECT_EQ(bob(QStringLiteral("file %1").arg(name)), QStringList{QStringLiteral("no file")});
+
+        // With room again the next synchronisation brings it.
+        EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+        EXPECT_EQ(bob(QStringLiteral("file %1").arg(name)), QStringList{QStringLiteral("file %1").arg(c.bytes)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopiesAndAnswers, MembersFullDiskTest,
+    ::testing::Values(FullDiskCase{"the member's copy below the write buffer", true, 8000, 2048, false},
+                      FullDiskCase{"the member's copy above the write buffer", true, 80000, 24 * 1024, true},
+                      FullDiskCase{"the answer below the write buffer", false, 8000, 3072, false},
+                      FullDiskCase{"the answer above the write buffer", false, 80000, 24 * 1024, true}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) {
+        return std::string(info.param.membersCopy ? "MembersCopy" : "Answer")
+            + (info.param.aboveBuffer ? "AboveTheBuffer" : "BelowTheBuffer");
+    });

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -281,6 +282,12 @@ TEST_F(SyncTest, FilesThatCannotBeFetchedEndIncomplete)
         m_service.service().faults().clearAll();
         EXPECT_EQ(messageCount(kComplete), 0) << m_messages.join('\n').toStdString();
         EXPECT_EQ(messageCount(c.status), 1) << m_messages.join('\n').toStdString();
+        // The list's first line is the status line again, as the main view
+        // shows a message's first line there.
+        const QString list = QStringLiteral("0: %1\nThese files could not be moved:\n").arg(c.status.mid(3));
+        EXPECT_TRUE(std::any_of(m_messages.cbegin(), m_messages.cend(),
+                                [&](const QString& message) { return message.startsWith(list); }))
+            << m_messages.join('\n').toStdString();
     }
 }
 

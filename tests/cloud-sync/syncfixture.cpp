@@ -20,7 +20,7 @@ namespace {
 
 constexpr char kPassword[] = "secret1";
 constexpr char kProjectName[] = "song";
-constexpr char kIncomplete[] = "0: Sync Project incomplete.";
+constexpr char kIncomplete[] = "0: Sync Project incomplete: ";
 
 } // namespace
 

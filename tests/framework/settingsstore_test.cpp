@@ -1,7 +1,8 @@
 // The settings store: a file that does not read cleanly is kept aside before
-// anything is written to it, and saves report failure.
+// anything is written to it, and saves report failure and keep the old file.
 #include "support/testenv.h"
 #include "framework/zusettingsstore.h"
+#include "support/testfilesizelimit.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -35,6 +36,7 @@ void writeStore(const QByteArray& contents)
     file.write(contents);
 }
 
+using orvanta::test::FileSizeLimit;
 using orvanta::test::readFile;
 
 QStringList backups()
@@ -155,4 +157,50 @@ TEST_F(SettingsStoreTest, FileThatCannotBeKeptAsideIsNeverWritten)
     EXPECT_EQ(readFile(storePath()), kStrayQuote);
     EXPECT_GE(s_warnings.size(), 2) << s_warnings.join('\n').toStdString();
     EXPECT_TRUE(s_warnings.first().contains("cannot be copied aside")) << s_warnings.first().toStdString();
+}
+
+// Qt's writer takes a failed flush for success: a save the disk refuses
+// (a file size limit stands in for a full disk) reports failure and keeps
+// the old file, whether the new one fits Qt's 16 KiB write buffer or not.
+TEST_F(SettingsStoreTest, ASaveTheDiskRefusesKeepsTheOldFile)
+{
+    const QByteArray old = "[audio]\ndriver=A\n";
+    const struct
+    {
+        const char* name;
+        int keys;
+        rlim_t room;
+    } cases[] = {
+        {"below the write buffer", 40, 512},
+        {"above the write buffer", 600, 24 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        writeStore(old);
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        const auto fill = [&] {
+            for (int i = 0; i < c.keys; ++i)
+                settings->setValue(QStringLiteral("recent/entry%1").arg(i),
+                                   QStringLiteral("/a/long/path/to/a/project/%1.mediaprj").arg(i));
+        };
+        fill();
+        {
+            FileSizeLimit full(c.room);
+            if (!full.active())
+                GTEST_SKIP() << "no file size limit here";
+            EXPECT_FALSE(ZuSettingsStore::save(*settings));
+        }
+        EXPECT_EQ(readFile(storePath()), old);
+        EXPECT_TRUE(s_warnings.contains("Settings could not be saved to " + storePath())) << s_warnings.join('\n').toStdString();
+        const QFileInfo store(storePath());
+        EXPECT_EQ(QDir(store.path()).entryList(QDir::Files | QDir::Hidden), QStringList{store.fileName()});
+        EXPECT_EQ(ZuSettingsStore::open()->value("audio/driver").toString(), "A");
+
+        // With room again the same save goes through.
+        fill();
+        EXPECT_TRUE(ZuSettingsStore::save(*settings));
+        QSettings reread(storePath(), QSettings::IniFormat);
+        EXPECT_EQ(reread.allKeys().size(), c.keys + 1);
+    }
 }

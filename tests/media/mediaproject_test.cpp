@@ -4,6 +4,7 @@
 #include "support/testboxes.h"
 #include "support/testnodes.h"
 
+#include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudioinsertplugin.h"
 #include "audio/zuaudioinserts.h"
@@ -824,7 +825,7 @@ TEST_F(MediaProjectTest, CopyTracksGivesOneFolderWithItsTracks)
     EXPECT_EQ(names(top.first()->subTracks(ZuMediaTrack::kAllTypes)), QStringList({"One", "Two"}));
 }
 
-TEST_F(MediaProjectTest, RemoveMemberDeletesOnlyItsOwnMediaInsideTheProject)
+TEST_F(MediaProjectTest, RemoveMemberDeletesOnlyItsOwnMediaInsideTheProjectWithTheirPeakFiles)
 {
     const QString root = m_dir.filePath("proj");
     const QString outside = m_dir.filePath("outside.wav");
@@ -847,8 +848,12 @@ TEST_F(MediaProjectTest, RemoveMemberDeletesOnlyItsOwnMediaInsideTheProject)
         {"audio/../../outside.wav", outside, false},
         {"song.mediaprj", root + "/song.mediaprj", false},
     };
-    for (const Case& c : cases)
+    // Each file with its peak files: beside it, and in the user's cache.
+    for (const Case& c : cases) {
         ASSERT_TRUE(touch(c.file)) << c.stored;
+        for (const QString& peak : ZuAudioImageFile::peakFilePaths(c.file))
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(peak).absolutePath()) && touch(peak)) << peak.toStdString();
+    }
 
     ProjectPtr project(new ZuMediaProject);
     project->setProjectFolder(root);
@@ -867,8 +872,11 @@ TEST_F(MediaProjectTest, RemoveMemberDeletesOnlyItsOwnMediaInsideTheProject)
     EXPECT_TRUE(project->removeMember("Bob", 2, true));
     EXPECT_EQ(members.count(), 1);
     EXPECT_EQ(project->findMemberFolder("Bob", 2), nullptr);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(QFile::exists(c.file), !c.deleted) << c.stored;
+        for (const QString& peak : ZuAudioImageFile::peakFilePaths(c.file))
+            EXPECT_EQ(QFile::exists(peak), !c.deleted) << peak.toStdString();
+    }
 }
 
 TEST_F(MediaProjectTest, MediaFileListsCoverEveryTrack)

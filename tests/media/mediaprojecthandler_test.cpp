@@ -1,7 +1,9 @@
 // Project controller, documents and settings: signal order of load and save,
-// the recent list, the question before a load, failed loads and saves, and
-// the settings' defaults.
+// the recent list, the question before a load, failed loads and saves (a
+// full disk among them), and the settings' defaults.
 #include "support/testboxes.h"
+#include "support/testenv.h"
+#include "support/testfilesizelimit.h"
 #include "support/testwriteguard.h"
 
 #include "audio/files/zumediapool.h"
@@ -11,6 +13,7 @@
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -18,12 +21,20 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace orvanta::test;
 
 namespace {
+
+// Qt's write buffer: a file that fits it meets a full disk only at the flush.
+constexpr qint64 kWriteBufferBytes = 16 * 1024;
+constexpr quint32 kRandomSeed = 107;
 
 // One emitted signal: its name and the project it carried.
 struct Emission
@@ -150,10 +161,75 @@ TEST_F(MediaProjectHandlerTest, FailedSaveKeepsTheOldFileAndEmitsNoSaved)
     const QList<Emission> expected = {{"aboutToBeSaved", project}};
     EXPECT_EQ(m_emitted, expected);
     EXPECT_EQ(shownBoxes().last().title, "Error saving project.");
-    EXPECT_EQ(shownBoxes().last().text, "Project could not be saved.\nMake sure the selected file is writable.");
+    // The system's reason on a line of its own.
+    const QStringList lines = shownBoxes().last().text.split('\n');
+    ASSERT_EQ(lines.size(), 2) << shownBoxes().last().text.toStdString();
+    EXPECT_EQ(lines.first(), "Project could not be saved.");
+    EXPECT_FALSE(lines.last().isEmpty());
+    EXPECT_EQ(lines.last(), m_handler->saveError());
     EXPECT_TRUE(project->isModified());
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     EXPECT_EQ(read.readAll(), before);
+}
+
+// A file size limit stands in for a full disk. A project file that fits
+// Qt's 16 KiB write buffer met the full disk only at the flush: the save
+// still fails, keeps the old file and the modified flag, and says why.
+TEST_F(MediaProjectHandlerTest, ASaveTheDiskRefusesKeepsTheOldFileAndSaysWhy)
+{
+    const struct
+    {
+        const char* name;
+        // Random letters in a track name: they do not compress away.
+        int nameBytes;
+        rlim_t room;
+        bool aboveBuffer;
+    } cases[] = {
+        {"below the write buffer", 4000, 1024, false},
+        {"above the write buffer", 80000, 24 * 1024, true},
+    };
+    QRandomGenerator random(kRandomSeed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("%1.mediaprj").arg(c.nameBytes));
+        auto* project = new ZuMediaProject;
+        project->setName("song");
+        project->setFilePath(file);
+        m_handler->setProject(project);
+        ASSERT_TRUE(m_handler->saveProject());
+        const QByteArray before = readFile(file);
+        ASSERT_FALSE(before.isEmpty());
+
+        QString name;
+        for (int i = 0; i < c.nameBytes; ++i)
+            name.append(QChar('a' + int(random.bounded(26))));
+        project->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)->setName(name);
+        project->setModified(true);
+        m_emitted.clear();
+        answerNextBox(QMessageBox::Ok);
+        {
+            FileSizeLimit full(c.room);
+            if (!full.active())
+                GTEST_SKIP() << "no file size limit here";
+            EXPECT_FALSE(m_handler->saveProject(true));
+        }
+        EXPECT_EQ(m_emitted, (QList<Emission>{{"aboutToBeSaved", project}}));
+        ASSERT_FALSE(shownBoxes().isEmpty());
+        EXPECT_EQ(shownBoxes().last().title, "Error saving project.");
+        EXPECT_EQ(shownBoxes().last().text,
+                  "Project could not be saved.\n" + QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_TRUE(project->isModified());
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+
+        // With room again the same save goes through.
+        EXPECT_TRUE(m_handler->saveProject(true));
+        EXPECT_FALSE(project->isModified());
+        EXPECT_TRUE(m_handler->saveError().isEmpty());
+        EXPECT_EQ(QFileInfo(file).size() > kWriteBufferBytes, c.aboveBuffer) << QFileInfo(file).size();
+        m_handler->closeProject();
+        ASSERT_TRUE(QFile::remove(file));
+    }
 }
 
 TEST_F(MediaProjectHandlerTest, ModifiedSavedProjectAsksBeforeALoad)

@@ -49,6 +49,7 @@ namespace {
 const QString kAlice = QLatin1String(CloudSession::kAlice);
 const QString kBob = QLatin1String(CloudSession::kBob);
 constexpr int kProjectsTab = 1;
+constexpr qulonglong kSyncedSongBytes = 2500000;
 
 // The tree's rows in the window: the page at (28, 59), the tree 30 below
 // it inside a one-pixel border, under a 30-pixel header; sorted by name.
@@ -89,7 +90,8 @@ bool openSong(ZuMediaProjectClient* client, CovaProjectTreeView* browser)
 }
 
 // alice's main view on the "Projects" tab; with the members shown, her
-// shared "First Song" is selected in the browser.
+// shared "First Song" is selected in the browser, otherwise her "Song",
+// whose size a synchronisation changed.
 SnapshotScene projectsView(bool showMembers)
 {
     ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeStandAlone);
@@ -122,6 +124,18 @@ SnapshotScene projectsView(bool showMembers)
     }
     if (!showMembers && !openSong(client, browser))
         return scene;
+    if (!showMembers) {
+        // A synchronisation reported the song's new size on the service:
+        // its row shows it in the "Size" column.
+        ZuMediaProjectTreeItem* song = browser->treeView()->selectedProjectItem();
+        if (!song) {
+            ADD_FAILURE() << "no row of the song";
+            return scene;
+        }
+        emit client->cloudProjectSizeChanged(qulonglong(song->id()), kSyncedSongBytes);
+        if (song->sizeText() != QStringLiteral("2.50 MB"))
+            ADD_FAILURE() << "the song's size shows " << song->sizeText().toStdString();
+    }
     if (showMembers) {
         ZuMediaProjectTreeItem* shared =
             browser->treeView()->findProjectItem(QLatin1String(CloudSession::kProjectName), session->projectId());

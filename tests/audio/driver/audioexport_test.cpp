@@ -14,6 +14,7 @@
 #include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zuapplication.h"
+#include "support/testfilesizelimit.h"
 #include "support/testwriteguard.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
-
+using orvanta::test::FileSizeLimit;
 using orvanta::test::WriteGuard;
 
 namespace {
@@ -49,6 +48,8 @@ constexpr int kMaxRenders = 4096;
 constexpr int kPattern = 997;
 // Room for the header and a few blocks.
 constexpr rlim_t kFullDiskBytes = 64 * 1024;
+// Less than a short export that fits Qt's 16 KiB write buffer.
+constexpr rlim_t kSmallDiskBytes = 4 * 1024;
 
 const QString kStarted = QStringLiteral("Export Audio...");
 const QString kSucceeded = QStringLiteral("Export Audio succeeded.");
@@ -108,36 +109,6 @@ public:
     std::vector<std::pair<double, QString>> reports;
     int cancelAt = 0;
     int cancelResets = 0;
-};
-
-// Lets this process's files grow to a size and no further, as a full disk
-// would: writes beyond it fail instead of raising a signal.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        if (getrlimit(RLIMIT_FSIZE, &m_old) != 0)
-            return;
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (m_active)
-            setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_old{};
-    void (*m_signal)(int) = SIG_DFL;
-    bool m_active = false;
 };
 
 ZuAudioFormat floatTarget(double rate = kRate)
@@ -481,17 +452,30 @@ TEST_F(AudioExportTest, cancellingRemovesTheFileAndStillAnswersTrue)
 
 TEST_F(AudioExportTest, aWriteErrorStopsLeavesNoFileAndSaysWhy)
 {
-    // A disk that fills up after the first blocks.
+    const struct
     {
-        FileSizeLimit full(kFullDiskBytes);
+        const char* name;
+        rlim_t room;
+        double seconds;
+        bool stopsEarly;
+    } cases[] = {
+        {"a disk that fills up after the first blocks", kFullDiskBytes, 10.0, true},
+        // The whole file fits Qt's write buffer: only the last flush meets the full disk.
+        {"a short export that fits the write buffer", kSmallDiskBytes, 0.02, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileSizeLimit full(c.room);
         if (!full.active())
             GTEST_SKIP() << "no file size limit here";
         const QString file = path(QStringLiteral("full.wav"));
         RecordingApplication application;
-        constexpr double kSeconds = 10.0;
-        EXPECT_FALSE(exportRange(file, 0.0, kSeconds, &application));
+        source->positions.clear();
+        EXPECT_FALSE(exportRange(file, 0.0, c.seconds, &application));
         EXPECT_FALSE(QFileInfo::exists(file));
-        EXPECT_LT(source->positions.size(), size_t(kSeconds * kRate / kBlock)) << "the export went on writing";
+        if (c.stopsEarly) {
+            EXPECT_LT(source->positions.size(), size_t(c.seconds * kRate / kBlock)) << "the export went on writing";
+        }
         ASSERT_FALSE(application.reports.empty());
         EXPECT_EQ(application.reports.back().second.toStdString(),
                   QStringLiteral("Export Audio failed: cannot write full.wav: %1.")

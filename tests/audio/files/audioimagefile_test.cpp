@@ -4,6 +4,7 @@
 #include "audio/files/zumediapool.h"
 #include "audio/files/zuwavefile.h"
 #include "audiofiletesting.h"
+#include "support/testfilesizelimit.h"
 #include "support/testwait.h"
 #include "support/testwriteguard.h"
 
@@ -341,6 +342,49 @@ TEST_F(AudioImageFileTest, AnUnwritableAudioFolderSendsThePeakFileToTheCache)
     EXPECT_EQ(peaks->fileName(), expected);
     EXPECT_TRUE(QFileInfo::exists(expected));
     EXPECT_FALSE(QFileInfo::exists(audioPath + ".peak"));
+    // The places a peak file of the audio may lie, as a deletion looks for them.
+    EXPECT_EQ(ZuAudioImageFile::peakFilePaths(audioPath), (QStringList{audioPath + ".peak", expected}));
+}
+
+// A file size limit stands in for a full disk: a build the disk refuses
+// leaves no peak file, whether the file fits Qt's 16 KiB write buffer or not,
+// and a build with room again makes it.
+TEST_F(AudioImageFileTest, ABuildTheDiskRefusesLeavesNoPeakFile)
+{
+    const struct
+    {
+        const char* name;
+        int channels;
+        int frames;
+        rlim_t room;
+        qint64 peakBytes;
+    } cases[] = {
+        {"below the write buffer", 2, 20000, 100, 576},
+        {"above the write buffer", 2, 80 * int(ZuAudioImageFile::kBuildChunkFrames), 8 * 1024, 64 + 80 * 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioFilePtr file = audio(QStringLiteral("%1.wav").arg(c.frames), testSignal(c.channels, c.frames, 0.5f));
+        PeakFilePtr peaks;
+        {
+            FileSizeLimit full(c.room);
+            if (!full.active())
+                GTEST_SKIP() << "no file size limit here";
+            peaks = peakFile(file.get());
+        }
+        EXPECT_FALSE(peaks->isReady());
+        EXPECT_FALSE(QFileInfo::exists(peaks->fileName()));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("%1.wav").arg(c.frames)})
+            << "something was left beside the audio";
+
+        EXPECT_TRUE(peaks->build());
+        EXPECT_TRUE(readyAfterBuild(peaks.get()));
+        EXPECT_EQ(QFileInfo(peaks->fileName()).size(), c.peakBytes);
+        ASSERT_TRUE(QFile::remove(peaks->fileName()));
+        peaks.reset();
+        file.reset();
+        ASSERT_TRUE(QFile::remove(path(QStringLiteral("%1.wav").arg(c.frames))));
+    }
 }
 
 TEST_F(AudioImageFileTest, CoarseZoomReadsBlocksAndFineZoomReadsTheAudio)

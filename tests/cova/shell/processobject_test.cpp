@@ -4,6 +4,8 @@
 #include "audio/zutestaudiosys.h"
 #include "support/cloudsession.h"
 #include "support/testboxes.h"
+#include "support/testenv.h"
+#include "support/testfilesizelimit.h"
 
 #include "audio/files/zumediafile.h"
 #include "audio/zuaudiorenderscope.h"
@@ -32,11 +34,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 using namespace orvanta::test;
 
 namespace {
+
+// Less than the smallest project file: a full disk.
+constexpr rlim_t kFullDiskBytes = 64;
 
 // The base on its own, as the two variants see it.
 class BaseProcess : public CovaBaseProcess
@@ -280,6 +288,8 @@ TEST_F(ProcessObjectTest, PanelValues)
         std::function<void(CovaProcess*, ZuMediaProject*)> check;
     };
     QString picked;
+    std::unique_ptr<FileSizeLimit> full;
+    QByteArray before;
     int undoBefore = 0;
     int driversBefore = 0;
     const auto pick = [&picked](const char* name) {
@@ -358,6 +368,32 @@ TEST_F(ProcessObjectTest, PanelValues)
              EXPECT_TRUE(project->isModified()) << "the project keeps its changes";
              ASSERT_FALSE(shownBoxes().isEmpty());
              EXPECT_EQ(shownBoxes().last().icon, int(QMessageBox::Warning));
+             EXPECT_EQ(shownBoxes().last().title, QStringLiteral("Error saving project."));
+             EXPECT_TRUE(shownBoxes().last().text.startsWith(QStringLiteral("Project could not be saved.\n")));
+         }},
+        // A file size limit stands in for a full disk; the project's file
+        // fits Qt's write buffer, so only the flush met the full disk.
+        {"save onto a full disk", CovaProcess::kSave, true,
+         [&full, &before](CovaProcess*) {
+             ZuMediaProject* open = ZuMediaProjectHandler::instance()->currentProject();
+             ASSERT_TRUE(open->save(QStringLiteral("ZuDocument"), ZuMediaProjectHandler::instance()));
+             before = readFile(open->filePath());
+             open->addUndoPoint(QStringLiteral("Edit"));
+             answerNextBox(QMessageBox::Ok);
+             full = std::make_unique<FileSizeLimit>(kFullDiskBytes);
+         },
+         0.0,
+         [&full, &before](CovaProcess*, ZuMediaProject* project) {
+             const bool limited = full->active();
+             full.reset();
+             if (!limited)
+                 return;
+             EXPECT_TRUE(project->isModified()) << "the project keeps its changes";
+             EXPECT_EQ(readFile(project->filePath()), before);
+             ASSERT_FALSE(shownBoxes().isEmpty());
+             EXPECT_EQ(shownBoxes().last().title, QStringLiteral("Error saving project."));
+             EXPECT_EQ(shownBoxes().last().text,
+                       QStringLiteral("Project could not be saved.\n") + QString::fromLocal8Bit(std::strerror(EFBIG)));
          }},
     };
     for (const Case& c : cases) {

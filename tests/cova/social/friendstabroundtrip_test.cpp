@@ -3,12 +3,15 @@
 // carol accepts from her inbox, each sees the other among her friends at
 // once, they chat both ways, carol joins alice's project and each sees
 // that at once, they read each other's project comments, and alice ends the
-// friendship, which both see. A service of its
+// friendship, which both see (carol's files leave alice's copy with their
+// peak files). A service of its
 // own: it changes friendships and counts that other tests count on.
 #include "support/cloudsession.h"
 #include "support/scriptedprojectinfo.h"
 #include "support/testboxes.h"
+#include "support/testenv.h"
 
+#include "audio/files/zumediafile.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
@@ -34,12 +37,16 @@
 #include "framework/zusettingsstore.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediaclip.h"
+#include "media/zumediatrack.h"
 #include "views/zumediaprojecttreeitem.h"
 #include "views/zumediaprojecttreeview.h"
 #include "views/zuslideviews.h"
 #include "views/zutablemodel.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -279,6 +286,7 @@ TEST_F(FriendsTabRoundTripTest, TwoUsersOnlineFromTheStart)
     // alice's new project; carol joins it through the projects page and sees it at once.
     ZuMediaProject* duet = alice.client->createProject(kDuet);
     ASSERT_NE(duet, nullptr);
+    const qint64 duetId = duet->projectId();
     ZuMediaProjectTreeItem* alicesDuet = projectRow(alice, kDuet);
     ASSERT_NE(alicesDuet, nullptr);
     openComments(alice, alicesDuet);
@@ -320,6 +328,19 @@ TEST_F(FriendsTabRoundTripTest, TwoUsersOnlineFromTheStart)
     EXPECT_EQ(bubbleTexts(alice.comments()), (QStringList{intro, thanks}));
     EXPECT_EQ(bubbleTexts(carol.comments()), (QStringList{joined, intro, thanks}));
 
+    // A file of carol's in alice's open copy, with its peak file: both go
+    // with carol's part when the friendship ends.
+    ZuMediaProject* open = ZuMediaProjectHandler::instance()->currentProject();
+    ASSERT_TRUE(open && open->projectId() == duetId);
+    ZuMediaTrack* carolsPart = open->findMemberFolder(kCarol, quint64(m_carolId));
+    ASSERT_NE(carolsPart, nullptr);
+    const QString take = open->projectFolder() + QStringLiteral("/audio/carol/take.wav");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(take).absolutePath()));
+    ASSERT_TRUE(writeFile(take, "RIFF") && writeFile(take + QStringLiteral(".peak"), "PIFF"));
+    carolsPart->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)
+        ->createClip(ZuMediaFile::kAudio)
+        ->setMediaFile(QStringLiteral("audio/carol/take.wav"));
+
     // alice ends the friendship; carol sees it at her next poll.
     carolRow = rowNamed(friends->friendItems(), kCarol);
     ASSERT_NE(carolRow, nullptr);
@@ -331,6 +352,8 @@ TEST_F(FriendsTabRoundTripTest, TwoUsersOnlineFromTheStart)
     EXPECT_EQ(shownBoxes().last().title, QStringLiteral("Unfriend"));
     EXPECT_EQ(shownBoxes().last().text, QStringLiteral("Friendship deleted"));
     EXPECT_EQ(rowNamed(friends->friendItems(), kCarol), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(take));
+    EXPECT_FALSE(QFileInfo::exists(take + QStringLiteral(".peak")));
     pollOnce(carol.client.get());
     EXPECT_EQ(rowNamed(carol.tab->friendsList()->friendItems(), kAlice), nullptr);
     EXPECT_FALSE(carol.tab->unfriendButton()->isEnabled());

@@ -1,12 +1,14 @@
 // The project browser against the local service, logged in as alice: the
 // rows by kind and group, the action states, the five actions with their
-// boxes and requests, group filtering, message marks and loads that arrive
-// while an action runs.
+// boxes and requests, group filtering, message marks, loads that arrive
+// while an action runs, and sizes that follow a synchronisation.
 #include "support/cloudsession.h"
 #include "support/scriptedprojectinfo.h"
 #include "support/testboxes.h"
+#include "support/testenv.h"
 #include "support/testwait.h"
 
+#include "audio/files/zumediafile.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
 #include "cloudfaults.h"
@@ -16,6 +18,8 @@
 #include "cova/social/covaprojecttreebutton.h"
 #include "cova/social/covaprojecttreeview.h"
 #include "framework/qguivalue.h"
+#include "framework/zuutilities.h"
+#include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediaprojectproperties.h"
@@ -23,7 +27,9 @@
 #include "views/zumediaprojecttreeitem.h"
 #include "views/zumediaprojecttreeview.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
@@ -45,6 +51,8 @@ const QString kMarkup = QStringLiteral("Tom & <Jerry>");
 const QString kOrphan = QStringLiteral("Orphan");
 constexpr qint64 kOrphanId = 987654;
 constexpr int kProjectChat = 2;
+// A synchronisation makes TLS handshakes: slow under the sanitizers.
+constexpr int kSyncWaitMs = 120000;
 
 const QColor kPrivateStart(13, 219, 216);
 const QColor kSharedStart(230, 119, 242);
@@ -578,6 +586,43 @@ TEST_F(ProjectTreeViewTest, SyncClearsTheDirtyMarksOnlyWhenItSucceeded)
     press(ZuMediaProjectClient::kUploadProject);
     EXPECT_FALSE(item->isCloudDirty());
     EXPECT_EQ(m_info.m_refreshes, 2);
+}
+
+// A synchronisation that moved a file reports the project's new size on the
+// service; its row shows it.
+TEST_F(ProjectTreeViewTest, TheSizeFollowsASynchronisation)
+{
+    constexpr int kTakeBytes = 300 * 1000;
+    makeBrowser();
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("Sized"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    ASSERT_TRUE(spinUntil([this] { return row(QStringLiteral("Sized")) != nullptr; }));
+    ZuMediaProjectTreeItem* sized = row(QStringLiteral("Sized"));
+    const QString before = sized->sizeText();
+
+    ZuMediaTrack* own = project->findMemberFolder(kAlice, quint64(aliceId()));
+    ASSERT_NE(own, nullptr);
+    const QString take = project->projectFolder() + QStringLiteral("/audio/alice/take.wav");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(take).absolutePath()));
+    ASSERT_TRUE(writeFile(take, QByteArray(kTakeBytes, 'w')));
+    own->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)
+        ->createClip(ZuMediaFile::kAudio)
+        ->setMediaFile(QStringLiteral("audio/alice/take.wav"));
+    QList<qulonglong> reported;
+    QObject::connect(m_client.get(), &ZuMediaProjectClient::cloudProjectSizeChanged, m_browser.get(),
+                     [&reported](qulonglong, qulonglong size) { reported.append(size); });
+    press(ZuMediaProjectClient::kUploadProject);
+    ASSERT_TRUE(spinUntil([&] { return !reported.isEmpty(); }, kSyncWaitMs));
+    EXPECT_GT(reported.last(), qulonglong(kTakeBytes));
+    ZuMediaProjectTreeItem* item = nullptr;
+    for (ZuMediaProjectTreeItem* candidate : tree()->projectItems()) {
+        if (candidate->id() == id)
+            item = candidate;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->sizeText(), byteSizeText(reported.last()));
+    EXPECT_NE(item->sizeText(), before);
 }
 
 TEST_F(ProjectTreeViewTest, CreateThenOpenAProject)

@@ -1,10 +1,12 @@
 // The catalogue document: descriptions written and read back, compared as
 // parsed XML; texts XML cannot carry read back exactly; the questions it
 // answers about a module path; a file that is no catalogue kept aside, and
-// one that does not read whole kept aside with its readable entries kept.
+// one that does not read whole kept aside with its readable entries kept; a
+// save the disk refuses keeps the old catalogue.
 #include "framework/zuutilities.h"
 #include "plugins/zumox3plugindescription.h"
 #include "plugins/zumox3pluginlist.h"
+#include "support/testfilesizelimit.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -17,8 +19,12 @@
 
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// Qt's write buffer: a file that fits it met a full disk only at the flush.
+constexpr qint64 kWriteBufferBytes = 16 * 1024;
 
 struct Releaser
 {
@@ -585,6 +591,55 @@ TEST_F(PluginListTest, AFileThatIsNoCatalogueIsKeptAside)
     // A good catalogue stays where it is.
     ListPtr good = listFrom("<!DOCTYPE Mox3Plugins>\n<Mox3Plugins/>\n");
     EXPECT_FALSE(QFile::exists(catalogueFile() + QStringLiteral(".bad")));
+}
+
+// A file size limit stands in for a full disk: the save fails and the old
+// catalogue stays, whether the new one fits Qt's 16 KiB write buffer or not.
+TEST_F(PluginListTest, ASaveTheDiskRefusesKeepsTheOldCatalogue)
+{
+    const struct
+    {
+        const char* name;
+        int modules;
+        rlim_t room;
+        bool aboveBuffer;
+    } cases[] = {
+        {"below the write buffer", 4, 256, false},
+        {"above the write buffer", 120, 24 * 1024, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(catalogueFile());
+        const QString kept = module(QStringLiteral("kept.mox3"));
+        ListPtr list(new ZuMox3PluginList(nullptr));
+        DescriptionPtr first = description(kept);
+        list->addDescription(first.get());
+        ASSERT_TRUE(list->save());
+        QFile file(catalogueFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray old = file.readAll();
+        file.close();
+
+        std::vector<DescriptionPtr> added;
+        for (int i = 0; i < c.modules; ++i) {
+            added.push_back(description(module(QStringLiteral("module%1.mox3").arg(i))));
+            list->addDescription(added.back().get());
+        }
+        {
+            orvanta::test::FileSizeLimit full(c.room);
+            if (!full.active())
+                GTEST_SKIP() << "no file size limit here";
+            EXPECT_FALSE(list->save());
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), old);
+        file.close();
+        ListPtr reread(new ZuMox3PluginList(nullptr));
+        EXPECT_TRUE(reread->contains(kept));
+
+        ASSERT_TRUE(list->save());
+        EXPECT_EQ(QFileInfo(catalogueFile()).size() > kWriteBufferBytes, c.aboveBuffer);
+    }
 }
 
 } // namespace
