@@ -5,7 +5,9 @@
 // the service refuses ends the synchronisation with a failure. The member
 // runs this binary again as a peer (the project handler is process-wide),
 // driven line by line.
+#include "cloudrequestcodes.h"
 #include "cloudstore.h"
+#include "cloudtestclient.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -122,6 +124,7 @@ void say(const QString& line)
 //   clip <track> <media path>   a clip of a file placed at that path (an older version's place)
 //   sync                        "Sync Project" and its media; the messages it gave
 //   tracks                      "track <owner>[<tracks>]" of the open project
+//   which                       "project <id> <name> <owner>" of the open project
 //   create <name>               a new project of the user's, opened in place of the open
 //                               one: "created <id>"
 //   member add|remove <name>    the named user joins or leaves the open project
@@ -196,6 +199,9 @@ TEST(MemberPeer, FollowsCommands)
         } else if (command == QLatin1String("tracks")) {
             for (const QString& line : describe(openProject()))
                 say(QStringLiteral("track %1").arg(line));
+        } else if (command == QLatin1String("which")) {
+            if (ZuMediaProject* project = openProject())
+                say(QStringLiteral("project %1 %2 %3").arg(project->projectId()).arg(project->nodeName(), project->owner()));
         }
         QCoreApplication::processEvents();
         say(QStringLiteral("end"));
@@ -510,4 +516,60 @@ TEST_F(MembersTest, ATrackOfNobodyStaysOne)
         EXPECT_EQ(storedTracks().size(), 3) << storedTracks().join(' ').toStdString();
     }
     EXPECT_TRUE(storedTracks().contains(QStringLiteral("alice[]")));
+}
+
+// A member stores, past his client, a document of the shared project that
+// names the owner's other project ("other", its id). The service keeps the
+// project's own identity, so the owner's copy downloaded after it stays
+// "tune" and her later work goes into "tune", never into "other"; the
+// member's own client stays in "tune" as well.
+TEST_F(MembersTest, ARenamingUploadNeverSteersAnotherMembersSync)
+{
+    ZuMediaProject* created = m_client->createProject(QStringLiteral("other"));
+    ASSERT_NE(created, nullptr);
+    const qint64 otherId = created->projectId();
+    const QString otherDocument = m_client->remoteProjectFile(created);
+    const QStringList otherBefore = tracksStoredIn(m_service.service().store(), otherDocument);
+
+    // The member's own request, with the document renamed.
+    CloudTestClient raw(m_service.service().serviceAddress());
+    const qint64 session = raw.login(QStringLiteral("bob"), QStringLiteral("secret1"));
+    ASSERT_GT(session, 0);
+    QString blob;
+    qint64 size = 0;
+    ASSERT_TRUE(m_service.service().store().file(m_tuneDocument, &blob, &size));
+    ZuMediaProject* renamed = ZuMediaProject::loadFromData(SyncFixture::readFileAt(blob), nullptr);
+    ASSERT_NE(renamed, nullptr);
+    renamed->setName(QStringLiteral("other"));
+    renamed->setProjectId(otherId);
+    const QByteArray hostile = nodeDocumentText(renamed, QStringLiteral("xml"));
+    renamed->release();
+    const QString tag = CloudTestClient::tag(CloudRequestCodes::kPutFile);
+    ASSERT_TRUE(raw.callMultipart(CloudRequestCodes::kPutFile, {m_tuneDocument}, session, hostile).isSuccess(tag));
+
+    // The owner downloads the project only now.
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    for (const char* name : {"A1", "A2"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(addTrack(QLatin1String(name)));
+        ASSERT_TRUE(aliceSyncs());
+        ZuMediaProject* open = openProject();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->projectId(), m_tuneId);
+        EXPECT_EQ(open->nodeName(), QLatin1String(kProjectName));
+        EXPECT_EQ(open->owner(), QStringLiteral("alice"));
+        EXPECT_EQ(m_client->remoteProjectFile(open), m_tuneDocument);
+    }
+    EXPECT_EQ(storedTracks(), (QStringList{QStringLiteral("alice[A1,A2]"), QStringLiteral("bob[]")}));
+    EXPECT_EQ(tracksStoredIn(m_service.service().store(), otherDocument), otherBefore);
+
+    // The member's client downloads the project now and synchronises it.
+    const QStringList inTune = {QStringLiteral("project %1 %2 alice").arg(m_tuneId).arg(QLatin1String(kProjectName))};
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    EXPECT_EQ(bob(QStringLiteral("which")), inTune);
+    bob(QStringLiteral("track B1"));
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    EXPECT_EQ(bob(QStringLiteral("which")), inTune);
+    EXPECT_EQ(bobsTracks(), (QStringList{QStringLiteral("bob[B1]"), QStringLiteral("alice[A1,A2]")}));
+    EXPECT_EQ(tracksStoredIn(m_service.service().store(), otherDocument), otherBefore);
 }
