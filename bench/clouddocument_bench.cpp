@@ -6,7 +6,9 @@
 // of the project folder, which the service stores without reading them:
 // the request path's own cost. Rows: documents refused without a project
 // (well-formed XML), and documents merged with stored versions of their
-// size (three projects, so merges of different projects meet).
+// size (three projects, so merges of different projects meet). With
+// ORVANTA_BENCH_SERVICE_BEFORE naming another build of the program (an
+// earlier version), each row runs on it as well, in the same run.
 #include "cloudservice.h"
 #include "cloudstore.h"
 
@@ -82,11 +84,12 @@ double peakMegabytes(qint64 pid)
 class ServiceProcess
 {
 public:
-    bool start(const QString& stateDir)
+    bool start(const QString& program, const QString& stateDir)
     {
-        m_process.setProgram(QStringLiteral(ORVANTA_BENCH_SERVICE_PROGRAM));
+        m_process.setProgram(program);
         m_process.setArguments({QStringLiteral("--state-dir"), stateDir, QStringLiteral("--listen"),
-                                QStringLiteral("%1:0").arg(QLatin1String(kHost)), QStringLiteral("--quiet")});
+                                QStringLiteral("%1:0").arg(QLatin1String(kHost)), QStringLiteral("--certs"),
+                                CloudServiceConfig::defaultCertificateDir(), QStringLiteral("--quiet")});
         m_process.start();
         const QRegularExpression listening(QStringLiteral("listening on https://[0-9.]+:(\\d+)/"));
         QByteArray output;
@@ -160,8 +163,9 @@ struct Row
     bool projects;
 };
 
-// Runs one row in a fresh service; the peak in MB, negative on failure.
-double runRow(const Row& row)
+// Runs one row in a fresh service of the program; the peak in MB, negative
+// on failure.
+double runRow(const Row& row, const QString& program)
 {
     QTemporaryDir state;
     qint64 session = 0;
@@ -204,7 +208,7 @@ double runRow(const Row& row)
         store.close();
     }
     ServiceProcess service;
-    if (!service.start(state.path()))
+    if (!service.start(program, state.path()))
         return -1;
     Upload uploads[kUploads];
     for (int i = 0; i < kUploads; ++i)
@@ -213,7 +217,8 @@ double runRow(const Row& row)
     for (Upload& upload : uploads)
         outcomes.append(upload.finish());
     const double peak = peakMegabytes(service.pid());
-    std::printf("  %-58s peak %7.1f MB   %s\n", row.name, peak, qPrintable(outcomes.join(QStringLiteral("; "))));
+    std::printf("  %-58s peak %7.1f MB   %s\n", program == QLatin1String(ORVANTA_BENCH_SERVICE_PROGRAM) ? row.name : "  before",
+                peak, qPrintable(outcomes.join(QStringLiteral("; "))));
     return peak;
 }
 
@@ -228,17 +233,21 @@ int main(int argc, char** argv)
         {"three 16 MiB documents merged with 16 MiB stored ones", true, true, true},
     };
     std::printf("Service memory while three 16 MiB uploads arrive at once:\n");
+    const QString program = QStringLiteral(ORVANTA_BENCH_SERVICE_PROGRAM);
+    const QString before = qEnvironmentVariable("ORVANTA_BENCH_SERVICE_BEFORE");
     double reference = 0;
     for (const Row& row : rows) {
-        const double peak = runRow(row);
+        const double peak = runRow(row, program);
         if (peak < 0)
             return 1;
-        if (reference == 0) {
+        if (reference == 0)
             reference = peak;
-            continue;
-        }
-        std::printf("    / reference %.2f; / target %.0f MB: %.2f (target <= 1.0)\n", peak / reference,
-                    kTargetMegabytes, peak / kTargetMegabytes);
+        else
+            std::printf("    / reference %.2f; / target %.0f MB: %.2f (target <= 1.0)\n", peak / reference,
+                        kTargetMegabytes, peak / kTargetMegabytes);
+        const double earlier = before.isEmpty() ? -1 : runRow(row, before);
+        if (earlier > 0)
+            std::printf("    now / before %.2f\n", peak / earlier);
     }
     return 0;
 }
