@@ -174,12 +174,21 @@ QByteArray nestedDocument(int folders, bool classNameTagged)
 // come out of both, and a member's upload changes only her part.
 TEST(CloudDocumentMergeTest, MergesAsTheModelDoes)
 {
+    // Tracks of long names, for documents far larger than one piece of the
+    // reader's input.
+    const auto many = [](const QString& prefix) {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names.append(prefix + QString(4000, QLatin1Char('x')) + QString::number(i));
+        return names;
+    };
     const struct
     {
         const char* name;
         QString user;
         QList<Part> upload;
         QList<Part> stored;
+        // The tracks as the model merges them too (none to compare with the model's only).
         QStringList merged;
     } cases[] = {
         {"a member's edit of the owner's track is not taken",
@@ -208,6 +217,11 @@ TEST(CloudDocumentMergeTest, MergesAsTheModelDoes)
          {{QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {QStringLiteral("old")}},
           {QStringLiteral("eve"), QStringLiteral("kindless too"), 0, {}}},
          {QStringLiteral("dave:kindless[]")}},
+        {"documents read in many pieces", QStringLiteral("bob"),
+         {{QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, many(QStringLiteral("hijacked"))},
+          {QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, many(QStringLiteral("B"))}},
+         {{QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, many(QStringLiteral("A"))}},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +231,9 @@ TEST(CloudDocumentMergeTest, MergesAsTheModelDoes)
         const QByteArray stored = documentOf(theirs.get());
         ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(mine.get()), &stored, writeOf(c.user), &merged));
         const QString service = describe(merged);
-        EXPECT_EQ(service.toStdString(), c.merged.join(QLatin1Char(' ')).toStdString());
+        if (!c.merged.isEmpty()) {
+            EXPECT_EQ(service.toStdString(), c.merged.join(QLatin1Char(' ')).toStdString());
+        }
         ASSERT_TRUE(mine->mergeFrom(theirs.get(), c.user));
         EXPECT_EQ(service.toStdString(), describe(mine.get()).toStdString());
         EXPECT_TRUE(loadsInEveryClient(merged));
