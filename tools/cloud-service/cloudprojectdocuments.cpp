@@ -40,19 +40,6 @@ private:
     int& m_running;
 };
 
-// Writes the bytes to a new file, flushed; false (and no file) when any of
-// them did not reach the disk.
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (written && file.error() == QFileDevice::NoError)
-        return true;
-    QFile::remove(path);
-    return false;
-}
-
 } // namespace
 
 CloudProjectDocuments::CloudProjectDocuments(CloudStore& store, qint64 maxDocumentBytes, int maxMerges,
@@ -113,7 +100,7 @@ CloudOutcome CloudProjectDocuments::write(qint64 writerId, const QString& path, 
     if (!m_store.quota(project.ownerId, &quota) || merged.size() > quota.remainStorage)
         return CloudOutcome::failure(CloudErrors::kDenied);
     const QString blob = m_store.newBlobPath();
-    if (!writeWhole(blob, merged))
+    if (!CloudStore::writeBlob(blob, merged))
         return CloudOutcome::failure(CloudErrors::kFailed);
     if (!m_store.putFile(path, project.ownerId, blob)) {
         QFile::remove(blob);
