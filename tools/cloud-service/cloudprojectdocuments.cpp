@@ -67,8 +67,6 @@ CloudOutcome CloudProjectDocuments::write(qint64 writerId, const QString& path, 
         return CloudOutcome::failure(CloudErrors::kDocumentTooLarge);
     CloudDocumentMerge::Write write;
     write.project = {project.id, project.ownerId, project.ownerName, project.name};
-    const QDateTime now = m_clock ? QDateTime::fromSecsSinceEpoch(m_clock(), Qt::UTC) : QDateTime::currentDateTimeUtc();
-    write.today = now.date();
     // The project's turn first, then a merge's: a merge that runs never
     // waits for a project.
     const auto turn = m_store.lockDocument(project.id);
@@ -86,6 +84,8 @@ CloudOutcome CloudProjectDocuments::write(qint64 writerId, const QString& path, 
     if (!writes)
         return CloudOutcome::failure(CloudErrors::kDenied);
     const MergeTurn merging(m_mergesMutex, m_mergeEnded, m_merges, m_maxMerges);
+    const QDateTime now = m_clock ? QDateTime::fromSecsSinceEpoch(m_clock(), Qt::UTC) : QDateTime::currentDateTimeUtc();
+    write.today = now.date();
     QByteArray before;
     const Read read = readStored(path, &before);
     if (read == Read::Failed)
