@@ -12,6 +12,7 @@
 #include "framework/zuutilities.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
+#include "media/zumediaprojectformat.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediaprojectproperties.h"
 
@@ -38,7 +39,7 @@ constexpr int kRequestRemoveMember = 29;
 
 QString& projectSuffix()
 {
-    static QString suffix = QStringLiteral(".mediaprj");
+    static QString suffix = QLatin1String(ZuMediaProjectFormat::kProjectFileSuffix);
     return suffix;
 }
 

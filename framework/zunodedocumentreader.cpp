@@ -2,6 +2,7 @@
 
 #include "framework/zunode.h"
 #include "framework/zunodedocument.h"
+#include "framework/zunodedocumentcheck.h"
 #include "framework/zunodeformat.h"
 
 #include <QXmlStreamReader>
@@ -16,29 +17,10 @@ const QString kReaderScratchTag = QStringLiteral("ZuNode");
 // Names beyond this many are not kept for sharing.
 constexpr int kMaxSharedNames = 512;
 
-QString readerPositionText(const QXmlStreamReader& xml)
-{
-    return QStringLiteral(" (line %1, column %2)").arg(xml.lineNumber()).arg(xml.columnNumber());
-}
-
 // Whether a text token is a node of the DOM: it drops blank text.
 bool isDomTextToken(const QXmlStreamReader& xml)
 {
     return xml.isCDATA() || !xml.isWhitespace();
-}
-
-// Whether a child element of the root is the top node element: with
-// class-name tags off the first one of the node tag, with them on the root's
-// first child node when that is an element. Once decided, no other is.
-bool isTopNodeElement(bool& decided, bool classNameTags, const QStringRef& tag, const QString& elementTag)
-{
-    if (decided)
-        return false;
-    if (classNameTags || tag == elementTag) {
-        decided = true;
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -116,79 +98,23 @@ QString ZuNodeDocumentReader::errorText() const
     return m_error;
 }
 
-// First pass: well-formed, elements no deeper than kMaxElementDepth, node
-// elements no deeper than kMaxNodeDepth. A node element is known by its tag
-// or, for other tags, once its first properties element names a class.
+// First pass: well-formed and within the nesting limits (ZuNodeDocumentCheck).
 bool ZuNodeDocumentReader::check(const QByteArray& text)
 {
-    struct Level
-    {
-        int chain;
-        // Whether a properties child may still make it a node element.
-        bool open;
-    };
-    QVector<Level> levels;
-    bool topDecided = false;
+    ZuNodeDocumentCheck check(m_classNameTags, m_elementTag);
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false);
     while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const int n = levels.size();
-            if (n >= kMaxElementDepth) {
-                m_result = Result::TooDeep;
-                m_error = QStringLiteral("elements nested deeper than %1").arg(kMaxElementDepth)
-                          + readerPositionText(xml);
-                return false;
-            }
-            const QStringRef tag = xml.qualifiedName();
-            Level level{0, false};
-            if (n == 1) {
-                if (isTopNodeElement(topDecided, m_classNameTags, tag, m_elementTag))
-                    level.chain = 1;
-            } else if (n > 1) {
-                Level& parent = levels[n - 1];
-                if (parent.open && tag == kReaderPropertiesTag) {
-                    parent.open = false;
-                    if (!xml.attributes().value(kReaderClassNameAttribute).isEmpty())
-                        parent.chain = levels[n - 2].chain + 1;
-                }
-                if (parent.chain > 0) {
-                    if (!m_classNameTags && tag == m_elementTag)
-                        level.chain = parent.chain + 1;
-                    else
-                        level.open = true;
-                }
-                if (std::max(parent.chain, level.chain) > kMaxNodeDepth) {
-                    m_result = Result::TooDeep;
-                    m_error = QStringLiteral("node elements nested deeper than %1").arg(kMaxNodeDepth)
-                              + readerPositionText(xml);
-                    return false;
-                }
-            }
-            levels.append(level);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            levels.removeLast();
-            break;
-        case QXmlStreamReader::Characters:
-            if (levels.size() == 1 && m_classNameTags && isDomTextToken(xml))
-                topDecided = true;
-            break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-        case QXmlStreamReader::EntityReference:
-            if (levels.size() == 1 && m_classNameTags)
-                topDecided = true;
-            break;
-        default:
-            break;
+        xml.readNext();
+        if (!check.take(xml)) {
+            m_result = Result::TooDeep;
+            m_error = check.errorText();
+            return false;
         }
     }
     if (xml.hasError()) {
         m_result = Result::Malformed;
-        m_error = xml.errorString() + readerPositionText(xml);
+        m_error = xml.errorString() + ZuNodeDocumentCheck::positionText(xml);
         return false;
     }
     return true;
@@ -250,7 +176,7 @@ void ZuNodeDocumentReader::startElement(const QXmlStreamReader& xml)
     Frame& parent = *m_frames[m_depth - 1];
     switch (parent.kind) {
     case Kind::Root:
-        if (isTopNodeElement(m_topDecided, m_classNameTags, xml.qualifiedName(), m_elementTag)) {
+        if (ZuNodeDocumentCheck::isTopNodeElement(m_topDecided, m_classNameTags, xml.qualifiedName(), m_elementTag)) {
             Frame& top = push(Kind::Candidate);
             top.chain = 1;
             top.byTag = true; // the top builds or fails, it is never an element of another's

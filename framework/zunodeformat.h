@@ -9,5 +9,6 @@ constexpr char kPropertiesTag[] = "properties";
 constexpr char kClassNameAttribute[] = "className";
 constexpr char kNameAttribute[] = "name";
 constexpr char kOwnerAttribute[] = "owner";
+constexpr char kOwnerIdAttribute[] = "ownerID";
 
 } // namespace ZuNodeFormat

@@ -10,6 +10,11 @@ constexpr char kTrackClass[] = "ZuMediaTrack";
 // The node name of the project's first track, the root of its tracks.
 constexpr char kRootTrackName[] = "Root";
 
+// The suffix of a project's document file, locally and on the service.
+constexpr char kProjectFileSuffix[] = ".mediaprj";
+
+// Attribute of the project's properties: its cloud project id.
+constexpr char kProjectIdAttribute[] = "mediaIDprojectID";
 // Attribute of the project's properties: its last modification day.
 constexpr char kModificationDateAttribute[] = "modificationDate";
 constexpr char kModificationDateFormat[] = "yyyyMMdd";

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -839,4 +841,23 @@ TEST_F(CloudServiceTest, TrafficCountersStayIntegers)
     EXPECT_EQ(sqlite3_column_int64(row, 3), most);
     sqlite3_finalize(row);
     sqlite3_close(db);
+}
+
+// A blob is written whole or not at all: a write the device buffers but
+// cannot take (a full disk) fails at the flush and leaves no blob, so no
+// document or file is stored empty or cut.
+TEST(CloudStoreBlobs, ABlobThatDoesNotReachTheDiskIsNone)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good"));
+    ASSERT_TRUE(CloudStore::writeBlob(good, "small"));
+    QFile written(good);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("small"));
+
+    const QString full = dir.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), full));
+    EXPECT_FALSE(CloudStore::writeBlob(full, "small"));
+    EXPECT_FALSE(QFileInfo(full).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
 }

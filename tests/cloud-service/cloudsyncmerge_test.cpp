@@ -1,10 +1,12 @@
 // The service's merge of a written project document: the writer's part from
 // the upload, every other part from the stored document, as the media
 // project's own merge does it, with the service's own rules on top
-// (members, tracks of nobody, the modification day, damaged documents);
-// through the service, syncs and plain puts of one project in either order
-// and at the same time.
+// (members, another member's empty folder, tracks of nobody, the project's
+// identity and day, damaged and unreadable documents, what every client
+// reads); through the service, syncs and plain puts of one project in
+// either order and at the same time, and hostile writes of a member.
 #include "clouddocumentmerge.h"
+#include "clouderrors.h"
 #include "cloudrequestcodes.h"
 #include "cloudrequestlog.h"
 #include "cloudservicefixture.h"
@@ -13,9 +15,12 @@
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QThread>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,12 +33,32 @@ constexpr int kRounds = 6;
 // Long enough for a sanitizer build on a loaded machine.
 constexpr int kTurnWaitMs = 120000;
 
-// Everyone the tables name, as members of the project.
+// Everyone the tables name, as members of the project, and their ids.
 const QStringList kEveryone = {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol"),
                                QStringLiteral("dave"), QStringLiteral("eve")};
 
+qint64 idOf(const QString& name)
+{
+    return kEveryone.indexOf(name) + 1;
+}
+
+// The project of the merge tables: alice's "song".
+const CloudDocumentMerge::Project kSong{12, 1, QStringLiteral("alice"), QStringLiteral("song")};
+const QDate kToday(2025, 7, 9);
+
+CloudDocumentMerge::Write writeOf(const QString& writer, const QStringList& members = kEveryone)
+{
+    CloudDocumentMerge::Write write;
+    write.project = kSong;
+    write.writer = writer;
+    for (const QString& member : members)
+        write.people.append({member, idOf(member)});
+    write.today = kToday;
+    return write;
+}
+
 // A top-level track of a copy: owner, name, kind and the names of the
-// audio tracks inside it.
+// audio tracks inside it. A folder carries its owner's id.
 struct Part
 {
     QString owner;
@@ -44,7 +69,8 @@ struct Part
 
 using ProjectPtr = std::unique_ptr<ZuMediaProject, void (*)(ZuMediaProject*)>;
 
-ProjectPtr makeProject(const QList<Part>& parts, const QDate& day = QDate())
+// ids gives the folders' owner ids by name: those of the tables when empty.
+ProjectPtr makeProject(const QList<Part>& parts, const QDate& day = QDate(), const QHash<QString, qint64>& ids = {})
 {
     ProjectPtr project(new ZuMediaProject, [](ZuMediaProject* p) { p->release(); });
     project->setName(QStringLiteral("song"));
@@ -53,6 +79,9 @@ ProjectPtr makeProject(const QList<Part>& parts, const QDate& day = QDate())
     for (const Part& part : parts) {
         ZuMediaTrack* track = project->rootNode()->createSubTrack(part.kind, nullptr, 0);
         track->setOwner(part.owner);
+        const qint64 id = ids.isEmpty() ? (kEveryone.contains(part.owner) ? idOf(part.owner) : 0) : ids.value(part.owner);
+        if (part.kind == ZuMediaTrack::kFolder)
+            track->setOwnerId(quint64(id));
         track->setName(part.name);
         for (const QString& name : part.inside)
             track->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)->setName(name);
@@ -63,6 +92,11 @@ ProjectPtr makeProject(const QList<Part>& parts, const QDate& day = QDate())
 QByteArray documentOf(ZuMediaProject* project)
 {
     return nodeDocumentText(project, QStringLiteral("xml"));
+}
+
+QByteArray documentOf(const QList<Part>& parts, const QDate& day = QDate(), const QHash<QString, qint64>& ids = {})
+{
+    return documentOf(makeProject(parts, day, ids).get());
 }
 
 // "owner:name[inside...]" of each track below the root, of any kind, in order.
@@ -95,6 +129,21 @@ QString describe(const QByteArray& document)
     return project ? describe(project.get()) : QStringLiteral("no project");
 }
 
+// Whether a client reads the document whole, in either form of its
+// element tags, to the same tracks.
+bool loadsInEveryClient(const QByteArray& document)
+{
+    const bool previous = classNameTags();
+    QStringList seen;
+    for (const bool tags : {false, true}) {
+        setClassNameTags(tags);
+        ProjectPtr project = load(document);
+        seen.append(project ? describe(project.get()) : QStringLiteral("no project"));
+    }
+    setClassNameTags(previous);
+    return !seen.contains(QStringLiteral("no project")) && seen.first() == seen.last();
+}
+
 // The document cut just before the first element that holds the text, as
 // a write broken off there leaves it.
 QByteArray cutBefore(const QByteArray& document, const char* text)
@@ -103,18 +152,44 @@ QByteArray cutBefore(const QByteArray& document, const char* text)
     return at < 0 ? document : document.left(document.lastIndexOf('<', at));
 }
 
+// A project whose root holds a chain of folders that deep, written by hand
+// in either form of element tags: node elements count the project and the
+// root as well.
+QByteArray nestedDocument(int folders, bool classNameTagged)
+{
+    const QByteArray project = classNameTagged ? "ZuMediaProject" : "ZuNode";
+    const QByteArray track = classNameTagged ? "ZuMediaTrack" : "ZuNode";
+    QByteArray text = "<xml><" + project + "><properties className=\"ZuMediaProject\" name=\"song\"/><" + track
+                      + "><properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>";
+    for (int i = 0; i < folders; ++i)
+        text += "<" + track + "><properties className=\"ZuMediaTrack\" name=\"deep\" owner=\"bob\" ownerID=\"2\" "
+                              "mediaTrackType=\"16\"/>";
+    for (int i = 0; i < folders; ++i)
+        text += "</" + track + ">";
+    return text + "</" + track + "></" + project + "></xml>";
+}
+
 } // namespace
 
 // The service applies the model's rule to the documents: the same tracks
 // come out of both, and a member's upload changes only her part.
 TEST(CloudDocumentMergeTest, MergesAsTheModelDoes)
 {
+    // Tracks of long names, for documents far larger than one piece of the
+    // reader's input.
+    const auto many = [](const QString& prefix) {
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names.append(prefix + QString(4000, QLatin1Char('x')) + QString::number(i));
+        return names;
+    };
     const struct
     {
         const char* name;
         QString user;
         QList<Part> upload;
         QList<Part> stored;
+        // The tracks as the model merges them too (none to compare with the model's only).
         QStringList merged;
     } cases[] = {
         {"a member's edit of the owner's track is not taken",
@@ -143,6 +218,11 @@ TEST(CloudDocumentMergeTest, MergesAsTheModelDoes)
          {{QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {QStringLiteral("old")}},
           {QStringLiteral("eve"), QStringLiteral("kindless too"), 0, {}}},
          {QStringLiteral("dave:kindless[]")}},
+        {"documents read in many pieces", QStringLiteral("bob"),
+         {{QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, many(QStringLiteral("hijacked"))},
+          {QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, many(QStringLiteral("B"))}},
+         {{QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, many(QStringLiteral("A"))}},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,23 +230,32 @@ TEST(CloudDocumentMergeTest, MergesAsTheModelDoes)
         ProjectPtr theirs = makeProject(c.stored);
         QByteArray merged;
         const QByteArray stored = documentOf(theirs.get());
-        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(mine.get()), &stored, c.user, kEveryone, &merged));
+        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(mine.get()), &stored, writeOf(c.user), &merged));
         const QString service = describe(merged);
-        EXPECT_EQ(service.toStdString(), c.merged.join(QLatin1Char(' ')).toStdString());
+        if (!c.merged.isEmpty()) {
+            EXPECT_EQ(service.toStdString(), c.merged.join(QLatin1Char(' ')).toStdString());
+        }
         ASSERT_TRUE(mine->mergeFrom(theirs.get(), c.user));
         EXPECT_EQ(service.toStdString(), describe(mine.get()).toStdString());
+        EXPECT_TRUE(loadsInEveryClient(merged));
     }
 }
 
-// What is no project document is refused. A stored document that cannot be
-// read is salvaged: no part but the writer's comes from the upload. Without
-// a stored document the upload is the first version.
-TEST(CloudDocumentMergeTest, ReadsOnlyProjectDocuments)
+// What is no project document a client reads whole is refused, whatever
+// form its tags take: the reader's nesting limits, one project in the root,
+// its root track first. A stored document that cannot be read as one is
+// salvaged: no part but the writer's comes from the upload. Without a
+// stored document the upload is the first version.
+TEST(CloudDocumentMergeTest, ReadsOnlyDocumentsEveryClientReads)
 {
     ProjectPtr project = makeProject({{QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {}},
                                       {QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, {}}});
     const QByteArray good = documentOf(project.get());
-    const QByteArray deep = QByteArray("<a>").repeated(CloudDocumentMerge::kMaxElementDepth + 1);
+    const QByteArray deep = QByteArray("<a>").repeated(kMaxElementDepth + 1);
+    const QByteArray least = "<xml><ZuNode><properties className=\"ZuMediaProject\" name=\"song\"/>"
+                             "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>"
+                             "</ZuNode></ZuNode></xml>";
+    const QByteArray rootOpen = "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>";
     const struct
     {
         const char* name;
@@ -182,44 +271,72 @@ TEST(CloudDocumentMergeTest, ReadsOnlyProjectDocuments)
         {"a document type with entities",
          "<!DOCTYPE xml [<!ENTITY e \"x\">]><xml><ZuNode><properties className=\"ZuMediaProject\" name=\"&e;\"/>"
          "<ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/></ZuNode></ZuNode></xml>"},
-        {"nested too deep", deep},
+        {"elements nested too deep", deep},
+        {"folders nested past the reader's limit", nestedDocument(kMaxNodeDepth - 1, false)},
+        {"folders tagged by class nested past the reader's limit", nestedDocument(kMaxNodeDepth - 1, true)},
+        {"a second element in the root", QByteArray(least).replace("</xml>", "<ZuNode/></xml>")},
+        {"a comment before the project", QByteArray(least).replace("<xml>", "<xml><!-- first -->")},
+        {"text in the root", QByteArray(least).replace("<xml>", "<xml>text")},
+        {"the project's properties not first",
+         QByteArray(least).replace("<ZuNode><properties className=\"ZuMediaProject\"", "<ZuNode><a/><properties className=\"ZuMediaProject\"")},
+        {"a track before the root's properties",
+         QByteArray(least).replace(rootOpen, "<ZuNode><ZuNode><properties className=\"ZuMediaTrack\" name=\"x\" "
+                                             "owner=\"alice\" mediaTrackType=\"2\"/></ZuNode>"
+                                             "<properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>")},
+        {"a name no DOM reader takes", QByteArray(least).replace("name=\"song\"", "na@me=\"song\"")},
     };
     QByteArray merged;
-    for (const auto& r : refused)
-        EXPECT_FALSE(CloudDocumentMerge::merge(r.upload, &good, QStringLiteral("bob"), kEveryone, &merged)) << r.name;
+    for (const auto& r : refused) {
+        EXPECT_FALSE(CloudDocumentMerge::merge(r.upload, &good, writeOf(QStringLiteral("bob")), &merged)) << r.name;
+        EXPECT_FALSE(CloudDocumentMerge::isProjectDocument(r.upload)) << r.name;
+    }
+    // At the reader's limits the document is taken, and reads.
+    for (const bool tagged : {false, true}) {
+        ASSERT_TRUE(CloudDocumentMerge::merge(nestedDocument(kMaxNodeDepth - 2, tagged), &good,
+                                              writeOf(QStringLiteral("bob")), &merged));
+        EXPECT_TRUE(loadsInEveryClient(merged)) << tagged;
+    }
+
     const QByteArray foreign = "<xml><ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\"/></ZuNode></xml>";
-    for (const QByteArray& stored : {QByteArray(), QByteArray("garbage"), deep, foreign, refused[5].upload}) {
+    for (const QByteArray& stored : {QByteArray(), QByteArray("garbage"), deep, foreign, refused[5].upload,
+                                     nestedDocument(kMaxNodeDepth - 1, false)}) {
         CloudDocumentMerge::Stored read = CloudDocumentMerge::Stored::None;
-        ASSERT_TRUE(CloudDocumentMerge::merge(good, &stored, QStringLiteral("bob"), kEveryone, &merged, &read));
+        ASSERT_TRUE(CloudDocumentMerge::merge(good, &stored, writeOf(QStringLiteral("bob")), &merged, &read));
         EXPECT_EQ(read, CloudDocumentMerge::Stored::Salvaged);
         EXPECT_EQ(describe(merged).toStdString(), "bob:bob[]") << stored.left(40).toStdString();
     }
     CloudDocumentMerge::Stored read = CloudDocumentMerge::Stored::Salvaged;
-    ASSERT_TRUE(CloudDocumentMerge::merge(good, nullptr, QStringLiteral("bob"), kEveryone, &merged, &read));
+    ASSERT_TRUE(CloudDocumentMerge::merge(good, nullptr, writeOf(QStringLiteral("bob")), &merged, &read));
     EXPECT_EQ(read, CloudDocumentMerge::Stored::None);
     EXPECT_EQ(describe(merged).toStdString(), "bob:bob[] alice:alice[]");
 }
 
-// What the service adds to the model's rule, so that no write loses a
-// member's part: members decide which parts stay, a damaged stored
+// What the service adds to the model's rule, so that a member's part is
+// only ever what that member last wrote: members decide which parts stay;
+// of another member's part an upload brings only an empty folder the
+// stored document has nothing of that member beside; a damaged stored
 // document gives only what it held whole.
-TEST(CloudDocumentMergeTest, KeepsEveryCurrentMembersPart)
+TEST(CloudDocumentMergeTest, KeepsEveryCurrentMembersLastWrite)
 {
     const QString alice = QStringLiteral("alice");
     const QString bob = QStringLiteral("bob");
     const QString carol = QStringLiteral("carol");
+    const QString dave = QStringLiteral("dave");
+    const QString eve = QStringLiteral("eve");
     const auto folder = [](const QString& owner, const QStringList& inside) {
         return Part{owner, owner, ZuMediaTrack::kFolder, inside};
     };
-    const QByteArray whole = documentOf(makeProject({folder(alice, {QStringLiteral("A1")}), folder(bob, {QStringLiteral("B1")}),
-                                                     folder(carol, {QStringLiteral("C1")})})
-                                            .get());
+    const QByteArray whole = documentOf({folder(alice, {QStringLiteral("A1")}), folder(bob, {QStringLiteral("B1")}),
+                                         folder(carol, {QStringLiteral("C1")})});
+    // A folder of dave's with another id.
+    ProjectPtr foreignId = makeProject({folder(alice, {}), folder(dave, {})});
+    foreignId->tracks(ZuMediaTrack::kAllTypes).last()->setOwnerId(quint64(idOf(eve)));
     const struct
     {
         const char* name;
         QString writer;
         QStringList members;
-        QList<Part> upload;
+        QByteArray upload;
         // The stored document: none when empty.
         std::optional<QByteArray> stored;
         QStringList merged;
@@ -227,80 +344,144 @@ TEST(CloudDocumentMergeTest, KeepsEveryCurrentMembersPart)
         {"a removed member's part goes, whichever copy holds it",
          alice,
          {alice, bob},
-         {folder(alice, {QStringLiteral("A2")}), folder(carol, {QStringLiteral("C2")})},
+         documentOf({folder(alice, {QStringLiteral("A2")}), folder(carol, {QStringLiteral("C2")})}),
          whole,
          {QStringLiteral("alice:alice[alice:A2]"), QStringLiteral("bob:bob[bob:B1]")}},
-        {"a member the stored document does not hold yet keeps the upload's folder",
+        {"a member the stored document does not hold yet keeps the upload's empty folder",
          alice,
-         {alice, bob, carol, QStringLiteral("dave")},
-         {folder(alice, {}), folder(QStringLiteral("dave"), {}), folder(bob, {QStringLiteral("stale")})},
+         {alice, bob, carol, dave},
+         documentOf({folder(alice, {}), folder(dave, {}), folder(bob, {QStringLiteral("stale")})}),
          whole,
          {QStringLiteral("alice:alice[]"), QStringLiteral("dave:dave[]"), QStringLiteral("bob:bob[bob:B1]"),
           QStringLiteral("carol:carol[carol:C1]")}},
-        {"without a stored document every member's part is the upload's",
+        {"a member's upload never supplies another's part: a folder with tracks goes whole",
+         bob,
+         kEveryone,
+         documentOf({folder(bob, {QStringLiteral("B2")}), folder(dave, {QStringLiteral("forged")}),
+                     Part{eve, QStringLiteral("Forged"), ZuMediaTrack::kAudio, {}}}),
+         whole,
+         {QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("alice:alice[alice:A1]"),
+          QStringLiteral("carol:carol[carol:C1]")}},
+        {"nor a second folder, or a track of nobody (the owner's)",
+         bob,
+         kEveryone,
+         documentOf({folder(eve, {}), folder(eve, {}), folder(bob, {}), Part{QString(), QStringLiteral("loose"), ZuMediaTrack::kAudio, {}}}),
+         documentOf({folder(alice, {})}),
+         {QStringLiteral("eve:eve[]"), QStringLiteral("bob:bob[]"), QStringLiteral("alice:alice[]")}},
+        {"a folder under another id is not the member's",
          alice,
-         {alice, bob},
-         {folder(alice, {}), folder(bob, {QStringLiteral("B0")}), folder(carol, {})},
-         std::nullopt,
-         {QStringLiteral("alice:alice[]"), QStringLiteral("bob:bob[bob:B0]")}},
-        {"a damaged stored document gives the parts it held whole, the upload only the writer's",
+         kEveryone,
+         documentOf(foreignId.get()),
+         documentOf({folder(alice, {}), folder(bob, {})}),
+         {QStringLiteral("alice:alice[]"), QStringLiteral("bob:bob[]")}},
+        {"the owner's older copy does not bring back a folder its member deleted",
+         alice,
+         kEveryone,
+         documentOf({folder(alice, {QStringLiteral("A1"), QStringLiteral("A2")}), folder(bob, {QStringLiteral("B1")})}),
+         documentOf({folder(alice, {QStringLiteral("A1")})}),
+         {QStringLiteral("alice:alice[alice:A1,alice:A2]")}},
+        {"without a stored document others bring only empty folders of members",
          bob,
          {alice, bob, carol},
-         {folder(alice, {QStringLiteral("hijacked")}), folder(bob, {QStringLiteral("B2")}),
-          folder(carol, {QStringLiteral("forged")})},
+         documentOf({folder(alice, {QStringLiteral("A0")}), folder(bob, {QStringLiteral("B0")}), folder(carol, {}),
+                     folder(eve, {})}),
+         std::nullopt,
+         {QStringLiteral("bob:bob[bob:B0]"), QStringLiteral("carol:carol[]")}},
+        {"a damaged stored document gives the parts it held whole, the upload only the writer's",
+         bob,
+         {alice, bob, carol, dave},
+         documentOf({folder(alice, {QStringLiteral("hijacked")}), folder(bob, {QStringLiteral("B2")}),
+                     folder(carol, {QStringLiteral("forged")}), folder(dave, {})}),
          cutBefore(whole, "name=\"C1\""),
          {QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("alice:alice[alice:A1]")}},
         {"a name the stream reader lets through but no document reader takes ends the salvage there",
          bob,
          {alice, bob, carol},
-         {folder(bob, {QStringLiteral("B2")})},
+         documentOf({folder(bob, {QStringLiteral("B2")})}),
          QByteArray(whole).replace("name=\"C1\"", "na@me=\"C1\""),
          {QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("alice:alice[alice:A1]")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray merged;
-        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(makeProject(c.upload).get()), c.stored ? &*c.stored : nullptr,
-                                              c.writer, c.members, &merged));
+        ASSERT_TRUE(CloudDocumentMerge::merge(c.upload, c.stored ? &*c.stored : nullptr, writeOf(c.writer, c.members),
+                                              &merged));
         EXPECT_EQ(describe(merged).toStdString(), c.merged.join(QLatin1Char(' ')).toStdString());
+        EXPECT_TRUE(loadsInEveryClient(merged));
     }
 }
 
-// Mends of what stored documents held wrong: a track of nobody is given to
-// one place only, however often it is synchronised (the model's rule would
-// add a copy each time), and the later modification day stays.
-TEST(CloudDocumentMergeTest, TrackOfNobodyStaysOneAndTheLaterDayStays)
+// The project's identity in the stored document is the service's record,
+// byte for byte, whatever the upload names; the project's own settings
+// come with the upload.
+TEST(CloudDocumentMergeTest, TheProjectIsTheOneTheServiceHolds)
+{
+    ProjectPtr renamed = makeProject({{QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {}}});
+    renamed->setName(QStringLiteral("other"));
+    renamed->setProjectId(99);
+    renamed->setOwner(QStringLiteral("bob"));
+    renamed->setOwnerId(quint64(idOf(QStringLiteral("bob"))));
+    renamed->setDisplayName(QStringLiteral("Bob's now"));
+    const QByteArray upload = documentOf(renamed.get());
+    CloudDocumentMerge::Write write = writeOf(QStringLiteral("bob"));
+    for (const QString& name : {QStringLiteral("song"), QStringLiteral("Lied über die Brücke 'zwei' (2)")}) {
+        SCOPED_TRACE(name.toStdString());
+        write.project.name = name;
+        QByteArray merged;
+        ASSERT_TRUE(CloudDocumentMerge::merge(upload, nullptr, write, &merged));
+        ProjectPtr project = load(merged);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->nodeName(), name);
+        EXPECT_EQ(project->owner(), kSong.ownerName);
+        EXPECT_EQ(project->ownerId(), quint64(kSong.ownerId));
+        EXPECT_EQ(project->projectId(), kSong.id);
+        EXPECT_EQ(project->displayName(), QStringLiteral("Bob's now"));
+        EXPECT_TRUE(loadsInEveryClient(merged));
+    }
+}
+
+// Mends of what stored documents held wrong: a top-level track of nobody
+// is the project owner's, so it stays one track whichever members
+// synchronise copies holding it (the model's rule would give each writer a
+// copy); the stored day is the day of the write, whatever day an upload
+// or the stored document names.
+TEST(CloudDocumentMergeTest, TrackOfNobodyStaysOneAndTheDayIsTheWrites)
 {
     const QList<Part> legacy = {{QString(), QStringLiteral("loose"), ZuMediaTrack::kAudio, {}},
-                                {QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, {}}};
-    QByteArray stored = documentOf(makeProject(legacy).get());
-    for (const QString& writer : {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("alice")}) {
-        // Each writer's copy is the last answer.
-        QByteArray merged;
-        ASSERT_TRUE(CloudDocumentMerge::merge(stored, &stored, writer, kEveryone, &merged));
-        stored = merged;
-        EXPECT_EQ(describe(stored).count(QStringLiteral(":loose[")), 1) << writer.toStdString();
+                                {QStringLiteral("alice"), QStringLiteral("alice"), ZuMediaTrack::kFolder, {}},
+                                {QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {}}};
+    const QByteArray older = documentOf(legacy);
+    for (const QStringList& writers : {QStringList{QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("alice")},
+                                       QStringList{QStringLiteral("bob"), QStringLiteral("alice"), QStringLiteral("bob")}}) {
+        SCOPED_TRACE(writers.join(' ').toStdString());
+        QByteArray stored = older;
+        for (const QString& writer : writers) {
+            // Each writer's copy is the older one, holding the track of nobody.
+            QByteArray merged;
+            ASSERT_TRUE(CloudDocumentMerge::merge(older, &stored, writeOf(writer), &merged));
+            stored = merged;
+            EXPECT_EQ(describe(stored).count(QStringLiteral(":loose[")), 1) << writer.toStdString();
+            EXPECT_TRUE(describe(stored).contains(QStringLiteral("alice:loose[]"))) << describe(stored).toStdString();
+        }
     }
-    EXPECT_EQ(describe(stored).toStdString(), "alice:alice[] alice:loose[]");
 
     const QDate earlier(2024, 3, 1);
-    const QDate later(2025, 7, 9);
+    const QDate farFuture(9999, 12, 31);
     const struct
     {
         QDate upload;
         QDate stored;
-        QDate merged;
-    } days[] = {{earlier, later, later}, {later, earlier, later}, {later, QDate(), later}, {QDate(), earlier, earlier}};
+    } days[] = {{farFuture, earlier}, {earlier, farFuture}, {QDate(), farFuture}, {kToday, QDate()}, {earlier, earlier}};
     for (const auto& d : days) {
         const QList<Part> parts = {{QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, {}}};
-        const QByteArray before = documentOf(makeProject(parts, d.stored).get());
+        const QByteArray before = documentOf(parts, d.stored);
         QByteArray merged;
-        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(makeProject(parts, d.upload).get()), &before,
-                                              QStringLiteral("bob"), kEveryone, &merged));
+        ASSERT_TRUE(CloudDocumentMerge::merge(documentOf(parts, d.upload), &before, writeOf(QStringLiteral("bob")),
+                                              &merged));
         ProjectPtr project = load(merged);
         ASSERT_TRUE(project);
-        EXPECT_EQ(project->modificationDate().date(), d.merged) << d.upload.toString().toStdString() << " "
-                                                                << d.stored.toString().toStdString();
+        EXPECT_EQ(project->modificationDate().date(), kToday)
+            << d.upload.toString().toStdString() << " " << d.stored.toString().toStdString();
     }
 }
 
@@ -322,7 +503,14 @@ protected:
             parts.append({QStringLiteral("bob"), QStringLiteral("bob"), ZuMediaTrack::kFolder, bobTracks});
         for (const QString& other : others)
             parts.append({other, other, ZuMediaTrack::kFolder, {}});
-        return documentOf(makeProject(parts).get());
+        return documentOf(parts, QDate(), m_ids);
+    }
+
+    // Ann's song shared with bob, each user's folder under the user's id.
+    void share()
+    {
+        m_song = shareSong();
+        m_ids = {{QStringLiteral("ann"), m_song.ann}, {QStringLiteral("bob"), m_song.bob}, {QStringLiteral("eve"), m_song.eve}};
     }
 
     // The answer of a synchronisation (the service's version), or the error.
@@ -336,11 +524,13 @@ protected:
         return QByteArray::fromHex(reply.tagElement(tag).firstChildElement(QStringLiteral("success")).text().toLatin1());
     }
 
-    // A plain put of the document; empty on success, else the error.
-    QByteArray put(qint64 session, const QByteArray& document)
+    // A plain put of the document (or of another path); empty on success,
+    // else the error.
+    QByteArray put(qint64 session, const QByteArray& document, const QString& path = QString())
     {
         const QString tag = CloudTestClient::tag(kPutFile);
-        const CloudTestReply reply = m_client->callMultipart(kPutFile, {m_song.document}, session, document);
+        const CloudTestReply reply
+            = m_client->callMultipart(kPutFile, {path.isEmpty() ? m_song.document : path}, session, document);
         return reply.isSuccess(tag) ? QByteArray() : "error: " + reply.errorText(tag).toUtf8();
     }
 
@@ -366,6 +556,7 @@ protected:
     bool plant(const QByteArray& bytes) { return m_service.plantFile(m_song.document, m_song.ann, bytes); }
 
     SharedSong m_song;
+    QHash<QString, qint64> m_ids;
 };
 
 } // namespace
@@ -375,7 +566,7 @@ protected:
 // the owner's part.
 TEST_F(CloudSyncMergeTest, SynchronisationKeepsEveryMembersPart)
 {
-    m_song = shareSong();
+    share();
     const QByteArray start = songDocument({QStringLiteral("A1")}, {});
     struct Sync
     {
@@ -423,9 +614,10 @@ TEST_F(CloudSyncMergeTest, SynchronisationKeepsEveryMembersPart)
 // document is never replaced whole.
 TEST_F(CloudSyncMergeTest, PlainPutsKeepEveryMembersPart)
 {
-    m_song = shareSong();
+    share();
     qint64 carol = 0;
     const qint64 carolSession = account(QStringLiteral("carol"), &carol);
+    m_ids.insert(QStringLiteral("carol"), carol);
     restart(songDocument({QStringLiteral("A1")}, {}));
     ASSERT_FALSE(sync(*m_client, m_song.bobSession, songDocument({QStringLiteral("A1")}, {QStringLiteral("B1")}))
                      .startsWith("error"));
@@ -502,7 +694,7 @@ TEST_F(CloudSyncMergeTest, PlainPutsKeepEveryMembersPart)
 // of each.
 TEST_F(CloudSyncMergeTest, SyncsOfOneProjectTakeTurns)
 {
-    m_song = shareSong();
+    share();
     restart(songDocument({}, {}));
     QList<QByteArray> annDocuments;
     QList<QByteArray> bobDocuments;
@@ -649,4 +841,166 @@ TEST_F(CloudSyncMergeTest, StorageUploadsAreCheckedWhenTheyArrive)
     QString blob;
     qint64 size = 0;
     EXPECT_FALSE(m_service.service().store().file(bobMedia, &blob, &size));
+}
+
+// A member's hostile writes over the wire, and a stored document that
+// cannot be read: after each the stored document holds every member's last
+// write, names the service's project and loads in every client.
+TEST_F(CloudSyncMergeTest, HostileWritesKeepEveryMembersLastWrite)
+{
+    share();
+    qint64 carol = 0;
+    const qint64 carolSession = account(QStringLiteral("carol"), &carol);
+    m_ids.insert(QStringLiteral("carol"), carol);
+    CloudStore& store = m_service.service().store();
+    ASSERT_TRUE(store.addMember(m_song.song, carol));
+    const QString ann = QStringLiteral("ann");
+    const QString bob = QStringLiteral("bob");
+    const QString carolName = QStringLiteral("carol");
+    const auto folder = [](const QString& owner, const QStringList& inside) {
+        return Part{owner, owner, ZuMediaTrack::kFolder, inside};
+    };
+    const auto copy = [&](const QList<Part>& parts, const QDate& day = QDate()) { return documentOf(parts, day, m_ids); };
+    restart(copy({folder(ann, {QStringLiteral("A1")}), folder(bob, {}), folder(carolName, {})}));
+    ASSERT_FALSE(sync(*m_client, m_song.bobSession, copy({folder(bob, {QStringLiteral("B1")})})).startsWith("error"));
+    ASSERT_FALSE(sync(*m_client, carolSession, copy({folder(carolName, {QStringLiteral("C1")})})).startsWith("error"));
+
+    QString blob;
+    qint64 size = 0;
+    // Moves the stored blob away for the act, and back.
+    const auto withoutBlob = [&](const std::function<void(const QString&)>& inItsPlace, const std::function<QByteArray()>& act) {
+        EXPECT_TRUE(store.file(m_song.document, &blob, &size));
+        const QString away = blob + QStringLiteral(".away");
+        EXPECT_TRUE(QFile::rename(blob, away));
+        inItsPlace(blob);
+        const QByteArray error = act();
+        QDir(blob).removeRecursively();
+        EXPECT_TRUE(QFile::rename(away, blob));
+        return error;
+    };
+    const QByteArray unreadable = "error: " + QByteArray(CloudErrors::kDocumentUnreadable);
+    QDate writtenFrom;
+    QDate writtenTo;
+    const auto serviceDay = [&] { return QDateTime::fromSecsSinceEpoch(m_service.config().clock(), Qt::UTC).date(); };
+    const QString other = m_song.songFolder + QStringLiteral("/p%1_song.mediaprj.old").arg(m_song.song);
+    CloudQuota before;
+    ASSERT_TRUE(store.quota(m_song.ann, &before));
+    const qint64 documentBefore = stored().size();
+    // Empty for a synchronisation's answer, else its error.
+    const auto errorOf = [](const QByteArray& answer) { return answer.startsWith("error") ? answer : QByteArray(); };
+
+    struct Step
+    {
+        const char* name;
+        std::function<QByteArray()> act;
+        QByteArray error;
+        QStringList tracks;
+    };
+    const Step steps[] = {
+        {"a member's put supplying the others' parts",
+         [&] {
+             return put(m_song.bobSession, copy({folder(ann, {QStringLiteral("hijacked")}), folder(bob, {QStringLiteral("B2")}),
+                                                 folder(carolName, {QStringLiteral("forged")}),
+                                                 Part{carolName, QStringLiteral("Forged"), ZuMediaTrack::kAudio, {}}}));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1]"), QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"the owner's older copy holding a folder its member deleted",
+         [&] {
+             EXPECT_FALSE(sync(*m_client, m_song.bobSession, copy({folder(ann, {QStringLiteral("A1")})})).startsWith("error"));
+             return put(m_song.annSession, copy({folder(ann, {QStringLiteral("A1"), QStringLiteral("A2")}),
+                                                 folder(bob, {QStringLiteral("B2")}), folder(carolName, {})}));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"the member writes his folder again",
+         [&] { return errorOf(sync(*m_client, m_song.bobSession, copy({folder(bob, {QStringLiteral("B3")})}))); },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("bob:bob[bob:B3]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"a blob that cannot be opened",
+         [&] {
+             return withoutBlob([](const QString&) {},
+                                [&] { return put(m_song.annSession, copy({folder(ann, {QStringLiteral("A3")})})); });
+         },
+         unreadable,
+         {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("bob:bob[bob:B3]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"a blob that cannot be read",
+         [&] {
+             return withoutBlob([](const QString& path) { QDir().mkpath(path); },
+                                [&] { return sync(*m_client, carolSession, copy({folder(carolName, {QStringLiteral("C2")})})); });
+         },
+         unreadable,
+         {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("bob:bob[bob:B3]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"a member's put renaming and re-owning the project",
+         [&] {
+             ProjectPtr renamed = makeProject({folder(bob, {QStringLiteral("B4")})}, QDate(), m_ids);
+             renamed->setName(QStringLiteral("other"));
+             renamed->setProjectId(m_song.song + 1);
+             renamed->setOwner(bob);
+             renamed->setOwnerId(quint64(m_song.bob));
+             return put(m_song.bobSession, documentOf(renamed.get()));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("bob:bob[bob:B4]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"a folder nested past the reader's limit",
+         [&] {
+             EXPECT_EQ(sync(*m_client, m_song.bobSession, nestedDocument(kMaxNodeDepth - 1, true)),
+                       "error: " + QByteArray(CloudErrors::kBadValue));
+             return sync(*m_client, m_song.bobSession, nestedDocument(kMaxNodeDepth - 1, false));
+         },
+         "error: " + QByteArray(CloudErrors::kBadValue),
+         {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("bob:bob[bob:B4]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"a track of nobody synchronised by two members",
+         [&] {
+             ProjectPtr legacy = load(stored());
+             ZuMediaTrack* loose = legacy->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+             loose->setName(QStringLiteral("loose"));
+             loose->setOwner(QString());
+             const QByteArray older = documentOf(legacy.get());
+             EXPECT_TRUE(plant(older));
+             EXPECT_FALSE(sync(*m_client, m_song.annSession, older).startsWith("error"));
+             return errorOf(sync(*m_client, m_song.bobSession, older));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("ann:loose[]"), QStringLiteral("bob:bob[bob:B4]"),
+              QStringLiteral("carol:carol[carol:C1]")}},
+        {"a far-future date",
+         [&] {
+             writtenFrom = serviceDay();
+             const QByteArray answer = sync(*m_client, m_song.bobSession,
+                                            copy({folder(bob, {QStringLiteral("B5")})}, QDate(9999, 12, 31)));
+             writtenTo = serviceDay();
+             return errorOf(answer);
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("ann:loose[]"), QStringLiteral("bob:bob[bob:B5]"),
+              QStringLiteral("carol:carol[carol:C1]")}},
+        {"a second document name in the project folder is an ordinary file",
+         [&] {
+             EXPECT_EQ(put(m_song.bobSession, "junk", other), "error: " + QByteArray(CloudErrors::kDenied));
+             EXPECT_TRUE(m_client->call(kUploadAddress, {other, QStringLiteral("4")}, m_song.annSession)
+                             .isSuccess(CloudTestClient::tag(kUploadAddress)));
+             return put(m_song.annSession, "junk", other);
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("ann:loose[]"), QStringLiteral("bob:bob[bob:B5]"),
+              QStringLiteral("carol:carol[carol:C1]")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(step.act(), step.error);
+        const QByteArray document = stored();
+        QStringList tracks = describe(document).split(QLatin1Char(' '));
+        tracks.sort();
+        EXPECT_EQ(tracks, step.tracks);
+        EXPECT_TRUE(loadsInEveryClient(document));
+        ProjectPtr project = load(document);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->nodeName(), QStringLiteral("song"));
+        EXPECT_EQ(project->owner(), ann);
+        EXPECT_EQ(project->ownerId(), quint64(m_song.ann));
+        EXPECT_EQ(project->projectId(), m_song.song);
+    }
+    // The far-future date gave way to the day of the write.
+    const QDate day = load(stored())->modificationDate().date();
+    EXPECT_TRUE(day == writtenFrom || day == writtenTo) << day.toString().toStdString();
+    // The other name holds what was put, charged to the owner.
+    ASSERT_TRUE(store.file(other, &blob, &size));
+    EXPECT_EQ(size, 4);
+    CloudQuota after;
+    ASSERT_TRUE(store.quota(m_song.ann, &after));
+    EXPECT_EQ(before.remainStorage - after.remainStorage, qint64(stored().size()) - documentBefore + size);
 }

@@ -8,7 +8,9 @@
 // document puts (request 47) by member too, and against one that stores
 // them as sent. The member runs this binary again as a peer (the project
 // handler is process-wide), driven line by line.
+#include "cloudrequestcodes.h"
 #include "cloudstore.h"
+#include "cloudtestclient.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -168,6 +170,7 @@ QString savedDocument()
 //   clip <track> <media path>   a clip of a file placed at that path (an older version's place)
 //   sync                        "Sync Project" and its media; the messages it gave
 //   tracks                      "track <owner>[<tracks>]" of the open project
+//   which                       "project <id> <name> <owner>" of the open project
 //   create <name>               a new project of the user's, opened in place of the open
 //                               one: "created <id>"
 //   member add|remove <name>    the named user joins or leaves the open project
@@ -286,6 +289,9 @@ TEST(MemberPeer, FollowsCommands)
             say(file.exists() ? QStringLiteral("file %1").arg(file.size()) : QStringLiteral("no file"));
             if (beside.size() > (file.exists() ? 1 : 0))
                 say(QStringLiteral("beside %1").arg(beside.join(QLatin1Char(' '))));
+        } else if (command == QLatin1String("which")) {
+            if (ZuMediaProject* project = openProject())
+                say(QStringLiteral("project %1 %2 %3").arg(project->projectId()).arg(project->nodeName(), project->owner()));
         }
         QCoreApplication::processEvents();
         say(QStringLiteral("end"));
@@ -712,7 +718,8 @@ class MembersFullDiskTest : public MembersFixture, public ::testing::WithParamIn
 {
 };
 
-class MembersDiskTest : public MembersFixture
+// Against the service as it runs, merging every write of the document.
+class MemberWritesTest : public MembersFixture
 {
 };
 
@@ -772,7 +779,7 @@ TEST_P(MembersFullDiskTest, AProjectFileTheDiskRefusesEndsTheSyncIncomplete)
 // "Open Project" saves the downloaded project at once, after the media
 // synchronisation was handed over: a full disk there ends that
 // synchronisation incomplete too, naming the file.
-TEST_F(MembersDiskTest, OpeningOntoAFullDiskEndsTheSyncIncomplete)
+TEST_F(MemberWritesTest, OpeningOntoAFullDiskEndsTheSyncIncomplete)
 {
     constexpr int kNoRoom = 0;
     ASSERT_EQ(bob(QStringLiteral("limit %1").arg(kNoRoom)), QStringList{QStringLiteral("limited")});
@@ -792,7 +799,7 @@ TEST_F(MembersDiskTest, OpeningOntoAFullDiskEndsTheSyncIncomplete)
 // A media file the member's disk refuses (a file size limit in her
 // process) is named at the synchronisation's end, and nothing of it is left
 // in her copy, whether it fits Qt's 16 KiB write buffer or not.
-TEST_F(MembersDiskTest, AMediaFileTheDiskRefusesIsNamedAndLeavesNothing)
+TEST_F(MemberWritesTest, AMediaFileTheDiskRefusesIsNamedAndLeavesNothing)
 {
     const struct
     {
@@ -842,3 +849,59 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.membersCopy ? "MembersCopy" : "Answer")
             + (info.param.aboveBuffer ? "AboveTheBuffer" : "BelowTheBuffer");
     });
+
+// A member stores, past his client, a document of the shared project that
+// names the owner's other project ("other", its id). The service keeps the
+// project's own identity, so the owner's copy downloaded after it stays
+// "tune" and her later work goes into "tune", never into "other"; the
+// member's own client stays in "tune" as well.
+TEST_F(MemberWritesTest, ARenamingUploadNeverSteersAnotherMembersSync)
+{
+    ZuMediaProject* created = m_client->createProject(QStringLiteral("other"));
+    ASSERT_NE(created, nullptr);
+    const qint64 otherId = created->projectId();
+    const QString otherDocument = m_client->remoteProjectFile(created);
+    const QStringList otherBefore = tracksStoredIn(m_service.service().store(), otherDocument);
+
+    // The member's own request, with the document renamed.
+    CloudTestClient raw(m_service.service().serviceAddress());
+    const qint64 session = raw.login(QStringLiteral("bob"), QStringLiteral("secret1"));
+    ASSERT_GT(session, 0);
+    QString blob;
+    qint64 size = 0;
+    ASSERT_TRUE(m_service.service().store().file(m_tuneDocument, &blob, &size));
+    ZuMediaProject* renamed = ZuMediaProject::loadFromData(SyncFixture::readFileAt(blob), nullptr);
+    ASSERT_NE(renamed, nullptr);
+    renamed->setName(QStringLiteral("other"));
+    renamed->setProjectId(otherId);
+    const QByteArray hostile = nodeDocumentText(renamed, QStringLiteral("xml"));
+    renamed->release();
+    const QString tag = CloudTestClient::tag(CloudRequestCodes::kPutFile);
+    ASSERT_TRUE(raw.callMultipart(CloudRequestCodes::kPutFile, {m_tuneDocument}, session, hostile).isSuccess(tag));
+
+    // The owner downloads the project only now.
+    ASSERT_TRUE(aliceOpens(m_tuneId));
+    for (const char* name : {"A1", "A2"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(addTrack(QLatin1String(name)));
+        ASSERT_TRUE(aliceSyncs());
+        ZuMediaProject* open = openProject();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->projectId(), m_tuneId);
+        EXPECT_EQ(open->nodeName(), QLatin1String(kProjectName));
+        EXPECT_EQ(open->owner(), QStringLiteral("alice"));
+        EXPECT_EQ(m_client->remoteProjectFile(open), m_tuneDocument);
+    }
+    EXPECT_EQ(storedTracks(), (QStringList{QStringLiteral("alice[A1,A2]"), QStringLiteral("bob[]")}));
+    EXPECT_EQ(tracksStoredIn(m_service.service().store(), otherDocument), otherBefore);
+
+    // The member's client downloads the project now and synchronises it.
+    const QStringList inTune = {QStringLiteral("project %1 %2 alice").arg(m_tuneId).arg(QLatin1String(kProjectName))};
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    EXPECT_EQ(bob(QStringLiteral("which")), inTune);
+    bob(QStringLiteral("track B1"));
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    EXPECT_EQ(bob(QStringLiteral("which")), inTune);
+    EXPECT_EQ(bobsTracks(), (QStringList{QStringLiteral("bob[B1]"), QStringLiteral("alice[A1,A2]")}));
+    EXPECT_EQ(tracksStoredIn(m_service.service().store(), otherDocument), otherBefore);
+}

@@ -1,93 +1,75 @@
 #include "clouddocumentmerge.h"
 
-#include "framework/zunodedocument.h"
+#include "framework/zunodedocumentcheck.h"
 #include "framework/zunodeformat.h"
 #include "media/zumediaprojectformat.h"
-#include "media/zumembermerge.h"
 
-#include <QDomDocument>
+#include <QHash>
 #include <QSet>
 #include <QVector>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <algorithm>
-
-const int CloudDocumentMerge::kMaxElementDepth = ::kMaxElementDepth;
 
 namespace {
 
 using namespace ZuMediaProjectFormat;
 
-QDomElement propertiesOf(const QDomElement& node)
-{
-    return node.firstChildElement(QLatin1String(ZuNodeFormat::kPropertiesTag));
-}
+// Bytes handed to the stream reader at a time: it decodes what it is
+// given, so its buffers stay this small however large the document.
+constexpr int kStreamChunk = 64 * 1024;
 
-QString classOf(const QDomElement& node)
-{
-    return propertiesOf(node).attribute(QLatin1String(ZuNodeFormat::kClassNameAttribute));
-}
+const QLatin1String kPropertiesTag(ZuNodeFormat::kPropertiesTag);
+const QLatin1String kClassNameAttribute(ZuNodeFormat::kClassNameAttribute);
+const QLatin1String kNameAttribute(ZuNodeFormat::kNameAttribute);
+const QLatin1String kOwnerAttribute(ZuNodeFormat::kOwnerAttribute);
+const QLatin1String kOwnerIdAttribute(ZuNodeFormat::kOwnerIdAttribute);
+const QLatin1String kTrackType(kTrackTypeAttribute);
+const QLatin1String kProjectIdName(kProjectIdAttribute);
+const QLatin1String kModificationDate(kModificationDateAttribute);
 
-QString ownerOf(const QDomElement& node)
+// A document's tokens one by one, the text fed to the reader in pieces.
+class DocumentStream
 {
-    return propertiesOf(node).attribute(QLatin1String(ZuNodeFormat::kOwnerAttribute));
-}
-
-int trackTypeOf(const QDomElement& track)
-{
-    return propertiesOf(track).attribute(QLatin1String(kTrackTypeAttribute)).toInt();
-}
-
-// The node elements of one class directly below a node element, in order.
-QList<QDomElement> childNodes(const QDomElement& node, const char* className)
-{
-    QList<QDomElement> found;
-    for (QDomElement child = node.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (classOf(child) == QLatin1String(className))
-            found.append(child);
+public:
+    explicit DocumentStream(const QByteArray& bytes)
+        : m_bytes(bytes)
+    {
+        m_xml.setNamespaceProcessing(false);
+        feed();
     }
-    return found;
-}
 
-// The tracks of some kind directly below a track, in order: a track of no
-// kind is nobody's part.
-QList<QDomElement> subTracks(const QDomElement& track)
-{
-    QList<QDomElement> found;
-    for (const QDomElement& child : childNodes(track, kTrackClass)) {
-        if (trackTypeOf(child) & kAllTrackTypes)
-            found.append(child);
-    }
-    return found;
-}
-
-// Whether the text is a plain XML document no deeper than the limit: no
-// document type declaration (and so no entities), nothing malformed.
-bool plainDocument(const QByteArray& bytes)
-{
-    QXmlStreamReader xml(bytes);
-    int depth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            return false;
-        case QXmlStreamReader::StartElement:
-            if (++depth > CloudDocumentMerge::kMaxElementDepth)
+    // The next token; false at the end of the document or at its first fault.
+    bool next()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token != QXmlStreamReader::Invalid)
+                return token != QXmlStreamReader::EndDocument;
+            if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_offset >= m_bytes.size())
                 return false;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
+            feed();
         }
     }
-    return !xml.hasError();
-}
+    // Whether the text was read to its end without a fault.
+    bool whole() const { return !m_xml.hasError() && m_xml.tokenType() == QXmlStreamReader::EndDocument; }
+    const QXmlStreamReader& xml() const { return m_xml; }
+
+private:
+    void feed()
+    {
+        m_xml.addData(m_bytes.mid(m_offset, kStreamChunk));
+        m_offset += kStreamChunk;
+    }
+
+    const QByteArray& m_bytes;
+    int m_offset = 0;
+    QXmlStreamReader m_xml;
+};
 
 // Whether the name is one every XML reader takes: the stream reader lets
-// some through (an "@" among them) that the document reader refuses, and a
-// salvaged name must read back. Names of project documents are ASCII.
+// some through (an "@" among them) that a DOM reader refuses. Names of
+// project documents are ASCII.
 bool plainName(const QStringRef& name)
 {
     if (name.isEmpty())
@@ -111,220 +93,489 @@ bool plainNames(const QXmlStreamReader& xml)
                        [](const QXmlStreamAttribute& attribute) { return plainName(attribute.qualifiedName()); });
 }
 
-// A day of the project's modification date; invalid when missing or unread.
-QDate modificationDay(const QDomElement& project)
+bool isProperties(const QXmlStreamReader& xml)
 {
-    return QDate::fromString(propertiesOf(project).attribute(QLatin1String(kModificationDateAttribute)),
-                             QLatin1String(kModificationDateFormat));
+    return xml.qualifiedName() == kPropertiesTag;
 }
 
-// A project document as the client reads it: the top node a media project,
-// its first track the root track "Root".
-struct ProjectDocument
+QString attribute(const QXmlStreamReader& xml, QLatin1String name)
 {
-    QDomDocument document;
-    QDomElement project;
-    QDomElement root;
+    return xml.attributes().value(name).toString();
+}
 
-    bool read(const QByteArray& bytes)
-    {
-        if (bytes.isEmpty() || !plainDocument(bytes) || !document.setContent(bytes))
-            return false;
-        return findRoot();
+// The numbers as the node reads them: an unsigned id (a minus sign reads
+// as 0) and a signed integer, 0 when they are no number.
+quint64 idOf(const QString& text)
+{
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok);
+    return ok && !text.trimmed().startsWith(QLatin1Char('-')) ? value : 0;
+}
+
+int integerOf(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+// The tag of the root's first child element: the top node element of
+// class-name tags off. Empty when there is none.
+QString topTagOf(const QByteArray& bytes)
+{
+    DocumentStream stream(bytes);
+    int depth = 0;
+    while (stream.next()) {
+        if (stream.xml().isStartElement()) {
+            if (++depth == 2)
+                return stream.xml().qualifiedName().toString();
+        } else if (stream.xml().isEndElement()) {
+            --depth;
+        }
     }
+    return QString();
+}
 
-    // What a damaged document holds before its first fault: the elements
-    // read whole, less the top-level track that was being read there.
-    // Nothing after the fault, no document type, nothing deeper than the
-    // limit.
-    void salvage(const QByteArray& bytes)
-    {
-        document = QDomDocument();
-        QXmlStreamReader xml(bytes);
-        xml.setNamespaceProcessing(false);
-        QVector<QDomElement> open;
-        bool fault = false;
-        while (!fault && !xml.atEnd()) {
-            switch (xml.readNext()) {
-            case QXmlStreamReader::StartElement: {
-                if (open.size() >= CloudDocumentMerge::kMaxElementDepth
-                    || (open.isEmpty() && !document.documentElement().isNull()) || !plainNames(xml)) {
-                    fault = true;
-                    break;
-                }
-                QDomElement element = document.createElement(xml.qualifiedName().toString());
-                for (const QXmlStreamAttribute& attribute : xml.attributes())
-                    element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-                if (open.isEmpty())
-                    document.appendChild(element);
-                else
-                    open.last().appendChild(element);
-                open.append(element);
-                break;
-            }
-            case QXmlStreamReader::EndElement:
-                open.removeLast();
-                break;
-            case QXmlStreamReader::Characters:
-                if (!open.isEmpty())
-                    open.last().appendChild(document.createTextNode(xml.text().toString()));
-                break;
-            case QXmlStreamReader::DTD:
-            case QXmlStreamReader::EntityReference:
-            case QXmlStreamReader::Invalid:
+// A top-level track: a child element of the root track.
+struct Part
+{
+    // Among the root track's child elements (its properties are the first).
+    int ordinal = 0;
+    QString className;
+    QString owner;
+    quint64 ownerId = 0;
+    int kind = 0;
+    // Nothing below it but its properties element, which holds no element.
+    bool empty = true;
+
+    // A member's part: a track of some kind.
+    bool isTrack() const { return className == QLatin1String(kTrackClass) && (kind & kAllTrackTypes) != 0; }
+    bool isFolder() const { return kind == kFolderTrack; }
+};
+
+// What one read of a document found: its project, its root track among the
+// project's child elements, and the top-level tracks read whole. A document
+// that breaks a rule is read up to its first fault.
+struct Shape
+{
+    bool whole = false;
+    bool hasRoot = false;
+    int rootOrdinal = -1;
+    QVector<Part> parts;
+};
+
+// The part a track of nobody belongs to: the project owner's.
+QString ownerOf(const Part& part, const QString& projectOwner)
+{
+    return part.owner.isEmpty() ? projectOwner : part.owner;
+}
+
+// What an element is to the merge.
+enum class Role { Document, Project, ProjectProperties, ProjectChild, Root, RootProperties, Part, PartProperties, Inside };
+
+struct Frame
+{
+    Role role = Role::Inside;
+    int ordinal = 0;
+    int children = 0;
+    bool sawProperties = false;
+    // A project child with an element before its properties: no root track.
+    bool early = false;
+    // A track of some kind whose tracks up to the root are (the model's
+    // tracks, which a merge gives owners).
+    bool visibleTrack = false;
+};
+
+// Reads the document as a project document: plain XML, the root holding one
+// element, the project with its properties first and its first track the
+// root track "Root" with its properties first, nested within the reader's
+// limits in both forms of element tags.
+Shape scan(const QByteArray& bytes)
+{
+    Shape shape;
+    ZuNodeDocumentCheck tagsOn(true, QString());
+    ZuNodeDocumentCheck tagsOff(false, topTagOf(bytes));
+    DocumentStream stream(bytes);
+    QVector<Frame> frames;
+    Part part;
+    bool projectKnown = false;
+    bool fault = false;
+    while (!fault && stream.next()) {
+        const QXmlStreamReader& xml = stream.xml();
+        if (!tagsOn.take(xml) || !tagsOff.take(xml)) {
+            fault = true;
+            break;
+        }
+        switch (xml.tokenType()) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            fault = true;
+            break;
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            // The root holds its one element and blanks around it.
+            fault = frames.size() == 1
+                    && (xml.tokenType() != QXmlStreamReader::Characters || xml.isCDATA() || !xml.isWhitespace());
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (!plainNames(xml)) {
                 fault = true;
                 break;
-            default:
+            }
+            Frame frame;
+            Frame* parent = frames.isEmpty() ? nullptr : &frames.last();
+            frame.ordinal = parent ? parent->children++ : 0;
+            const bool firstProperties = parent && !parent->sawProperties && isProperties(xml);
+            if (firstProperties)
+                parent->sawProperties = true;
+            switch (parent ? parent->role : Role::Inside) {
+            case Role::Inside:
+                frame.role = parent ? Role::Inside : Role::Document;
+                break;
+            case Role::Document:
+                frame.role = Role::Project;
+                fault = frame.ordinal > 0;
+                break;
+            case Role::Project:
+                if (frame.ordinal == 0) {
+                    frame.role = Role::ProjectProperties;
+                    fault = !firstProperties || attribute(xml, kClassNameAttribute) != QLatin1String(kProjectClass);
+                    projectKnown = !fault;
+                } else {
+                    frame.role = Role::ProjectChild;
+                }
+                break;
+            case Role::ProjectChild:
+                if (firstProperties && !shape.hasRoot
+                    && attribute(xml, kClassNameAttribute) == QLatin1String(kTrackClass)) {
+                    // The model takes the project's first track as its root.
+                    fault = parent->early || attribute(xml, kNameAttribute) != QLatin1String(kRootTrackName);
+                    parent->role = Role::Root;
+                    shape.hasRoot = !fault;
+                    shape.rootOrdinal = parent->ordinal;
+                    frame.role = Role::RootProperties;
+                } else {
+                    parent->early = parent->early || !parent->sawProperties;
+                    frame.role = Role::Inside;
+                }
+                break;
+            case Role::Root:
+                frame.role = firstProperties ? Role::RootProperties : Role::Part;
+                if (frame.role == Role::Part)
+                    part = Part{frame.ordinal, QString(), QString(), 0, 0, true};
+                break;
+            case Role::Part:
+                if (firstProperties) {
+                    frame.role = Role::PartProperties;
+                    part.className = attribute(xml, kClassNameAttribute);
+                    part.owner = attribute(xml, kOwnerAttribute);
+                    part.ownerId = idOf(attribute(xml, kOwnerIdAttribute));
+                    part.kind = integerOf(attribute(xml, kTrackType));
+                } else {
+                    part.empty = false;
+                    frame.role = Role::Inside;
+                }
+                break;
+            case Role::PartProperties:
+                part.empty = false;
+                frame.role = Role::Inside;
+                break;
+            case Role::ProjectProperties:
+            case Role::RootProperties:
+                frame.role = Role::Inside;
                 break;
             }
+            frames.append(frame);
+            break;
         }
-        if (!findRoot()) {
-            project.clear();
-            root.clear();
-            return;
+        case QXmlStreamReader::EndElement:
+            if (frames.last().role == Role::Part && part.isTrack())
+                shape.parts.append(part);
+            frames.removeLast();
+            break;
+        default:
+            break;
         }
-        // The open elements were cut short; of the root's tracks only the
-        // one being read is.
-        const int rootAt = open.indexOf(root);
-        if (rootAt >= 0 && rootAt + 1 < open.size())
-            root.removeChild(open.at(rootAt + 1));
+    }
+    shape.whole = !fault && stream.whole() && projectKnown && shape.hasRoot;
+    return shape;
+}
+
+// Copies the reader's token as it is.
+void copyToken(const QXmlStreamReader& xml, QXmlStreamWriter& out)
+{
+    switch (xml.tokenType()) {
+    case QXmlStreamReader::StartElement:
+        out.writeStartElement(xml.qualifiedName().toString());
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        break;
+    case QXmlStreamReader::EndElement:
+        out.writeEndElement();
+        break;
+    case QXmlStreamReader::Characters:
+        if (xml.isCDATA())
+            out.writeCDATA(xml.text().toString());
+        else
+            out.writeCharacters(xml.text().toString());
+        break;
+    case QXmlStreamReader::Comment:
+        out.writeComment(xml.text().toString());
+        break;
+    case QXmlStreamReader::ProcessingInstruction:
+        out.writeProcessingInstruction(xml.processingInstructionTarget().toString(),
+                                       xml.processingInstructionData().toString());
+        break;
+    default:
+        break;
+    }
+}
+
+// Writes the merged document: the upload with its parts that stay and the
+// project's identity and day, then the stored parts that stay, folders
+// first.
+class MergeWriter
+{
+public:
+    explicit MergeWriter(const CloudDocumentMerge::Write& write)
+        : m_write(write)
+    {
     }
 
-    bool findRoot()
+    // Parts of the upload that go, by ordinal.
+    QSet<int> dropped;
+    // The stored document, its root track and its parts that come over.
+    const QByteArray* stored = nullptr;
+    int storedRoot = -1;
+    QVector<Part> storedParts;
+
+    // The merged text; false when the upload did not read to its end.
+    bool write(const QByteArray& upload, int rootOrdinal, QByteArray* merged)
     {
-        project = document.documentElement().firstChildElement();
-        if (classOf(project) != QLatin1String(kProjectClass))
+        DocumentStream stream(upload);
+        QVector<Frame> frames;
+        int skipping = 0;
+        while (stream.next()) {
+            const QXmlStreamReader& xml = stream.xml();
+            if (skipping > 0) {
+                skipping += xml.isStartElement() ? 1 : xml.isEndElement() ? -1 : 0;
+                continue;
+            }
+            const int depth = frames.size();
+            if (xml.isStartElement()) {
+                Frame* parent = frames.isEmpty() ? nullptr : &frames.last();
+                Frame frame;
+                frame.ordinal = parent ? parent->children++ : 0;
+                frame.role = roleOf(parent, frame.ordinal, rootOrdinal);
+                if (frame.role == Role::Part && dropped.contains(frame.ordinal)) {
+                    skipping = 1;
+                    continue;
+                }
+                if (parent && parent->role == Role::Root)
+                    indent(depth + 1);
+                if (frame.role == Role::ProjectProperties) {
+                    copyStartElement(xml, identity());
+                } else if (parent && !parent->sawProperties && isProperties(xml)) {
+                    parent->sawProperties = true;
+                    const Frame* grand = depth >= 2 ? &frames.at(depth - 2) : nullptr;
+                    const bool listed = parent->role == Role::Part
+                                        || (parent->role == Role::Inside && grand && grand->visibleTrack);
+                    parent->visibleTrack = listed && attribute(xml, kClassNameAttribute) == QLatin1String(kTrackClass)
+                                           && (integerOf(attribute(xml, kTrackType)) & kAllTrackTypes) != 0;
+                    // A track of nobody in the writer's part is the writer's.
+                    if (parent->visibleTrack && attribute(xml, kOwnerAttribute).isEmpty())
+                        copyStartElement(xml, {{kOwnerAttribute, m_write.writer}});
+                    else
+                        copyToken(xml, m_writer);
+                } else {
+                    copyToken(xml, m_writer);
+                }
+                frames.append(frame);
+            } else if (xml.isEndElement()) {
+                if (frames.last().role == Role::Root) {
+                    for (const bool folders : {true, false})
+                        copyStoredParts(folders);
+                    indent(depth);
+                }
+                m_writer.writeEndElement();
+                frames.removeLast();
+            } else if (depth > 0 && !(frames.last().role == Role::Root && xml.isWhitespace())) {
+                copyToken(xml, m_writer);
+            }
+        }
+        if (!stream.whole() || m_writer.hasError())
             return false;
-        const QList<QDomElement> tracks = childNodes(project, kTrackClass);
-        if (tracks.isEmpty()
-            || propertiesOf(tracks.first()).attribute(QLatin1String(ZuNodeFormat::kNameAttribute))
-                != QLatin1String(kRootTrackName))
-            return false;
-        root = tracks.first();
+        *merged = m_text;
         return true;
     }
 
-    // The root's own tracks; none without a root.
-    QList<QDomElement> tracks() const { return root.isNull() ? QList<QDomElement>() : subTracks(root); }
-};
-
-// The upload's elements and the stored document's, as the member merge
-// sees them. A stored track of nobody is the writer's, as the upload's
-// are, so it is taken from the upload only. A member's track of the upload
-// stays where the stored document holds no part of that member (unless
-// that document was salvaged: then only what it held counts).
-class DocumentCopies
-{
-public:
-    using Track = QDomElement;
-
-    DocumentCopies(ProjectDocument& mine, const ProjectDocument& theirs, const QStringList& members,
-                   bool keepUnheldParts)
-        : m_mine(mine)
-        , m_theirs(theirs)
-    {
-        if (!keepUnheldParts)
-            return;
-        QSet<QString> held;
-        for (const QDomElement& track : theirs.tracks())
-            held.insert(::ownerOf(track));
-        for (const QString& member : members) {
-            if (!held.contains(member))
-                m_unheld.insert(member);
-        }
-    }
-    QDateTime modificationDate(bool mine) const
-    {
-        return QDateTime(modificationDay((mine ? m_mine : m_theirs).project), QTime(0, 0), Qt::UTC);
-    }
-    // The merge's own choice of the day is replaced by the later one.
-    void setModificationDate(const QDateTime&) {}
-    QList<Track> allTracks() const
-    {
-        QList<Track> found;
-        collect(m_mine.root, found);
-        return found;
-    }
-    QList<Track> tracks(bool mine) const
-    {
-        if (mine)
-            return m_mine.tracks();
-        QList<Track> owned;
-        for (const QDomElement& track : m_theirs.tracks()) {
-            if (!::ownerOf(track).isEmpty())
-                owned.append(track);
-        }
-        return owned;
-    }
-    QString ownerOf(Track track) const { return ::ownerOf(track); }
-    void setOwner(Track track, const QString& name)
-    {
-        propertiesOf(track).setAttribute(QLatin1String(ZuNodeFormat::kOwnerAttribute), name);
-    }
-    bool isFolder(Track track) const { return trackTypeOf(track) == kFolderTrack; }
-    void remove(Track track)
-    {
-        if (!m_unheld.contains(::ownerOf(track)))
-            m_mine.root.removeChild(track);
-    }
-    void copy(Track track) { m_mine.root.appendChild(m_mine.document.importNode(track, true)); }
-
 private:
-    // Every track below the parent, at any depth.
-    static void collect(const QDomElement& parent, QList<Track>& found)
+    static Role roleOf(const Frame* parent, int ordinal, int rootOrdinal)
     {
-        for (const QDomElement& track : subTracks(parent)) {
-            collect(track, found);
-            found.append(track);
+        if (!parent)
+            return Role::Document;
+        switch (parent->role) {
+        case Role::Document:
+            return Role::Project;
+        case Role::Project:
+            return ordinal == 0 ? Role::ProjectProperties : ordinal == rootOrdinal ? Role::Root : Role::ProjectChild;
+        case Role::Root:
+            return ordinal == 0 ? Role::RootProperties : Role::Part;
+        default:
+            return Role::Inside;
         }
     }
 
-    ProjectDocument& m_mine;
-    const ProjectDocument& m_theirs;
-    QSet<QString> m_unheld;
+    // The project's identity as the service holds it, and the day.
+    QVector<QPair<QString, QString>> identity() const
+    {
+        const CloudDocumentMerge::Project& project = m_write.project;
+        return {{kOwnerAttribute, project.ownerName},
+                {kOwnerIdAttribute, QString::number(project.ownerId)},
+                {kNameAttribute, project.name},
+                {kProjectIdName, QString::number(project.id)},
+                {kModificationDate, m_write.today.toString(QLatin1String(kModificationDateFormat))}};
+    }
+
+    // A start element with some of its attributes given new values.
+    void copyStartElement(const QXmlStreamReader& xml, const QVector<QPair<QString, QString>>& values)
+    {
+        m_writer.writeStartElement(xml.qualifiedName().toString());
+        for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+            const QString name = attribute.qualifiedName().toString();
+            const bool replaced = std::any_of(values.cbegin(), values.cend(),
+                                              [&](const QPair<QString, QString>& value) { return value.first == name; });
+            if (!replaced)
+                m_writer.writeAttribute(name, attribute.value().toString());
+        }
+        for (const auto& value : values)
+            m_writer.writeAttribute(value.first, value.second);
+    }
+
+    // The line break and indentation the client prints before an element
+    // of that depth (the document element at 1).
+    void indent(int depth) { m_writer.writeCharacters(QLatin1Char('\n') + QString(depth - 1, QLatin1Char(' '))); }
+
+    // Copies the stored parts of one sort whole; a part of nobody gets the
+    // project owner's name at its top.
+    void copyStoredParts(bool folders)
+    {
+        QSet<int> wanted;
+        QSet<int> unowned;
+        for (const Part& part : qAsConst(storedParts)) {
+            if (part.isFolder() == folders)
+                wanted.insert(part.ordinal);
+            if (part.owner.isEmpty())
+                unowned.insert(part.ordinal);
+        }
+        if (wanted.isEmpty())
+            return;
+        DocumentStream stream(*stored);
+        QVector<Frame> frames;
+        int copying = 0;
+        bool claim = false;
+        int copied = 0;
+        while (copied < wanted.size() && stream.next()) {
+            const QXmlStreamReader& xml = stream.xml();
+            if (copying > 0) {
+                if (xml.isStartElement()) {
+                    ++copying;
+                    if (copying == 2 && claim && isProperties(xml)) {
+                        claim = false;
+                        copyStartElement(xml, {{kOwnerAttribute, m_write.project.ownerName}});
+                    } else {
+                        copyToken(xml, m_writer);
+                    }
+                } else if (xml.isEndElement()) {
+                    m_writer.writeEndElement();
+                    copied += --copying == 0 ? 1 : 0;
+                } else {
+                    copyToken(xml, m_writer);
+                }
+                continue;
+            }
+            if (xml.isStartElement()) {
+                Frame* parent = frames.isEmpty() ? nullptr : &frames.last();
+                Frame frame;
+                frame.ordinal = parent ? parent->children++ : 0;
+                frame.role = roleOf(parent, frame.ordinal, storedRoot);
+                if (frame.role == Role::Part && wanted.contains(frame.ordinal)) {
+                    indent(frames.size() + 1);
+                    copyToken(xml, m_writer);
+                    copying = 1;
+                    claim = unowned.contains(frame.ordinal);
+                    continue;
+                }
+                frames.append(frame);
+            } else if (xml.isEndElement()) {
+                frames.removeLast();
+            }
+        }
+    }
+
+    const CloudDocumentMerge::Write& m_write;
+    QByteArray m_text;
+    QXmlStreamWriter m_writer{&m_text};
 };
 
 } // namespace
 
-bool CloudDocumentMerge::merge(const QByteArray& upload, const QByteArray* stored, const QString& writer,
-                               const QStringList& members, QByteArray* merged, Stored* read)
+bool CloudDocumentMerge::isProjectDocument(const QByteArray& text)
 {
-    ProjectDocument mine;
-    if (!mine.read(upload))
+    return scan(text).whole;
+}
+
+bool CloudDocumentMerge::merge(const QByteArray& upload, const QByteArray* stored, const Write& write,
+                               QByteArray* merged, Stored* read)
+{
+    const Shape mine = scan(upload);
+    if (!mine.whole)
         return false;
-    ProjectDocument theirs;
+    Shape theirs;
     Stored kind = Stored::None;
     if (stored) {
-        kind = Stored::Whole;
-        if (!theirs.read(*stored)) {
-            theirs.salvage(*stored);
-            kind = Stored::Salvaged;
-        }
+        theirs = scan(*stored);
+        kind = theirs.whole ? Stored::Whole : Stored::Salvaged;
     }
     if (read)
         *read = kind;
-    const QDate mineDay = modificationDay(mine.project);
-    const QDate theirDay = modificationDay(theirs.project);
 
-    DocumentCopies copies(mine, theirs, members, kind != Stored::Salvaged);
-    ZuMemberMerge::apply(copies, writer);
-    // Removed members' parts go, whichever document brought them.
-    const QSet<QString> current(members.cbegin(), members.cend());
-    for (const QDomElement& track : mine.tracks()) {
-        if (!current.contains(::ownerOf(track)))
-            mine.root.removeChild(track);
-    }
-    // The later day of the two, so synchronisations move it on.
-    QDate day = mineDay.isValid() && (!theirDay.isValid() || mineDay > theirDay) ? mineDay : theirDay;
-    if (!day.isValid())
-        day = QDateTime::currentDateTimeUtc().date();
-    propertiesOf(mine.project)
-        .setAttribute(QLatin1String(kModificationDateAttribute), day.toString(QLatin1String(kModificationDateFormat)));
-    const QByteArray text = mine.document.toByteArray(kNodeDocumentIndent);
-    // What is stored must read whole at the next write, and in the clients.
-    ProjectDocument check;
-    if (!check.read(text))
+    QHash<QString, qint64> people;
+    for (const Person& person : write.people)
+        people.insert(person.name, person.id);
+    if (!people.contains(write.writer))
         return false;
-    *merged = text;
-    return true;
+    const QString& owner = write.project.ownerName;
+    // Members the stored version holds a part of; after a salvage every
+    // member counts as held, so the upload brings no one else's folder.
+    QSet<QString> held;
+    for (const Part& part : qAsConst(theirs.parts))
+        held.insert(ownerOf(part, owner));
+
+    MergeWriter writer(write);
+    for (const Part& part : mine.parts) {
+        const QString partOwner = ownerOf(part, owner);
+        const bool writers = partOwner == write.writer;
+        // The member's empty folder, once, where the stored version holds
+        // nothing of that member yet.
+        const bool newFolder = kind != Stored::Salvaged && part.owner == partOwner && people.contains(partOwner)
+                               && !held.contains(partOwner) && part.isFolder() && part.empty
+                               && part.ownerId == quint64(people.value(partOwner));
+        if (!writers && !newFolder)
+            writer.dropped.insert(part.ordinal);
+        if (newFolder)
+            held.insert(partOwner);
+    }
+    for (const Part& part : qAsConst(theirs.parts)) {
+        const QString partOwner = ownerOf(part, owner);
+        if (partOwner != write.writer && people.contains(partOwner))
+            writer.storedParts.append(part);
+    }
+    writer.stored = stored;
+    writer.storedRoot = theirs.rootOrdinal;
+    if (!writer.write(upload, mine.rootOrdinal, merged))
+        return false;
+    // What is stored must read whole at the next write, and in the clients.
+    return scan(*merged).whole;
 }

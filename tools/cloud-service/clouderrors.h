@@ -20,6 +20,8 @@ constexpr char kNotFound[] = "544 Not found.";
 constexpr char kNoToken[] = "544 no token";
 constexpr char kBadValue[] = "545 Invalid value.";
 constexpr char kDocumentTooLarge[] = "546 The project document is too large.";
+constexpr char kDocumentUnreadable[] = "547 The stored project document cannot be read now; nothing was written. "
+                                       "Please try again later.";
 constexpr char kFailed[] = "550 The service could not carry out the request.";
 
 } // namespace CloudErrors

@@ -210,13 +210,8 @@ CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QStri
     if (!m_store.quota(owner, &quota) || request.content.size() > quota.remainStorage)
         return CloudOutcome::failure(CloudErrors::kDenied);
     const QString blob = m_store.newBlobPath();
-    QFile file(blob);
-    if (!file.open(QIODevice::WriteOnly) || file.write(request.content) != request.content.size()) {
-        file.close();
-        QFile::remove(blob);
+    if (!CloudStore::writeBlob(blob, request.content))
         return CloudOutcome::failure(CloudErrors::kFailed);
-    }
-    file.close();
     if (!m_store.putFile(path, owner, blob)) {
         QFile::remove(blob);
         return CloudOutcome::failure(CloudErrors::kFailed);

@@ -1,10 +1,11 @@
 #include "cloudpath.h"
 
+#include "media/zumediaprojectformat.h"
+
 namespace {
 
 constexpr QChar kSeparator = QLatin1Char('/');
 constexpr QChar kNameSeparator = QLatin1Char('_');
-constexpr QChar kSuffixSeparator = QLatin1Char('.');
 // Parts of a project document's path, and of a member's media sub-folder.
 constexpr int kProjectDocumentParts = 4;
 constexpr int kMemberMediaParts = 5;
@@ -84,7 +85,7 @@ QString CloudPath::userFolderName(qint64 id, const QString& name)
 bool CloudPath::isProjectDocument(const QStringList& parts)
 {
     return parts.size() == kProjectDocumentParts && inProjectFolder(parts)
-        && parts.last().startsWith(parts.at(kProjectFolderPart) + kSuffixSeparator);
+        && parts.last() == parts.at(kProjectFolderPart) + QLatin1String(ZuMediaProjectFormat::kProjectFileSuffix);
 }
 
 bool CloudPath::documentProject(const QString& path, QStringList* parts, qint64* projectId, QString* projectName)

@@ -23,7 +23,8 @@ public:
     // The folder name of a user.
     static QString userFolderName(qint64 id, const QString& name);
     // Whether the parts name a project's document: "<user folder>/projects/
-    // p<id>_<name>/p<id>_<name>.<suffix>".
+    // p<id>_<name>/p<id>_<name>.mediaprj", the name the client gives it.
+    // Any other name in the folder is an ordinary file.
     static bool isProjectDocument(const QStringList& parts);
     // Splits the path and, when it names a project's document, gives the
     // project's id and name from its folder.

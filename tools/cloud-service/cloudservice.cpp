@@ -258,7 +258,7 @@ public:
     explicit Private(const CloudServiceConfig& config)
         : m_config(config)
         , m_store(config.storeOptions())
-        , m_documents(m_store, qMin(config.maxDocumentBytes, config.maxBodyBytes))
+        , m_documents(m_store, qMin(config.maxDocumentBytes, config.maxBodyBytes), config.maxMerges, config.clock)
         , m_accounts(m_store, config.storageNames, config.keepMessages, config.loginClockMs)
         , m_files(
               m_store, m_documents,

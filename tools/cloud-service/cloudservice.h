@@ -45,6 +45,9 @@ struct CloudServiceConfig
     // Largest project document a write merges (below the body cap): each
     // merge holds two documents of at most this size in memory.
     qint64 maxDocumentBytes = 16 * 1024 * 1024;
+    // Merges of project documents that run at once; more wait their turn.
+    // Each holds the stored version and the result beside the upload.
+    int maxMerges = 2;
     // Whether a message waits until its receiver's client acknowledges it,
     // which the log-in's answer announces; off, the service speaks the poll
     // only as the request table has it and hands each message out once.

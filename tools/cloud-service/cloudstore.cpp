@@ -661,6 +661,18 @@ QString CloudStore::newBlobPath()
                                        + QLatin1String(kTemporarySuffix));
 }
 
+bool CloudStore::writeBlob(const QString& blobPath, const QByteArray& bytes)
+{
+    // A write that fits the file's buffer fails only at the flush.
+    QFile file(blobPath);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (written && file.error() == QFileDevice::NoError)
+        return true;
+    QFile::remove(blobPath);
+    return false;
+}
+
 bool CloudStore::putFile(const QString& path, qint64 ownerId, const QString& blobPath)
 {
     // The blob loses its temporary suffix before the database names it, so

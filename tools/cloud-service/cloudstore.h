@@ -167,6 +167,9 @@ public:
     // Stored files. A new blob is written in full first, then takes the
     // path's place in one transaction.
     QString newBlobPath();
+    // Writes a new blob whole, flushed to the disk: false (and no blob) when
+    // any byte did not get there, a full disk included.
+    static bool writeBlob(const QString& blobPath, const QByteArray& bytes);
     bool putFile(const QString& path, qint64 ownerId, const QString& blobPath);
     bool file(const QString& path, QString* blobPath, qint64* size);
     // Held while a change of the project's document reads, merges and
