@@ -63,6 +63,11 @@ constexpr int kRefusalRounds = 7;
 // <small file>.
 constexpr char kOneReadFlag[] = "--one-read";
 constexpr int kFreshWaitMs = 120000;
+// Seconds each size runs in the loop, on both sides: enough for reads after
+// the first. A first read pays for touching fresh memory, which is slow on
+// a virtual machine and has rows of its own; it used to be the whole loop
+// at the largest size.
+constexpr double kLoopSeconds = 2.0;
 
 // A hostile shape costs at most this much of a song of its size: steps,
 // memory and time alike.
@@ -345,6 +350,14 @@ void printDoublings(const char* clock, const std::map<int, double>& seconds)
     }
 }
 
+// The name the benchmark library gives a loop's run.
+std::string loopName(const char* name, int events)
+{
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "/%d/min_time:%.3f", events, kLoopSeconds);
+    return name + std::string(suffix);
+}
+
 // One table row per clock: wall time, and CPU time, which a busy machine
 // disturbs less.
 void printSummary(const CollectingReporter& r)
@@ -357,9 +370,8 @@ void printSummary(const CollectingReporter& r)
         const char* clock = cpu ? "cpu" : "wall";
         std::map<int, double> reads;
         for (int events : kEventCounts) {
-            const std::string arg = "/" + std::to_string(events);
-            const double reader = seconds("BM_MidiFileRead" + arg);
-            const double scan = seconds("BM_MidiByteScan" + arg);
+            const double reader = seconds(loopName("BM_MidiFileRead", events));
+            const double scan = seconds(loopName("BM_MidiByteScan", events));
             if (reader <= 0 || scan <= 0)
                 continue; // filtered out of this run
             reads[events] = reader;
@@ -510,8 +522,14 @@ int main(int argc, char** argv)
     warmUp.close();
     benchmark::Initialize(&argc, argv);
     for (int events : kEventCounts) {
-        benchmark::RegisterBenchmark("BM_MidiFileRead", BM_MidiFileRead)->Arg(events)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_MidiByteScan", BM_MidiByteScan)->Arg(events)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_MidiFileRead", BM_MidiFileRead)
+            ->Arg(events)
+            ->MinTime(kLoopSeconds)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_MidiByteScan", BM_MidiByteScan)
+            ->Arg(events)
+            ->MinTime(kLoopSeconds)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_HostileRefusal", BM_HostileRefusal)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_HostileScan", BM_HostileScan)->Unit(benchmark::kMillisecond);
