@@ -793,7 +793,14 @@ TEST_F(MemberWritesTest, OpeningOntoAFullDiskEndsTheSyncIncomplete)
         << opened.join('\n').toStdString();
     EXPECT_EQ(bob(QStringLiteral("boxes")),
               QStringList{QStringLiteral("box Error saving project.: Project could not be saved.|%1").arg(tooLarge)});
-    EXPECT_EQ(bob(QStringLiteral("saved")), QStringList{QStringLiteral("saved 0 ")});
+    // Nothing was put in place, neither an empty file nor one written aside.
+    EXPECT_EQ(bob(QStringLiteral("file tune.mediaprj")), QStringList{QStringLiteral("no file")});
+    // With room again the next synchronisation writes it there.
+    EXPECT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+    const QStringList written = bob(QStringLiteral("file tune.mediaprj"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.first().startsWith(QLatin1String("file "))) << written.first().toStdString();
+    EXPECT_NE(written.first(), QStringLiteral("file 0"));
 }
 
 // A media file the member's disk refuses (a file size limit in her

@@ -1,12 +1,15 @@
 // Standard MIDI Files written: the bytes of the two tracks, read back by the
-// reader, and writes that are refused.
+// reader, and writes that are refused (a full disk among them).
 #include "midi/midifilebytes.h"
 #include "midi/zumidievent.h"
 #include "midi/zumidifilereader.h"
 #include "midi/zumidifilewriter.h"
+#include "support/testfilesizelimit.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -20,6 +23,9 @@ struct Note
     int status, key, velocity;
     double time;
 };
+
+// Qt's write buffer: a file that fits it met a full disk only at the flush.
+constexpr qint64 kWriteBufferBytes = 16 * 1024;
 
 // The tempo track up to its End of Track delta.
 const QByteArray kTempoTrackStart = QByteArray::fromHex("00ff510307a120 00ff580404021808");
@@ -144,6 +150,48 @@ TEST_F(MidiFileWriterTest, RefusesWhatFourDeltaBytesCannotCarry)
 
     ZuMidiFileWriter nowhere(m_dir.filePath("missing/out.mid"));
     EXPECT_FALSE(nowhere.write());
+}
+
+// A file size limit stands in for a full disk: the write fails and the old
+// file stays, whether the new one fits Qt's write buffer or not; with room
+// again the same notes are written.
+TEST_F(MidiFileWriterTest, AWriteTheDiskRefusesKeepsTheOldFile)
+{
+    const struct
+    {
+        const char* name;
+        int notes;
+        rlim_t room;
+        bool aboveBuffer;
+    } cases[] = {
+        {"below the write buffer", 40, 64, false},
+        {"above the write buffer", 4000, 8 * 1024, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Note> notes;
+        for (int i = 0; i < c.notes; ++i)
+            notes.push_back({i % 2 == 0 ? 0x90 : 0x80, 60 + i % 12, 100, 0.25 * i});
+        const double end = 0.25 * c.notes;
+        QFile old(path());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        {
+            FileSizeLimit full(c.room);
+            if (!full.active())
+                GTEST_SKIP() << "no file size limit here";
+            EXPECT_TRUE(write(notes, end).isEmpty());
+        }
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old");
+        old.close();
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.mid")});
+
+        const QByteArray written = write(notes, end);
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_EQ(written.size() > kWriteBufferBytes, c.aboveBuffer) << written.size();
+    }
 }
 
 } // namespace
