@@ -409,8 +409,13 @@ void ZuAudioProcess::rebuildInsertChain()
 
 void ZuAudioProcess::setBusType(int busType, int channels)
 {
-    if (m_output)
-        m_output->setBusType(busType, channels);
+    if (!m_output)
+        return;
+    // The render reads the output's shape: a document's layout or a bus's
+    // pins may reshape a process that is playing.
+    lock();
+    m_output->setBusType(busType, channels);
+    unlock();
 }
 
 void ZuAudioProcess::adaptBusType()

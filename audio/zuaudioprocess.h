@@ -75,7 +75,8 @@ public:
     virtual void setInsertEnabled(int slot, bool enabled);
     virtual bool insertEnabled(int slot) const;
 
-    // Output layout: set directly, or widened to the widest source.
+    // Output layout, under the process lock: set directly, or widened to the
+    // widest source.
     virtual void setBusType(int busType, int channels);
     virtual void adaptBusType();
     virtual int outputChannelCount() const;

@@ -404,11 +404,9 @@ bool ZuAudioTrackPlayer::process()
 void ZuAudioTrackPlayer::setBusType(int busType, int channels)
 {
     // The idle pass reads the output's shape under the player's mutex, the
-    // render under the process lock: a reshape holds both.
+    // render under the process lock (which the base takes): a reshape holds both.
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
-    lock();
     ZuAudioProcess::setBusType(busType, channels);
-    unlock();
     prepareRing();
 }
 

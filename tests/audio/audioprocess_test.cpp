@@ -9,6 +9,7 @@
 #include "zutestaudio.h"
 #include "zutestaudiosys.h"
 #include "zutestgain.h"
+#include "support/testwait.h"
 #include "zutesttone.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,10 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -394,6 +397,65 @@ TEST_F(AudioProcessTest, lockHoldsTheRenderOff)
         step.edit();
         EXPECT_EQ(block({mix}), step.answer);
     }
+}
+
+// Every way a process changes its output's shape holds the render off: the
+// audio thread renders the graph block after block while each edit below
+// reshapes the middle process (the sanitizer build reports any that does not).
+TEST_F(AudioProcessTest, reshapingWhileTheAudioThreadRenders)
+{
+    constexpr int kBlocksPerShape = 3;
+    ZuAudioProcess* top = stereoProcess();
+    ZuAudioProcess* mix = stereoProcess();
+    top->addSource(mix);
+    mix->addSource(make<ZuTestTone>(2, 1.0f));
+    ZuTestTone* six = make<ZuTestTone>(6);
+    ZuTestTone* mono = make<ZuTestTone>(1);
+    ZuAudioProcess* inner = stereoProcess();
+    mix->addSource(inner);
+
+    QDomDocument doc;
+    const QDomElement element = doc.createElement(QStringLiteral("node"));
+    QDomElement properties = doc.createElement(QStringLiteral("properties"));
+    properties.setAttribute(QStringLiteral("busType"), kBusTypeMono);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    system->testDevice()->blockWork = [&] { top->process(); };
+    std::thread audio([&] {
+        while (!stop.load() && system->testDevice()->runBlock())
+            blocks.fetch_add(1);
+    });
+    struct Step
+    {
+        const char* name;
+        std::function<void()> edit;
+        int channels;
+    };
+    const Step steps[] = {
+        {"a set layout", [&] { mix->setBusType(kBusTypeMono, 0); }, 1},
+        {"a wider source joins", [&] { mix->addSource(six); }, 6},
+        {"a document's layout", [&] { mix->readProperties(element, properties); }, 1},
+        // Mono first, then widened back to the widest source.
+        {"adopting a source's layout", [&] { mix->addSource(mono, true); }, 6},
+        {"a source widens, then the process adapts", [&] {
+             inner->addSource(make<ZuTestTone>(8));
+             mix->adaptBusType();
+         },
+         8},
+    };
+    bool ran = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        EXPECT_EQ(mix->outputChannelCount(), step.channels);
+        const int seen = blocks.load();
+        ran = ran && orvanta::test::spinUntil([&] { return blocks.load() >= seen + kBlocksPerShape; });
+    }
+    stop.store(true);
+    audio.join();
+    system->testDevice()->blockWork = nullptr;
+    EXPECT_TRUE(ran) << "the audio thread rendered throughout";
 }
 
 TEST_F(AudioProcessTest, blockSizeChangeReshapesTheGraph)
