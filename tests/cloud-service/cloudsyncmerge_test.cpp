@@ -487,6 +487,16 @@ TEST(CloudDocumentMergeTest, TrackOfNobodyStaysOneAndTheDayIsTheWrites)
 
 namespace {
 
+// One write of a table and what it must leave: its error (empty for none)
+// and the stored tracks after it.
+struct WriteStep
+{
+    const char* name;
+    std::function<QByteArray()> act;
+    QByteArray error;
+    QStringList tracks;
+};
+
 // Documents of the shared song as each user's copy holds them.
 class CloudSyncMergeTest : public CloudServiceFixture
 {
@@ -629,15 +639,7 @@ TEST_F(CloudSyncMergeTest, PlainPutsKeepEveryMembersPart)
     ASSERT_GT(oversized.size(), kDocumentCap);
     ASSERT_LT(oversized.size(), kBodyCap - 4096);
 
-    struct Step
-    {
-        const char* name;
-        std::function<QByteArray()> act;
-        // The error of the write (empty for none) and the stored tracks after it.
-        QByteArray error;
-        QStringList tracks;
-    };
-    const Step steps[] = {
+    const WriteStep steps[] = {
         {"the owner's older copy keeps the member's track",
          [&] { return put(m_song.annSession, songDocument({QStringLiteral("A1"), QStringLiteral("A2")}, {})); },
          {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("bob:bob[bob:B1]")}},
@@ -677,7 +679,7 @@ TEST_F(CloudSyncMergeTest, PlainPutsKeepEveryMembersPart)
          },
          {}, {QStringLiteral("carol:carol[]")}},
     };
-    for (const Step& step : steps) {
+    for (const WriteStep& step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(step.act(), step.error);
         EXPECT_EQ(describe(stored()).toStdString(), step.tracks.join(QLatin1Char(' ')).toStdString());
@@ -889,14 +891,7 @@ TEST_F(CloudSyncMergeTest, HostileWritesKeepEveryMembersLastWrite)
     // Empty for a synchronisation's answer, else its error.
     const auto errorOf = [](const QByteArray& answer) { return answer.startsWith("error") ? answer : QByteArray(); };
 
-    struct Step
-    {
-        const char* name;
-        std::function<QByteArray()> act;
-        QByteArray error;
-        QStringList tracks;
-    };
-    const Step steps[] = {
+    const WriteStep steps[] = {
         {"a member's put supplying the others' parts",
          [&] {
              return put(m_song.bobSession, copy({folder(ann, {QStringLiteral("hijacked")}), folder(bob, {QStringLiteral("B2")}),
@@ -979,7 +974,7 @@ TEST_F(CloudSyncMergeTest, HostileWritesKeepEveryMembersLastWrite)
          {}, {QStringLiteral("ann:ann[ann:A1,ann:A2]"), QStringLiteral("ann:loose[]"), QStringLiteral("bob:bob[bob:B5]"),
               QStringLiteral("carol:carol[carol:C1]")}},
     };
-    for (const Step& step : steps) {
+    for (const WriteStep& step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(step.act(), step.error);
         const QByteArray document = stored();
