@@ -512,7 +512,7 @@ private:
     };
     void beginLocalWrites(quint64 projectId, const QList<LocalWriteFailure>& failures);
     // synchronising: whether a synchronisation was handed over to name them.
-    void endLocalWrites(const QList<LocalWriteFailure>& failures, bool synchronising);
+    void endLocalWrites(bool synchronising);
     // The project's file and why the handler could not save it.
     LocalWriteFailure localSaveFailure(ZuMediaProject* project) const;
     // The handler could not save the project: a failure of the local writes

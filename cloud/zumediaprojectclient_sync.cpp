@@ -114,7 +114,7 @@ void ZuMediaProjectClient::holdSyncEndForCallersWrites(quint64 projectId)
     if (!onGuiThread())
         return;
     beginLocalWrites(projectId, {});
-    QMetaObject::invokeMethod(this, [this] { endLocalWrites({}, true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { endLocalWrites(true); }, Qt::QueuedConnection);
 }
 
 void ZuMediaProjectClient::setProcessInterface(IMediaClipCopy* process)
@@ -685,12 +685,10 @@ void ZuMediaProjectClient::beginLocalWrites(quint64 projectId, const QList<Local
         keepLocalWriteFailure(failure);
 }
 
-void ZuMediaProjectClient::endLocalWrites(const QList<LocalWriteFailure>& failures, bool synchronising)
+void ZuMediaProjectClient::endLocalWrites(bool synchronising)
 {
     {
         std::lock_guard<std::mutex> lock(m_transferMutex);
-        for (const LocalWriteFailure& failure : failures)
-            keepLocalWriteFailure(failure);
         m_localWritesOpen = qMax(0, m_localWritesOpen - 1);
         // Without a synchronisation of its own nothing is left to name them.
         if (!synchronising && m_localWritesOpen == 0) {
@@ -951,17 +949,17 @@ bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandle
         // the end names the file.
         startMediaSync(project, progress);
         emit cloudProjectsChanged();
-        endLocalWrites({}, true);
+        endLocalWrites(true);
         return false;
     }
     // Nothing downloaded (the open project could not be saved, and said
     // so): the open one is not written again.
     if (!downloadProject(record, progress)) {
-        endLocalWrites({}, false);
+        endLocalWrites(false);
         return false;
     }
     // The download saved the answer; a failure there is noted for the end.
-    endLocalWrites({}, true);
+    endLocalWrites(true);
     return true;
 }
 
