@@ -6,8 +6,10 @@
 #include "framework/zuutilities.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -36,6 +38,30 @@ const QString kNoDriverText3 = QStringLiteral(
 ZuSingleApplication* firstInstance = nullptr;
 
 const QString kGuardSuffix = QStringLiteral(".lock");
+// Hex digits of the settings folder's digest in the guard's name.
+constexpr int kHomeKeyLength = 16;
+
+// The canonical settings folder ($XDG_CONFIG_HOME, else ~/.config), made
+// when missing so that every start spells it the same way.
+QString settingsHome()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        return QString();
+    QDir().mkpath(folder);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+// The guard's file name: the application's name and a digest of the
+// settings home, so programs of different homes sharing a runtime folder
+// each hold their own.
+QString guardName(const QString& application)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(settingsHome()), QCryptographicHash::Sha256).toHex();
+    return application + QLatin1Char('-') + QString::fromLatin1(digest.left(kHomeKeyLength)) + kGuardSuffix;
+}
 
 const QString kDefaultPlatform = QStringLiteral("xcb");
 const QString kPlatformVariable = QStringLiteral("QT_QPA_PLATFORM");
@@ -146,7 +172,7 @@ QString ZuSingleApplication::runtimeFolder(const QString& organisation, const QS
 QString ZuSingleApplication::guardFile(const QString& organisation, const QString& application)
 {
     const QString folder = runtimeFolder(organisation, application);
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(application + kGuardSuffix);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(guardName(application));
 }
 
 bool ZuSingleApplication::acquireGuard(const QString& path)

@@ -11,9 +11,10 @@ class IZuStartupReporter;
 class QApplication;
 class ZuBaseModules;
 
-// The stand-alone application object: a single-instance guard per user (a
-// lock held on a file named after the application in the user's runtime
-// folder, which the system releases when the process ends however it ends)
+// The stand-alone application object: a single-instance guard per user and
+// settings home (a lock held on a file in the user's runtime folder, named
+// after the application and the settings folder, which the system releases
+// when the process ends however it ends)
 // and, for the first instance only, the Qt application and the base modules.
 class ZuSingleApplication : public ZuObject, public ZuApplicationBase
 {
@@ -32,7 +33,8 @@ public:
     // The user's runtime folder: $XDG_RUNTIME_DIR, else the application's
     // folder in the user's cache (made on demand, for the owner only).
     static QString runtimeFolder(const QString& organisation, const QString& application);
-    // The guard's lock file of an application in that folder.
+    // The guard's lock file of an application in that folder:
+    // "<application>-<digest of the canonical settings folder>.lock".
     static QString guardFile(const QString& organisation, const QString& application);
 
     // Empty when Qt will find a display, else what to tell the user: Qt

@@ -6,10 +6,12 @@
 // audio driver loads, the end through termination signals and the
 // launcher's own options.
 #include "app/zusingleapplication.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -327,13 +329,62 @@ TEST(Launcher, GuardIsPerUser)
         env.insert("XDG_RUNTIME_DIR", otherUser.path());
     });
     EXPECT_TRUE(other.waitForLine(kWindowLine, kStartMs)) << other.errors().toStdString();
-    EXPECT_TRUE(QFile::exists(otherUser.filePath("Orvanta.lock")));
+    EXPECT_TRUE(QFile::exists(otherUser.filePath(QFileInfo(guardFile()).fileName())));
 
     for (Launch* launch : {&other, &first}) {
         launch->sendSignal(SIGTERM);
         ASSERT_TRUE(launch->finish(kStartMs));
         EXPECT_EQ(launch->exitCode(), 0);
     }
+}
+
+// The guard keys on the settings home too: programs of two homes share one
+// runtime folder (as two users' programs do on one desktop session), while
+// the same home, however its path is spelled, still has one program.
+TEST(Launcher, GuardKeysOnTheSettingsHome)
+{
+    Launch first(Module::Probe, Driver::Running, kNoQuit);
+    ASSERT_TRUE(first.waitForLine(kWindowLine, kStartMs)) << first.errors().toStdString();
+
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    const QString otherHome = folders.filePath(QStringLiteral("other"));
+    const QString linkedHome = folders.filePath(QStringLiteral("linked"));
+    // Its registry file picks the loopback MIDI ports.
+    orvanta::test::newUserEnvironment(otherHome, QByteArray());
+    ASSERT_TRUE(QFile::link(QDir::homePath(), linkedHome));
+    const struct
+    {
+        const char* name;
+        QString home;
+        bool runs;
+    } cases[] = {
+        {"another home", otherHome, true},
+        {"the same home through a link", linkedHome, false},
+        {"the same home", QDir::homePath(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Only the home moves: the runtime folder stays the first program's.
+        Launch second(Module::Probe, Driver::Running, kNoQuit, {}, 0, [&](QProcessEnvironment& env) {
+            env.insert("HOME", c.home);
+            for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+                env.remove(name);
+        });
+        if (c.runs) {
+            EXPECT_TRUE(second.waitForLine(kWindowLine, kStartMs)) << second.errors().toStdString();
+            EXPECT_FALSE(second.errors().contains("already running")) << second.errors().toStdString();
+            second.sendSignal(SIGTERM);
+        }
+        ASSERT_TRUE(second.finish(kStartMs)) << second.errors().toStdString();
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(second.errors().contains("Orvanta is already running."), !c.runs) << second.errors().toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(guardFile())) << "the first program keeps its guard";
+
+    first.sendSignal(SIGTERM);
+    ASSERT_TRUE(first.finish(kStartMs));
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST(Launcher, WithoutDisplaySaysHowToRunItAndLeavesNothing)
@@ -367,13 +418,14 @@ TEST(Launcher, StartsQuietlyWithoutRuntimeFolder)
     Launch launch(Module::Probe, Driver::Running, kNoQuit, {}, 0,
                   [](QProcessEnvironment& env) { env.remove("XDG_RUNTIME_DIR"); });
     ASSERT_TRUE(launch.waitForLine(kWindowLine, kStartMs)) << launch.errors().toStdString();
-    EXPECT_TRUE(QFile::exists(cacheFolder + "/Orvanta.lock"));
+    const QString guard = cacheFolder + QLatin1Char('/') + QFileInfo(guardFile()).fileName();
+    EXPECT_TRUE(QFile::exists(guard));
     EXPECT_EQ(int(QFile::permissions(cacheFolder)) & 0x0077, 0) << "the owner's alone";
     launch.sendSignal(SIGTERM);
     ASSERT_TRUE(launch.finish(kStartMs));
     EXPECT_EQ(launch.exitCode(), 0);
     EXPECT_EQ(launch.errors(), QString()) << "a start that works prints nothing";
-    EXPECT_FALSE(QFile::exists(cacheFolder + "/Orvanta.lock"));
+    EXPECT_FALSE(QFile::exists(guard));
 }
 
 TEST(Launcher, TerminationSignalsEndItAsClosingTheWindowDoes)
