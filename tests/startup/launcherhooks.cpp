@@ -11,7 +11,8 @@
 // With ORVANTA_HOOK_LOGIN_USER and ORVANTA_HOOK_LOGIN_PASSWORD the hooks log
 // in on the main window's log-in page (typing both, pressing "Log In"),
 // report the tab texts ("tabs: A|B|..."), save the window to the file named
-// by ORVANTA_HOOK_SNAPSHOT when set, and quit.
+// by ORVANTA_HOOK_SNAPSHOT when set, and quit (with ORVANTA_HOOK_LOGIN_STAYS=1
+// the program goes on running).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -135,7 +136,8 @@ void logIn(QWidget* window)
     const QString snapshot = qEnvironmentVariable("ORVANTA_HOOK_SNAPSHOT");
     if (!snapshot.isEmpty())
         say(QStringLiteral("snapshot: %1").arg(window->grab().save(snapshot) ? snapshot : QStringLiteral("failed")));
-    quit();
+    if (qEnvironmentVariableIntValue("ORVANTA_HOOK_LOGIN_STAYS") == 0)
+        quit();
 }
 
 void poll()

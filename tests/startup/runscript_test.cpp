@@ -3,8 +3,11 @@
 // service the first started; a signal to the first, or the program's own
 // end, stops everything the run started. A service another user keeps on
 // the address is used without an account of its own, and the service's log
-// keeps the earlier runs. The build step asks only for the program's
-// targets, with the job limit, and says what runs while nothing moves.
+// keeps the earlier runs. Two users share one service as the README says:
+// started alone, it outlives either user's run; a moved address reaches
+// each HOME's program through its registry file, and the storage follows
+// the port. The build step asks only for the program's targets, with the
+// job limit, and says what runs while nothing moves.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -133,13 +137,17 @@ int servicesOnState()
     return count;
 }
 
+using Adjust = std::function<void(QProcessEnvironment&)>;
+
 // One scripts/run of this build, without a display, with the launcher
 // hooks reporting the window.
 class ScriptRun
 {
 public:
-    // quitFile: the program quits once it exists.
-    ScriptRun(int port, int quitMs, int exitCode = 0, const QString& quitFile = QString())
+    // quitFile: the program quits once it exists; adjust changes the run's
+    // environment last.
+    ScriptRun(int port, int quitMs, int exitCode = 0, const QString& quitFile = QString(),
+              const Adjust& adjust = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
@@ -150,6 +158,8 @@ public:
         env.insert("ORVANTA_HOOK_QUIT_MS", QString::number(quitMs));
         env.insert("ORVANTA_HOOK_EXIT_CODE", QString::number(exitCode));
         env.insert("ORVANTA_HOOK_QUIT_FILE", quitFile);
+        if (adjust)
+            adjust(env);
         m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral("bash"),
                         {orvanta::test::sourceDir() + QStringLiteral("/scripts/run"),
@@ -163,16 +173,18 @@ public:
         }
     }
 
-    bool waitForWindow()
+    bool waitForWindow() { return waitForLine(kWindowLine); }
+    bool waitForLine(const QString& line)
     {
         QElapsedTimer clock;
         clock.start();
-        while (!m_out.contains(kWindowLine) && clock.elapsed() < kStartMs &&
+        while (!m_out.contains(line) && clock.elapsed() < kStartMs &&
                m_process.state() != QProcess::NotRunning) {
             m_process.waitForReadyRead(100);
             m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
         }
-        return m_out.contains(kWindowLine);
+        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_out.contains(line);
     }
     // Whether it ended on its own (not killed) in time.
     bool finish()
@@ -337,6 +349,324 @@ TEST_F(RunScript, ServiceOfAnotherUserIsUsedWithoutADemoAccount)
     EXPECT_EQ(other.state(), QProcess::Running) << "the run stopped a service it did not start";
     other.terminate();
     other.waitForFinished(kStartMs);
+}
+
+namespace {
+
+const QString kTabsLine = QStringLiteral("tabs: Profile|Projects|Friends|Workspace");
+
+// What a scripts/run that ends by itself answered.
+struct Answer
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Answer runToEnd(const QStringList& arguments, const QProcessEnvironment& env)
+{
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral("bash"), QStringList{orvanta::test::sourceDir() + QStringLiteral("/scripts/run")} + arguments);
+    Answer answer;
+    if (!run.waitForFinished(kStartMs))
+        return answer;
+    answer.exitCode = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+    answer.out = QString::fromLocal8Bit(run.readAllStandardOutput());
+    answer.err = QString::fromLocal8Bit(run.readAllStandardError());
+    return answer;
+}
+
+// The environment of a run of this build without a display, on a moved
+// address.
+QProcessEnvironment builtRunEnvironment(int port)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(name);
+    env.insert("ORVANTA_RUN_BUILT", "1");
+    env.insert("ORVANTA_BUILD_DIR", orvanta::test::buildDir());
+    env.insert("ORVANTA_CLOUD_LISTEN", QStringLiteral("127.0.0.2:%1").arg(port));
+    return env;
+}
+
+// As the README's recipe has it, a second user's run changes HOME alone: the
+// XDG folders follow it, and the runtime folder stays the session's.
+void moveHome(QProcessEnvironment& env, const QString& home)
+{
+    env.insert("HOME", home);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.remove(name);
+}
+
+bool addAccount(const QString& state, const QString& name, const QString& password)
+{
+    QProcess add;
+    add.start(QStringLiteral(ORVANTA_CLOUD_SERVICE),
+              {QStringLiteral("--state-dir"), state, QStringLiteral("--add-user"), name});
+    if (!add.waitForStarted(kStartMs))
+        return false;
+    add.write((password + QLatin1Char('\n')).toUtf8());
+    add.closeWriteChannel();
+    return add.waitForFinished(kStartMs) && add.exitCode() == 0;
+}
+
+} // namespace
+
+// The README's two users: the service started alone, the first user's
+// program, a second HOME's program beside it in the same runtime folder,
+// both logged in on the moved address; ending the first user's run cuts the
+// second off from nothing, and the service stops when told.
+TEST_F(RunScript, TwoUsersShareTheServiceStartedAlone)
+{
+    ASSERT_EQ(servicesOnState(), 0);
+    ASSERT_TRUE(QDir(serviceState()).removeRecursively());
+    const QProcessEnvironment env = builtRunEnvironment(m_port);
+    const QString address = QStringLiteral("127.0.0.2:%1").arg(m_port);
+
+    const Answer service = runToEnd({QStringLiteral("--service-only")}, env);
+    ASSERT_EQ(service.exitCode, 0) << service.err.toStdString();
+    EXPECT_TRUE(service.out.contains(
+        QStringLiteral("run: the local cloud service runs at %1 until scripts/run --stop-service stops it").arg(address)))
+        << service.out.toStdString();
+    const QRegularExpressionMatch demo
+        = QRegularExpression(QStringLiteral("user \"demo\", password \"([A-Za-z]{16})\"")).match(service.out);
+    ASSERT_TRUE(demo.hasMatch()) << service.out.toStdString();
+    ASSERT_EQ(servicesOnState(), 1) << "left running";
+    ASSERT_TRUE(addAccount(serviceState(), QStringLiteral("alice"), QStringLiteral("SecondPassword")));
+
+    const Answer again = runToEnd({QStringLiteral("--service-only")}, env);
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("run: the local cloud service already runs at %1").arg(address)))
+        << again.out.toStdString();
+    EXPECT_EQ(servicesOnState(), 1);
+
+    const QString registryLine
+        = QStringLiteral("run: the program of this HOME uses the local cloud service at %1").arg(address);
+    ScriptRun first(m_port, 0, 0, QString(), [&](QProcessEnvironment& run) {
+        run.insert("ORVANTA_HOOK_LOGIN_USER", "demo");
+        run.insert("ORVANTA_HOOK_LOGIN_PASSWORD", demo.captured(1));
+        run.insert("ORVANTA_HOOK_LOGIN_STAYS", "1");
+    });
+    ASSERT_TRUE(first.waitForLine(kTabsLine)) << first.out().toStdString() << first.errors().toStdString();
+    EXPECT_TRUE(first.out().contains(registryLine)) << first.out().toStdString();
+
+    QTemporaryDir secondHome;
+    ASSERT_TRUE(secondHome.isValid());
+    // Its registry file picks the loopback MIDI ports.
+    orvanta::test::newUserEnvironment(secondHome.path(), QByteArray());
+    ScriptRun second(m_port, 0, 0, QString(), [&](QProcessEnvironment& run) {
+        moveHome(run, secondHome.path());
+        run.insert("ORVANTA_HOOK_LOGIN_USER", "alice");
+        run.insert("ORVANTA_HOOK_LOGIN_PASSWORD", "SecondPassword");
+        run.insert("ORVANTA_HOOK_LOGIN_STAYS", "1");
+    });
+    ASSERT_TRUE(second.waitForLine(kTabsLine)) << second.out().toStdString() << second.errors().toStdString();
+    EXPECT_TRUE(second.out().contains(QStringLiteral("run: using the local cloud service already running at %1").arg(address)))
+        << second.out().toStdString();
+    EXPECT_TRUE(second.out().contains(registryLine)) << second.out().toStdString();
+    EXPECT_FALSE(second.errors().contains(QStringLiteral("already running"))) << second.errors().toStdString();
+    EXPECT_TRUE(orvanta::test::readFile(secondHome.filePath(QStringLiteral(".config/Tarvik/registry.ini")))
+                    .contains(QStringLiteral("Port=%1\n").arg(m_port).toUtf8()));
+    const QList<Process> secondStarted = descendants(second.pid());
+
+    ::kill(pid_t(first.pid()), SIGTERM);
+    ASSERT_TRUE(first.finish());
+    EXPECT_EQ(servicesOnState(), 1) << "the first user's run stopped the service";
+    for (const Process& process : secondStarted)
+        EXPECT_TRUE(isAlive(process)) << "the first user's run stopped " << process.command.toStdString();
+
+    ::kill(pid_t(second.pid()), SIGTERM);
+    ASSERT_TRUE(second.finish());
+    EXPECT_EQ(servicesOnState(), 1);
+
+    const Answer stop = runToEnd({QStringLiteral("--stop-service")}, env);
+    EXPECT_EQ(stop.exitCode, 0) << stop.err.toStdString();
+    EXPECT_EQ(stop.out, QStringLiteral("run: the local cloud service at %1 has stopped\n").arg(address));
+    EXPECT_EQ(servicesOnState(), 0);
+    EXPECT_FALSE(QFile::exists(serviceState() + QStringLiteral("/service.pid")));
+    const Answer none = runToEnd({QStringLiteral("--stop-service")}, env);
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_TRUE(none.out.startsWith(QStringLiteral("run: no local cloud service of this user's runs is running")))
+        << none.out.toStdString();
+}
+
+namespace {
+
+// A build folder whose program ends at once and whose service writes its
+// arguments and says it listens, so a run's own steps are seen in
+// moments, without a screen.
+class StubBuild
+{
+public:
+    StubBuild()
+    {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("bin")));
+        write(QStringLiteral("bin/orvanta"), "#!/bin/sh\nexit 0\n");
+        write(QStringLiteral("bin/orvanta-cloud-service"),
+              "#!/bin/sh\n"
+              "case \"$*\" in *--add-user*) exit 0;; esac\n"
+              "echo \"$*\" >\"$(dirname \"$0\")/service-arguments\"\n"
+              "echo 'orvanta-cloud-service: listening'\n"
+              "exec sleep 600\n");
+    }
+    QString dir() const { return m_dir.path(); }
+    QString serviceArguments() const
+    {
+        return QString::fromLocal8Bit(orvanta::test::readFile(m_dir.filePath(QStringLiteral("bin/service-arguments"))));
+    }
+    // The environment of a new user's run of this build in home.
+    QProcessEnvironment environment(const QString& home) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ORVANTA_RUN_BUILT", "1");
+        env.insert("ORVANTA_BUILD_DIR", m_dir.path());
+        moveHome(env, home);
+        return env;
+    }
+
+private:
+    void write(const QString& name, const QByteArray& text)
+    {
+        QFile file(m_dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QByteArray runLines(const QByteArray& host, int port)
+{
+    return "; scripts/run: the local cloud service's address (rewritten by each run as long as these lines stay as "
+           "they are)\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvik\\Orvanta\\Cloud]\nPrimary=https://" + host
+        + "/\nFallback=https://" + host + "/\nPort=" + QByteArray::number(port) + "\n; scripts/run: end\n";
+}
+
+} // namespace
+
+// The run writes the service's address into the HOME's registry file when
+// no address is there or what it finds is what an earlier run wrote, says
+// so in one line, takes its lines away when the address is the usual one
+// again, and never changes the user's own.
+TEST(RunScriptAddress, PointsTheProgramAtAMovedService)
+{
+    StubBuild build;
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const QByteArray other = "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lumo\\Midi]\nBackend=loopback\n";
+    const QByteArray userPort = "[HKEY_LOCAL_MACHINE\\software\\tarvik\\orvanta\\cloud]\n\"port\" = 1234\n";
+    QByteArray edited = runLines("127.0.0.2", port);
+    edited.replace("Fallback=https://127.0.0.2/", "Fallback=https://127.0.0.9/");
+    const QString written = QStringLiteral("run: the program of this HOME uses the local cloud service at 127.0.0.2:%1 "
+                                           "(Primary, Fallback and Port in ").arg(port);
+    const struct
+    {
+        const char* name;
+        QByteArray before; // null: no file
+        bool moved;        // ORVANTA_CLOUD_LISTEN set
+        QByteArray after;
+        QString says;      // a line of the run's output; empty: none of the run's own
+    } cases[] = {
+        {"no file", QByteArray(), true, runLines("127.0.0.2", port), written},
+        {"other keys", other, true, other + runLines("127.0.0.2", port), written},
+        {"an earlier run's address", other + runLines("127.0.0.2", port + 1), true, other + runLines("127.0.0.2", port),
+         written},
+        {"this address already", other + runLines("127.0.0.2", port), true, other + runLines("127.0.0.2", port), {}},
+        {"the usual address again", other + runLines("127.0.0.2", port + 1), false, other,
+         QStringLiteral("run: the program of this HOME uses the local cloud service at its usual address again")},
+        {"the usual address, nothing written", other, false, other, {}},
+        {"the user's own port", other + userPort, true, other + userPort,
+         QStringLiteral("names the cloud service's address itself (Primary, Fallback or Port); the program goes "
+                        "there, not to 127.0.0.2:%1").arg(port)},
+        {"a run's lines the user changed", edited, true, edited,
+         QStringLiteral("names the cloud service's address itself")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString registry = home.filePath(QStringLiteral(".config/Tarvik/registry.ini"));
+        if (!c.before.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).path()));
+            ASSERT_TRUE(orvanta::test::writeFile(registry, c.before));
+        }
+        QProcessEnvironment env = build.environment(home.path());
+        env.remove("ORVANTA_CLOUD_LISTEN");
+        if (c.moved)
+            env.insert("ORVANTA_CLOUD_LISTEN", QStringLiteral("127.0.0.2:%1").arg(port));
+        const Answer run = runToEnd({}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(orvanta::test::readFile(registry), c.after);
+        const QStringList own = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                    .filter(QRegularExpression(QStringLiteral("^run: (?!the local cloud service has an account)")));
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(own.isEmpty()) << run.out.toStdString();
+        } else {
+            ASSERT_EQ(own.size(), 1) << run.out.toStdString();
+            EXPECT_TRUE(own.first().contains(c.says)) << run.out.toStdString();
+        }
+    }
+}
+
+// A moved service's storage listens on its port at 127.0.0.5, else at the
+// first free host of the storage certificate's others; an address that is
+// no HOST:PORT is refused before anything starts.
+TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
+{
+    StubBuild build;
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    // Something else listens at 127.0.0.5 on the port.
+    const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    inet_pton(AF_INET, "127.0.0.5", &address.sin_addr);
+    const struct
+    {
+        const char* name;
+        QString listen;
+        bool storageTaken;
+        const char* storage;
+    } cases[] = {
+        {"its own host", QStringLiteral("127.0.0.2:%1").arg(port), false, "127.0.0.5"},
+        {"the service on the storage host", QStringLiteral("127.0.0.5:%1").arg(port), false, "127.0.0.6"},
+        {"the storage host taken", QStringLiteral("127.0.0.2:%1").arg(port), true, "127.0.0.6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storageTaken) {
+            ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(listen(taken, 1), 0);
+        }
+        QTemporaryDir home;
+        QProcessEnvironment env = build.environment(home.path());
+        env.insert("ORVANTA_CLOUD_LISTEN", c.listen);
+        const Answer run = runToEnd({}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(build.serviceArguments().contains(QStringLiteral("--listen %1 ").arg(c.listen)))
+            << build.serviceArguments().toStdString();
+        EXPECT_TRUE(build.serviceArguments().contains(QStringLiteral("--storage %1\n").arg(QLatin1String(c.storage))))
+            << build.serviceArguments().toStdString();
+    }
+    close(taken);
+
+    const char* refused[] = {"127.0.0.2", "127.0.0.2:0", "127.0.0.2:65536", "127.0.0.2:port", "a b:48443",
+                             "127.0.0.2:1\n[HKEY_LOCAL_MACHINE]"};
+    for (const char* listen : refused) {
+        SCOPED_TRACE(listen);
+        QTemporaryDir home;
+        QProcessEnvironment env = build.environment(home.path());
+        env.insert("ORVANTA_CLOUD_LISTEN", QString::fromLatin1(listen));
+        const Answer run = runToEnd({}, env);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("run: ORVANTA_CLOUD_LISTEN must be HOST:PORT"))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".config/Tarvik/registry.ini"))));
+        EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".local/share/Tarvik"))));
+    }
 }
 
 namespace {
