@@ -424,6 +424,12 @@ TEST_F(RunScript, TwoUsersShareTheServiceStartedAlone)
     const QProcessEnvironment env = builtRunEnvironment(m_port);
     const QString address = QStringLiteral("127.0.0.2:%1").arg(m_port);
 
+    // A failure below leaves no service behind.
+    struct StopService
+    {
+        const QProcessEnvironment& env;
+        ~StopService() { runToEnd({QStringLiteral("--stop-service")}, env); }
+    } stopService{env};
     const Answer service = runToEnd({QStringLiteral("--service-only")}, env);
     ASSERT_EQ(service.exitCode, 0) << service.err.toStdString();
     EXPECT_TRUE(service.out.contains(
@@ -601,7 +607,9 @@ TEST(RunScriptAddress, PointsTheProgramAtAMovedService)
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(orvanta::test::readFile(registry), c.after);
         const QStringList own = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                    .filter(QRegularExpression(QStringLiteral("^run: (?!the local cloud service has an account)")));
+                                    .filter(QRegularExpression(QStringLiteral(
+                                        "^run: (?!the local cloud service has an account|using the local cloud service "
+                                        "already running)")));
         if (c.says.isEmpty()) {
             EXPECT_TRUE(own.isEmpty()) << run.out.toStdString();
         } else {
