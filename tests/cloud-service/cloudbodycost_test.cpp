@@ -2,6 +2,7 @@
 // whose tags carry many attributes is refused on its bytes, and a form
 // body of many empty items costs memory in proportion to its size.
 #include "clouderrors.h"
+#include "cloudrawclient.h"
 #include "cloudrequestcodes.h"
 #include "cloudrequestlog.h"
 #include "cloudtestclient.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QUrlQuery>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -109,7 +111,7 @@ TEST_F(CloudBodyCostTest, FormBodiesOfEmptyItemsCostTheirSize)
     body.reserve(kFormBodyBytes);
     while (body.size() + 3 <= kFormBodyBytes)
         body += "a=&";
-    const QString address = m_service.service().serviceAddress();
+    const QUrl url(m_service.service().serviceAddress());
     ASSERT_TRUE(restartPeak());
     const qint64 before = statusKiB("VmHWM");
     ASSERT_GT(before, 0);
@@ -117,7 +119,7 @@ TEST_F(CloudBodyCostTest, FormBodiesOfEmptyItemsCostTheirSize)
     std::vector<std::thread> senders;
     for (int i = 0; i < kFormBodies; ++i) {
         senders.emplace_back([&, i] {
-            CloudTestClient client(address);
+            const CloudRawClient client(QStringLiteral("127.0.0.1"), url.host(), url.port());
             replies[size_t(i)] = client.postBody(body, "application/x-www-form-urlencoded");
         });
     }
