@@ -71,9 +71,8 @@ qint64 CloudLoginThrottle::holdOf(int count, int pending, int free, qint64 lastF
 qint64 CloudLoginThrottle::holdLocked(const Keys& keys, qint64 time) const
 {
     // Only what the address did counts: an account that fails from many
-    // addresses holds those addresses, not a new one.
-    // Attempts being checked count only where the address has failed for
-    // the account: a clean address's attempts at once are no guesses.
+    // addresses holds those addresses, not a new one; and its attempts
+    // being checked count only once it has failed for the account.
     qint64 hold = 0;
     const auto pair = m_entries.constFind(keys.pair);
     const bool pairLive = pair != m_entries.constEnd() && time - pair->lastFailureMs <= kForgetMs && pair->failures > 0;
@@ -126,8 +125,11 @@ void CloudLoginThrottle::failed(const QString& account, const QString& address)
     const qint64 time = now();
     const Keys keys = keysOf(account, address);
     release(keys);
-    if (m_entries.size() >= m_maxKeys)
+    // A sweep of a full table walks all of it: at most one a second.
+    if (m_entries.size() >= m_maxKeys && time - m_lastSweepMs >= kSweepIntervalMs) {
+        m_lastSweepMs = time;
         forgetOld(time);
+    }
     const struct
     {
         const QString& key;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
     static constexpr int kMaxSpread = 1000;
     // Counts by address of the failures a full table has no room for.
     static constexpr int kOverflowBuckets = 65536;
+    static constexpr qint64 kSweepIntervalMs = 1000;
 
     // The clock gives milliseconds; a steady clock when empty. maxKeys
     // bounds the table (small in tests).
@@ -113,6 +115,8 @@ private:
     uint m_bucketSeed;
     std::mutex m_mutex;
     std::vector<Bucket> m_overflow;
+    // When a full table was last swept of forgotten keys.
+    qint64 m_lastSweepMs = std::numeric_limits<qint64>::min() / 2;
     QHash<QString, Entry> m_entries;
     // Attempts being checked, by pair and address key; no more than the
     // requests the service runs at once.
