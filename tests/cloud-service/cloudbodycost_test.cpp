@@ -17,6 +17,19 @@
 #include <thread>
 #include <vector>
 
+// Under a sanitizer the peak tells of the sanitizer (freed blocks kept
+// resident, shadow memory), not of the service.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BODY_COST_MEASURES_PEAK 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BODY_COST_MEASURES_PEAK 0
+#endif
+#endif
+#ifndef BODY_COST_MEASURES_PEAK
+#define BODY_COST_MEASURES_PEAK 1
+#endif
+
 namespace {
 
 using namespace CloudRequestCodes;
@@ -104,7 +117,8 @@ TEST_F(CloudBodyCostTest, WideEnvelopesAreRefusedOnTheirBytes)
 
 // Three form bodies of 16 MiB of empty items ("a=&" over and over) at once
 // are refused (no envelope item) having added well under 300 MB to the
-// process's peak; building every item cost 57 times a body's size.
+// process's peak (not measured under a sanitizer); building
+// every item cost 57 times a body's size.
 TEST_F(CloudBodyCostTest, FormBodiesOfEmptyItemsCostTheirSize)
 {
     QByteArray body;
@@ -131,6 +145,8 @@ TEST_F(CloudBodyCostTest, FormBodiesOfEmptyItemsCostTheirSize)
         EXPECT_TRUE(reply.body.contains(CloudErrors::kMalformed)) << reply.body.left(300).toStdString();
     }
     std::printf("three form bodies of %d bytes of empty items added %lld KiB to the peak\n", kFormBodyBytes, added);
-    EXPECT_LT(added, kMostAddedKiB);
+    if (BODY_COST_MEASURES_PEAK) {
+        EXPECT_LT(added, kMostAddedKiB);
+    }
     EXPECT_TRUE(m_client->call(kLocation).isSuccess(CloudTestClient::tag(kLocation)));
 }
