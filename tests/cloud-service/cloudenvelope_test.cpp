@@ -101,6 +101,15 @@ TEST(CloudEnvelope, ParsesStrictly)
         {envelope("<setmeta><meta>a &amp; b &lt; c</meta></setmeta>"), true, "setmeta", 1},
         {envelope("<setmeta><meta><![CDATA[<b>]]></meta></setmeta>"), true, "setmeta", 1},
         {envelope("<setmeta><meta></meta></setmeta>"), true, "setmeta", 1},
+        {envelope("<login >\n<name\t>ann</name >\n</login>"), true, "login", 1},
+        {envelope("<setmeta><meta><![CDATA[<b c=\"d\"><!-- e -->]]></meta></setmeta>"), true, "setmeta", 1},
+        // Attributes on any of the envelope's tags, seen on the bytes.
+        {"<xml><version a=\"1\">1</version><session>1</session><poll/></xml>", false, "", 0},
+        {"<xml><version>1</version><session\na=\"1\">1</session><poll/></xml>", false, "", 0},
+        {envelope("<poll a=\"1\"/>"), false, "", 0},
+        {envelope("<poll a/>"), false, "", 0},
+        {envelope("<setmeta><meta><![CDATA[x]]><b c=\"d\"/></meta></setmeta>"), false, "", 0},
+        {envelope("<setmeta><meta><![CDATA[x</meta></setmeta>"), false, "", 0},
         // Broken frames.
         {"", false, "", 0},
         {"<xml><version>1</version><session>1</session></xml>", false, "", 0},
@@ -134,6 +143,59 @@ TEST(CloudEnvelope, ParsesStrictly)
         if (c.ok) {
             EXPECT_EQ(parsed.tag, QLatin1String(c.tag)) << c.text.toStdString();
             EXPECT_EQ(parsed.fields.size(), c.fields) << c.text.toStdString();
+        }
+    }
+}
+
+// However many attributes a tag carries, the envelope is refused for them
+// before a reader parses the tag.
+TEST(CloudEnvelope, RefusesAttributesOnTheBytes)
+{
+    QByteArray wide;
+    for (int i = 0; i < 40000; ++i)
+        wide += " a" + QByteArray::number(i) + "=\"\"";
+    const QByteArray rows[] = {
+        "<xml" + wide + "><version>1</version><session>1</session><poll/></xml>",
+        envelope("<poll" + wide + "/>"),
+        envelope("<login><name" + wide + ">ann</name></login>"),
+    };
+    for (const QByteArray& row : rows) {
+        CloudEnvelope parsed;
+        QString error;
+        EXPECT_FALSE(CloudEnvelope::parse(row, &parsed, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("attributes"))) << error.toStdString();
+    }
+}
+
+// A form body is read for its one envelope item: items around it, many or
+// long, are only checked for their escapes.
+TEST(CloudEnvelope, FindsTheEnvelopeItemAmongMany)
+{
+    QByteArray empty;
+    for (int i = 0; i < 100000; ++i)
+        empty += "a=&";
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        bool ok;
+        QByteArray envelope;
+    } rows[] = {
+        {"empty items around it", empty + "cova=%3Cxml%3E&" + empty, true, "<xml>"},
+        {"an escaped key", "c%6Fva=1", true, "1"},
+        {"a long key", QByteArray(5000, 'k') + "=1&cova=2", true, "2"},
+        {"only empty items", empty, false, ""},
+        {"a broken escape far after it", "cova=1&" + empty + "x=%g1", false, ""},
+        {"a broken escape in a long key", QByteArray(5000, 'k') + "%=1&cova=2", false, ""},
+        {"two of them", "cova=1&" + empty + "cova=2", false, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray text;
+        QString error;
+        EXPECT_EQ(CloudEnvelope::envelopeFromForm(row.body, &text, &error), row.ok) << error.toStdString();
+        if (row.ok) {
+            EXPECT_EQ(text, row.envelope);
         }
     }
 }

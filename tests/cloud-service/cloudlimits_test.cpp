@@ -266,15 +266,17 @@ TEST(CloudLoginThrottleTest, HoldsTheAccountAtTheAddressAndSprays)
          carl, here, 0, Then::StaysChecked},
         {"while it is checked the next is held", [] {}, carl, here, 500},
         {"its failure starts the hold", [&] { throttle.failed(carl, here); }, carl, here, 500},
-        {"a burst of attempts at once is cut after the free failures",
+        {"a burst of attempts at once, once the address failed for the account, is cut after the free failures",
          [&] {
-             for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i)
+             EXPECT_EQ(throttle.admit(dora, here), 0);
+             throttle.failed(dora, here);
+             for (int i = 1; i <= CloudLoginThrottle::kFreeFailures; ++i)
                  EXPECT_EQ(throttle.admit(dora, here), 0) << i;
          },
          dora, here, 500},
         {"whose failures hold as one after another",
          [&] {
-             for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i)
+             for (int i = 1; i <= CloudLoginThrottle::kFreeFailures; ++i)
                  throttle.failed(dora, here);
          },
          dora, here, 500},
@@ -299,6 +301,54 @@ TEST(CloudLoginThrottleTest, HoldsTheAccountAtTheAddressAndSprays)
         else if (step.then == Then::Succeeds)
             throttle.succeeded(step.account, step.address);
     }
+}
+
+// Attempts of an address that has not failed for an account are checked
+// however many come at once, even while the account loses its free
+// failures to a spread attack; only more than the free spread of one
+// address's attempts at once hold it.
+TEST(CloudLoginThrottleTest, CleanAddressesAreNotHeldForAttemptsAtOnce)
+{
+    qint64 now = 1000000;
+    CloudLoginThrottle throttle([&now] { return now; });
+    const QString ann = QStringLiteral("ann");
+    const QString clean = QStringLiteral("127.0.0.1");
+    for (int i = 0; i <= CloudLoginThrottle::kFreeSpread + 2; ++i)
+        throttle.failed(ann, QStringLiteral("10.0.0.%1").arg(i));
+    ASSERT_GT(throttle.holdNow(ann, QStringLiteral("10.0.0.1")), 0);
+    for (int i = 0; i <= CloudLoginThrottle::kFreeSpread; ++i)
+        EXPECT_EQ(throttle.admit(ann, clean), 0) << i;
+    EXPECT_GT(throttle.admit(ann, clean), 0) << "more than the free spread at once";
+    for (int i = 0; i <= CloudLoginThrottle::kFreeSpread; ++i)
+        throttle.succeeded(ann, clean);
+    EXPECT_EQ(throttle.holdNow(ann, clean), 0);
+}
+
+// A table filled by failures of many addresses and names still counts: a
+// fresh address guessing afterwards is held as it would be with room, by
+// its address alone; its failures are forgotten in time like the others.
+TEST(CloudLoginThrottleTest, AFullTableStillHoldsAFreshAddress)
+{
+    constexpr int kKeys = 60;
+    qint64 now = 1000000;
+    CloudLoginThrottle throttle([&now] { return now; }, kKeys);
+    for (int i = 0; i < kKeys; ++i)
+        throttle.failed(QStringLiteral("made-up%1").arg(i), QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250));
+    const QString ann = QStringLiteral("ann");
+    const QString fresh = QStringLiteral("192.0.2.77");
+    for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i) {
+        ASSERT_EQ(throttle.admit(ann, fresh), 0) << i;
+        throttle.failed(ann, fresh);
+    }
+    EXPECT_EQ(throttle.holdNow(ann, fresh), CloudLoginThrottle::kFirstDelayMs);
+    EXPECT_EQ(throttle.holdNow(QStringLiteral("bob"), fresh), CloudLoginThrottle::kFirstDelayMs)
+        << "counted by address alone";
+    now += CloudLoginThrottle::kFirstDelayMs;
+    ASSERT_EQ(throttle.admit(ann, fresh), 0);
+    throttle.failed(ann, fresh);
+    EXPECT_EQ(throttle.holdNow(ann, fresh), 2 * CloudLoginThrottle::kFirstDelayMs);
+    now += CloudLoginThrottle::kForgetMs + 1;
+    EXPECT_EQ(throttle.holdNow(ann, fresh), 0);
 }
 
 // Many addresses guessing one account's password (20 addresses at two
@@ -506,6 +556,66 @@ TEST_F(CloudLoginTest, FailedLogInsHoldTheAccountAtTheAddressOnly)
     advance(hold);
     EXPECT_GT(m_ann->login(ann, kAnnPassword), 0);
     EXPECT_EQ(throttle().holdNow(ann, here), 0);
+}
+
+// Under a spread attack (one wrong password from each of thirteen
+// addresses, so the account loses its free failures), the owner's right
+// password from an address that has not failed is checked while another of
+// its attempts is being checked: two log-ins at once both succeed.
+TEST_F(CloudLoginTest, CleanLogInsAtOnceSucceedUnderASpreadAttack)
+{
+    stopClock();
+    const QString ann = QStringLiteral("ann");
+    constexpr int kSpread = CloudLoginThrottle::kFreeSpread + 3;
+    for (int a = 0; a < kSpread; ++a)
+        EXPECT_TRUE(annFrom(CloudLoginAttack::address(a), kWrong).startsWith(QLatin1String("530"))) << a;
+    ASSERT_GT(throttle().holdNow(ann, CloudLoginAttack::address(0)), 0);
+    const QString clean = QStringLiteral("127.0.2.1");
+    // One attempt of the clean address being checked while another comes.
+    ASSERT_EQ(throttle().admit(ann, clean), 0);
+    EXPECT_EQ(annFrom(clean, kAnnPassword), QString());
+    throttle().succeeded(ann, clean);
+    // And two sent together.
+    QString answers[2];
+    std::thread other([&] { answers[1] = annFrom(clean, kAnnPassword); });
+    answers[0] = annFrom(clean, kAnnPassword);
+    other.join();
+    EXPECT_EQ(answers[0], QString());
+    EXPECT_EQ(answers[1], QString());
+}
+
+namespace {
+
+// Keys of a small throttle table, filled by a few failures.
+constexpr int kSmallThrottleKeys = 30;
+
+class CloudSmallThrottleTest : public CloudLoginTest
+{
+protected:
+    CloudSmallThrottleTest() { m_service.config().loginThrottleKeys = kSmallThrottleKeys; }
+};
+
+} // namespace
+
+// Failures from many addresses under made-up names fill the throttle's
+// table; a fresh address guessing afterwards is still held after its free
+// failures; once the hold has passed the right password logs in.
+TEST_F(CloudSmallThrottleTest, AFullTableStillHoldsAFreshAddress)
+{
+    stopClock();
+    for (int a = 0; a < kSmallThrottleKeys / 3 + 2; ++a) {
+        const CloudRawClient client(CloudLoginAttack::address(a), serviceUrl().host(), serviceUrl().port());
+        const QString payload = CloudTestClient::payload(
+            kLogin, {QStringLiteral("made-up%1").arg(a), CloudTestClient::digest(kWrong)});
+        EXPECT_TRUE(client.post(logInTag(), payload).errorText(logInTag()).startsWith(QLatin1String("530"))) << a;
+    }
+    const QString fresh = QStringLiteral("127.0.2.9");
+    for (int i = 0; i <= CloudLoginThrottle::kFreeFailures; ++i)
+        EXPECT_TRUE(annFrom(fresh, kWrong).startsWith(QLatin1String("530"))) << i;
+    EXPECT_EQ(annFrom(fresh, kWrong).toStdString(), CloudErrors::kTooManyLogins);
+    EXPECT_EQ(annFrom(fresh, kAnnPassword).toStdString(), CloudErrors::kTooManyLogins);
+    advance(CloudLoginThrottle::kFirstDelayMs);
+    EXPECT_EQ(annFrom(fresh, kAnnPassword), QString());
 }
 
 // Twenty guessing addresses, each held, send more attempts at once over

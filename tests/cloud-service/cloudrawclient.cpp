@@ -140,15 +140,19 @@ QByteArray CloudRawClient::formBody(const QString& tag, const QString& payload, 
 
 CloudTestReply CloudRawClient::post(const QString& tag, const QString& payload, qint64 session) const
 {
+    return postBody(formBody(tag, payload, session), "application/x-www-form-urlencoded");
+}
+
+CloudTestReply CloudRawClient::postBody(const QByteArray& body, const QByteArray& contentType) const
+{
     CloudTestReply reply;
     Connection connection;
     if (!connection.open(m_source, m_host, m_port, &reply.errorString)) {
         reply.error = QNetworkReply::ConnectionRefusedError;
         return reply;
     }
-    const QByteArray body = formBody(tag, payload, session);
-    const QByteArray head = "POST / HTTP/1.1\r\nHost: " + m_host.toLatin1()
-        + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(body.size())
+    const QByteArray head = "POST / HTTP/1.1\r\nHost: " + m_host.toLatin1() + "\r\nContent-Type: " + contentType
+        + "\r\nContent-Length: " + QByteArray::number(body.size())
         + "\r\nConnection: close\r\n\r\n";
     if (!connection.write(head + body)) {
         reply.error = QNetworkReply::RemoteHostClosedError;

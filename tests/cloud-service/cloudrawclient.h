@@ -22,6 +22,8 @@ public:
     // A form post of the envelope for tag and payload. Without an answer
     // the reply's status is 0 and errorString says why.
     CloudTestReply post(const QString& tag, const QString& payload, qint64 session = 0) const;
+    // A post of a raw body of the content type.
+    CloudTestReply postBody(const QByteArray& body, const QByteArray& contentType) const;
 
     // The form body the client sends for an envelope.
     static QByteArray formBody(const QString& tag, const QString& payload, qint64 session);

@@ -67,11 +67,11 @@ QString flag(bool on)
 } // namespace
 
 CloudAccountHandlers::CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, bool keepMessages,
-                                           std::function<qint64()> throttleClockMs)
+                                           std::function<qint64()> throttleClockMs, int throttleKeys)
     : m_store(store)
     , m_storageNames(storageNames)
     , m_keepMessages(keepMessages)
-    , m_throttle(std::move(throttleClockMs))
+    , m_throttle(std::move(throttleClockMs), throttleKeys)
 {
 }
 

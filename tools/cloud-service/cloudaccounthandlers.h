@@ -17,9 +17,10 @@ class CloudAccountHandlers
 {
 public:
     // keepMessages: messages wait for their receiver's acknowledgement (see
-    // CloudServiceConfig::keepMessages); the clock is the log-in throttle's.
+    // CloudServiceConfig::keepMessages); the clock and the table's size are
+    // the log-in throttle's.
     CloudAccountHandlers(CloudStore& store, const QStringList& storageNames, bool keepMessages,
-                         std::function<qint64()> throttleClockMs);
+                         std::function<qint64()> throttleClockMs, int throttleKeys);
 
     // What a registration accepts as a name and as an e-mail address.
     static bool isValidName(const QString& name);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cstring>
 
 namespace {
 
@@ -22,26 +23,110 @@ int hexValue(char c)
     return -1;
 }
 
-bool percentDecode(const QByteArray& text, QByteArray* out)
+// Decodes text[begin, end) into out when out is given; false on a broken
+// escape.
+bool percentDecode(const char* text, int begin, int end, QByteArray* out)
 {
-    out->clear();
-    out->reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (c == '+') {
-            out->append(' ');
-        } else if (c == '%') {
-            if (i + 2 >= text.size())
+    if (out) {
+        out->clear();
+        out->reserve(end - begin);
+    }
+    for (int i = begin; i < end; ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= end)
                 return false;
-            const int high = hexValue(text.at(i + 1));
-            const int low = hexValue(text.at(i + 2));
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
             if (high < 0 || low < 0)
                 return false;
-            out->append(char(high * 16 + low));
+            if (out)
+                out->append(char(high * 16 + low));
             i += 2;
-        } else {
-            out->append(c);
+        } else if (out) {
+            out->append(c == '+' ? ' ' : c);
         }
+    }
+    return true;
+}
+
+// One item of a form body: the key and the value as byte ranges, still
+// encoded; a missing "=" leaves the value empty.
+struct FormRange
+{
+    int keyBegin;
+    int keyEnd;
+    int valueBegin;
+    int valueEnd;
+};
+
+// Calls visit(range) for each non-empty item of the body, in order, without
+// building any; false when visit does or an escape is broken.
+template<typename Visit>
+bool forEachFormItem(const QByteArray& body, Visit visit)
+{
+    const char* text = body.constData();
+    const int size = body.size();
+    for (int begin = 0; begin < size;) {
+        const char* amp = static_cast<const char*>(memchr(text + begin, '&', size_t(size - begin)));
+        const int end = amp ? int(amp - text) : size;
+        if (end > begin) {
+            const char* equals = static_cast<const char*>(memchr(text + begin, '=', size_t(end - begin)));
+            FormRange range{begin, equals ? int(equals - text) : end, equals ? int(equals - text) + 1 : end, end};
+            if (!percentDecode(text, range.keyBegin, range.keyEnd, nullptr)
+                || !percentDecode(text, range.valueBegin, range.valueEnd, nullptr) || !visit(range))
+                return false;
+        }
+        begin = end + 1;
+    }
+    return true;
+}
+
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether every start tag of the text is a bare name: the envelope's own
+// tags and the payload's carry no attributes. Checked on the bytes, in time
+// linear in their number, before a reader parses a tag (its check of a
+// tag's attributes takes time quadratic in their number). Comments and
+// document types are refused; the reader judges all else.
+bool bareTags(const QByteArray& text)
+{
+    const char* bytes = text.constData();
+    const int size = text.size();
+    const auto skipPast = [&](int from, const char* end) {
+        const int found = text.indexOf(end, from);
+        return found < 0 ? size : found + int(qstrlen(end));
+    };
+    for (int i = 0; i < size;) {
+        const char* open = static_cast<const char*>(memchr(bytes + i, '<', size_t(size - i)));
+        if (!open)
+            break;
+        i = int(open - bytes) + 1;
+        if (i >= size)
+            break;
+        if (bytes[i] == '/')
+            continue;
+        if (bytes[i] == '?') {
+            i = skipPast(i, "?>");
+            continue;
+        }
+        if (bytes[i] == '!') {
+            constexpr char kCData[] = "![CDATA[";
+            constexpr int kCDataSize = int(sizeof kCData) - 1;
+            if (size - i < kCDataSize || memcmp(bytes + i, kCData, kCDataSize) != 0)
+                return false;
+            i = skipPast(i, "]]>");
+            continue;
+        }
+        while (i < size && !isBlankByte(bytes[i]) && bytes[i] != '>' && bytes[i] != '/')
+            ++i;
+        while (i < size && isBlankByte(bytes[i]))
+            ++i;
+        if (i < size && bytes[i] != '>' && bytes[i] != '/')
+            return false;
     }
     return true;
 }
@@ -104,34 +189,35 @@ bool validName(const QStringRef& name)
 bool CloudEnvelope::decodeForm(const QByteArray& body, QVector<FormItem>* items)
 {
     items->clear();
-    for (const QByteArray& part : body.split('&')) {
-        if (part.isEmpty())
-            continue;
-        const int equals = part.indexOf('=');
-        QByteArray key;
-        QByteArray value;
-        if (!percentDecode(equals < 0 ? part : part.left(equals), &key))
-            return false;
-        if (equals >= 0 && !percentDecode(part.mid(equals + 1), &value))
-            return false;
-        items->append({key, value});
-    }
-    return true;
+    const char* text = body.constData();
+    return forEachFormItem(body, [&](const FormRange& range) {
+        FormItem item;
+        percentDecode(text, range.keyBegin, range.keyEnd, &item.first);
+        percentDecode(text, range.valueBegin, range.valueEnd, &item.second);
+        items->append(item);
+        return true;
+    });
 }
 
 bool CloudEnvelope::envelopeFromForm(const QByteArray& body, QByteArray* envelope, QString* error)
 {
-    QVector<FormItem> items;
-    if (!decodeForm(body, &items)) {
+    // Only the envelope's item is built: a body of many small items costs
+    // no more than its own size.
+    const char* text = body.constData();
+    const int longestKey = 3 * int(qstrlen(kEnvelopeItem));
+    int found = 0;
+    QByteArray key;
+    const bool decoded = forEachFormItem(body, [&](const FormRange& range) {
+        if (range.keyEnd - range.keyBegin > longestKey)
+            return true;
+        percentDecode(text, range.keyBegin, range.keyEnd, &key);
+        if (key == kEnvelopeItem && ++found == 1)
+            percentDecode(text, range.valueBegin, range.valueEnd, envelope);
+        return true;
+    });
+    if (!decoded) {
         *error = QStringLiteral("broken form encoding");
         return false;
-    }
-    int found = 0;
-    for (const FormItem& item : items) {
-        if (item.first == kEnvelopeItem) {
-            *envelope = item.second;
-            ++found;
-        }
     }
     if (found != 1) {
         *error = found ? QStringLiteral("more than one \"cova\" item") : QStringLiteral("no \"cova\" item");
@@ -147,6 +233,8 @@ bool CloudEnvelope::parse(const QByteArray& text, CloudEnvelope* envelope, QStri
         *error = QString::fromLatin1(why);
         return false;
     };
+    if (!bareTags(text))
+        return fail("an element of the envelope carries attributes, or the envelope holds a comment or a document type");
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false);
     // Prolog: an optional declaration, nothing else (no DTD, no entities).

@@ -22,6 +22,8 @@ constexpr char kBadValue[] = "545 Invalid value.";
 constexpr char kDocumentTooLarge[] = "546 The project document is too large.";
 constexpr char kDocumentUnreadable[] = "547 The stored project document cannot be read now; nothing was written. "
                                        "Please try again later.";
+// A write that would grow the owner's files beyond the owner's space.
+constexpr char kNoSpace[] = "548 Not enough space left in the owner's cloud storage.";
 constexpr char kFailed[] = "550 The service could not carry out the request.";
 
 } // namespace CloudErrors

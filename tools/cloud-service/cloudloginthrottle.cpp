@@ -1,9 +1,13 @@
 #include "cloudloginthrottle.h"
 
+#include <QRandomGenerator>
 #include <chrono>
 
-CloudLoginThrottle::CloudLoginThrottle(std::function<qint64()> clockMs)
+CloudLoginThrottle::CloudLoginThrottle(std::function<qint64()> clockMs, int maxKeys)
     : m_clockMs(std::move(clockMs))
+    , m_maxKeys(maxKeys)
+    , m_bucketSeed(QRandomGenerator::system()->generate())
+    , m_overflow(kOverflowBuckets)
 {
 }
 
@@ -17,11 +21,12 @@ qint64 CloudLoginThrottle::delayAfter(int failures, int free)
     return qMin(delay, kLongestDelayMs);
 }
 
-CloudLoginThrottle::Keys CloudLoginThrottle::keysOf(const QString& account, const QString& address)
+CloudLoginThrottle::Keys CloudLoginThrottle::keysOf(const QString& account, const QString& address) const
 {
     // The address's length keeps every pair's key its own.
     return {QStringLiteral("pair:%1:%2%3").arg(address.size()).arg(address, account),
-            QStringLiteral("address:") + address, QStringLiteral("account:") + account};
+            QStringLiteral("address:") + address, QStringLiteral("account:") + account,
+            int(qHash(address, m_bucketSeed) % uint(kOverflowBuckets))};
 }
 
 int CloudLoginThrottle::liveSpread(const Entry& entry, qint64 time)
@@ -66,16 +71,24 @@ qint64 CloudLoginThrottle::holdOf(int count, int pending, int free, qint64 lastF
 qint64 CloudLoginThrottle::holdLocked(const Keys& keys, qint64 time) const
 {
     // Only what the address did counts: an account that fails from many
-    // addresses holds those addresses, not a new one.
+    // addresses holds those addresses, not a new one; and its attempts
+    // being checked count only once it has failed for the account.
     qint64 hold = 0;
     const auto pair = m_entries.constFind(keys.pair);
-    const bool pairLive = pair != m_entries.constEnd() && time - pair->lastFailureMs <= kForgetMs;
-    hold = qMax(hold, holdOf(pairLive ? pair->failures : 0, m_pending.value(keys.pair), freeFailures(keys, time),
-                             pairLive ? pair->lastFailureMs : 0, time));
+    const bool pairLive = pair != m_entries.constEnd() && time - pair->lastFailureMs <= kForgetMs && pair->failures > 0;
+    if (pairLive) {
+        hold = qMax(hold, holdOf(pair->failures, m_pending.value(keys.pair), freeFailures(keys, time),
+                                 pair->lastFailureMs, time));
+    }
     const auto address = m_entries.constFind(keys.address);
     const bool addressKnown = address != m_entries.constEnd();
     hold = qMax(hold, holdOf(addressKnown ? liveSpread(*address, time) : 0, m_pending.value(keys.address), kFreeSpread,
                              addressKnown ? address->lastFailureMs : 0, time));
+    const Bucket& bucket = m_overflow[size_t(keys.bucket)];
+    if (bucket.failures > 0 && time - bucket.lastFailureMs <= kForgetMs) {
+        hold = qMax(hold, holdOf(bucket.failures, m_pending.value(keys.address), kFreeFailures, bucket.lastFailureMs,
+                                 time));
+    }
     return hold;
 }
 
@@ -112,8 +125,11 @@ void CloudLoginThrottle::failed(const QString& account, const QString& address)
     const qint64 time = now();
     const Keys keys = keysOf(account, address);
     release(keys);
-    if (m_entries.size() >= kMaxKeys)
+    // A sweep of a full table walks all of it: at most one a second.
+    if (m_entries.size() >= m_maxKeys && time - m_lastSweepMs >= kSweepIntervalMs) {
+        m_lastSweepMs = time;
         forgetOld(time);
+    }
     const struct
     {
         const QString& key;
@@ -138,8 +154,15 @@ void CloudLoginThrottle::failed(const QString& account, const QString& address)
         it->lastFailureMs = time;
     }
     Entry* pair = failingEntry(keys.pair, time);
-    if (!pair)
+    if (!pair) {
+        // No room: counted by address alone, so a full table holds too.
+        Bucket& bucket = m_overflow[size_t(keys.bucket)];
+        if (time - bucket.lastFailureMs > kForgetMs)
+            bucket = Bucket();
+        ++bucket.failures;
+        bucket.lastFailureMs = time;
         return;
+    }
     ++pair->failures;
     pair->lastFailureMs = time;
 }
@@ -149,7 +172,7 @@ CloudLoginThrottle::Entry* CloudLoginThrottle::failingEntry(const QString& key, 
     auto it = m_entries.find(key);
     if (it == m_entries.end()) {
         // A full table still counts the keys it has.
-        if (m_entries.size() >= kMaxKeys)
+        if (m_entries.size() >= m_maxKeys)
             return nullptr;
         it = m_entries.insert(key, Entry());
     } else if (time - it->lastFailureMs > kForgetMs) {

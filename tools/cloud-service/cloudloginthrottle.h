@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <mutex>
+#include <vector>
 
 // Slows guessing of passwords. After a few failed log-ins of an account
 // from an address, that address's next attempt for the account is held for
@@ -11,12 +13,17 @@
 // accounts log in from the address as before. A held attempt is refused at
 // once, its password unchecked, and changes nothing: no request waits out
 // a hold. Beyond the free failures the attempts are checked one at a time
-// (one being checked holds the others), so parallel guesses gain nothing.
+// (one being checked holds the others), so parallel guesses gain nothing;
+// an address that has not failed for an account is never held for
+// attempts of it at once, only for more than kFreeSpread of the address's
+// attempts at once.
 // An address whose log-ins failed for many accounts (a spray) is held the
 // same way for every account. An account whose log-ins failed from many
 // addresses loses the free failures: every address that fails for it is
 // held from its first failure on, while an address that has not failed for
-// it is not, so many addresses cannot lock its owner out.
+// it is not, so many addresses cannot lock its owner out. A full table
+// still counts: a failure it has no room for is counted by address alone,
+// in a fixed table of counts by a hash of the address.
 class CloudLoginThrottle
 {
 public:
@@ -35,9 +42,13 @@ public:
     // (account); forgotten ones go first.
     static constexpr int kMaxKeys = 100000;
     static constexpr int kMaxSpread = 1000;
+    // Counts by address of the failures a full table has no room for.
+    static constexpr int kOverflowBuckets = 65536;
+    static constexpr qint64 kSweepIntervalMs = 1000;
 
-    // The clock gives milliseconds; a steady clock when empty.
-    explicit CloudLoginThrottle(std::function<qint64()> clockMs = {});
+    // The clock gives milliseconds; a steady clock when empty. maxKeys
+    // bounds the table (small in tests).
+    explicit CloudLoginThrottle(std::function<qint64()> clockMs = {}, int maxKeys = kMaxKeys);
 
     // 0 when the attempt of the account from the address is checked now;
     // it then counts as a failure until failed() or succeeded() ends it.
@@ -71,9 +82,17 @@ private:
         QString pair;
         QString address;
         QString account;
+        // Of the address in the overflow counts.
+        int bucket = 0;
+    };
+    // Failures of the addresses of one bucket the table had no room for.
+    struct Bucket
+    {
+        int failures = 0;
+        qint64 lastFailureMs = 0;
     };
 
-    static Keys keysOf(const QString& account, const QString& address);
+    Keys keysOf(const QString& account, const QString& address) const;
     static int liveSpread(const Entry& entry, qint64 time);
     // The free failures of the account's pairs now.
     int freeFailures(const Keys& keys, qint64 time) const;
@@ -91,7 +110,13 @@ private:
     Entry* failingEntry(const QString& key, qint64 time);
 
     std::function<qint64()> m_clockMs;
+    int m_maxKeys;
+    // Random, so no one picks addresses that share a bucket with another.
+    uint m_bucketSeed;
     std::mutex m_mutex;
+    std::vector<Bucket> m_overflow;
+    // When a full table was last swept of forgotten keys.
+    qint64 m_lastSweepMs = std::numeric_limits<qint64>::min() / 2;
     QHash<QString, Entry> m_entries;
     // Attempts being checked, by pair and address key; no more than the
     // requests the service runs at once.

@@ -96,9 +96,11 @@ CloudOutcome CloudProjectDocuments::write(qint64 writerId, const QString& path, 
     before.clear();
     if (merged.size() > m_maxDocumentBytes)
         return CloudOutcome::failure(CloudErrors::kDocumentTooLarge);
-    CloudQuota quota;
-    if (!m_store.quota(project.ownerId, &quota) || merged.size() > quota.remainStorage)
-        return CloudOutcome::failure(CloudErrors::kDenied);
+    bool fits = false;
+    if (!m_store.spaceFor(project.ownerId, path, merged.size(), &fits))
+        return CloudOutcome::failure(CloudErrors::kFailed);
+    if (!fits)
+        return CloudOutcome::failure(CloudErrors::kNoSpace);
     const QString blob = m_store.newBlobPath();
     if (!CloudStore::writeBlob(blob, merged))
         return CloudOutcome::failure(CloudErrors::kFailed);

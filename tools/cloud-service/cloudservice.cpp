@@ -259,7 +259,7 @@ public:
         : m_config(config)
         , m_store(config.storeOptions())
         , m_documents(m_store, qMin(config.maxDocumentBytes, config.maxBodyBytes), config.maxMerges, config.clock)
-        , m_accounts(m_store, config.storageNames, config.keepMessages, config.loginClockMs)
+        , m_accounts(m_store, config.storageNames, config.keepMessages, config.loginClockMs, config.loginThrottleKeys)
         , m_files(
               m_store, m_documents,
               [this](qint64 userId, qint64 ownerId, const QString& path, bool upload, qint64 size,
@@ -771,6 +771,13 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
         return logAs(kStatusNotFound, QStringLiteral("no such address"));
     }
     entry.fields.append(QStringLiteral("path=%1").arg(CloudRequestLog::redactField(QString(), grant.path)));
+    // Checked again as uploads are: a member removed since the address was
+    // given reads nothing through it.
+    qint64 owner = 0;
+    if (!m_store.reachable(grant.userId, grant.path, CloudStore::Access::Read, &owner)) {
+        response.status = kStatusForbidden;
+        return logAs(kStatusForbidden, QStringLiteral("error: ") + QString::fromLatin1(CloudErrors::kDenied));
+    }
     // Logged as the request arrives, with what its answer will be; a second
     // entry tells when the answer did not go out whole.
     const auto stopped = [&] {
@@ -847,12 +854,14 @@ void CloudService::Private::handleStorageGet(const httplib::Request& request, ht
 
 int CloudService::Private::storageStatusOf(const QString& error)
 {
+    constexpr int kStatusInsufficientStorage = 507;
     const struct
     {
         const char* error;
         int status;
     } statuses[] = {
         {CloudErrors::kDenied, kStatusForbidden},
+        {CloudErrors::kNoSpace, kStatusInsufficientStorage},
         {CloudErrors::kBadValue, kStatusBadRequest},
         {CloudErrors::kDocumentTooLarge, kStatusTooLarge},
     };
@@ -904,11 +913,13 @@ void CloudService::Private::handleStoragePut(const httplib::Request& request, ht
         return refuseWith(QString::fromLatin1(CloudErrors::kDenied));
     CloudProject project;
     const bool document = m_documents.isDocument(grant.path, &project);
-    CloudQuota quota;
     if (document && grant.size > m_documents.maxDocumentBytes())
         return refuseWith(QString::fromLatin1(CloudErrors::kDocumentTooLarge));
-    if (!document && (!m_store.quota(owner, &quota) || grant.size > quota.remainStorage))
-        return refuseWith(QString::fromLatin1(CloudErrors::kDenied));
+    bool fits = false;
+    if (!document && !m_store.spaceFor(owner, grant.path, grant.size, &fits))
+        return refuseWith(QString::fromLatin1(CloudErrors::kFailed));
+    if (!document && !fits)
+        return refuseWith(QString::fromLatin1(CloudErrors::kNoSpace));
 
     // A document is merged from memory (it is at most the document cap);
     // any other file goes to a blob as it streams in.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloudloginthrottle.h"
 #include "cloudsecrets.h"
 #include "cloudstore.h"
 
@@ -9,7 +10,6 @@
 #include <memory>
 
 class CloudFaults;
-class CloudLoginThrottle;
 class CloudRequestLog;
 class CloudRequestTable;
 class CloudStore;
@@ -68,6 +68,8 @@ struct CloudServiceConfig
     // Milliseconds of a steady clock for the log-in throttle; the real one
     // when empty.
     std::function<qint64()> loginClockMs;
+    // Keys the log-in throttle keeps at most; small only in tests.
+    int loginThrottleKeys = CloudLoginThrottle::kMaxKeys;
     // Whether a start checks that the storage certificate names the
     // storage host; off only for tests of the client's trust.
     bool checkStorageName = true;

@@ -425,6 +425,20 @@ bool CloudStore::quota(qint64 id, CloudQuota* quota)
     return true;
 }
 
+bool CloudStore::spaceFor(qint64 ownerId, const QString& path, qint64 size, bool* fits)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement row(m_db,
+                  "SELECT storage_limit, (SELECT COALESCE(SUM(size), 0) FROM files WHERE owner_id = users.id), "
+                  "(SELECT COALESCE(SUM(size), 0) FROM files WHERE owner_id = users.id AND path = ?) "
+                  "FROM users WHERE id = ?");
+    if (!row.bind(1, path).bind(2, ownerId).next())
+        return false;
+    const qint64 replaced = row.integer(2);
+    *fits = size <= replaced || size - replaced <= remainderOf(row.integer(0), row.integer(1));
+    return true;
+}
+
 bool CloudStore::addTraffic(qint64 id, qint64 upstream, qint64 downstream)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
