@@ -83,7 +83,7 @@ TEST_F(CloudMultipartTest, FormAndMultipartShareTheAddress)
     EXPECT_TRUE(m_client->postMultipart(tag, payload, session, QByteArray("content")).isSuccess(tag));
 }
 
-TEST_F(CloudMultipartTest, NeedsOneEnvelopePart)
+TEST_F(CloudMultipartTest, NeedsOneEnvelopePartAndFewOthers)
 {
     const auto post = [&](const QList<QByteArray>& names) {
         auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -100,7 +100,11 @@ TEST_F(CloudMultipartTest, NeedsOneEnvelopePart)
         multipart->setParent(reply);
         return reply;
     };
-    const QList<QList<QByteArray>> cases = {{"covafile"}, {"cova", "cova"}};
+    // Many small parts beside the envelope are refused before they are kept.
+    QList<QByteArray> many = {"cova"};
+    for (int i = 0; i < 64; ++i)
+        many.append("part" + QByteArray::number(i));
+    const QList<QList<QByteArray>> cases = {{"covafile"}, {"cova", "cova"}, many};
     for (const QList<QByteArray>& names : cases) {
         QNetworkReply* reply = post(names);
         // The build's CA is not in the default configuration; trust it here.

@@ -69,6 +69,8 @@ constexpr time_t kKeepAliveSeconds = 5;
 // Requests on one connection before the service closes it: a client's
 // requests share one TLS handshake (the library's default closes after 5).
 constexpr size_t kKeepAliveRequests = 1000;
+// Parts of a multipart body: the protocol sends the envelope and a content.
+constexpr int kMaxBodyParts = 8;
 constexpr time_t kReadTimeoutSeconds = 10;
 constexpr time_t kWriteTimeoutSeconds = 10;
 constexpr qint64 kFileChunk = 64 * 1024;
@@ -576,8 +578,15 @@ bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, 
     QHash<QString, QByteArray> parts;
     QString current;
     bool repeated = false;
+    bool tooMany = false;
     const bool read = reader(
         [&](const httplib::MultipartFormData& part) {
+            // The protocol sends two parts; many tiny ones would cost far
+            // more than their bytes in names kept for the log.
+            if (partNames->size() >= kMaxBodyParts) {
+                tooMany = true;
+                return false;
+            }
             current = QString::fromStdString(part.name);
             partNames->append(QStringLiteral("%1 %2 %3").arg(current, QString::fromStdString(part.filename),
                                                              QString::fromStdString(part.content_type)));
@@ -591,6 +600,10 @@ bool CloudService::Private::readMultipart(const httplib::ContentReader& reader, 
             parts[current].append(data, int(length));
             return true;
         });
+    if (tooMany) {
+        *problem = QStringLiteral("more than %1 parts").arg(kMaxBodyParts);
+        return false;
+    }
     if (!read)
         return false;
     if (repeated || !parts.contains(QLatin1String(CloudEnvelope::kEnvelopeItem))) {
