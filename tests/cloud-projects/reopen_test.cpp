@@ -85,13 +85,6 @@ bool writeLocalCopyNote(qint64 id, const QMap<QString, QVariant>& note)
     return ZuSettingsStore::save(*settings);
 }
 
-bool setModificationTime(const QString& file, qint64 msecs)
-{
-    QFile handle(file);
-    return handle.open(QIODevice::ReadOnly)
-        && handle.setFileTime(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), QFileDevice::FileModificationTime);
-}
-
 // The open project's track of the name, or null.
 ZuMediaTrack* trackNamed(const QString& name)
 {
@@ -323,17 +316,19 @@ TEST_F(ReopenTest, OpenProjectKeepsTheLocalPartOnlyWhenItHoldsNewWork)
              m_messages.clear();
              ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
              ASSERT_TRUE(syncEnded());
-             const QMap<QString, QVariant> synced = localCopyNote(id);
-             ASSERT_EQ(synced.value(QStringLiteral("write")).toString(), QStringLiteral("service"));
-             const qint64 size = QFileInfo(file).size();
+             QMap<QString, QVariant> note = localCopyNote(id);
+             ASSERT_EQ(note.value(QStringLiteral("write")).toString(), QStringLiteral("service"));
              ZuMediaTrack* track = trackNamed(QStringLiteral("take1"));
              ASSERT_NE(track, nullptr);
              track->setName(QStringLiteral("take2"));
              handler()->currentProject()->setModified(true);
              ASSERT_TRUE(handler()->saveProject(true, false));
-             ASSERT_EQ(QFileInfo(file).size(), size) << "the edit keeps the size";
-             ASSERT_TRUE(writeLocalCopyNote(id, synced));
-             ASSERT_TRUE(setModificationTime(file, synced.value(QStringLiteral("savedAt")).toLongLong()));
+             // The synchronisation's note as a coarse file time and an edit
+             // that kept the size (the file's block cipher often does) leave
+             // it: only the bytes differ.
+             note.insert(QStringLiteral("savedAt"), QFileInfo(file).lastModified().toMSecsSinceEpoch());
+             note.insert(QStringLiteral("size"), QFileInfo(file).size());
+             ASSERT_TRUE(writeLocalCopyNote(id, note));
          },
          {QStringLiteral("take2")}},
         {"a note of an earlier build that matches the file (time and size only)",
