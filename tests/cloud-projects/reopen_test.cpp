@@ -440,10 +440,10 @@ TEST_F(ReopenTest, ASwitchWritesOnlyTheLocalCopy)
     EXPECT_EQ(ownTracks(handler()->currentProject()), QStringList{QStringLiteral("edit")});
 }
 
-// "Open Project" writes only over the project's own copy. Another
-// project's file in its place (a project deleted in the cloud and kept
-// here, whose name a new one took) stops the opening with a box that names
-// the file and that project. A copy that does not read is renamed to a free
+// "Open Project" (and "Download Project") write only over the project's own
+// copy. Another project's file in its place (a project deleted in the cloud
+// and kept here, whose name a new one took) stops the opening with a box
+// that names the file and that project. A copy that does not read is renamed to a free
 // name beside it and the box says where; where no such name can be made,
 // the opening stops with a box naming the file and the reason. A stop
 // writes nothing and starts no synchronisation.
@@ -464,6 +464,8 @@ TEST_F(ReopenTest, OpenProjectWritesOnlyOverItsOwnCopy)
         QString kept;
         // Parts of the box's text ("%file" stands for the project file).
         QStringList box;
+        // "Download Project" in place of "Open Project".
+        bool download = false;
     };
     const Case cases[] = {
         {"a copy that does not read", QStringLiteral("broken"),
@@ -497,6 +499,16 @@ TEST_F(ReopenTest, OpenProjectWritesOnlyOverItsOwnCopy)
              orvanta::test::answerNextBox(QMessageBox::No);
          },
          {}, {QStringLiteral("%file holds another project, reused of ann (number ")}},
+        {"another project's file, \"Download Project\"", QStringLiteral("again"),
+         [this](qint64 id, const QString& file) {
+             QFile::remove(file);
+             ASSERT_EQ(writeLocalProject(QLatin1String(kOwner), QStringLiteral("again"), id + 1000,
+                                         qint64(m_client->userId())),
+                       file);
+             orvanta::test::answerNextBox(QMessageBox::No);
+             orvanta::test::answerNextBox(QMessageBox::No);
+         },
+         {}, {QStringLiteral("%file holds another project, again of ann (number ")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,7 +524,9 @@ TEST_F(ReopenTest, OpenProjectWritesOnlyOverItsOwnCopy)
 
         const int boxes = orvanta::test::shownBoxes().size();
         orvanta::test::answerNextBox(QMessageBox::Ok);
-        ZuMediaProject* opened = openProject(id);
+        m_messages.clear();
+        ZuMediaProject* opened = c.download ? m_client->downloadProject(cloudRecord(quint64(id)), nullptr)
+                                            : openProject(id);
         ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + 1);
         const QString text = orvanta::test::shownBoxes().last().text;
         for (const QString& part : c.box)
