@@ -115,6 +115,8 @@ ZuMediaProjectClient::ZuMediaProjectClient(ZuNode* owner, const QStringList& ser
         connect(handler, SIGNAL(projectChanged(ZuMediaProject*)), this, SLOT(projectChanged(ZuMediaProject*)));
     connect(handler, &ZuMediaProjectHandler::projectSaveFailed, this,
             [this](ZuMediaProject* project) { noteLocalSaveFailure(project); });
+    connect(handler, &ZuMediaProjectHandler::projectSaved, this,
+            [this](ZuMediaProject* project) { noteLocalSave(project); });
     connect(this, &ZuMediaProjectClient::mediaFileReceived, this, &ZuMediaProjectClient::mediaFileDownloaded,
             Qt::QueuedConnection);
 

@@ -629,13 +629,35 @@ private:
     // What the poll does when a project was removed from the cloud.
     void forgetCloudProject(quint64 projectId);
 
-    // The local copy's file as the client left it when it last wrote the
-    // cloud document there (a settings key per project id, on this machine).
+    // The local copy's note (a settings key per project id, on this
+    // machine): the file's time, size and digest as its last write left
+    // them, the account that wrote it, and whether that was a local save or
+    // the cloud document written there (an opening, a synchronisation).
     void rememberLocalCopy(ZuMediaProject* project);
+    void noteLocalSave(ZuMediaProject* project);
+    void noteLocalCopy(ZuMediaProject* project, bool localSave);
     void forgetLocalCopy(quint64 projectId);
-    // Whether the file exists and is not the one remembered: saved work of
-    // the user's that the service has not taken may be in it.
-    bool localCopyHoldsOwnWork(quint64 projectId, const QString& file);
+    // What the local copy holds that the cloud document may lack.
+    enum class LocalCopyWork
+    {
+        // No file, or the cloud document as the client last wrote it there.
+        Nothing,
+        // The user's saved work, or no proof of the contrary.
+        Own,
+        // Another account's work in the same place (*account names it).
+        OtherAccount
+    };
+    LocalCopyWork localCopyWork(quint64 projectId, const QString& file, QString* account);
+    // Whether the cloud copy may be written at the file: none is there, it
+    // is this project's, or it did not read and was moved aside (said in a
+    // box). Another project's file, or one that could not be moved, stops
+    // the opening with a box and stays as it is.
+    bool clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file);
+    // Renames the file to a free name beside it made of the suffix; false
+    // with the reason when it could not.
+    static bool moveAside(const QString& file, const QString& suffix, QString* kept, QString* reason);
+    // A box on the GUI thread, a user message elsewhere.
+    void warnUser(const QString& text);
     // The local copy with the other members' parts of the cloud document,
     // made current and handed to the synchronisation; null when either
     // could not be read (reported, or left to downloadProject: *fallBack).

@@ -1,50 +1,100 @@
 // ZuMediaProjectClient: local copies of cloud projects. The client notes,
-// per project, the local file as it was when the cloud document was last
-// written there; "Open Project" keeps what the user saved since (her own
-// part) and takes the other members' parts from the cloud document.
+// per project, the local file as its last write left it; "Open Project"
+// keeps what the user saved since (her own part) and takes the other
+// members' parts from the cloud document. A file that is not this
+// project's copy is never written over.
 #include "cloud/zumediaprojectclient.h"
 
+#include "cloud/zulocalpath.h"
+#include "cloud/zumediaprojectclient_p.h"
 #include "framework/qguivalue.h"
 #include "framework/zunodedocument.h"
 #include "framework/zusettingsstore.h"
+#include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediaprojectproperties.h"
 #include "media/zumediatrack.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
-// "localCopies/<project id>/savedAt" (milliseconds since 1970, UTC) and
-// ".../size" (bytes) of the local project file.
+// "localCopies/<project id>/...": the file's time ("savedAt", milliseconds
+// since 1970, UTC), size, and SHA-256 of its bytes (hex); the account that
+// wrote it last, and whether that write was a local save or the cloud
+// document ("write"). Notes of earlier builds hold the time and size only.
 constexpr char kLocalCopiesGroup[] = "localCopies";
 constexpr char kSavedAtKey[] = "savedAt";
 constexpr char kSizeKey[] = "size";
+constexpr char kDigestKey[] = "digest";
+constexpr char kAccountKey[] = "account";
+constexpr char kWriteKey[] = "write";
+constexpr char kLocalSave[] = "save";
+constexpr char kServiceWrite[] = "service";
 // Beside a local copy that cannot be read, before the cloud copy replaces it.
 constexpr char kUnreadableSuffix[] = ".unreadable";
+// Beside a copy of another account's saved work: ".saved-by-<account>".
+constexpr char kSavedBySuffix[] = ".saved-by-";
+constexpr char kSavedByUnknown[] = "another-account";
+// Free names tried beside a file: the suffix, then the suffix with ".2" and up.
+constexpr int kAsideNameTries = 100;
 
 QString localCopyKey(quint64 projectId, const char* key)
 {
     return QStringLiteral("%1/%2/%3").arg(QLatin1String(kLocalCopiesGroup)).arg(projectId).arg(QLatin1String(key));
 }
 
-// A top-level track of nobody that both copies hold is the user's in her
-// copy (the merge gives it her name): the other copy's would come in beside
-// it as a second one. It becomes hers there too, so the merge leaves it out.
-void claimSharedTracksOfNobody(ZuMediaProject* mine, ZuMediaProject* theirs, const QString& userName)
+// The hex SHA-256 of the file's bytes; empty when it does not read.
+QString fileDigest(const QString& path)
 {
-    const QList<ZuMediaTrack*> ownTracks = mine->tracks(ZuMediaTrack::kAllTypes);
-    for (ZuMediaTrack* track : theirs->tracks(ZuMediaTrack::kAllTypes)) {
-        if (!track->owner().isEmpty())
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Whether two top-level tracks are one: the same node id read from both
+// documents, else (a document without node ids) the same media ids.
+bool sameTrack(ZuMediaTrack* one, ZuMediaTrack* other)
+{
+    if (one->nodeId() != 0 && one->nodeId() == other->nodeId())
+        return true;
+    return one->mediaIds() == other->mediaIds();
+}
+
+// A top-level track of nobody in the user's copy that is the cloud's same
+// track (of nobody there, or of the project owner, as the service's merge
+// names such a track) would come in beside it as a second one. The service
+// holds it as the project owner's, so it is his in both copies before the
+// merge: the owner keeps his copy's, a member takes the cloud's.
+void claimSharedTracksOfNobody(ZuMediaProject* mine, ZuMediaProject* theirs, const QString& projectOwner)
+{
+    if (projectOwner.isEmpty())
+        return;
+    const QList<ZuMediaTrack*> cloudTracks = theirs->tracks(ZuMediaTrack::kAllTypes);
+    for (ZuMediaTrack* own : mine->tracks(ZuMediaTrack::kAllTypes)) {
+        if (!own->owner().isEmpty() && own->owner() != projectOwner)
             continue;
-        for (ZuMediaTrack* own : ownTracks) {
-            const bool hers = own->owner().isEmpty() || own->owner() == userName;
-            if (hers && own->mediaIds() == track->mediaIds()) {
-                track->setOwner(userName);
+        for (ZuMediaTrack* track : cloudTracks) {
+            const bool ownersTrack = track->owner().isEmpty() || track->owner() == projectOwner;
+            if (ownersTrack && sameTrack(own, track)) {
+                own->setOwner(projectOwner);
+                track->setOwner(projectOwner);
                 break;
             }
         }
@@ -55,15 +105,31 @@ void claimSharedTracksOfNobody(ZuMediaProject* mine, ZuMediaProject* theirs, con
 
 void ZuMediaProjectClient::rememberLocalCopy(ZuMediaProject* project)
 {
+    noteLocalCopy(project, false);
+}
+
+void ZuMediaProjectClient::noteLocalSave(ZuMediaProject* project)
+{
+    // Only the project's own local copy: a save elsewhere says nothing of it.
+    if (project && project->projectId() > 0 && project->filePath() == localProjectFile(project))
+        noteLocalCopy(project, true);
+}
+
+void ZuMediaProjectClient::noteLocalCopy(ZuMediaProject* project, bool localSave)
+{
     if (!project || project->projectId() <= 0)
         return;
     const QFileInfo file(project->filePath());
     if (!file.exists())
         return;
+    const quint64 id = quint64(project->projectId());
+    const QString account = project->currentUserName().isEmpty() ? m_userName : project->currentUserName();
     std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-    settings->setValue(localCopyKey(quint64(project->projectId()), kSavedAtKey),
-                       file.lastModified().toMSecsSinceEpoch());
-    settings->setValue(localCopyKey(quint64(project->projectId()), kSizeKey), file.size());
+    settings->setValue(localCopyKey(id, kSavedAtKey), file.lastModified().toMSecsSinceEpoch());
+    settings->setValue(localCopyKey(id, kSizeKey), file.size());
+    settings->setValue(localCopyKey(id, kDigestKey), fileDigest(file.filePath()));
+    settings->setValue(localCopyKey(id, kAccountKey), account);
+    settings->setValue(localCopyKey(id, kWriteKey), QLatin1String(localSave ? kLocalSave : kServiceWrite));
     ZuSettingsStore::save(*settings);
 }
 
@@ -76,21 +142,108 @@ void ZuMediaProjectClient::forgetLocalCopy(quint64 projectId)
     ZuSettingsStore::save(*settings);
 }
 
-bool ZuMediaProjectClient::localCopyHoldsOwnWork(quint64 projectId, const QString& file)
+ZuMediaProjectClient::LocalCopyWork ZuMediaProjectClient::localCopyWork(quint64 projectId, const QString& file,
+                                                                        QString* account)
 {
     const QFileInfo info(file);
     if (!info.exists())
-        return false;
+        return LocalCopyWork::Nothing;
     std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
     bool timeRead = false;
     bool sizeRead = false;
     const qint64 savedAt = settings->value(localCopyKey(projectId, kSavedAtKey)).toLongLong(&timeRead);
     const qint64 size = settings->value(localCopyKey(projectId, kSizeKey)).toLongLong(&sizeRead);
-    // No note (or one that does not read) is no proof: the copy may hold work.
-    if (!timeRead || !sizeRead)
+    const QString digest = settings->value(localCopyKey(projectId, kDigestKey)).toString();
+    const QString writer = settings->value(localCopyKey(projectId, kAccountKey)).toString();
+    const QString write = settings->value(localCopyKey(projectId, kWriteKey)).toString();
+    const bool localSave = write == QLatin1String(kLocalSave);
+    // No note, one of an earlier build or one that does not read is no
+    // proof: the copy may hold work.
+    if (!timeRead || !sizeRead || digest.isEmpty() || writer.isEmpty()
+        || (!localSave && write != QLatin1String(kServiceWrite)))
+        return LocalCopyWork::Own;
+    // Another size or time is a later write; file times may be coarser
+    // than saves, so the same ones are checked by the bytes.
+    const bool changed = info.lastModified().toMSecsSinceEpoch() != savedAt || info.size() != size
+                         || fileDigest(file) != digest;
+    if (writer != m_userName && (localSave || changed)) {
+        *account = writer;
+        return LocalCopyWork::OtherAccount;
+    }
+    return changed || localSave ? LocalCopyWork::Own : LocalCopyWork::Nothing;
+}
+
+bool ZuMediaProjectClient::moveAside(const QString& file, const QString& suffix, QString* kept, QString* reason)
+{
+    const QByteArray from = QFile::encodeName(file);
+    for (int n = 1; n <= kAsideNameTries; ++n) {
+        const QString candidate = n == 1 ? file + suffix : QStringLiteral("%1%2.%3").arg(file, suffix).arg(n);
+        const QByteArray to = QFile::encodeName(candidate);
+        // A rename, never a copy (a full disk cannot stop it), and never
+        // over a file of that name, also one made meanwhile.
+        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        int error = errno;
+        if (result != 0 && (error == EINVAL || error == ENOSYS)) {
+            // A file system without that flag: the name is checked first.
+            struct stat existing;
+            if (::lstat(to.constData(), &existing) == 0)
+                continue;
+            result = ::rename(from.constData(), to.constData());
+            error = errno;
+        }
+        if (result == 0) {
+            *kept = candidate;
+            return true;
+        }
+        if (error != EEXIST) {
+            *reason = QString::fromLocal8Bit(std::strerror(error));
+            return false;
+        }
+    }
+    *reason = tr("no free name beside it");
+    return false;
+}
+
+void ZuMediaProjectClient::warnUser(const QString& text)
+{
+    if (onGuiThread())
+        showWarningMessage(nullptr, tr("Open Project"), text, QMessageBox::Ok);
+    else
+        reportMessage(text, 0);
+}
+
+bool ZuMediaProjectClient::clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file)
+{
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
         return true;
-    // Another size at the same time too: file times may be coarser than saves.
-    return info.lastModified().toMSecsSinceEpoch() != savedAt || info.size() != size;
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    QByteArray bytes;
+    ZuMediaProject* held = readRegularFile(file, mediaprojectclient::kMaxProjectFileBytes, &bytes)
+                               ? ZuMediaProject::loadFromData(bytes, handler)
+                               : nullptr;
+    if (held) {
+        const bool own = held->projectId() == record->id();
+        const QString text = tr("The local file %1 holds another project, %2 of %3 (number %4), not project %5 of "
+                                "%6. It is left as it is, and project %5 is not opened.")
+                                 .arg(file, held->nodeName(), held->owner(), QString::number(held->projectId()),
+                                      record->name(), record->ownerName());
+        held->release();
+        if (!own)
+            warnUser(text);
+        return own;
+    }
+    QString kept;
+    QString reason;
+    if (!moveAside(file, QLatin1String(kUnreadableSuffix), &kept, &reason)) {
+        warnUser(tr("The local copy of project %1 could not be read, nor moved aside: %2 (%3). Nothing was "
+                    "written, and the project is not opened.")
+                     .arg(record->name(), file, reason));
+        return false;
+    }
+    warnUser(tr("The local copy of project %1 could not be read; it was moved aside to %2, and the cloud copy "
+                "opens.")
+                 .arg(record->name(), kept));
+    return true;
 }
 
 ZuMediaProject* ZuMediaProjectClient::openCloudProject(ZuMediaProjectProperties* record, ZuProgressHandler* progress)
@@ -101,8 +254,32 @@ ZuMediaProject* ZuMediaProjectClient::openCloudProject(ZuMediaProjectProperties*
     if (!keepOpenProjectChanges(nullptr))
         return nullptr;
     const QString file = localProjectFile(record);
-    if (file.isEmpty() || !localCopyHoldsOwnWork(quint64(record->id()), file))
+    if (file.isEmpty())
         return downloadProject(record, progress);
+    QString account;
+    switch (localCopyWork(quint64(record->id()), file, &account)) {
+    case LocalCopyWork::Nothing:
+        return downloadProject(record, progress);
+    case LocalCopyWork::OtherAccount: {
+        // Not this account's to merge: kept whole beside the cloud copy.
+        const QString suffix = QLatin1String(kSavedBySuffix)
+                               + (ZuLocalPath::isSafeComponent(account) ? account : QLatin1String(kSavedByUnknown));
+        QString kept;
+        QString reason;
+        if (!moveAside(file, suffix, &kept, &reason)) {
+            warnUser(tr("The local copy of project %1 holds work that %2 saved, and it could not be moved aside: "
+                        "%3 (%4). Nothing was written, and the project is not opened.")
+                         .arg(record->name(), account, file, reason));
+            return nullptr;
+        }
+        warnUser(tr("The local copy of project %1 holds work that %2 saved; it was moved aside to %3, and the "
+                    "cloud copy opens.")
+                     .arg(record->name(), account, kept));
+        return downloadProject(record, progress);
+    }
+    case LocalCopyWork::Own:
+        break;
+    }
     bool fallBack = false;
     ZuMediaProject* project = openMergedCopy(record, file, progress, &fallBack);
     return fallBack ? downloadProject(record, progress) : project;
@@ -128,29 +305,16 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
     ZuMediaProject* local = ZuMediaProject::loadFromFile(file, handler);
     if (!local || local->projectId() != record->id()) {
         cloud->release();
-        if (local) {
-            // Another project's file at this place: the cloud copy opens as ever.
+        if (local)
             local->release();
-        } else {
-            // The cloud copy replaces a file that does not read: it stays beside.
-            const QString kept = file + QLatin1String(kUnreadableSuffix);
-            QFile::remove(kept);
-            reportMessage(QFile::copy(file, kept)
-                              ? tr("The local copy of project %1 could not be read; it is kept as %2, and the "
-                                   "cloud copy opens.")
-                                    .arg(record->name(), kept)
-                              : tr("The local copy of project %1 could not be read, nor kept aside; the cloud "
-                                   "copy opens.")
-                                    .arg(record->name()),
-                          0);
-        }
-        *fallBack = true;
+        // The cloud copy opens only where a file that did not read went aside.
+        *fallBack = clearPlaceForCloudCopy(record, file);
         return nullptr;
     }
     local->setCurrentUser(m_userName, qint64(m_userId.load()));
     local->setProjectFolder(localProjectFolder(record));
     local->setFilePath(file);
-    claimSharedTracksOfNobody(local, cloud, m_userName);
+    claimSharedTracksOfNobody(local, cloud, record->ownerName());
     local->mergeFrom(cloud, m_userName);
     cloud->release();
     const bool added = addMembersToProject(local);

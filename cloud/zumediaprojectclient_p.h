@@ -12,6 +12,9 @@ class ZuMediaProjectClient;
 
 namespace mediaprojectclient {
 
+// The largest local project file the client reads.
+constexpr qint64 kMaxProjectFileBytes = 256 * 1024 * 1024;
+
 // Asks the service for the user's quota and fills the record (marked
 // loaded); false when the reply holds none.
 bool fetchQuota(ZuMediaProjectClient& client, quint64 userId, ZuMediaProjectBuddy::Quota& quota);

@@ -27,7 +27,6 @@ namespace {
 // Local cloud folder: "<root>/<user>/projects/<project>".
 constexpr char kProjectsFolder[] = "/projects";
 constexpr int kProjectFolderDepth = 3;
-constexpr qint64 kMaxProjectFileBytes = 256 * 1024 * 1024;
 
 // Request codes of projects.
 constexpr int kRequestProjects = 4;
@@ -170,7 +169,7 @@ QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
         if (!path.endsWith(suffix))
             continue;
         QByteArray bytes;
-        if (!readRegularFile(path, kMaxProjectFileBytes, &bytes))
+        if (!readRegularFile(path, mediaprojectclient::kMaxProjectFileBytes, &bytes))
             continue;
         ZuMediaProject* project = ZuMediaProject::loadFromData(bytes, handler);
         if (!project)
@@ -258,6 +257,11 @@ ZuMediaProject* ZuMediaProjectClient::downloadProject(ZuMediaProjectProperties* 
     ZuMediaProject* project = bytes.isEmpty() ? nullptr : loadProjectDocument(bytes);
     if (!project) {
         reportMessage(tr("Project could not be downloaded, it does not exist."), 0);
+        return nullptr;
+    }
+    // Only this project's own copy is ever written over.
+    if (!clearPlaceForCloudCopy(record, file)) {
+        project->release();
         return nullptr;
     }
     project->setCurrentUser(m_userName, qint64(m_userId.load()));

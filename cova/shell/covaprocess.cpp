@@ -175,8 +175,13 @@ void CovaProcess::saveCurrentProject()
     if (!project)
         return;
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    if (project->save(QLatin1String(kDocumentType), handler))
+    if (project->save(QLatin1String(kDocumentType), handler)) {
+        // As the controller's own saves: the status line and the cloud
+        // client's note of the local copy hear of it.
+        if (handler)
+            emit handler->projectSaved(project);
         return;
+    }
     // The project controller's box, which says why.
     if (handler)
         handler->showSaveFailure(project);

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using orvanta::test::spinUntil;
@@ -28,6 +30,7 @@ using orvanta::test::spinUntil;
 namespace {
 
 constexpr char kOwner[] = "ann";
+constexpr char kMember[] = "bea";
 constexpr char kPassword[] = "secret1";
 constexpr char kSyncComplete[] = "1: Sync Project complete.";
 // Synchronisations make TLS handshakes: slow under the sanitizers.
@@ -39,11 +42,12 @@ ZuMediaProjectHandler* handler()
     return ZuMediaProjectHandler::instance();
 }
 
-// Names of the tracks in the user's member folder.
-QStringList ownTracks(ZuMediaProject* project)
+// Names of the tracks in the user's member folder (the owner's by default).
+QStringList ownTracks(ZuMediaProject* project, const QString& user = QLatin1String(kOwner), quint64 userId = 0)
 {
     QStringList names;
-    ZuMediaTrack* folder = project ? project->findMemberFolder(QLatin1String(kOwner), project->ownerId()) : nullptr;
+    ZuMediaTrack* folder
+        = project ? project->findMemberFolder(user, userId == 0 ? project->ownerId() : userId) : nullptr;
     for (ZuMediaTrack* track : folder ? folder->subTracks(ZuMediaTrack::kAllTypes) : QList<ZuMediaTrack*>())
         names.append(track->nodeName());
     return names;
@@ -57,6 +61,57 @@ ZuMediaTrack* addOwnTrack(const QString& name)
     if (track)
         track->setName(name);
     return track;
+}
+
+// The project's local copy note as the settings hold it.
+QMap<QString, QVariant> localCopyNote(qint64 id)
+{
+    std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    settings->beginGroup(QStringLiteral("localCopies/%1").arg(id));
+    QMap<QString, QVariant> note;
+    for (const QString& key : settings->childKeys())
+        note.insert(key, settings->value(key));
+    return note;
+}
+
+bool writeLocalCopyNote(qint64 id, const QMap<QString, QVariant>& note)
+{
+    std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    settings->remove(QStringLiteral("localCopies/%1").arg(id));
+    settings->beginGroup(QStringLiteral("localCopies/%1").arg(id));
+    for (auto it = note.cbegin(); it != note.cend(); ++it)
+        settings->setValue(it.key(), it.value());
+    settings->endGroup();
+    return ZuSettingsStore::save(*settings);
+}
+
+// The open project's track of the name, or null.
+ZuMediaTrack* trackNamed(const QString& name)
+{
+    ZuMediaProject* project = handler()->currentProject();
+    for (ZuMediaTrack* track : project ? project->allTracks(ZuMediaTrack::kAllTypes) : QList<ZuMediaTrack*>()) {
+        if (track->nodeName() == name)
+            return track;
+    }
+    return nullptr;
+}
+
+// Top-level tracks of the name in a project.
+int topLevelTracksNamed(ZuMediaProject* project, const QString& name)
+{
+    int count = 0;
+    for (ZuMediaTrack* track : project ? project->tracks(ZuMediaTrack::kAllTypes) : QList<ZuMediaTrack*>())
+        count += track->nodeName() == name ? 1 : 0;
+    return count;
+}
+
+// The files directly in a folder with their bytes.
+QMap<QString, QByteArray> filesIn(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        files.insert(name, orvanta::test::readFile(folder + QLatin1Char('/') + name));
+    return files;
 }
 
 } // namespace
@@ -73,8 +128,8 @@ protected:
     CloudStore& store() { return m_service.service().store(); }
 
     // The program ends without saving and starts again on the same settings
-    // and local folder, and the user logs in.
-    void restart()
+    // and local folder, and the user (the owner by default) logs in.
+    void restart(const QString& user = QLatin1String(kOwner))
     {
         if (handler())
             handler()->closeProject();
@@ -85,7 +140,19 @@ protected:
                          [this](const QString& text, int type) {
                              m_messages.append(QStringLiteral("%1: %2").arg(type).arg(text));
                          });
-        ASSERT_TRUE(m_client->login(QLatin1String(kOwner), QLatin1String(kPassword)));
+        ASSERT_TRUE(m_client->login(user, QLatin1String(kPassword)));
+    }
+
+    // A second account of the service, a member of the project; its id.
+    qint64 addMember(qint64 projectId)
+    {
+        // Registered only: a client that logs out closes the shared handler's project.
+        std::unique_ptr<ZuMediaProjectClient> other = makeSecondClient();
+        CloudUser member;
+        if (!other->registerUser(registration(QLatin1String(kMember), QLatin1String(kPassword)))
+            || !store().userByName(QLatin1String(kMember), &member))
+            return 0;
+        return store().addMember(projectId, member.id) ? member.id : 0;
     }
 
     // "Open Project" on the project's row; the opened project or null.
@@ -94,6 +161,17 @@ protected:
         m_messages.clear();
         ZuMediaProjectProperties* record = cloudRecord(quint64(id));
         return record ? m_client->openCloudProject(record, nullptr) : nullptr;
+    }
+
+    // The own tracks of the project the local file holds.
+    QStringList ownTracksInFile(const QString& file, const QString& user = QLatin1String(kOwner),
+                                quint64 userId = 0)
+    {
+        ZuMediaProject* onDisk = ZuMediaProject::loadFromFile(file, handler());
+        const QStringList names = ownTracks(onDisk, user, userId);
+        if (onDisk)
+            onDisk->release();
+        return names;
     }
 
     bool syncEnded()
@@ -173,7 +251,9 @@ TEST_F(ReopenTest, SavedWorkComesBackAfterARestart)
 // the service's, which her other machine wrote meanwhile (the last writer
 // of a part wins): the local copy wins only when it changed since the
 // client last wrote the cloud document into it (at creation, an opening,
-// the end of a synchronisation), or when the client holds no note of that.
+// the end of a synchronisation) by its time, size or bytes, or when the
+// client holds no note of that (or one of an earlier build, which tells
+// time and size only).
 TEST_F(ReopenTest, OpenProjectKeepsTheLocalPartOnlyWhenItHoldsNewWork)
 {
     const QStringList elsewhere = {QStringLiteral("elsewhere")};
@@ -183,15 +263,14 @@ TEST_F(ReopenTest, OpenProjectKeepsTheLocalPartOnlyWhenItHoldsNewWork)
         const char* name;
         std::function<void(qint64 id, const QString& file)> prepare;
         QStringList expected;
-        QString message;
     };
     const Case cases[] = {
         {"saved after the creation", [](qint64, const QString&) {
              ASSERT_NE(addOwnTrack(QStringLiteral("local")), nullptr);
              ASSERT_TRUE(handler()->saveProject(true, false));
          },
-         local, {}},
-        {"nothing saved since the creation", [](qint64, const QString&) {}, elsewhere, {}},
+         local},
+        {"nothing saved since the creation", [](qint64, const QString&) {}, elsewhere},
         {"nothing saved since a download",
          [this](qint64 id, const QString&) {
              ASSERT_NE(addOwnTrack(QStringLiteral("local")), nullptr);
@@ -200,7 +279,7 @@ TEST_F(ReopenTest, OpenProjectKeepsTheLocalPartOnlyWhenItHoldsNewWork)
              ASSERT_NE(m_client->downloadProject(cloudRecord(quint64(id)), nullptr), nullptr);
              ASSERT_TRUE(ownTracks(handler()->currentProject()).isEmpty());
          },
-         elsewhere, {}},
+         elsewhere},
         {"nothing saved since a synchronisation",
          [this](qint64, const QString&) {
              ASSERT_NE(addOwnTrack(QStringLiteral("local")), nullptr);
@@ -208,7 +287,7 @@ TEST_F(ReopenTest, OpenProjectKeepsTheLocalPartOnlyWhenItHoldsNewWork)
              ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
              ASSERT_TRUE(syncEnded());
          },
-         elsewhere, {}},
+         elsewhere},
         {"saved after a synchronisation",
          [this](qint64, const QString&) {
              m_messages.clear();
@@ -217,7 +296,7 @@ TEST_F(ReopenTest, OpenProjectKeepsTheLocalPartOnlyWhenItHoldsNewWork)
              ASSERT_NE(addOwnTrack(QStringLiteral("local")), nullptr);
              ASSERT_TRUE(handler()->saveProject(true, false));
          },
-         local, {}},
+         local},
         {"no note of the local copy (settings lost)",
          [](qint64 id, const QString&) {
              ASSERT_NE(addOwnTrack(QStringLiteral("local")), nullptr);
@@ -226,25 +305,41 @@ TEST_F(ReopenTest, OpenProjectKeepsTheLocalPartOnlyWhenItHoldsNewWork)
              settings->remove(QStringLiteral("localCopies/%1").arg(id));
              ASSERT_TRUE(ZuSettingsStore::save(*settings));
          },
-         local, {}},
+         local},
         {"no local copy", [](qint64, const QString& file) {
              ASSERT_TRUE(QDir(QFileInfo(file).absolutePath()).removeRecursively());
          },
-         elsewhere, {}},
-        {"a local copy that does not read",
-         [](qint64, const QString& file) { ASSERT_TRUE(orvanta::test::writeFile(file, "not a project")); },
-         elsewhere, QStringLiteral("0: The local copy of project %1 could not be read; it is kept as %2, and the "
-                                   "cloud copy opens.")},
-        {"another project's file in its place",
+         elsewhere},
+        {"an edit of the same size at the noted time (a coarse file time), not noted",
          [this](qint64 id, const QString& file) {
-             QFile::remove(file);
-             const QString other = writeLocalProject(QLatin1String(kOwner), QFileInfo(file).completeBaseName(),
-                                                     id + 1000, qint64(m_client->userId()));
-             ASSERT_EQ(other, file);
-             // The log-in's check asks about that project, which the cloud lacks.
-             orvanta::test::answerNextBox(QMessageBox::No);
+             ASSERT_NE(addOwnTrack(QStringLiteral("take1")), nullptr);
+             m_messages.clear();
+             ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+             ASSERT_TRUE(syncEnded());
+             QMap<QString, QVariant> note = localCopyNote(id);
+             ASSERT_EQ(note.value(QStringLiteral("write")).toString(), QStringLiteral("service"));
+             ZuMediaTrack* track = trackNamed(QStringLiteral("take1"));
+             ASSERT_NE(track, nullptr);
+             track->setName(QStringLiteral("take2"));
+             handler()->currentProject()->setModified(true);
+             ASSERT_TRUE(handler()->saveProject(true, false));
+             // The synchronisation's note as a coarse file time and an edit
+             // that kept the size (the file's block cipher often does) leave
+             // it: only the bytes differ.
+             note.insert(QStringLiteral("savedAt"), QFileInfo(file).lastModified().toMSecsSinceEpoch());
+             note.insert(QStringLiteral("size"), QFileInfo(file).size());
+             ASSERT_TRUE(writeLocalCopyNote(id, note));
          },
-         elsewhere, {}},
+         {QStringLiteral("take2")}},
+        {"a note of an earlier build that matches the file (time and size only)",
+         [](qint64 id, const QString& file) {
+             ASSERT_NE(addOwnTrack(QStringLiteral("local")), nullptr);
+             ASSERT_TRUE(handler()->saveProject(true, false));
+             const QFileInfo info(file);
+             ASSERT_TRUE(writeLocalCopyNote(id, {{QStringLiteral("savedAt"), info.lastModified().toMSecsSinceEpoch()},
+                                                 {QStringLiteral("size"), info.size()}}));
+         },
+         local},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -265,12 +360,8 @@ TEST_F(ReopenTest, OpenProjectKeepsTheLocalPartOnlyWhenItHoldsNewWork)
         ZuMediaProject* opened = openProject(id);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(ownTracks(opened), c.expected);
-        if (!c.message.isEmpty()) {
-            const QString kept = file + QStringLiteral(".unreadable");
-            EXPECT_TRUE(m_messages.contains(c.message.arg(name, kept))) << m_messages.join('\n').toStdString();
-            EXPECT_EQ(orvanta::test::readFile(kept), QByteArray("not a project"));
-        }
         ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+        EXPECT_EQ(ownTracksInFile(file), c.expected);
     }
 }
 
@@ -347,4 +438,213 @@ TEST_F(ReopenTest, ASwitchWritesOnlyTheLocalCopy)
     ASSERT_TRUE(syncEnded());
     EXPECT_TRUE(storedDocument(remote).contains("edit"));
     EXPECT_EQ(ownTracks(handler()->currentProject()), QStringList{QStringLiteral("edit")});
+}
+
+// "Open Project" (and "Download Project") write only over the project's own
+// copy. Another project's file in its place (a project deleted in the cloud
+// and kept here, whose name a new one took) stops the opening with a box
+// that names the file and that project. A copy that does not read is renamed to a free
+// name beside it and the box says where; where no such name can be made,
+// the opening stops with a box naming the file and the reason. A stop
+// writes nothing and starts no synchronisation.
+TEST_F(ReopenTest, OpenProjectWritesOnlyOverItsOwnCopy)
+{
+    const QByteArray unreadable("not a project");
+    const QByteArray older("an older unreadable copy");
+    constexpr int kFreeNamesTried = 100;
+    // The longest name whose project file can be made, but no longer name.
+    const QString longName = QString(246, QLatin1Char('n'));
+    struct Case
+    {
+        const char* name;
+        QString project;
+        // Puts a file at the project's place (and others beside it).
+        std::function<void(qint64 id, const QString& file)> prepare;
+        // Where the file went when the cloud copy opens; empty: a stop.
+        QString kept;
+        // Parts of the box's text ("%file" stands for the project file).
+        QStringList box;
+        // "Download Project" in place of "Open Project".
+        bool download = false;
+    };
+    const Case cases[] = {
+        {"a copy that does not read", QStringLiteral("broken"),
+         [&](qint64, const QString& file) { ASSERT_TRUE(orvanta::test::writeFile(file, unreadable)); },
+         QStringLiteral(".unreadable"), {QStringLiteral("moved aside to %file.unreadable,")}},
+        {"a copy that does not read, the first free name taken", QStringLiteral("taken"),
+         [&](qint64, const QString& file) {
+             ASSERT_TRUE(orvanta::test::writeFile(file + QStringLiteral(".unreadable"), older));
+             ASSERT_TRUE(orvanta::test::writeFile(file, unreadable));
+         },
+         QStringLiteral(".unreadable.2"), {QStringLiteral("moved aside to %file.unreadable.2,")}},
+        {"a copy that does not read, no free name left", QStringLiteral("crowded"),
+         [&](qint64, const QString& file) {
+             ASSERT_TRUE(orvanta::test::writeFile(file + QStringLiteral(".unreadable"), older));
+             for (int n = 2; n <= kFreeNamesTried; ++n)
+                 ASSERT_TRUE(orvanta::test::writeFile(file + QStringLiteral(".unreadable.%1").arg(n), older));
+             ASSERT_TRUE(orvanta::test::writeFile(file, unreadable));
+         },
+         {}, {QStringLiteral("nor moved aside: %file (no free name beside it)")}},
+        {"a copy that does not read, no longer name possible", longName,
+         [&](qint64, const QString& file) { ASSERT_TRUE(orvanta::test::writeFile(file, unreadable)); },
+         {}, {QStringLiteral("nor moved aside: %file (%1)").arg(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))}},
+        // Last: the log-in asks about that project from now on.
+        {"another project's file", QStringLiteral("reused"),
+         [this](qint64 id, const QString& file) {
+             QFile::remove(file);
+             ASSERT_EQ(writeLocalProject(QLatin1String(kOwner), QStringLiteral("reused"), id + 1000,
+                                         qint64(m_client->userId())),
+                       file);
+             // The log-in's check asks about that project, which the cloud lacks: kept.
+             orvanta::test::answerNextBox(QMessageBox::No);
+         },
+         {}, {QStringLiteral("%file holds another project, reused of ann (number ")}},
+        {"another project's file, \"Download Project\"", QStringLiteral("again"),
+         [this](qint64 id, const QString& file) {
+             QFile::remove(file);
+             ASSERT_EQ(writeLocalProject(QLatin1String(kOwner), QStringLiteral("again"), id + 1000,
+                                         qint64(m_client->userId())),
+                       file);
+             orvanta::test::answerNextBox(QMessageBox::No);
+             orvanta::test::answerNextBox(QMessageBox::No);
+         },
+         {}, {QStringLiteral("%file holds another project, again of ann (number ")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuMediaProject* project = m_client->createProject(c.project);
+        ASSERT_NE(project, nullptr);
+        const qint64 id = project->projectId();
+        const QString file = project->filePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        ASSERT_NO_FATAL_FAILURE(c.prepare(id, file));
+        ASSERT_NO_FATAL_FAILURE(restart());
+        const QMap<QString, QByteArray> before = filesIn(folder);
+        const QByteArray held = orvanta::test::readFile(file);
+
+        const int boxes = orvanta::test::shownBoxes().size();
+        orvanta::test::answerNextBox(QMessageBox::Ok);
+        m_messages.clear();
+        ZuMediaProject* opened = c.download ? m_client->downloadProject(cloudRecord(quint64(id)), nullptr)
+                                            : openProject(id);
+        ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + 1);
+        const QString text = orvanta::test::shownBoxes().last().text;
+        for (const QString& part : c.box)
+            EXPECT_TRUE(text.contains(QString(part).replace(QStringLiteral("%file"), file))) << text.toStdString();
+        if (c.kept.isEmpty()) {
+            EXPECT_EQ(opened, nullptr);
+            EXPECT_EQ(filesIn(folder), before) << "nothing written";
+            EXPECT_FALSE(m_client->isSynchronising());
+            EXPECT_FALSE(m_messages.contains(QLatin1String(kSyncComplete)));
+            continue;
+        }
+        ASSERT_NE(opened, nullptr);
+        ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+        EXPECT_EQ(orvanta::test::readFile(file + c.kept), held);
+        ZuMediaProject* onDisk = ZuMediaProject::loadFromFile(file, handler());
+        ASSERT_NE(onDisk, nullptr);
+        EXPECT_EQ(onDisk->projectId(), id);
+        onDisk->release();
+        // The other files beside it stay as they were.
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == QFileInfo(file).fileName())
+                continue;
+            EXPECT_EQ(orvanta::test::readFile(folder + QLatin1Char('/') + it.key()), it.value())
+                << it.key().toStdString();
+        }
+    }
+}
+
+// Two accounts of the program in one HOME share the local copy. An opening
+// by one over the other's saved work renames that file to a free name
+// beside it first and says where; the cloud copy opens. The other account's
+// next opening finds the service's copy there, and its work in the kept file.
+TEST_F(ReopenTest, AnotherAccountsSavedWorkIsKeptAside)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("shared"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const QString file = project->filePath();
+    const qint64 memberId = addMember(id);
+    ASSERT_NE(memberId, 0);
+    ASSERT_NE(addOwnTrack(QStringLiteral("anns")), nullptr);
+    ASSERT_TRUE(handler()->saveProject(true, false));
+    const QByteArray saved = orvanta::test::readFile(file);
+    EXPECT_EQ(localCopyNote(id).value(QStringLiteral("account")).toString(), QLatin1String(kOwner));
+    EXPECT_EQ(localCopyNote(id).value(QStringLiteral("write")).toString(), QStringLiteral("save"));
+
+    ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kMember)));
+    const QString kept = file + QStringLiteral(".saved-by-ann");
+    const int boxes = orvanta::test::shownBoxes().size();
+    orvanta::test::answerNextBox(QMessageBox::Ok);
+    ZuMediaProject* opened = openProject(id);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + 1);
+    EXPECT_TRUE(orvanta::test::shownBoxes().last().text.contains(kept));
+    EXPECT_TRUE(ownTracks(opened).isEmpty()) << "the cloud copy";
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(orvanta::test::readFile(kept), saved);
+    EXPECT_TRUE(ownTracksInFile(file).isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    opened = openProject(id);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(orvanta::test::shownBoxes().size(), boxes + 1) << "no box: the service's copy";
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(ownTracksInFile(kept), QStringList{QStringLiteral("anns")});
+}
+
+// A member's copy holds a legacy top-level track of nobody; the cloud
+// document holds the same track as the project owner's (the service's merge
+// names such a track so). Her merged opening keeps one such track, and so
+// does the service after her synchronisation.
+TEST_F(ReopenTest, AMembersTrackOfNobodyStaysOneWithTheCloudsSameTrack)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("legacy"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const QString remote = m_client->remoteProjectFile(project);
+    const qint64 ownerId = qint64(m_client->userId());
+    const qint64 memberId = addMember(id);
+    ASSERT_NE(memberId, 0);
+    ZuMediaProject* stored = ZuMediaProject::loadFromData(storedDocument(remote), nullptr);
+    ASSERT_NE(stored, nullptr);
+    ZuMediaTrack* loose = stored->rootNode()->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    loose->setName(QStringLiteral("loose"));
+    loose->setOwner(QString());
+    loose->setOwnerId(0);
+    const QByteArray ofNobody = nodeDocumentText(stored, QStringLiteral("xml"));
+    loose->setOwner(QLatin1String(kOwner));
+    const QByteArray ofTheOwner = nodeDocumentText(stored, QStringLiteral("xml"));
+    stored->release();
+
+    // Her copy: taken while the service held the track of nobody, then her own track saved.
+    ASSERT_TRUE(m_service.plantFile(remote, ownerId, ofNobody));
+    ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kMember)));
+    ASSERT_NE(m_client->downloadProject(cloudRecord(quint64(id)), nullptr), nullptr);
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    ZuMediaTrack* ownLoose = trackNamed(QStringLiteral("loose"));
+    ASSERT_NE(ownLoose, nullptr);
+    ASSERT_TRUE(ownLoose->owner().isEmpty());
+    ASSERT_NE(addOwnTrack(QStringLiteral("hers")), nullptr);
+    ASSERT_TRUE(handler()->saveProject(true, false));
+    // The owner's synchronisation through the service's merge named the track his.
+    ASSERT_TRUE(m_service.plantFile(remote, ownerId, ofTheOwner));
+
+    ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kMember)));
+    ZuMediaProject* opened = openProject(id);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(topLevelTracksNamed(opened, QStringLiteral("loose")), 1);
+    EXPECT_EQ(ownTracks(opened, QLatin1String(kMember), quint64(memberId)), QStringList{QStringLiteral("hers")});
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+
+    m_messages.clear();
+    ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    ZuMediaProject* result = ZuMediaProject::loadFromData(storedDocument(remote), nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(topLevelTracksNamed(result, QStringLiteral("loose")), 1);
+    EXPECT_EQ(ownTracks(result, QLatin1String(kMember), quint64(memberId)), QStringList{QStringLiteral("hers")});
+    result->release();
+    EXPECT_EQ(topLevelTracksNamed(handler()->currentProject(), QStringLiteral("loose")), 1);
 }

@@ -291,6 +291,8 @@ TEST_F(ProcessObjectTest, PanelValues)
     std::unique_ptr<FileSizeLimit> full;
     QByteArray before;
     int undoBefore = 0;
+    // Saves the project controller announced (the cloud client notes its local copy's then).
+    int announced = 0;
     int driversBefore = 0;
     const auto pick = [&picked](const char* name) {
         return [&picked, name](CovaProcess*) {
@@ -349,10 +351,17 @@ TEST_F(ProcessObjectTest, PanelValues)
          },
          0.0,
          [&undoBefore](CovaProcess*, ZuMediaProject* project) { EXPECT_EQ(project->undoIndex(), undoBefore + 1); }},
-        {"save", CovaProcess::kSave, true, {}, 0.0,
-         [](CovaProcess*, ZuMediaProject* project) {
+        {"save", CovaProcess::kSave, true,
+         [&announced](CovaProcess* process) {
+             announced = 0;
+             QObject::connect(ZuMediaProjectHandler::instance(), &ZuMediaProjectHandler::projectSaved, process,
+                              [&announced](ZuMediaProject*) { ++announced; });
+         },
+         0.0,
+         [&announced](CovaProcess*, ZuMediaProject* project) {
              EXPECT_FALSE(project->isModified());
              EXPECT_TRUE(QFile::exists(project->filePath()));
+             EXPECT_EQ(announced, 1);
          }},
         {"save where nothing can be written", CovaProcess::kSave, true,
          [this](CovaProcess*) {
