@@ -444,12 +444,14 @@ TEST_F(TrackPlayerTest, ANewTracksReadAheadPlaysSilenceThenTheFile)
             while (!stop.load())
                 player->fillReadAhead();
         });
-        // Past the ring's end and round again.
-        const int blocks = int((ZuAudioTrackPlayer::kRingSeconds + 1.0) * kRate / n);
+        // To the track's end, past the ring's end and round again.
+        qint64 last = 0;
+        for (const Piece& p : c.pieces)
+            last = std::max(last, framesOf(p.time + p.duration));
+        ASSERT_GT(last - from, qint64(ZuAudioTrackPlayer::kRingSeconds * kRate)) << c.name;
         bool ok = true;
         qint64 silent = 0;
-        for (int b = 1; b <= blocks && ok; ++b) {
-            const qint64 first = from + qint64(b) * n;
+        for (qint64 first = from + n; first + n <= last && ok; first += n) {
             ok = orvanta::test::spinUntil([&] { return player->writePosition() >= first + n; });
             EXPECT_TRUE(ok) << c.name << ": the refill never reached frame " << first;
             const auto out = block(first, false);
