@@ -117,6 +117,7 @@ void ZuAudioTrackPlayer::freeRing()
 {
     m_ring.clear();
     m_cursors.clear();
+    m_ringPages.reset();
     m_ringChannels = 0;
 }
 
@@ -137,17 +138,14 @@ void ZuAudioTrackPlayer::prepareRing()
         // Zeroed by the system page by page as the filler first writes
         // there, not all at once here: a project of many tracks opens
         // without touching seconds of samples for each.
-        bool allocated = true;
-        for (int c = 0; c < channels && allocated; ++c) {
-            m_ring.emplace_back(static_cast<float*>(std::calloc(size_t(m_ringSize), sizeof(float))));
-            allocated = m_ring.back() != nullptr;
-        }
-        if (allocated) {
+        m_ringPages = ZuZeroPages(size_t(channels) * size_t(m_ringSize) * sizeof(float));
+        if (auto* samples = static_cast<float*>(m_ringPages.data())) {
+            m_ring.reserve(size_t(channels));
+            for (int c = 0; c < channels; ++c)
+                m_ring.push_back(samples + size_t(c) * size_t(m_ringSize));
             m_cursors.assign(size_t(channels), nullptr);
             m_ringChannels = channels;
             m_ringUntouched = true;
-        } else {
-            freeRing();
         }
     }
     unlock();
@@ -167,9 +165,9 @@ void ZuAudioTrackPlayer::resync()
         m_ringSize);
     // A ring nothing was written to is zero already.
     if (!m_ringUntouched) {
-        for (const auto& channel : m_ring) {
-            std::fill(channel.get(), channel.get() + n, 0.0f);
-            std::fill(channel.get() + m_ringSize - n, channel.get() + m_ringSize, 0.0f);
+        for (float* channel : m_ring) {
+            std::fill(channel, channel + n, 0.0f);
+            std::fill(channel + m_ringSize - n, channel + m_ringSize, 0.0f);
         }
     }
     m_readPosition.store(position, std::memory_order_release);
@@ -228,7 +226,7 @@ void ZuAudioTrackPlayer::fillReadAhead()
 
     while (want > 0) {
         for (int c = 0; c < m_ringChannels; ++c)
-            m_cursors[size_t(c)] = m_ring[size_t(c)].get() + m_writeIndex;
+            m_cursors[size_t(c)] = m_ring[size_t(c)] + m_writeIndex;
         qint64 t = std::min<qint64>(m_ringSize - m_writeIndex, want);
         qint64 a = wp;
         if (m_cycleActive.load()) {
@@ -390,7 +388,7 @@ bool ZuAudioTrackPlayer::process()
     for (int c = 0; c < outChannels; ++c) {
         float* target = out->channel(c) + f;
         if (c < m_ringChannels)
-            ZuAudioRing::copyCircular(target, m_ring[size_t(c)].get(), m_ringSize, index, n);
+            ZuAudioRing::copyCircular(target, m_ring[size_t(c)], m_ringSize, index, n);
         else
             std::fill(target, target + n, 0.0f);
     }

@@ -4,14 +4,13 @@
 #include "audio/izutransporttask.h"
 #include "audio/zuaudiofilereader.h"
 #include "audio/zuaudioprocess.h"
+#include "platform/zuzeropages.h"
 
 #include <QList>
 #include <QPointer>
 #include <mutex>
 
 #include <atomic>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 class IZuPlayPiece;
@@ -60,7 +59,8 @@ public:
     // Widens the output to the track's widest file (1, 2, 6 or 8 channels).
     void adaptBusType() override;
 
-    // (Re)allocates the ring for the channel count, rate and block size.
+    // (Re)makes the ring for the channel count, rate and block size: zero
+    // pages of its own, touched only where the filler writes.
     void prepareRing();
     // Aligns the ring with the transport's current frame.
     void resync();
@@ -122,12 +122,11 @@ private:
     int m_ringChannels = 0;
     // Transport frame that sits at ring index 0 after the last resync.
     qint64 m_ringBase = 0;
-    // Zero pages from the system, touched only where the filler writes.
-    struct FreeSamples
-    {
-        void operator()(float* samples) const { std::free(samples); }
-    };
-    std::vector<std::unique_ptr<float[], FreeSamples>> m_ring;
+    // Every channel's samples side by side, fresh from the system: a ring
+    // costs nothing until the filler writes to it.
+    ZuZeroPages m_ringPages;
+    // Each channel's first sample in m_ringPages.
+    std::vector<float*> m_ring;
     // Nothing was written since the ring was allocated: still all zero.
     bool m_ringUntouched = false;
     // One write cursor per ring channel, moved on by renderRange.

@@ -13,7 +13,11 @@
 // of its own final document, in CPU time of the bench thread. Memory is
 // the growth of resident memory and of the heap held over the edits,
 // beside the same edits without points; a history that outgrows
-// kHistoryBudgetMiB stops early and says so.
+// kHistoryBudgetMiB stops early and says so. Each row's final document is
+// also shown in parts: its read (the decoded text into a project), its
+// realize (channels, players and their read-ahead rings, media files), and
+// one undo and one redo of the history, each a read and a realize of the
+// whole tree, in ms beside the read.
 #include "framework/zunodedocument.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
@@ -56,13 +60,17 @@ constexpr int kClipMoves = 1000;
 // document's own save or load of the same size.
 constexpr double kHistoryTargetMiB = 100.0;
 constexpr double kHistoryTargetRatio = 1.5;
+// A realize costs no more than the read before it; an undo or a redo no
+// more than this much of the read and realize it repeats.
+constexpr double kRealizeTargetRatio = 1.0;
+constexpr double kUndoTargetRatio = 1.5;
 // A history that holds more than this stops early (the machine is shared).
 constexpr double kHistoryBudgetMiB = 3072.0;
 // Edits of a growing project compared with the save of its final size:
 // the last tenth.
 constexpr int kLastEditsShare = 10;
 constexpr int kUndoPairs = 5;
-constexpr int kDocumentRounds = 3;
+constexpr int kDocumentRounds = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -278,6 +286,8 @@ struct HistoryRow
     double rssMiB = 0, heldMiB = 0, bareRssMiB = 0, projectMiB = 0;
     double editMs = 0, lastEditsMs = 0, bareEditMs = 0, undoMs = 0, redoMs = 0;
     double saveMs = 0, loadMs = 0;
+    // Parts of the load: the read of the decoded text and the realize.
+    double readMs = 0, realizeMs = 0;
     qint64 plainBytes = 0;
     int tracks = 0, clips = 0;
 };
@@ -328,10 +338,11 @@ double meanOf(const std::vector<double>& times, size_t from)
     return sum / double(times.size() - from);
 }
 
-// Saves and loads the project's document as a file is written and read.
+// Saves and loads the project's document as a file is written and read;
+// the load also in its parts.
 void timeDocument(ZuMediaProject* project, const QString& folder, ZuCryptor& cryptor, HistoryRow& row)
 {
-    std::vector<double> saves, loads;
+    std::vector<double> saves, loads, reads, realizes;
     for (int i = 0; i < kDocumentRounds; ++i) {
         double start = threadCpuMs();
         const QByteArray text = nodeDocumentText(project, QString());
@@ -339,17 +350,25 @@ void timeDocument(ZuMediaProject* project, const QString& folder, ZuCryptor& cry
         saves.push_back(threadCpuMs() - start);
         row.plainBytes = text.size();
         start = threadCpuMs();
-        ZuMediaProject* read = ZuMediaProject::loadFromData(cryptor.decode(container), nullptr);
+        const QByteArray decoded = cryptor.decode(container);
+        const double readStart = threadCpuMs();
+        ZuMediaProject* read = ZuMediaProject::loadFromData(decoded, nullptr);
+        const double realizeStart = threadCpuMs();
         if (read) {
             read->setProjectFolder(folder);
             read->realize(true);
         }
-        loads.push_back(threadCpuMs() - start);
+        const double end = threadCpuMs();
+        loads.push_back(end - start);
+        reads.push_back(realizeStart - readStart);
+        realizes.push_back(end - realizeStart);
         if (read)
             read->release();
     }
     row.saveMs = median(saves);
     row.loadMs = median(loads);
+    row.readMs = median(reads);
+    row.realizeMs = median(realizes);
 }
 
 // A row: the edits with their points, one undo and one redo at a time, the
@@ -510,6 +529,25 @@ void printHistory()
     std::printf("points: heap held with points - without; targets: points and RSS - bare RSS < %.0f MiB; last edit\n"
                 "/ save and undo / load <= %.1fx\n",
                 kHistoryTargetMiB, kHistoryTargetRatio);
+
+    std::printf("\nthe final documents in parts, CPU ms of the bench thread: read (the decoded text into a project)\n"
+                "and realize (median of %d), one undo and one redo of the history (median of %d):\n",
+                kDocumentRounds, kUndoPairs);
+    std::printf("%-10s %6s %5s | %8s %8s %8s %8s | %12s %13s %13s\n", "history", "tracks", "clips", "read",
+                "realize", "undo", "redo", "realize/read", "undo/(r + r)", "redo/(r + r)");
+    for (const HistoryRow& row : g_history) {
+        const double opened = row.readMs + row.realizeMs;
+        const double realizeRatio = row.readMs > 0 ? row.realizeMs / row.readMs : 0;
+        const double undoRatio = opened > 0 ? row.undoMs / opened : 0;
+        const double redoRatio = opened > 0 ? row.redoMs / opened : 0;
+        const bool met = realizeRatio <= kRealizeTargetRatio && undoRatio <= kUndoTargetRatio
+                         && redoRatio <= kUndoTargetRatio;
+        std::printf("%-10s %6d %5d | %8.2f %8.2f %8.2f %8.2f | %11.2fx %12.2fx %12.2fx %s\n", row.name, row.tracks,
+                    row.clips, row.readMs, row.realizeMs, row.undoMs, row.redoMs, realizeRatio, undoRatio, redoRatio,
+                    met ? "met" : "missed");
+    }
+    std::printf("targets: realize / read <= %.1fx; undo and redo / (read + realize) <= %.1fx\n", kRealizeTargetRatio,
+                kUndoTargetRatio);
 }
 
 } // namespace

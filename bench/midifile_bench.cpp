@@ -8,11 +8,12 @@
 // whole file. Then a clip that loads the 500,000-event file: the longest
 // stretch its load holds the GUI thread (the clip's call, then each turn of
 // the event loop until the events arrived) beside the whole read and copy on
-// the GUI thread, in paired rounds. Last, files whose cost lies in their
-// shape (many tracks, many tempo changes, many meta events) at sizes around
-// the size a clip reads at once and above: each read from memory beside a
-// song of notes of the same size, in paired rounds, with the work the reader
-// counted and the memory it held beside the time.
+// the GUI thread, each round the whole load first and then the clip's
+// (--clip-load-only runs these rounds alone). Last, files whose cost lies in
+// their shape (many tracks, many tempo changes, many meta events) at sizes
+// around the size a clip reads at once and above: each read from memory
+// beside a song of notes of the same size, in paired rounds, with the work
+// the reader counted and the memory it held beside the time.
 #include "audio/files/zumediafile.h"
 #include "media/zumediaclip.h"
 #include "midi/zumidievent.h"
@@ -46,6 +47,8 @@ constexpr int kClipEvents = 500000;
 // The longest GUI-thread stretch of a clip's load, as a share of the load
 // done whole on the GUI thread.
 constexpr double kClipHoldTarget = 0.5;
+// ... and in time: about three frames of a 60 Hz screen.
+constexpr double kClipHoldTargetMs = 50.0;
 // The refusal of the hostile file costs no more than one plain pass over
 // its bytes (it used to build all its events, about ten passes).
 constexpr double kRefusalTarget = 1.0;
@@ -62,6 +65,8 @@ constexpr int kRefusalRounds = 7;
 // The flag that makes the benchmark one read: --one-read reader|scan <file>
 // <small file>.
 constexpr char kOneReadFlag[] = "--one-read";
+// The flag that runs the clip's load alone, for runs beside another build.
+constexpr char kClipLoadFlag[] = "--clip-load-only";
 constexpr int kFreshWaitMs = 120000;
 // Seconds each size runs in the loop, on both sides: enough for reads after
 // the first. A first read pays for touching fresh memory, which is slow on
@@ -230,6 +235,16 @@ void BM_HostileScan(benchmark::State& state)
     scanBytes(state, g_hostileFile);
 }
 
+// The system's load averages, to print beside figures that a busy machine
+// disturbs.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
 // Seconds of the longest stretch the GUI thread spends in one piece of a
 // clip's load: the clip's call, then each turn of the event loop until the
 // events are there.
@@ -265,16 +280,22 @@ void printClipLoad()
     const QString& path = g_files[kClipEvents];
     RoundFigures hold;
     RoundFigures whole;
-    pairedRounds([&] { return clipLoadHold(path); }, [&] { return clipLoadWhole(path); }, hold, whole);
-    std::printf("\nA clip loads its %d-event MIDI file (ms, min / median / max of %d rounds)\n", kClipEvents,
-                kBenchRounds);
+    // The whole load first: the clip's load then meets the heap a
+    // synchronous load left behind.
+    for (int round = 0; round < kBenchRounds; ++round) {
+        whole.values.push_back(clipLoadWhole(path));
+        hold.values.push_back(clipLoadHold(path));
+    }
+    std::printf("\nA clip loads its %d-event MIDI file (ms, min / median / max of %d rounds, each the whole load\n"
+                "first, load %s)\n",
+                kClipEvents, kBenchRounds, loadAverage().constData());
     RoundFigures holdMs;
     RoundFigures wholeMs;
     for (double v : hold.values)
         holdMs.values.push_back(v * 1e3);
     for (double v : whole.values)
         wholeMs.values.push_back(v * 1e3);
-    printFigures("longest GUI stretch of the load", holdMs, "ms");
+    printTarget("longest GUI stretch of the load, ms", holdMs, kClipHoldTargetMs, false);
     printFigures("read and copy on the GUI thread", wholeMs, "ms");
     printTarget("longest stretch / whole load", ratios(hold, whole), kClipHoldTarget, false);
 }
@@ -320,16 +341,6 @@ void printShapes()
             printTarget("time", ratios(ours, reference), kShapeTarget, false);
         }
     }
-}
-
-// The system's load averages, to print beside figures that a busy machine
-// disturbs.
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "unknown";
-    return file.readAll().split(' ').mid(0, 3).join(' ');
 }
 
 // Time per doubling of the events between two sizes.
@@ -489,8 +500,11 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], kOneReadFlag) == 0)
         return oneRead(argv[2], argv[3], argv[4]);
     QCoreApplication application(argc, argv);
+    const bool clipLoadOnly = argc == 2 && std::strcmp(argv[1], kClipLoadFlag) == 0;
     QTemporaryDir folder;
     for (int events : kEventCounts) {
+        if (clipLoadOnly && events != kClipEvents)
+            continue;
         const QString path = QStringLiteral("%1/song%2.mid").arg(folder.path()).arg(events);
         QFile out(path);
         if (!folder.isValid() || !out.open(QIODevice::WriteOnly) || out.write(makeFile(events)) < 0) {
@@ -504,6 +518,10 @@ int main(int argc, char** argv)
             return 1;
         }
         g_files[events] = path;
+    }
+    if (clipLoadOnly) {
+        printClipLoad();
+        return 0;
     }
     g_hostileFile = folder.filePath(QStringLiteral("hostile.mid"));
     QFile hostile(g_hostileFile);

@@ -9,6 +9,7 @@
 #include "midi/zumidievent.h"
 #include "midi/zumidifile.h"
 #include "midi/zumidifileloader.h"
+#include "midi/zumidifilereader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -27,6 +29,8 @@ const QString kMidiSuffix = QStringLiteral("mid");
 const QChar kSeparator = QLatin1Char('/');
 const QString kParentFolder = QStringLiteral("..");
 const QString kParentPrefix = QStringLiteral("../");
+// Copies made beside a read look this often whether it was abandoned.
+constexpr int kCopyCancelCheckMask = 0xFFFF;
 
 ZuMediaClip::ViewFactory& viewFactory()
 {
@@ -234,17 +238,63 @@ ZuMediaFile* ZuMediaClip::mediaFileObject()
     return file;
 }
 
-void ZuMediaClip::attachMediaFile(ZuMediaFile* file, bool late)
+// Made and filled on the reading thread; after the read's hand-over, the
+// GUI thread's. Copies no clip took go with it.
+struct ZuMediaClip::MidiEventCopies
+{
+    QList<ZuMidiEvent*> events;
+    // The latest event time, from the media's start.
+    double latest = 0.0;
+
+    MidiEventCopies() = default;
+    MidiEventCopies(const MidiEventCopies&) = delete;
+    MidiEventCopies& operator=(const MidiEventCopies&) = delete;
+    ~MidiEventCopies() { qDeleteAll(events); }
+
+    // Stops early, leaving the copies unused, when the read is abandoned.
+    void copy(ZuMidiFileReader& reader)
+    {
+        const QList<ZuMidiEvent*>& from = reader.events();
+        events.reserve(from.size());
+        for (const ZuMidiEvent* event : from) {
+            if ((events.size() & kCopyCancelCheckMask) == 0 && reader.isCancelled())
+                return;
+            events.append(new ZuMidiEvent(*event));
+            latest = std::max(latest, event->time());
+        }
+    }
+};
+
+void ZuMediaClip::attachMediaFile(ZuMediaFile* file, bool late, MidiEventCopies* copies)
 {
     const double end = endTime();
     m_mediaFileObject = file;
-    refreshMedia();
+    if (copies && !copies->events.isEmpty() && m_mediaType == ZuMediaFile::kMidi) {
+        takeMidiEvents(*copies);
+    } else {
+        refreshMedia();
+    }
     validate();
     emit clipChanged(this);
     // Events that came after the track built its play list: it builds it
     // again, unless the clip's new end made it do so already.
     if (late && endTime() == end)
         emit clipParamtersChanged(this);
+}
+
+void ZuMediaClip::takeMidiEvents(MidiEventCopies& copies)
+{
+    QList<ZuMidiEvent*> old;
+    {
+        QMutexLocker locker(&m_mutex);
+        old.swap(m_midiEvents);
+        m_midiEvents.swap(copies.events);
+    }
+    qDeleteAll(old);
+    // As appendMidiEvents leaves it: no earlier than the latest event.
+    const double latest = m_time - m_offset + copies.latest;
+    if (latest > endTime())
+        setEndTime(latest);
 }
 
 void ZuMediaClip::waitForMidiFile(const QString& key)
@@ -254,21 +304,29 @@ void ZuMediaClip::waitForMidiFile(const QString& key)
     QList<QPointer<ZuMediaClip>>& waiting = pending[key];
     if (!waiting.contains(this))
         waiting.append(this);
-    if (!reading)
-        ZuMidiFileLoader::load(key, [key](ZuMidiFile* file) { midiFileRead(key, file); });
+    if (reading)
+        return;
+    // The first clip's copies are made beside the read: 500,000 events
+    // copied on the GUI thread held it for a large part of a second.
+    auto copies = std::make_shared<MidiEventCopies>();
+    ZuMidiFileLoader::load(
+        key, [key, copies](ZuMidiFile* file) { midiFileRead(key, file, *copies); },
+        [copies](ZuMidiFileReader& reader) { copies->copy(reader); });
 }
 
-void ZuMediaClip::midiFileRead(const QString& key, ZuMidiFile* file)
+void ZuMediaClip::midiFileRead(const QString& key, ZuMidiFile* file, MidiEventCopies& copies)
 {
     const QList<QPointer<ZuMediaClip>> waiting = pendingMidiFiles().take(key);
     if (!file)
         return;
     ZuMediaFile* media = file;
+    MidiEventCopies* own = &copies;
     if (ZuMediaFile* shared = sharedClipFile(key, ZuMediaFile::kMidi)) {
         // Read at once meanwhile (it became small): the clips share that one.
         file->release();
         media = shared;
         media->retain();
+        own = nullptr;
     } else {
         clipFiles().insert(key, media);
     }
@@ -281,7 +339,7 @@ void ZuMediaClip::midiFileRead(const QString& key, ZuMidiFile* file)
         if (given)
             media->retain();
         given = true;
-        clip->attachMediaFile(media, true);
+        clip->attachMediaFile(media, true, own);
     }
     if (!given)
         media->release();

@@ -165,14 +165,20 @@ private:
     void emitMoved();
     // Where the event lies on the timeline.
     double timelineTime(const ZuMidiEvent& event) const;
+    // Copies of a MIDI file's events made on the thread that read it.
+    struct MidiEventCopies;
     // Takes the file as the clip's media; late when it came from a worker.
-    void attachMediaFile(ZuMediaFile* file, bool late);
+    // Copies of the file's events, when given, become the clip's own
+    // instead of copies made here.
+    void attachMediaFile(ZuMediaFile* file, bool late, MidiEventCopies* copies = nullptr);
+    // Replaces the events with the copies, which it empties.
+    void takeMidiEvents(MidiEventCopies& copies);
     // Joins the clips waiting for a MIDI file a worker reads, starting the
     // read when none runs.
     void waitForMidiFile(const QString& key);
     // A worker's MIDI file (null when it did not read) reaches the clips
-    // that wait for it.
-    static void midiFileRead(const QString& key, ZuMidiFile* file);
+    // that wait for it; the first takes the copies made with the read.
+    static void midiFileRead(const QString& key, ZuMidiFile* file, MidiEventCopies& copies);
 
     double m_time = 0.0;
     double m_duration = 0.0;

@@ -102,12 +102,14 @@ void deliverFinishedReads()
 
 } // namespace
 
-void ZuMidiFileLoader::load(const QString& path, const Done& done)
+void ZuMidiFileLoader::load(const QString& path, const Done& done, const Prepare& prepare)
 {
     std::shared_ptr<ZuMidiFileReader> reader = newReader();
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) {
         const bool read = reader->read(path);
+        if (read && prepare)
+            prepare(*reader);
         done(fileOf(path, *reader, read));
         return;
     }
@@ -116,8 +118,10 @@ void ZuMidiFileLoader::load(const QString& path, const Done& done)
     // abandoned read has none to go to.
     const CancelFlag cancel = cancelFlagForReads();
     reader->setCancelFlag(cancel.get());
-    QThreadPool::globalInstance()->start([application, reader, path, done, cancel] {
+    QThreadPool::globalInstance()->start([application, reader, path, done, prepare, cancel] {
         const bool read = reader->read(path);
+        if (read && prepare && !cancel->load())
+            prepare(*reader);
         reader->setCancelFlag(nullptr);
         if (cancel->load())
             return;

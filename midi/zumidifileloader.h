@@ -21,12 +21,17 @@ public:
     // when the file did not read (the reason is reported).
     using Done = std::function<void(ZuMidiFile* file)>;
     using ReaderFactory = std::function<std::unique_ptr<ZuMidiFileReader>()>;
+    // Runs on the thread that read, after a read that found events and
+    // before done: what the caller makes of the events there never holds up
+    // its own thread. It hands its result to done through its own captures;
+    // a long one stops when the reader says it is cancelled.
+    using Prepare = std::function<void(ZuMidiFileReader& reader)>;
 
     // Reads the file on a worker thread and calls done on the application
     // object's thread; without an application object it reads at once. A
     // read still running when the application object goes is abandoned,
     // so it never holds up the program's end, and done is not called.
-    static void load(const QString& path, const Done& done);
+    static void load(const QString& path, const Done& done, const Prepare& prepare = Prepare());
     // Whether a file is large enough to be read on a worker.
     static bool readsAside(const QString& path);
     // Says why a file did not read: in the log, and as "<file>: <reason>"

@@ -392,6 +392,87 @@ TEST_F(TrackPlayerTest, ProcessAgainstTheReadAheadOnAnotherThread)
     EXPECT_TRUE(ok);
 }
 
+// A new track's ring is fresh memory the filler has not reached: whatever
+// the heap held before (here blocks of a ring's size full of a loud value),
+// the read-ahead plays exact silence up to the first piece and then the
+// file, past the ring's wrap, while a second thread refills it as the mixer
+// does. The ring has its shape from construction on.
+TEST_F(TrackPlayerTest, ANewTracksReadAheadPlaysSilenceThenTheFile)
+{
+    const struct Case
+    {
+        const char* name;
+        std::vector<Piece> pieces;
+        double from;
+        // Widened to 5.1 and back before playing: the ring is made again.
+        bool reshaped;
+    } cases[] = {
+        {"a piece after a gap", {{2, 0.75, 3.0, 0.0, 0, 0}}, 0.0, false},
+        {"mono from mid-song", {{1, 1.5, 2.0, 0.5, 0, 0}}, 1.0, false},
+        {"a ring made again while stopped", {{2, 0.5, 2.5, 0.0, 0, 0}}, 0.0, true},
+    };
+    constexpr float kLoud = 0.75f;
+    const size_t ringBytes = size_t(ZuAudioTrackPlayer::kRingSeconds * kRate) * sizeof(float);
+    for (const Case& c : cases) {
+        TearDown();
+        {
+            std::vector<std::unique_ptr<float[]>> dirty;
+            for (int i = 0; i < 8; ++i) {
+                dirty.emplace_back(new float[ringBytes / sizeof(float)]);
+                std::fill(dirty.back().get(), dirty.back().get() + ringBytes / sizeof(float), kLoud);
+            }
+        }
+        SetUp();
+        EXPECT_EQ(player->ringChannels(), 2) << c.name;
+        EXPECT_EQ(player->ringSize(), int(ZuAudioTrackPlayer::kRingSeconds * kRate)) << c.name;
+        setPieces(c.pieces);
+        if (c.reshaped) {
+            player->setBusType(kBusType51, 6);
+            ASSERT_EQ(player->ringChannels(), 6) << c.name;
+            player->setBusType(kBusTypeStereo, 2);
+            ASSERT_EQ(player->ringChannels(), 2) << c.name;
+        }
+        const qint64 from = framesOf(c.from);
+        startAt(c.from);
+        bool had = true;
+        block(from, false, &had);
+        EXPECT_FALSE(had) << c.name << ": nothing plays before the first refill";
+
+        const int n = rig->blockFrames();
+        std::atomic<bool> stop{false};
+        std::thread mixer([&] {
+            while (!stop.load())
+                player->fillReadAhead();
+        });
+        // To the track's end, past the ring's end and round again.
+        qint64 last = 0;
+        for (const Piece& p : c.pieces)
+            last = std::max(last, framesOf(p.time + p.duration));
+        ASSERT_GT(last - from, qint64(ZuAudioTrackPlayer::kRingSeconds * kRate)) << c.name;
+        bool ok = true;
+        qint64 silent = 0;
+        for (qint64 first = from + n; first + n <= last && ok; first += n) {
+            ok = orvanta::test::spinUntil([&] { return player->writePosition() >= first + n; });
+            EXPECT_TRUE(ok) << c.name << ": the refill never reached frame " << first;
+            const auto out = block(first, false);
+            for (int ch = 0; ch < 2 && ok; ++ch) {
+                for (int i = 0; i < n && ok; ++i) {
+                    float unfaded = 0.0f;
+                    const float want = expectedSample(c.pieces, 2, first + i, ch, &unfaded);
+                    const float got = out[size_t(ch)][size_t(i)];
+                    ok = got == want;
+                    EXPECT_TRUE(ok) << c.name << ": frame " << first + i << " channel " << ch << " played " << got
+                                    << ", not " << want;
+                    silent += want == 0.0f ? 1 : 0;
+                }
+            }
+        }
+        stop.store(true);
+        mixer.join();
+        EXPECT_GT(silent, 0) << c.name << ": the gap before the piece was played";
+    }
+}
+
 // The player over a fake play list: no project, no track, no clip.
 class FakeListPlayerTest : public TrackPlayerTest
 {

@@ -11,6 +11,7 @@
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "midi/zumidievent.h"
+#include "midi/zumidifile.h"
 #include "midi/zumidifileloader.h"
 #include "midi/zumidifilereader.h"
 #include "support/testwait.h"
@@ -18,10 +19,12 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDomDocument>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -564,6 +567,81 @@ TEST_F(MediaClipTest, LargeMidiFilesAreReadOffTheGuiThread)
     // Lengthened to its last event in one change, not one per event.
     EXPECT_DOUBLE_EQ(first->duration(), (kNotes - 1) / 960.0);
     EXPECT_EQ(lengthened.count(), 1);
+}
+
+// The events of a large file are copied beside its read; whichever clips
+// wait for it, each ends up with copies of its own, in the file's order,
+// that outlive the file and the other clips.
+TEST_F(MediaClipTest, EveryClipWaitingForALargeMidiFileOwnsItsEvents)
+{
+    constexpr int kNotes = 100000;
+    QList<double> seconds;
+    for (int i = 0; i < kNotes; ++i)
+        seconds.append(i / 960.0);
+    const QByteArray bytes = midiFileBytes(seconds, 110.0);
+    ASSERT_GT(bytes.size(), ZuMidiFileLoader::kReadAtOnceBytes);
+    const struct
+    {
+        const char* name;
+        int clips;
+        // The clip that goes before the read ends, -1 for none.
+        int gone;
+    } cases[] = {
+        {"one.mid", 1, -1},
+        {"three.mid", 3, -1},
+        {"first gone.mid", 3, 0},
+        {"last gone.mid", 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromUtf8(c.name));
+        ASSERT_TRUE(writeBytes(file, bytes));
+        ZuMidiFileReader reference;
+        ASSERT_TRUE(reference.read(file));
+        std::vector<ClipPtr> clips;
+        for (int i = 0; i < c.clips; ++i) {
+            clips.push_back(makeClip(ZuMediaFile::kMidi));
+            clips.back()->setMediaFile(file);
+            clips.back()->setTimes(1.0, 2, 0);
+            EXPECT_EQ(clips.back()->mediaFileObject(), nullptr);
+        }
+        if (c.gone >= 0)
+            clips[size_t(c.gone)].reset();
+        std::vector<ZuMediaClip*> left;
+        for (const ClipPtr& clip : clips) {
+            if (clip)
+                left.push_back(clip.get());
+        }
+        ASSERT_TRUE(spinUntil([&] {
+            return std::all_of(left.begin(), left.end(),
+                               [](ZuMediaClip* clip) { return clip->midiEvents().size() == kNotes; });
+        }));
+        QSet<const ZuMidiEvent*> seen;
+        auto* midi = qobject_cast<ZuMidiFile*>(left.front()->mediaFileObject());
+        ASSERT_NE(midi, nullptr);
+        for (const ZuMidiEvent* event : midi->events())
+            seen.insert(event);
+        for (ZuMediaClip* clip : left) {
+            EXPECT_DOUBLE_EQ(clip->endTime(), 1.0 + (kNotes - 1) / 960.0);
+            for (const ZuMidiEvent* event : clip->midiEvents())
+                seen.insert(event);
+        }
+        EXPECT_EQ(seen.size(), kNotes * (int(left.size()) + 1)) << "no event is shared";
+        // The file goes with the clips' references; their events stay.
+        for (ZuMediaClip* clip : left)
+            clip->releaseMediaFileObject();
+        left.front()->clearMidiEvents();
+        for (size_t i = 1; i < left.size(); ++i) {
+            const QList<ZuMidiEvent*> events = left[i]->midiEvents();
+            bool same = true;
+            for (int e = 0; e < kNotes && same; ++e) {
+                const ZuMidiEvent& want = *reference.events().at(e);
+                same = events.at(e)->statusByte() == want.statusByte() && events.at(e)->data1() == want.data1()
+                       && events.at(e)->data2() == want.data2() && events.at(e)->time() == want.time();
+                EXPECT_TRUE(same) << "event " << e;
+            }
+        }
+    }
 }
 
 TEST_F(MediaClipTest, ARefusedMidiFileSaysWhyOnTheStatusLine)
