@@ -270,10 +270,14 @@ TEST_F(CloudConnectionsTest, SlowConnectionsOfManyAddressesAreCutAtTheirDeadline
         }
         return true;
     }, kWaitMs));
-    for (int i = 0; i < kSlowConnections; ++i) {
-        EXPECT_TRUE(loadIs(manyAddress(i), false, 0, 0)) << i;
-        EXPECT_TRUE(loadIs(manyAddress(i), true, 0, 0)) << i;
-    }
+    // Their turns are given back.
+    EXPECT_TRUE(spinUntil([&] {
+        for (int i = 0; i < kSlowConnections; ++i) {
+            if (!loadIs(manyAddress(i), false, 0, 0) || !loadIs(manyAddress(i), true, 0, 0))
+                return false;
+        }
+        return true;
+    }, kWaitMs));
     for (const QString& address : {QString::fromLatin1(kOtherAddress), manyAddress(0)}) {
         const Steps steps = annIsServedFrom(address);
         EXPECT_TRUE(steps.failed.isEmpty()) << address.toStdString() << ": "

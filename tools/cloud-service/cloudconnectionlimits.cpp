@@ -334,10 +334,16 @@ bool CloudConnectionLimits::cut(Body& body, qint64 nowMs, bool log)
     if (body.cut)
         return false;
     body.cut = true;
+    // Logged first: the log tells of the cut once the client sees it.
+    if (log)
+        logCut(body, nowMs);
     if (body.fd >= 0)
         shutdown(body.fd, SHUT_RDWR);
-    if (!log)
-        return true;
+    return true;
+}
+
+void CloudConnectionLimits::logCut(const Body& body, qint64 nowMs)
+{
     CloudRequestLog::Entry entry;
     entry.listener = m_options.listener;
     entry.request = QString::fromStdString(body.method);
@@ -349,5 +355,4 @@ bool CloudConnectionLimits::cut(Body& body, qint64 nowMs, bool log)
                         .arg(m_options.bytesPerSecond)
                         .arg(double(m_options.graceMs) / double(kMsPerSecond));
     m_log.add(entry);
-    return true;
 }

@@ -71,6 +71,7 @@ private:
     // Marks the body cut, ends its connection and, when asked, logs it;
     // false when it was cut already.
     bool cut(Body& body, qint64 nowMs, bool log);
+    void logCut(const Body& body, qint64 nowMs);
 
     Options m_options;
     CloudRequestLog& m_log;
