@@ -60,9 +60,17 @@ public:
         int pieces = -1;
     };
 
+    // Connects and sends the head before it returns; the body follows on a
+    // thread of its own.
     PacedSender(const QString& source, const QUrl& listener, const QByteArray& head, const Pace& pace)
-        : m_thread([this, source, listener, head, pace] { run(source, listener, head, pace); })
     {
+        QString error;
+        if (!m_connection.open(source, listener.host(), listener.port(), &error) || !m_connection.write(head)) {
+            ADD_FAILURE() << "a paced client from " << source.toStdString() << " got no connection: "
+                          << error.toStdString();
+            return;
+        }
+        m_thread = std::thread([this, pace] { run(pace); });
     }
     ~PacedSender() { stop(); }
     PacedSender(const PacedSender&) = delete;
@@ -82,14 +90,8 @@ public:
     int status() const { return m_status; }
 
 private:
-    void run(const QString& source, const QUrl& listener, const QByteArray& head, const Pace& pace)
+    void run(const Pace& pace)
     {
-        QString error;
-        if (!m_connection.open(source, listener.host(), listener.port(), &error) || !m_connection.write(head)) {
-            ADD_FAILURE() << "a paced client from " << source.toStdString() << " got no connection: "
-                          << error.toStdString();
-            return;
-        }
         for (int sent = 0; pace.pieces < 0 || sent < pace.pieces; ++sent) {
             if (sent > 0 && m_connection.waitForPeer(pace.intervalMs))
                 break;
