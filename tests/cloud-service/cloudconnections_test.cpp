@@ -360,3 +360,31 @@ TEST_F(CloudConnectionsTest, BodiesAreCutOnlyWhenTheyFallBehindThePace)
     EXPECT_TRUE(service().store().file(QStringLiteral("u%1_ann/slow.wav").arg(m_ann), &blob, &size));
     EXPECT_EQ(size, 4 * kPiece);
 }
+
+// Requests a listener does not serve are refused at once, their bodies
+// unread: the library would otherwise read them whole, at any pace.
+TEST_F(CloudConnectionsTest, UnservedRequestsAreRefusedWithoutTheirBody)
+{
+    start(kLongGraceMs);
+    struct Case
+    {
+        const char* head;
+        bool storage;
+    };
+    const Case cases[] = {
+        {"PUT / HTTP/1.1", false},
+        {"DELETE /s/00 HTTP/1.1", false},
+        {"POST /s/00 HTTP/1.1", true},
+        {"PUT /other HTTP/1.1", true},
+        {"PATCH /s/00 HTTP/1.1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        const QUrl listener = c.storage ? storageUrl() : serviceUrl();
+        const QByteArray head = QByteArray(c.head) + "\r\nHost: " + listener.host().toLatin1()
+            + "\r\nContent-Length: " + QByteArray::number(kSlowBodyBytes) + "\r\nConnection: close\r\n\r\n";
+        PacedSender sender(QLatin1String(kOtherAddress), listener, head, {QByteArray(), 0, 0});
+        EXPECT_TRUE(spinUntil([&] { return sender.ended(); }, kWaitMs));
+        EXPECT_EQ(sender.status(), 404);
+    }
+}
