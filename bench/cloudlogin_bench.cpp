@@ -33,6 +33,9 @@ constexpr int kDefaultAttackSeconds = 60;
 constexpr int kIdleRounds = 20;
 constexpr int kAttackAddresses = 20;
 constexpr int kAttemptsPerSecond = 2;
+// Attempts of an address that may wait for their answers at once: forty
+// connections of the attack open at a time.
+constexpr int kUnansweredPerAddress = 2;
 constexpr double kOwnerTargetSeconds = 2.0;
 constexpr double kOtherTargetSeconds = 1.0;
 // Any of the loopback addresses the attack does not use.
@@ -138,7 +141,7 @@ int main(int argc, char** argv)
     options.payload = requests.payload(CloudRequestCodes::kLogin, {QStringLiteral("ann"), digest(QStringLiteral("guess"))});
     options.addresses = kAttackAddresses;
     options.attemptsPerSecond = kAttemptsPerSecond;
-    options.unansweredPerAddress = CloudService::kRequestThreads / kAttackAddresses + 1;
+    options.unansweredPerAddress = kUnansweredPerAddress;
     CloudLoginAttack attack(options);
     Times attacked;
     const auto start = std::chrono::steady_clock::now();
@@ -157,8 +160,9 @@ int main(int argc, char** argv)
         held += tally.held;
         other += tally.other.size();
     }
-    std::printf("cloudlogin_bench: %d addresses x %d wrong attempts a second for %d s, %d request threads\n",
-                kAttackAddresses, kAttemptsPerSecond, attackSeconds, CloudService::kRequestThreads);
+    std::printf("cloudlogin_bench: %d addresses x %d wrong attempts a second for %d s, %d requests per address at "
+                "once\n",
+                kAttackAddresses, kAttemptsPerSecond, attackSeconds, CloudService::kRequestsPerAddress);
     std::printf("  guesses checked %d, held %d, other answers %d\n", checked, held, other);
     std::printf(" idle (reference, %d rounds):\n", kIdleRounds);
     print("owner's log-in", idle.owner);

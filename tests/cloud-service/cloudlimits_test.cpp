@@ -468,8 +468,8 @@ class CloudLoginTest : public ::testing::Test
 {
 protected:
     static constexpr int kAttackAddresses = 20;
-    // More held attempts at once than the service has request threads.
-    static constexpr int kAttemptsPerAddress = CloudService::kRequestThreads / kAttackAddresses + 1;
+    // Forty held attempts at once, each over a connection of its own.
+    static constexpr int kAttemptsPerAddress = 2;
 
     CloudLoginTest()
         : m_clockMs(std::make_shared<std::atomic<qint64>>(0))
@@ -618,8 +618,8 @@ TEST_F(CloudSmallThrottleTest, AFullTableStillHoldsAFreshAddress)
     EXPECT_EQ(annFrom(fresh, kAnnPassword), QString());
 }
 
-// Twenty guessing addresses, each held, send more attempts at once over
-// connections of their own than the service has request threads: every one
+// Twenty guessing addresses, each held, send forty attempts at once over
+// connections of their own: every one
 // is refused at once with "536" (a held attempt that waited in a request
 // thread would be checked once the hold passed, and the stopped clock never
 // lets it pass), and meanwhile the owner logs in from another address and

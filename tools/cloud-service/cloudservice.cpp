@@ -6,6 +6,7 @@
 #include "cloudprojectdocuments.h"
 #include "cloudprojecthandlers.h"
 #include "cloudblackhole.h"
+#include "cloudconnectionlimits.h"
 #include "cloudenvelope.h"
 #include "clouderrors.h"
 #include "cloudfaults.h"
@@ -286,9 +287,12 @@ public:
     bool start(QString* error);
     void stop();
     bool bindAll(int port, QString* error);
-    // A server of the certificate; *listener gets the socket it will listen on.
+    // A server of the certificate under the limits; *listener gets the
+    // socket it will listen on.
     std::unique_ptr<httplib::SSLServer> makeServer(const QString& certificate, bool storage, qint64 maxBody,
-                                                   socket_t* listener, QString* error);
+                                                   socket_t* listener, CloudConnectionLimits& limits,
+                                                   QString* error);
+    std::unique_ptr<CloudConnectionLimits> makeLimits(bool storage);
 
     // Waits, or returns false at once when the service stops.
     bool pause(int ms);
@@ -332,6 +336,9 @@ public:
     CloudSocialHandlers m_social;
     QHash<int, CloudHandler> m_handlers;
 
+    // Outlive the servers, whose connections they serve.
+    std::unique_ptr<CloudConnectionLimits> m_serviceLimits;
+    std::unique_ptr<CloudConnectionLimits> m_storageLimits;
     std::unique_ptr<httplib::SSLServer> m_service;
     std::unique_ptr<httplib::SSLServer> m_storage;
     // The sockets they listen on, once bound.
@@ -391,8 +398,14 @@ bool CloudService::Private::start(QString* error)
 // storage and the black-holed listener on the same port.
 bool CloudService::Private::bindAll(int port, QString* error)
 {
-    m_service = makeServer(m_config.certificate, false, m_config.maxBodyBytes, &m_serviceListener, error);
-    m_storage = makeServer(m_config.storageCertificate, true, kMaxStorageBytes, &m_storageListener, error);
+    m_service.reset();
+    m_storage.reset();
+    m_serviceLimits = makeLimits(false);
+    m_storageLimits = makeLimits(true);
+    m_service
+        = makeServer(m_config.certificate, false, m_config.maxBodyBytes, &m_serviceListener, *m_serviceLimits, error);
+    m_storage = makeServer(m_config.storageCertificate, true, kMaxStorageBytes, &m_storageListener,
+                           *m_storageLimits, error);
     if (!m_service || !m_storage)
         return false;
     const auto fail = [&](const QString& reason) {
@@ -420,8 +433,27 @@ bool CloudService::Private::bindAll(int port, QString* error)
     return true;
 }
 
+std::unique_ptr<CloudConnectionLimits> CloudService::Private::makeLimits(bool storage)
+{
+    CloudConnectionLimits::Options options;
+    options.listener = QLatin1String(storage ? kStorageListener : kServiceListener);
+    options.requestsPerAddress = CloudService::kRequestsPerAddress;
+    options.maxThreads = CloudService::kConnectionThreads;
+    options.graceMs = m_config.bodyGraceMs;
+    options.bytesPerSecond = m_config.bodyBytesPerSecond;
+    if (storage) {
+        options.serves = [route = std::regex(kStorageRoute)](const httplib::Request& request) {
+            return (request.method == "GET" || request.method == "PUT") && std::regex_match(request.path, route);
+        };
+    } else {
+        options.serves = [](const httplib::Request& request) { return request.method == "POST"; };
+    }
+    return std::make_unique<CloudConnectionLimits>(options, m_log);
+}
+
 std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QString& certificate, bool storage,
                                                                       qint64 maxBody, socket_t* listener,
+                                                                      CloudConnectionLimits& limits,
                                                                       QString* error)
 {
     const QDir folder(m_config.certificateDir);
@@ -432,7 +464,7 @@ std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QStr
         *error = QStringLiteral("cannot load the certificate %1").arg(QString::fromLocal8Bit(pem));
         return nullptr;
     }
-    server->new_task_queue = [] { return new httplib::ThreadPool(size_t(CloudService::kRequestThreads)); };
+    limits.install(*server);
     server->set_socket_options([listener](socket_t socket) {
         listenerOptions(socket);
         *listener = socket;
@@ -448,14 +480,14 @@ std::unique_ptr<httplib::SSLServer> CloudService::Private::makeServer(const QStr
         server->Get(kStorageRoute, [this](const httplib::Request& request, httplib::Response& response) {
             handleStorageGet(request, response);
         });
-        server->Put(kStorageRoute, [this](const httplib::Request& request, httplib::Response& response,
-                                          const httplib::ContentReader& reader) {
-            handleStoragePut(request, response, reader);
+        server->Put(kStorageRoute, [this, &limits](const httplib::Request& request, httplib::Response& response,
+                                                   const httplib::ContentReader& reader) {
+            handleStoragePut(request, response, limits.paced(request, reader));
         });
     } else {
-        server->Post(kAnyRoute, [this](const httplib::Request& request, httplib::Response& response,
-                                       const httplib::ContentReader& reader) {
-            handleRequest(request, response, reader);
+        server->Post(kAnyRoute, [this, &limits](const httplib::Request& request, httplib::Response& response,
+                                                const httplib::ContentReader& reader) {
+            handleRequest(request, response, limits.paced(request, reader));
         });
     }
     return server;
@@ -472,11 +504,16 @@ void CloudService::Private::stop()
         return;
     m_service->stop();
     m_storage->stop();
+    // Waits for a turn and slow bodies would hold the threads the stop joins.
+    m_serviceLimits->stop();
+    m_storageLimits->stop();
     m_serviceThread.join();
     m_storageThread.join();
     m_blackHole.stop();
     m_service.reset();
     m_storage.reset();
+    m_serviceLimits.reset();
+    m_storageLimits.reset();
     m_store.close();
     m_running = false;
 }
@@ -1093,6 +1130,19 @@ int CloudService::grantCount() const
 {
     std::lock_guard<std::mutex> lock(m_private->m_grantMutex);
     return m_private->m_grants.size();
+}
+
+CloudService::AddressLoad CloudService::addressLoad(const QString& address, bool storage) const
+{
+    const std::unique_ptr<CloudConnectionLimits>& limits
+        = storage ? m_private->m_storageLimits : m_private->m_serviceLimits;
+    AddressLoad load;
+    if (!limits)
+        return load;
+    const CloudConnectionLimits::Load counted = limits->load(address);
+    load.served = counted.served;
+    load.waiting = counted.waiting;
+    return load;
 }
 
 CloudStore::Options CloudServiceConfig::storeOptions() const

@@ -63,6 +63,10 @@ struct CloudServiceConfig
     // one session holds at most (a new one replaces the oldest).
     qint64 storageGrantSeconds = 3600;
     int maxGrantsPerSession = 64;
+    // A request body may take this long, plus a second for each
+    // bodyBytesPerSecond it brings; a slower one is cut.
+    qint64 bodyGraceMs = 30000;
+    qint64 bodyBytesPerSecond = 16 * 1024;
     // Seconds since 1970; the system clock when empty.
     std::function<qint64()> clock;
     // Milliseconds of a steady clock for the log-in throttle; the real one
@@ -86,11 +90,21 @@ struct CloudServiceConfig
 class CloudService
 {
 public:
-    // Request threads of each listener. The server library serves an open
+    // Requests of one address each listener serves at once, from their
+    // headers until their answer has gone out; further ones wait their turn.
+    static constexpr int kRequestsPerAddress = 16;
+    // Threads of each listener: the server library serves an open
     // connection on one thread for as long as it stays open (kept alive
-    // between requests too), so this bounds the clients served at once. A
-    // held log-in is answered at once and holds no thread.
-    static constexpr int kRequestThreads = 32;
+    // between requests too), so each connection gets its own, up to this
+    // many; further connections wait for one.
+    static constexpr int kConnectionThreads = 1024;
+
+    // The requests of an address a listener serves and those waiting.
+    struct AddressLoad
+    {
+        int served = 0;
+        int waiting = 0;
+    };
 
     explicit CloudService(const CloudServiceConfig& config);
     ~CloudService();
@@ -116,6 +130,9 @@ public:
                          qint64 sessionId = 0);
     // Storage addresses handed out and not yet used or expired.
     int grantCount() const;
+    // The requests of the address the service or the storage listener
+    // serves now and those waiting for a turn.
+    AddressLoad addressLoad(const QString& address, bool storage) const;
 
     CloudStore& store();
     CloudLoginThrottle& loginThrottle();
