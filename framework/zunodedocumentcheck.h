@@ -23,8 +23,9 @@ class ZuNodeDocumentCheck
 {
 public:
     // A start tag with more than kMaxAttributes attributes: its place among
-    // the document's start tags (0 for the root), and its attributes' bytes,
-    // from the end of its name to its closing "/>" or ">".
+    // the document's start tags (0 for the root), and the bytes of its
+    // attributes past the cap, from the end of the last one within it to
+    // the tag's closing "/>" or ">".
     struct WideTag
     {
         int ordinal = 0;
@@ -45,7 +46,7 @@ public:
     {
         TextScan scan(text, wide);
         const bool within = scan.run();
-        if (!within && error)
+        if (error)
             *error = scan.error();
         return within;
     }
@@ -133,7 +134,7 @@ private:
                 if (!markup())
                     return false;
             }
-            return m_error.isEmpty();
+            return true;
         }
 
         QString error() const { return m_error; }
@@ -217,13 +218,16 @@ private:
             const int ordinal = m_tags++;
             while (m_at < m_size && !isSpace(m_data[m_at]) && m_data[m_at] != '/' && m_data[m_at] != '>')
                 ++m_at;
-            const int from = m_at;
+            const int name = m_at;
+            int from = -1;
             int attributes = 0;
             while (m_at < m_size) {
                 const char c = m_data[m_at];
                 if (c == '"' || c == '\'') {
                     const void* close = std::memchr(m_data + m_at + 1, c, size_t(m_size - m_at - 1));
                     m_at = close ? int(static_cast<const char*>(close) - m_data) + 1 : m_size;
+                    if (attributes == kMaxAttributes && from < 0)
+                        from = m_at;
                     continue;
                 }
                 if (c == '>' || c == '<')
@@ -234,9 +238,10 @@ private:
             if (attributes <= kMaxAttributes)
                 return true;
             if (m_error.isEmpty())
-                m_error = QStringLiteral("an element with more than %1 attributes (byte %2)").arg(kMaxAttributes).arg(from);
+                m_error = QStringLiteral("an element with more than %1 attributes (byte %2)").arg(kMaxAttributes).arg(name);
             if (!m_wide)
                 return false;
+            from = from < 0 ? name : from;
             int to = m_at;
             if (to > from && m_data[to - 1] == '/')
                 --to;

@@ -456,9 +456,9 @@ private:
 
 // The stored document read once: its shape, and the parts of other current
 // members copied whole as they are read, folders apart from the others. A
-// part holding an element over the attribute cap (its attributes cut from
-// the text before it is read) is unreadable: it is not copied, and its
-// member counts as held.
+// part holding an element over the attribute cap (its attributes past the
+// cap cut from the text before it is read) is unreadable: it is not
+// copied, and its member counts as held.
 class StoredParts
 {
 public:
@@ -734,8 +734,8 @@ private:
     int m_skipFrom = 0;
 };
 
-// The stored text with the attributes of its wide start tags cut, so it
-// reads in linear time; their places among the start tags.
+// The stored text with the attributes of its wide start tags past the cap
+// cut, so it reads in linear time; their places among the start tags.
 QByteArray withoutWideAttributes(const QByteArray& text, const QVector<ZuNodeDocumentCheck::WideTag>& wide,
                                  QSet<int>* ordinals)
 {
