@@ -171,6 +171,20 @@ QByteArray nestedDocument(int folders, bool classNameTagged)
     return text + "</" + track + "></" + project + "></xml>";
 }
 
+// The document with attributes added to the element holding the name
+// (the properties of the track or project of that name), up to the total.
+QByteArray widened(const QByteArray& document, const QString& track, int total)
+{
+    const QByteArray name = "name=\"" + track.toUtf8() + "\"";
+    const int at = document.indexOf(name);
+    const int start = document.lastIndexOf('<', at);
+    const int present = int(std::count(document.constData() + start, document.constData() + document.indexOf('>', at), '='));
+    QByteArray added;
+    for (int i = present; i < total; ++i)
+        added += " wide" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return QByteArray(document).insert(at + name.size(), added);
+}
+
 } // namespace
 
 // The service applies the model's rule to the documents: the same tracks
@@ -286,8 +300,7 @@ TEST(CloudDocumentMergeTest, ReadsOnlyDocumentsEveryClientReads)
                                              "owner=\"alice\" mediaTrackType=\"2\"/></ZuNode>"
                                              "<properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>")},
         {"a name no DOM reader takes", QByteArray(least).replace("name=\"song\"", "na@me=\"song\"")},
-        {"an element over the attribute cap",
-         QByteArray(least).replace("name=\"song\"", "name=\"song\"" + QByteArray(" a=\"1\"").repeated(kMaxAttributes))},
+        {"an element over the attribute cap", widened(least, QStringLiteral("song"), kMaxAttributes + 1)},
     };
     QByteArray merged;
     for (const auto& r : refused) {
@@ -1003,24 +1016,6 @@ TEST_F(CloudSyncMergeTest, HostileWritesKeepEveryMembersLastWrite)
     ASSERT_TRUE(store.quota(m_song.ann, &after));
     EXPECT_EQ(before.remainStorage - after.remainStorage, qint64(stored().size()) - documentBefore + size);
 }
-
-namespace {
-
-// The document with attributes added to the properties element of the
-// track of that name, up to the total given.
-QByteArray widened(const QByteArray& document, const QString& track, int total)
-{
-    const QByteArray name = "name=\"" + track.toUtf8() + "\"";
-    const int at = document.indexOf(name);
-    const int start = document.lastIndexOf('<', at);
-    const int present = int(std::count(document.constData() + start, document.constData() + document.indexOf('>', at), '='));
-    QByteArray added;
-    for (int i = present; i < total; ++i)
-        added += " wide" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
-    return QByteArray(document).insert(at + name.size(), added);
-}
-
-} // namespace
 
 // Elements over the attribute cap over the wire: an upload holding one is
 // refused (545) as the client's reader refuses it, by a synchronisation and
