@@ -50,6 +50,7 @@ public:
             *error = scan.error();
         return within;
     }
+
     // The form of the element tags the text is read in (see classNameTags
     // and nodeElementTag).
     ZuNodeDocumentCheck(bool classNameTags, const QString& elementTag)
