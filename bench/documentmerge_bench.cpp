@@ -25,7 +25,9 @@ namespace {
 
 constexpr qint64 kAliceId = 7;
 constexpr qint64 kBobId = 8;
-constexpr int kRuns = 5;
+// Rounds of each row; the fastest round of each side counts, which keeps
+// the other loads of a shared machine out of the figures.
+constexpr int kRuns = 7;
 constexpr double kTargetMergeRatio = 3.0;
 constexpr int kOrdinaryMegabytes[] = {2, 4, 8};
 constexpr int kClipsPerTrack = 20;
@@ -111,10 +113,9 @@ double readerMs(const QByteArray& text)
     return ms;
 }
 
-double median(std::vector<double> values)
+double fastest(const std::vector<double>& values)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return *std::min_element(values.begin(), values.end());
 }
 
 struct Figures
@@ -127,8 +128,8 @@ struct Figures
 };
 
 // The merge of bob's upload with the stored version, and (when asked) the
-// client's load of the upload; medians of kRuns, the references taken in
-// the same rounds.
+// client's load of the upload; the fastest of kRuns rounds, the references
+// taken in the same rounds.
 Figures measure(const QByteArray& upload, bool load)
 {
     Figures figures;
@@ -155,11 +156,11 @@ Figures measure(const QByteArray& upload, bool load)
             project->release();
         loadReferences.push_back(readerMs(upload));
     }
-    figures.mergeMs = median(merges);
-    figures.mergeReferenceMs = median(mergeReferences);
+    figures.mergeMs = fastest(merges);
+    figures.mergeReferenceMs = fastest(mergeReferences);
     if (load) {
-        figures.loadMs = median(loads);
-        figures.loadReferenceMs = median(loadReferences);
+        figures.loadMs = fastest(loads);
+        figures.loadReferenceMs = fastest(loadReferences);
     }
     return figures;
 }
@@ -179,7 +180,7 @@ int main(int argc, char** argv)
     ZuMediaProject::registerNodeClasses();
     bool ok = true;
 
-    std::printf("Merge of a member's sync (upload + stored version), ms, median of %d:\n", kRuns);
+    std::printf("Merge of a member's sync (upload + stored version), ms, fastest of %d:\n", kRuns);
     std::printf("%10s %10s %12s %8s %s\n", "bytes", "merge", "reader x2", "ratio", "(target <= 3.0x)");
     for (const int megabytes : kOrdinaryMegabytes) {
         const QByteArray upload = projectDocument(tracksFor(megabytes), kClipsPerTrack);
@@ -190,7 +191,7 @@ int main(int argc, char** argv)
                     ratio, ratio <= kTargetMergeRatio ? "met" : "missed");
     }
 
-    std::printf("\nDocuments whose track properties hold %d attributes, ms, median of %d:\n", kMaxAttributes, kRuns);
+    std::printf("\nDocuments whose track properties hold %d attributes, ms, fastest of %d:\n", kMaxAttributes, kRuns);
     std::printf("%6s %10s %10s %12s %8s %10s %10s %8s\n", "scale", "bytes", "merge", "reader x2", "ratio", "load",
                 "reader", "ratio");
     for (const int scale : kWideScales) {
