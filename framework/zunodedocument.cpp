@@ -139,7 +139,7 @@ ZuNode* readDocumentText(const QByteArray& text, ZuNode* factoryNode, bool showE
     ZuNode* top = reader.read(text);
     const auto result = reader.result();
     if (result == ZuNodeDocumentReader::Result::Malformed
-        || result == ZuNodeDocumentReader::Result::TooDeep) {
+        || result == ZuNodeDocumentReader::Result::TooDeep || result == ZuNodeDocumentReader::Result::Refused) {
         qWarning("Node document refused: %s", qPrintable(reader.errorText()));
         if (showErrors)
             showLoadError(boxTitle);

@@ -18,6 +18,10 @@ constexpr int kMaxNodeDepth = 256;
 // Text documents whose elements of any kind nest deeper than this are
 // refused while they are read, before anything is built.
 constexpr int kMaxElementDepth = 4 * kMaxNodeDepth;
+// Elements with more attributes than this are refused before the XML reader
+// parses them: it checks an element's attributes against each other. The
+// widest the model writes holds under 60, and none grows with user data.
+constexpr int kMaxAttributes = 256;
 // Files larger than this are not read as node documents.
 constexpr qint64 kMaxNodeDocumentBytes = qint64(1) << 30;
 

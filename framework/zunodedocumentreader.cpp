@@ -98,9 +98,13 @@ QString ZuNodeDocumentReader::errorText() const
     return m_error;
 }
 
-// First pass: well-formed and within the nesting limits (ZuNodeDocumentCheck).
+// First pass: well-formed and within the limits (ZuNodeDocumentCheck).
 bool ZuNodeDocumentReader::check(const QByteArray& text)
 {
+    if (!ZuNodeDocumentCheck::scanText(text, &m_error)) {
+        m_result = Result::Refused;
+        return false;
+    }
     ZuNodeDocumentCheck check(m_classNameTags, m_elementTag);
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false);

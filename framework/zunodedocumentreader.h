@@ -15,9 +15,10 @@ class ZuNode;
 
 // Builds the nodes of a node document straight from its text, element by
 // element, with the same result as parsing it into a DOM and building from
-// that. The text is read twice: first to check that it is well-formed and
-// nests no deeper than the limits (so a refused document builds nothing and
-// changes nothing), then to build. Neither pass recurses.
+// that. The text is scanned once for what the XML reader would parse slowly
+// (ZuNodeDocumentCheck::scanText), then read twice: first to check that it
+// is well-formed and nests no deeper than the limits (so a refused document
+// builds nothing and changes nothing), then to build. Neither pass recurses.
 //
 // Each node reads its element through readFromElement as before, from a
 // small element that holds what the document holds for that node: its
@@ -28,7 +29,9 @@ class ZuNode;
 class ZuNodeDocumentReader
 {
 public:
-    enum class Result { Built, NoNode, Malformed, TooDeep };
+    // Refused: what the byte scan before the first pass refuses (elements
+    // over kMaxAttributes and the like, ZuNodeDocumentCheck::scanText).
+    enum class Result { Built, NoNode, Malformed, TooDeep, Refused };
 
     // Without a factory node, a top node built is appended to the parent
     // (when given), as createNodeFromElement does.

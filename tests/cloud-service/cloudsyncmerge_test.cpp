@@ -12,6 +12,7 @@
 #include "cloudservicefixture.h"
 #include "cloudstore.h"
 #include "framework/zunodedocument.h"
+#include "framework/zunodedocumentcheck.h"
 #include "media/zumediaproject.h"
 #include "media/zumediatrack.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QHash>
 #include <QThread>
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -169,6 +171,20 @@ QByteArray nestedDocument(int folders, bool classNameTagged)
     return text + "</" + track + "></" + project + "></xml>";
 }
 
+// The document with attributes added to the element holding the name
+// (the properties of the track or project of that name), up to the total.
+QByteArray widened(const QByteArray& document, const QString& track, int total)
+{
+    const QByteArray name = "name=\"" + track.toUtf8() + "\"";
+    const int at = document.indexOf(name);
+    const int start = document.lastIndexOf('<', at);
+    const int present = int(std::count(document.constData() + start, document.constData() + document.indexOf('>', at), '='));
+    QByteArray added;
+    for (int i = present; i < total; ++i)
+        added += " wide" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return QByteArray(document).insert(at + name.size(), added);
+}
+
 } // namespace
 
 // The service applies the model's rule to the documents: the same tracks
@@ -284,6 +300,7 @@ TEST(CloudDocumentMergeTest, ReadsOnlyDocumentsEveryClientReads)
                                              "owner=\"alice\" mediaTrackType=\"2\"/></ZuNode>"
                                              "<properties className=\"ZuMediaTrack\" name=\"Root\" mediaTrackType=\"16\"/>")},
         {"a name no DOM reader takes", QByteArray(least).replace("name=\"song\"", "na@me=\"song\"")},
+        {"an element over the attribute cap", widened(least, QStringLiteral("song"), kMaxAttributes + 1)},
     };
     QByteArray merged;
     for (const auto& r : refused) {
@@ -998,4 +1015,98 @@ TEST_F(CloudSyncMergeTest, HostileWritesKeepEveryMembersLastWrite)
     CloudQuota after;
     ASSERT_TRUE(store.quota(m_song.ann, &after));
     EXPECT_EQ(before.remainStorage - after.remainStorage, qint64(stored().size()) - documentBefore + size);
+}
+
+// Elements over the attribute cap over the wire: an upload holding one is
+// refused (545) as the client's reader refuses it, by a synchronisation and
+// a plain put alike; at the cap it is taken. A stored version written
+// before the cap holding one never locks the project: the part holding it
+// gives way to the writer's part at any member's write, the owner's too,
+// and its member's next write brings it back.
+TEST_F(CloudSyncMergeTest, WideElementsAreRefusedAndAStoredOneGivesWay)
+{
+    share();
+    qint64 carol = 0;
+    const qint64 carolSession = account(QStringLiteral("carol"), &carol);
+    m_ids.insert(QStringLiteral("carol"), carol);
+    ASSERT_TRUE(m_service.service().store().addMember(m_song.song, carol));
+    const QString ann = QStringLiteral("ann");
+    const QString bob = QStringLiteral("bob");
+    const QString carolName = QStringLiteral("carol");
+    const auto folder = [](const QString& owner, const QStringList& inside) {
+        return Part{owner, owner, ZuMediaTrack::kFolder, inside};
+    };
+    const auto copy = [&](const QList<Part>& parts) { return documentOf(parts, QDate(), m_ids); };
+    const auto errorOf = [](const QByteArray& answer) { return answer.startsWith("error") ? answer : QByteArray(); };
+    restart(copy({folder(ann, {QStringLiteral("A1")}), folder(bob, {}), folder(carolName, {})}));
+    ASSERT_FALSE(sync(*m_client, m_song.bobSession, copy({folder(bob, {QStringLiteral("B1")})})).startsWith("error"));
+    ASSERT_FALSE(sync(*m_client, carolSession, copy({folder(carolName, {QStringLiteral("C1")})})).startsWith("error"));
+    const QByteArray current = stored();
+    const QStringList everyone = {QStringLiteral("ann:ann[ann:A1]"), QStringLiteral("bob:bob[bob:B1]"),
+                                  QStringLiteral("carol:carol[carol:C1]")};
+    const QByteArray refused = "error: " + QByteArray(CloudErrors::kBadValue);
+    const QByteArray bobsWide = widened(copy({folder(bob, {QStringLiteral("B2")})}), QStringLiteral("B2"), kMaxAttributes + 1);
+    // Within the fixture's document cap, so that the cap is not what refuses it.
+    const QByteArray bobsWidest = widened(copy({folder(bob, {QStringLiteral("B2")})}), QStringLiteral("B2"), 3000);
+    ASSERT_LT(bobsWidest.size(), kDocumentCap);
+    // The client's reader refuses what the service refuses.
+    for (const QByteArray& wide : {bobsWide, bobsWidest, widened(current, QStringLiteral("B1"), kMaxAttributes + 1)}) {
+        EXPECT_FALSE(load(wide));
+        EXPECT_EQ(loadProjectFile(wide, QString(), false), nullptr);
+    }
+
+    // Stored versions from before the cap, wide in one place each.
+    const QByteArray bobsTrackWide = widened(current, QStringLiteral("B1"), 3000);
+    const QByteArray bobsFolderWide = widened(current, bob, 3000);
+    const QByteArray projectWide = widened(current, QStringLiteral("song"), 3000);
+    for (const QByteArray& planted : {bobsTrackWide, bobsFolderWide, projectWide})
+        ASSERT_LT(planted.size(), kDocumentCap);
+    const WriteStep steps[] = {
+        {"a synchronisation over the cap", [&] { return sync(*m_client, m_song.bobSession, bobsWide); }, refused, everyone},
+        {"far over it", [&] { return sync(*m_client, m_song.bobSession, bobsWidest); }, refused, everyone},
+        {"a plain put over it", [&] { return put(m_song.bobSession, bobsWide); }, refused, everyone},
+        {"at the cap",
+         [&] {
+             return errorOf(sync(*m_client, m_song.bobSession,
+                                 widened(copy({folder(bob, {QStringLiteral("B2")})}), QStringLiteral("B2"), kMaxAttributes)));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1]"), QStringLiteral("bob:bob[bob:B2]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"a stored track over the cap gives way at another member's write",
+         [&] {
+             EXPECT_TRUE(plant(bobsTrackWide));
+             return errorOf(sync(*m_client, carolSession, copy({folder(carolName, {QStringLiteral("C2")})})));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1]"), QStringLiteral("carol:carol[carol:C2]")}},
+        {"its member's next write brings his part back",
+         [&] { return errorOf(sync(*m_client, m_song.bobSession, copy({folder(bob, {QStringLiteral("B3")})}))); },
+         {}, {QStringLiteral("ann:ann[ann:A1]"), QStringLiteral("bob:bob[bob:B3]"), QStringLiteral("carol:carol[carol:C2]")}},
+        {"a stored folder over the cap gives way at the owner's put",
+         [&] {
+             EXPECT_TRUE(plant(bobsFolderWide));
+             return put(m_song.annSession, copy({folder(ann, {QStringLiteral("A2")}), folder(bob, {}), folder(carolName, {})}));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A2]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"its member writes over it",
+         [&] {
+             EXPECT_TRUE(plant(bobsTrackWide));
+             return errorOf(sync(*m_client, m_song.bobSession, copy({folder(bob, {QStringLiteral("B4")})})));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1]"), QStringLiteral("bob:bob[bob:B4]"), QStringLiteral("carol:carol[carol:C1]")}},
+        {"the project's properties over the cap: every part stays",
+         [&] {
+             EXPECT_TRUE(plant(projectWide));
+             return errorOf(sync(*m_client, carolSession, copy({folder(carolName, {QStringLiteral("C3")})})));
+         },
+         {}, {QStringLiteral("ann:ann[ann:A1]"), QStringLiteral("bob:bob[bob:B1]"), QStringLiteral("carol:carol[carol:C3]")}},
+    };
+    for (const WriteStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(step.act(), step.error);
+        const QByteArray document = stored();
+        QStringList tracks = describe(document).split(QLatin1Char(' '));
+        tracks.sort();
+        EXPECT_EQ(tracks, step.tracks);
+        EXPECT_TRUE(ZuNodeDocumentCheck::scanText(document, nullptr));
+        EXPECT_TRUE(loadsInEveryClient(document));
+    }
 }

@@ -8,6 +8,7 @@
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
 #include "audio/files/zumediafile.h"
+#include "framework/zunodedocumentcheck.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -487,6 +488,56 @@ TEST_F(SyncTest, SyncProjectUploadsDocumentAndMedia)
     EXPECT_TRUE(m_service.service().store().file(remote, &blob, &size));
     EXPECT_TRUE(m_service.service().store().file(remoteFile, &blob, &size));
     EXPECT_TRUE(readFile(blob).contains("audio/alice/t.wav"));
+}
+
+// A stored version written before the attribute cap, an element of the
+// owner's folder over it: the client's reader refuses that document as it
+// refuses any unreadable one, and the owner's "Sync Project" of her open
+// project replaces it with one every client reads.
+TEST_F(SyncTest, SyncProjectReplacesAStoredDocumentOverTheAttributeCap)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("tune"));
+    ASSERT_NE(project, nullptr);
+    ZuMediaTrack* folder = project->findMemberFolder(QStringLiteral("alice"), m_aliceId);
+    ASSERT_NE(folder, nullptr);
+    folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)->setName(QStringLiteral("A1"));
+    const QString remoteFile = m_client->remoteProjectFile(project);
+    ASSERT_TRUE(m_client->syncProject(project, nullptr));
+    ASSERT_TRUE(waitForMessage(kComplete));
+    CloudStore& store = m_service.service().store();
+    QString blob;
+    qint64 size = 0;
+    ASSERT_TRUE(store.file(remoteFile, &blob, &size));
+    QByteArray wide = readFile(blob);
+    const QByteArray name = "name=\"A1\"";
+    ASSERT_TRUE(wide.contains(name));
+    QByteArray attributes;
+    for (int i = 0; i < 4 * kMaxAttributes; ++i)
+        attributes += " wide" + QByteArray::number(i) + "=\"1\"";
+    wide.replace(name, name + attributes);
+    ASSERT_TRUE(m_service.plantFile(remoteFile, qint64(m_aliceId), wide));
+    EXPECT_EQ(ZuMediaProject::loadFromData(wide, nullptr), nullptr);
+
+    // The synchronisation opened the service's version.
+    project = ZuMediaProjectHandler::instance()->currentProject();
+    ASSERT_NE(project, nullptr);
+    folder = project->findMemberFolder(QStringLiteral("alice"), m_aliceId);
+    ASSERT_NE(folder, nullptr);
+    folder->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)->setName(QStringLiteral("A2"));
+    ASSERT_TRUE(m_client->syncProject(project, nullptr));
+    ASSERT_TRUE(waitForMessage(kComplete, 2));
+    ASSERT_TRUE(store.file(remoteFile, &blob, &size));
+    const QByteArray stored = readFile(blob);
+    EXPECT_TRUE(ZuNodeDocumentCheck::scanText(stored, nullptr));
+    ZuMediaProject* read = ZuMediaProject::loadFromData(stored, nullptr);
+    ASSERT_NE(read, nullptr);
+    ZuMediaTrack* readFolder = read->findMemberFolder(QStringLiteral("alice"), m_aliceId);
+    ASSERT_NE(readFolder, nullptr);
+    QStringList names;
+    for (ZuMediaTrack* track : readFolder->subTracks(ZuMediaTrack::kAllTypes))
+        names.append(track->nodeName());
+    EXPECT_EQ(names, QStringList({QStringLiteral("A1"), QStringLiteral("A2")}));
+    read->release();
 }
 
 // Each failure of the document's upload ends with its message and leaves

@@ -2,6 +2,7 @@
 // file and text loaders with their failures.
 #include "framework/zunode.h"
 #include "framework/zunodedocument.h"
+#include "framework/zunodedocumentcheck.h"
 #include "support/testboxes.h"
 #include "support/testenv.h"
 #include "testnodes.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QXmlStreamReader>
 #include <csignal>
 #include <functional>
 #include <random>
@@ -118,6 +120,23 @@ QByteArray deepDocument(int levels, const char* open, const char* close)
 {
     return "<ZuDocument><ZuNode><properties className=\"TestNode\"/>" + QByteArray(open).repeated(levels)
            + QByteArray(close).repeated(levels) + "</ZuNode></ZuDocument>";
+}
+
+// Attributes n0="v" n1="v" ... of the count, each value the text given.
+QByteArray attributeList(int count, const QByteArray& value = "1", char quote = '"')
+{
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += " n" + QByteArray::number(i) + "=" + quote + value + quote;
+    return list;
+}
+
+// A test node whose properties element holds that many attributes more
+// than its class name.
+QByteArray wideDocument(int extra, const QByteArray& value = "1", char quote = '"')
+{
+    return "<ZuDocument><ZuNode><properties className=\"TestNode\"" + attributeList(extra, value, quote)
+           + "/></ZuNode></ZuDocument>";
 }
 
 } // namespace
@@ -957,4 +976,103 @@ TEST_F(NodeDocument, DeepOrSpecialInputIsRefusedBeforeAnythingIsBuilt)
         EXPECT_FALSE(target.readFile(path, QString())) << qPrintable(path);
     }
     EXPECT_EQ(orvanta::test::shownBoxes().size(), boxesBefore);
+}
+
+// Elements over the attribute cap, and texts whose tags the byte scan
+// cannot see as the XML reader would (other encodings, declared entities
+// and attribute lists), are refused before the reader parses a tag, with
+// the reader's usual failure; markup that only looks like attributes
+// (values, comments, sections, instructions) does not count.
+TEST_F(NodeDocument, WideElementsAreRefusedBeforeTheReaderParsesThem)
+{
+    const QByteArray plain = "<ZuDocument><ZuNode><properties className=\"TestNode\" name=\"plain\"/></ZuNode></ZuDocument>";
+    QByteArray utf16 = "\xff\xfe";
+    const QString plainText = QString::fromLatin1(plain);
+    utf16.append(reinterpret_cast<const char*>(plainText.utf16()), plainText.size() * 2);
+    const QByteArray hidden = "<!--" + attributeList(kMaxAttributes * 2) + "--><![CDATA[<a" + attributeList(kMaxAttributes * 2)
+                              + ">]]><?pi " + attributeList(kMaxAttributes * 2) + "?>";
+    const struct
+    {
+        const char* what;
+        QByteArray text;
+        bool taken;
+    } cases[] = {
+        {"an element at the cap", wideDocument(kMaxAttributes - 1), true},
+        {"one attribute over it", wideDocument(kMaxAttributes), false},
+        {"one over it in single quotes", wideDocument(kMaxAttributes, "1", '\''), false},
+        {"40,000 attributes", wideDocument(40000), false},
+        {"an element that is no node", QByteArray(plain).replace("<ZuNode>", "<ZuNode><extra" + attributeList(kMaxAttributes + 1) + "/>"), false},
+        {"the root element", QByteArray(plain).replace("<ZuDocument>", "<ZuDocument" + attributeList(kMaxAttributes + 1) + ">"), false},
+        {"values holding = and >", wideDocument(kMaxAttributes - 1, "a=b>c='d'"), true},
+        {"values holding quotes of the other kind", wideDocument(kMaxAttributes - 1, "x=\"y\"=", '\''), true},
+        {"attributes in comments, sections and instructions", QByteArray(plain).replace("<properties", hidden + "<properties"), true},
+        {"a text in UTF-16", utf16, false},
+        {"a declaration naming UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + plain, true},
+        {"and with a byte order mark", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf-8\"?>" + plain, true},
+        {"a declaration naming Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?>" + plain, true},
+        {"a declaration naming UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + plain, false},
+        {"one naming an EBCDIC code page", "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + plain, false},
+        {"a document type", "<!DOCTYPE ZuDocument [<!ELEMENT ZuDocument ANY><!-- <!ENTITY -->]>" + plain, true},
+        {"a document type declaring entities", "<!DOCTYPE ZuDocument [<!ENTITY e \"<a b='1'/>\">]>" + plain, false},
+        {"a document type declaring attribute lists", "<!DOCTYPE ZuDocument [<!ATTLIST properties n CDATA 'v'>]>" + plain, false},
+    };
+    for (bool tags : {false, true}) {
+        setClassNameTags(tags);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QByteArray text = tags ? QByteArray(c.text).replace("ZuNode", "TestNode") : c.text;
+            takeDestroyedNodes();
+            QString error;
+            EXPECT_EQ(ZuNodeDocumentCheck::scanText(text, &error), c.taken) << error.toStdString();
+            ZuNode* read = loadProjectFile(text, QString(), false);
+            EXPECT_EQ(read != nullptr, c.taken);
+            if (read) {
+                destroy(read);
+                takeDestroyedNodes();
+                continue;
+            }
+            EXPECT_TRUE(takeDestroyedNodes().isEmpty()); // nothing was built and dropped
+            TestNode* root = makeTree();
+            const QByteArray before = nodeDocumentText(root, QString());
+            EXPECT_EQ(root->loadFromText(nullptr, text, QString(), false), nullptr);
+            EXPECT_EQ(nodeDocumentText(root, QString()), before);
+            const int boxesBefore = orvanta::test::shownBoxes().size();
+            orvanta::test::answerNextBox(QMessageBox::Ok);
+            EXPECT_EQ(loadProjectFile(text, QString(), true), nullptr);
+            EXPECT_EQ(orvanta::test::shownBoxes().size(), boxesBefore + 1);
+            destroy(root);
+            takeDestroyedNodes();
+        }
+    }
+
+    // Listed, the wide tags are the reader's: their places among the start
+    // tags, and their attributes past the cap, which cut leave the others.
+    QByteArray several = "<r" + attributeList(kMaxAttributes + 1) + "><a/><b" + attributeList(3) + "/><c"
+                         + attributeList(kMaxAttributes + 5, "x>y") + "/><!-- <d" + attributeList(kMaxAttributes + 1)
+                         + "/> --><e" + attributeList(kMaxAttributes + 1, "1", '\'') + ">text</e></r>";
+    QVector<ZuNodeDocumentCheck::WideTag> wide;
+    QString error;
+    ASSERT_TRUE(ZuNodeDocumentCheck::scanText(several, &error, &wide));
+    EXPECT_FALSE(error.isEmpty());
+    QVector<int> expected;
+    QXmlStreamReader xml(several);
+    for (int ordinal = 0; !xml.atEnd();) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().size() > kMaxAttributes)
+            expected.append(ordinal);
+        ordinal += xml.isStartElement() ? 1 : 0;
+    }
+    ASSERT_FALSE(xml.hasError());
+    QVector<int> ordinals;
+    QByteArray cut;
+    int from = 0;
+    for (const ZuNodeDocumentCheck::WideTag& tag : wide) {
+        ordinals.append(tag.ordinal);
+        cut += several.mid(from, tag.attributesFrom - from);
+        from = tag.attributesTo;
+    }
+    cut += several.mid(from);
+    EXPECT_EQ(ordinals, expected);
+    EXPECT_EQ(cut, "<r" + attributeList(kMaxAttributes) + "><a/><b" + attributeList(3) + "/><c"
+                       + attributeList(kMaxAttributes, "x>y") + "/><!-- <d" + attributeList(kMaxAttributes + 1) + "/> --><e"
+                       + attributeList(kMaxAttributes, "1", '\'') + ">text</e></r>");
 }

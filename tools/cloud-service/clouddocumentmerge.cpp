@@ -4,6 +4,7 @@
 #include "framework/zunodeformat.h"
 #include "media/zumediaprojectformat.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QSet>
 #include <QVector>
@@ -189,128 +190,192 @@ struct Frame
 // Reads the document as a project document: plain XML, the root holding one
 // element, the project with its properties first and its first track the
 // root track "Root" with its properties first, nested within the reader's
-// limits in both forms of element tags.
-Shape scan(const QByteArray& bytes)
+// limits in both forms of element tags. Token by token, so a merge can
+// write while it reads.
+class ShapeReader
 {
-    Shape shape;
-    ZuNodeDocumentCheck tagsOn(true, QString());
-    ZuNodeDocumentCheck tagsOff(false, topTagOf(bytes));
-    DocumentStream stream(bytes);
-    QVector<Frame> frames;
-    Part part;
-    bool projectKnown = false;
-    bool fault = false;
-    while (!fault && stream.next()) {
-        const QXmlStreamReader& xml = stream.xml();
-        if (!tagsOn.take(xml) || !tagsOff.take(xml)) {
-            fault = true;
-            break;
-        }
+public:
+    explicit ShapeReader(const QByteArray& bytes)
+        : m_tagsOff(false, topTagOf(bytes))
+        , m_stream(bytes)
+    {
+    }
+
+    // The next token, checked; false at the end or at the document's first
+    // fault.
+    bool next()
+    {
+        m_firstProperties = false;
+        m_becameRoot = false;
+        if (m_fault || !m_stream.next())
+            return false;
+        const QXmlStreamReader& xml = m_stream.xml();
+        if (!m_tagsOn.take(xml) || !m_tagsOff.take(xml))
+            return fail();
         switch (xml.tokenType()) {
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
-            fault = true;
-            break;
+            return fail();
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
             // The root holds its one element and blanks around it.
-            fault = frames.size() == 1
-                    && (xml.tokenType() != QXmlStreamReader::Characters || xml.isCDATA() || !xml.isWhitespace());
+            if (m_frames.size() == 1
+                && (xml.tokenType() != QXmlStreamReader::Characters || xml.isCDATA() || !xml.isWhitespace()))
+                return fail();
             break;
-        case QXmlStreamReader::StartElement: {
-            if (!plainNames(xml)) {
-                fault = true;
-                break;
-            }
-            Frame frame;
-            Frame* parent = frames.isEmpty() ? nullptr : &frames.last();
-            frame.ordinal = parent ? parent->children++ : 0;
-            const bool firstProperties = parent && !parent->sawProperties && isProperties(xml);
-            if (firstProperties)
-                parent->sawProperties = true;
-            switch (parent ? parent->role : Role::Inside) {
-            case Role::Inside:
-                frame.role = parent ? Role::Inside : Role::Document;
-                break;
-            case Role::Document:
-                frame.role = Role::Project;
-                fault = frame.ordinal > 0;
-                break;
-            case Role::Project:
-                if (frame.ordinal == 0) {
-                    frame.role = Role::ProjectProperties;
-                    fault = !firstProperties || attribute(xml, kClassNameAttribute) != QLatin1String(kProjectClass);
-                    projectKnown = !fault;
-                } else {
-                    frame.role = Role::ProjectChild;
-                }
-                break;
-            case Role::ProjectChild:
-                if (firstProperties && !shape.hasRoot
-                    && attribute(xml, kClassNameAttribute) == QLatin1String(kTrackClass)) {
-                    // The model takes the project's first track as its root.
-                    fault = parent->early || attribute(xml, kNameAttribute) != QLatin1String(kRootTrackName);
-                    parent->role = Role::Root;
-                    shape.hasRoot = !fault;
-                    shape.rootOrdinal = parent->ordinal;
-                    frame.role = Role::RootProperties;
-                } else {
-                    parent->early = parent->early || !parent->sawProperties;
-                    frame.role = Role::Inside;
-                }
-                break;
-            case Role::Root:
-                frame.role = firstProperties ? Role::RootProperties : Role::Part;
-                if (frame.role == Role::Part)
-                    part = Part{frame.ordinal, QString(), QString(), 0, 0, true};
-                break;
-            case Role::Part:
-                if (firstProperties) {
-                    frame.role = Role::PartProperties;
-                    part.className = attribute(xml, kClassNameAttribute);
-                    part.owner = attribute(xml, kOwnerAttribute);
-                    part.ownerId = idOf(attribute(xml, kOwnerIdAttribute));
-                    part.kind = integerOf(attribute(xml, kTrackType));
-                } else {
-                    part.empty = false;
-                    frame.role = Role::Inside;
-                }
-                break;
-            case Role::PartProperties:
-                part.empty = false;
-                frame.role = Role::Inside;
-                break;
-            case Role::ProjectProperties:
-            case Role::RootProperties:
-                frame.role = Role::Inside;
-                break;
-            }
-            frames.append(frame);
-            break;
-        }
+        case QXmlStreamReader::StartElement:
+            ++m_startTags;
+            return startElement(xml);
         case QXmlStreamReader::EndElement:
-            if (frames.last().role == Role::Part && part.isTrack())
-                shape.parts.append(part);
-            frames.removeLast();
+            m_ended = m_frames.takeLast();
+            if (m_ended.role == Role::Part && m_part.isTrack())
+                m_shape.parts.append(m_part);
             break;
         default:
             break;
         }
+        return true;
     }
-    shape.whole = !fault && stream.whole() && projectKnown && shape.hasRoot;
-    return shape;
+
+    const QXmlStreamReader& xml() const { return m_stream.xml(); }
+    // The open elements, the one just started last.
+    QVector<Frame>& frames() { return m_frames; }
+    // The element the last end element closed.
+    const Frame& ended() const { return m_ended; }
+    // The start tags read so far, the last one among them.
+    int startTags() const { return m_startTags; }
+    // Whether the element just started is its parent's first properties.
+    bool firstProperties() const { return m_firstProperties; }
+    // Whether that made its parent the root track.
+    bool becameRoot() const { return m_becameRoot; }
+    // Whether an element of the project still may become the root track.
+    bool rootOpen() const { return !m_shape.hasRoot; }
+    // The top-level track being read, or the last one read.
+    const Part& part() const { return m_part; }
+
+    // What the document read as, once next() has returned false.
+    Shape shape()
+    {
+        m_shape.whole = !m_fault && m_stream.whole() && m_projectKnown && m_shape.hasRoot;
+        return m_shape;
+    }
+
+private:
+    bool fail()
+    {
+        m_fault = true;
+        return false;
+    }
+
+    bool startElement(const QXmlStreamReader& xml)
+    {
+        if (!plainNames(xml))
+            return fail();
+        bool fault = false;
+        Frame frame;
+        Frame* parent = m_frames.isEmpty() ? nullptr : &m_frames.last();
+        frame.ordinal = parent ? parent->children++ : 0;
+        m_firstProperties = parent && !parent->sawProperties && isProperties(xml);
+        if (m_firstProperties)
+            parent->sawProperties = true;
+        switch (parent ? parent->role : Role::Inside) {
+        case Role::Inside:
+            frame.role = parent ? Role::Inside : Role::Document;
+            break;
+        case Role::Document:
+            frame.role = Role::Project;
+            fault = frame.ordinal > 0;
+            break;
+        case Role::Project:
+            if (frame.ordinal == 0) {
+                frame.role = Role::ProjectProperties;
+                fault = !m_firstProperties || attribute(xml, kClassNameAttribute) != QLatin1String(kProjectClass);
+                m_projectKnown = !fault;
+            } else {
+                frame.role = Role::ProjectChild;
+            }
+            break;
+        case Role::ProjectChild:
+            if (m_firstProperties && !m_shape.hasRoot
+                && attribute(xml, kClassNameAttribute) == QLatin1String(kTrackClass)) {
+                // The model takes the project's first track as its root.
+                fault = parent->early || attribute(xml, kNameAttribute) != QLatin1String(kRootTrackName);
+                parent->role = Role::Root;
+                m_becameRoot = true;
+                m_shape.hasRoot = !fault;
+                m_shape.rootOrdinal = parent->ordinal;
+                frame.role = Role::RootProperties;
+            } else {
+                parent->early = parent->early || !parent->sawProperties;
+                frame.role = Role::Inside;
+            }
+            break;
+        case Role::Root:
+            frame.role = m_firstProperties ? Role::RootProperties : Role::Part;
+            if (frame.role == Role::Part)
+                m_part = Part{frame.ordinal, QString(), QString(), 0, 0, true};
+            break;
+        case Role::Part:
+            if (m_firstProperties) {
+                frame.role = Role::PartProperties;
+                m_part.className = attribute(xml, kClassNameAttribute);
+                m_part.owner = attribute(xml, kOwnerAttribute);
+                m_part.ownerId = idOf(attribute(xml, kOwnerIdAttribute));
+                m_part.kind = integerOf(attribute(xml, kTrackType));
+            } else {
+                m_part.empty = false;
+                frame.role = Role::Inside;
+            }
+            break;
+        case Role::PartProperties:
+            m_part.empty = false;
+            frame.role = Role::Inside;
+            break;
+        case Role::ProjectProperties:
+        case Role::RootProperties:
+            frame.role = Role::Inside;
+            break;
+        }
+        m_frames.append(frame);
+        return fault ? fail() : true;
+    }
+
+    ZuNodeDocumentCheck m_tagsOn{true, QString()};
+    ZuNodeDocumentCheck m_tagsOff;
+    DocumentStream m_stream;
+    QVector<Frame> m_frames;
+    Frame m_ended;
+    Shape m_shape;
+    Part m_part;
+    int m_startTags = 0;
+    bool m_projectKnown = false;
+    bool m_fault = false;
+    bool m_firstProperties = false;
+    bool m_becameRoot = false;
+};
+
+Shape scan(const QByteArray& bytes)
+{
+    if (!ZuNodeDocumentCheck::scanText(bytes, nullptr))
+        return Shape();
+    ShapeReader reader(bytes);
+    while (reader.next()) {
+    }
+    return reader.shape();
 }
 
 // Copies the reader's token as it is.
 void copyToken(const QXmlStreamReader& xml, QXmlStreamWriter& out)
 {
     switch (xml.tokenType()) {
-    case QXmlStreamReader::StartElement:
+    case QXmlStreamReader::StartElement: {
         out.writeStartElement(xml.qualifiedName().toString());
-        for (const QXmlStreamAttribute& attribute : xml.attributes())
+        const QXmlStreamAttributes attributes = xml.attributes();
+        for (const QXmlStreamAttribute& attribute : attributes)
             out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
         break;
+    }
     case QXmlStreamReader::EndElement:
         out.writeEndElement();
         break;
@@ -332,52 +397,192 @@ void copyToken(const QXmlStreamReader& xml, QXmlStreamWriter& out)
     }
 }
 
-// Writes the merged document: the upload with its parts that stay and the
-// project's identity and day, then the stored parts that stay, folders
-// first.
+// A start element with some of its attributes given new values.
+void copyStartElement(const QXmlStreamReader& xml, const QVector<QPair<QString, QString>>& values,
+                      QXmlStreamWriter& out)
+{
+    out.writeStartElement(xml.qualifiedName().toString());
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QString name = attribute.qualifiedName().toString();
+        const bool replaced = std::any_of(values.cbegin(), values.cend(),
+                                          [&](const QPair<QString, QString>& value) { return value.first == name; });
+        if (!replaced)
+            out.writeAttribute(name, attribute.value().toString());
+    }
+    for (const auto& value : values)
+        out.writeAttribute(value.first, value.second);
+}
+
+// The line break and indentation the client prints before an element of
+// that depth (the document element at 1).
+void indent(int depth, QXmlStreamWriter& out)
+{
+    out.writeCharacters(QLatin1Char('\n') + QString(depth - 1, QLatin1Char(' ')));
+}
+
+// A writer into bytes that can be cut back to an earlier length where no
+// element is open since (the stream writer holds nothing back once an
+// element is closed or text follows it).
+class Output
+{
+public:
+    Output()
+    {
+        m_buffer.setBuffer(&m_bytes);
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer.setDevice(&m_buffer);
+    }
+    QXmlStreamWriter& writer() { return m_writer; }
+    qint64 length() const { return m_buffer.pos(); }
+    // Closes the writer's open elements down to the given count, then cuts
+    // what was written from the length on.
+    void cut(qint64 length, int open = 0)
+    {
+        for (int i = 0; i < open; ++i)
+            m_writer.writeEndElement();
+        m_bytes.truncate(int(length));
+        m_buffer.seek(length);
+    }
+    void append(const QByteArray& bytes) { m_buffer.write(bytes); }
+    const QByteArray& bytes() const { return m_bytes; }
+    bool failed() const { return m_writer.hasError(); }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    QXmlStreamWriter m_writer;
+};
+
+// The stored document read once: its shape, and the parts of other current
+// members copied whole as they are read, folders apart from the others. A
+// part holding an element over the attribute cap (its attributes past the
+// cap cut from the text before it is read) is unreadable: it is not
+// copied, and its member counts as held.
+class StoredParts
+{
+public:
+    QByteArray folders;
+    QByteArray others;
+    QSet<QString> unreadableOwners;
+
+    Shape read(const QByteArray& text, const QSet<int>& wideTags, const CloudDocumentMerge::Write& write,
+               const QHash<QString, qint64>& people)
+    {
+        const QString& owner = write.project.ownerName;
+        ShapeReader reader(text);
+        Output part;
+        // The depth of the part being copied, 0 outside one.
+        int partDepth = 0;
+        bool copying = false;
+        bool unreadable = false;
+        while (reader.next()) {
+            const QXmlStreamReader& xml = reader.xml();
+            const QVector<Frame>& frames = reader.frames();
+            if (xml.isStartElement()) {
+                if (frames.last().role == Role::Part) {
+                    partDepth = frames.size();
+                    copying = true;
+                    unreadable = false;
+                    part.cut(0);
+                    indent(partDepth, part.writer());
+                }
+                if (partDepth > 0 && wideTags.contains(reader.startTags() - 1))
+                    unreadable = true;
+                if (!copying)
+                    continue;
+                if (reader.firstProperties() && frames.size() == partDepth + 1) {
+                    const Part& read = reader.part();
+                    const QString partOwner = ownerOf(read, owner);
+                    copying = read.isTrack() && partOwner != write.writer && people.contains(partOwner);
+                    if (!copying)
+                        part.cut(0, 1);
+                    // A track of nobody is the project owner's.
+                    if (copying && read.owner.isEmpty())
+                        copyStartElement(xml, {{kOwnerAttribute, owner}}, part.writer());
+                    else if (copying)
+                        copyToken(xml, part.writer());
+                } else {
+                    copyToken(xml, part.writer());
+                }
+            } else if (xml.isEndElement()) {
+                if (copying)
+                    part.writer().writeEndElement();
+                if (frames.size() + 1 == partDepth) {
+                    const Part& read = reader.part();
+                    if (unreadable) {
+                        if (read.isTrack())
+                            unreadableOwners.insert(ownerOf(read, owner));
+                    } else if (copying && read.isTrack()) {
+                        (read.isFolder() ? folders : others) += part.bytes();
+                    }
+                    partDepth = 0;
+                    copying = false;
+                }
+            } else if (copying) {
+                copyToken(xml, part.writer());
+            }
+        }
+        Shape shape = reader.shape();
+        // Parts held back from the merge are no parts of the stored version.
+        if (!unreadableOwners.isEmpty() || !wideTags.isEmpty())
+            shape.whole = false;
+        return shape;
+    }
+};
+
+// Writes the merged document while it reads the upload: the upload with its
+// parts that stay and the project's identity and day, then the stored parts
+// that stay, folders first. A part of the upload is written as it is read
+// and cut again once it turns out to go.
 class MergeWriter
 {
 public:
-    explicit MergeWriter(const CloudDocumentMerge::Write& write)
+    MergeWriter(const CloudDocumentMerge::Write& write, const QHash<QString, qint64>& people, QSet<QString>& held,
+                bool salvaged)
         : m_write(write)
+        , m_people(people)
+        , m_held(held)
+        , m_salvaged(salvaged)
     {
     }
 
-    // Parts of the upload that go, by ordinal.
-    QSet<int> dropped;
-    // The stored document, its root track and its parts that come over.
-    const QByteArray* stored = nullptr;
-    int storedRoot = -1;
-    QVector<Part> storedParts;
+    // The stored parts that come over.
+    const StoredParts* stored = nullptr;
 
-    // The merged text; false when the upload did not read to its end.
-    bool write(const QByteArray& upload, int rootOrdinal, QByteArray* merged)
+    // The merged text; false when the upload did not read as a project
+    // document to its end.
+    bool write(const QByteArray& upload, QByteArray* merged)
     {
-        DocumentStream stream(upload);
-        QVector<Frame> frames;
-        int skipping = 0;
-        while (stream.next()) {
-            const QXmlStreamReader& xml = stream.xml();
-            if (skipping > 0) {
-                skipping += xml.isStartElement() ? 1 : xml.isEndElement() ? -1 : 0;
-                continue;
-            }
-            const int depth = frames.size();
+        ShapeReader reader(upload);
+        QXmlStreamWriter& out = m_out.writer();
+        while (reader.next()) {
+            const QXmlStreamReader& xml = reader.xml();
+            QVector<Frame>& frames = reader.frames();
             if (xml.isStartElement()) {
-                Frame* parent = frames.isEmpty() ? nullptr : &frames.last();
-                Frame frame;
-                frame.ordinal = parent ? parent->children++ : 0;
-                frame.role = roleOf(parent, frame.ordinal, rootOrdinal);
-                if (frame.role == Role::Part && dropped.contains(frame.ordinal)) {
-                    skipping = 1;
+                const int depth = frames.size() - 1;
+                Frame& frame = frames.last();
+                Frame* parent = depth > 0 ? &frames[depth - 1] : nullptr;
+                if (m_candidate > 0 && depth == m_candidate) {
+                    // The element of the project decided: the root track
+                    // keeps no blanks of its own.
+                    replayPending(reader.becameRoot());
+                    m_candidate = 0;
+                }
+                if (frame.role == Role::ProjectChild && reader.rootOpen())
+                    m_candidate = frames.size();
+                if (m_skipFrom > 0)
                     continue;
+                if (frame.role == Role::Part) {
+                    m_partFrom = m_out.length();
+                    m_partDepth = frames.size();
+                    m_partTentative = false;
                 }
                 if (parent && parent->role == Role::Root)
-                    indent(depth + 1);
+                    indent(depth + 1, out);
                 if (frame.role == Role::ProjectProperties) {
-                    copyStartElement(xml, identity());
-                } else if (parent && !parent->sawProperties && isProperties(xml)) {
-                    parent->sawProperties = true;
+                    copyStartElement(xml, identity(), out);
+                } else if (reader.firstProperties()) {
                     const Frame* grand = depth >= 2 ? &frames.at(depth - 2) : nullptr;
                     const bool listed = parent->role == Role::Part
                                         || (parent->role == Role::Inside && grand && grand->visibleTrack);
@@ -385,46 +590,119 @@ public:
                                            && (integerOf(attribute(xml, kTrackType)) & kAllTrackTypes) != 0;
                     // A track of nobody in the writer's part is the writer's.
                     if (parent->visibleTrack && attribute(xml, kOwnerAttribute).isEmpty())
-                        copyStartElement(xml, {{kOwnerAttribute, m_write.writer}});
+                        copyStartElement(xml, {{kOwnerAttribute, m_write.writer}}, out);
                     else
-                        copyToken(xml, m_writer);
+                        copyToken(xml, out);
+                    if (parent->role == Role::Part && !takesPart(reader.part()))
+                        dropPart(depth);
                 } else {
-                    copyToken(xml, m_writer);
+                    copyToken(xml, out);
                 }
-                frames.append(frame);
             } else if (xml.isEndElement()) {
-                if (frames.last().role == Role::Root) {
-                    for (const bool folders : {true, false})
-                        copyStoredParts(folders);
-                    indent(depth);
+                const int depth = frames.size() + 1;
+                if (m_candidate == depth) {
+                    replayPending(false);
+                    m_candidate = 0;
                 }
-                m_writer.writeEndElement();
-                frames.removeLast();
-            } else if (depth > 0 && !(frames.last().role == Role::Root && xml.isWhitespace())) {
-                copyToken(xml, m_writer);
+                if (m_skipFrom > 0) {
+                    if (depth == m_skipFrom)
+                        m_skipFrom = 0;
+                    continue;
+                }
+                if (reader.ended().role == Role::Root) {
+                    m_out.append(stored ? stored->folders : QByteArray());
+                    m_out.append(stored ? stored->others : QByteArray());
+                    indent(depth, out);
+                }
+                out.writeEndElement();
+                if (depth == m_partDepth) {
+                    m_partDepth = 0;
+                    if (m_partTentative && !(reader.part().empty && reader.part().isTrack()))
+                        m_out.cut(m_partFrom);
+                    else if (m_partTentative)
+                        m_held.insert(ownerOf(reader.part(), m_write.project.ownerName));
+                }
+            } else if (m_candidate > 0 && frames.size() == m_candidate) {
+                m_pending.append(Token::of(xml));
+            } else if (m_skipFrom == 0 && !frames.isEmpty()
+                       && !(frames.last().role == Role::Root && xml.isWhitespace())) {
+                copyToken(xml, out);
             }
         }
-        if (!stream.whole() || m_writer.hasError())
+        if (!reader.shape().whole || m_out.failed())
             return false;
-        *merged = m_text;
+        *merged = m_out.bytes();
         return true;
     }
 
 private:
-    static Role roleOf(const Frame* parent, int ordinal, int rootOrdinal)
+    // A token of an element that may still become the root track.
+    struct Token
     {
-        if (!parent)
-            return Role::Document;
-        switch (parent->role) {
-        case Role::Document:
-            return Role::Project;
-        case Role::Project:
-            return ordinal == 0 ? Role::ProjectProperties : ordinal == rootOrdinal ? Role::Root : Role::ProjectChild;
-        case Role::Root:
-            return ordinal == 0 ? Role::RootProperties : Role::Part;
-        default:
-            return Role::Inside;
+        QXmlStreamReader::TokenType type = QXmlStreamReader::NoToken;
+        bool cdata = false;
+        bool blank = false;
+        QString text;
+        QString target;
+
+        static Token of(const QXmlStreamReader& xml)
+        {
+            Token token;
+            token.type = xml.tokenType();
+            token.cdata = xml.isCDATA();
+            token.blank = xml.isWhitespace();
+            token.text = (token.type == QXmlStreamReader::ProcessingInstruction ? xml.processingInstructionData()
+                                                                                 : xml.text())
+                             .toString();
+            token.target = xml.processingInstructionTarget().toString();
+            return token;
         }
+    };
+
+    void replayPending(bool root)
+    {
+        QXmlStreamWriter& out = m_out.writer();
+        for (const Token& token : qAsConst(m_pending)) {
+            if (root && token.blank)
+                continue;
+            if (token.type == QXmlStreamReader::Comment)
+                out.writeComment(token.text);
+            else if (token.type == QXmlStreamReader::ProcessingInstruction)
+                out.writeProcessingInstruction(token.target, token.text);
+            else if (token.cdata)
+                out.writeCDATA(token.text);
+            else
+                out.writeCharacters(token.text);
+        }
+        m_pending.clear();
+    }
+
+    // Whether the part stays, as far as its properties tell; the member's
+    // empty folder, once, where the stored version holds nothing of that
+    // member yet, stays only if it ends empty.
+    bool takesPart(const Part& part)
+    {
+        if (!part.isTrack())
+            return true;
+        const QString partOwner = ownerOf(part, m_write.project.ownerName);
+        const bool writers = partOwner == m_write.writer;
+        const bool newFolder = !m_salvaged && part.owner == partOwner && m_people.contains(partOwner)
+                               && !m_held.contains(partOwner) && part.isFolder()
+                               && part.ownerId == quint64(m_people.value(partOwner));
+        if (writers && newFolder)
+            m_held.insert(partOwner);
+        m_partTentative = newFolder && !writers;
+        return writers || newFolder;
+    }
+
+    // Cuts the part written so far, its properties element the last one
+    // open, and skips the rest of it.
+    void dropPart(int depth)
+    {
+        m_out.cut(m_partFrom, depth + 2 - m_partDepth);
+        m_skipFrom = depth;
+        m_partDepth = 0;
+        m_partTentative = false;
     }
 
     // The project's identity as the service holds it, and the day.
@@ -438,86 +716,40 @@ private:
                 {kModificationDate, m_write.today.toString(QLatin1String(kModificationDateFormat))}};
     }
 
-    // A start element with some of its attributes given new values.
-    void copyStartElement(const QXmlStreamReader& xml, const QVector<QPair<QString, QString>>& values)
-    {
-        m_writer.writeStartElement(xml.qualifiedName().toString());
-        for (const QXmlStreamAttribute& attribute : xml.attributes()) {
-            const QString name = attribute.qualifiedName().toString();
-            const bool replaced = std::any_of(values.cbegin(), values.cend(),
-                                              [&](const QPair<QString, QString>& value) { return value.first == name; });
-            if (!replaced)
-                m_writer.writeAttribute(name, attribute.value().toString());
-        }
-        for (const auto& value : values)
-            m_writer.writeAttribute(value.first, value.second);
-    }
-
-    // The line break and indentation the client prints before an element
-    // of that depth (the document element at 1).
-    void indent(int depth) { m_writer.writeCharacters(QLatin1Char('\n') + QString(depth - 1, QLatin1Char(' '))); }
-
-    // Copies the stored parts of one sort whole; a part of nobody gets the
-    // project owner's name at its top.
-    void copyStoredParts(bool folders)
-    {
-        QSet<int> wanted;
-        QSet<int> unowned;
-        for (const Part& part : qAsConst(storedParts)) {
-            if (part.isFolder() == folders)
-                wanted.insert(part.ordinal);
-            if (part.owner.isEmpty())
-                unowned.insert(part.ordinal);
-        }
-        if (wanted.isEmpty())
-            return;
-        DocumentStream stream(*stored);
-        QVector<Frame> frames;
-        int copying = 0;
-        bool claim = false;
-        int copied = 0;
-        while (copied < wanted.size() && stream.next()) {
-            const QXmlStreamReader& xml = stream.xml();
-            if (copying > 0) {
-                if (xml.isStartElement()) {
-                    ++copying;
-                    if (copying == 2 && claim && isProperties(xml)) {
-                        claim = false;
-                        copyStartElement(xml, {{kOwnerAttribute, m_write.project.ownerName}});
-                    } else {
-                        copyToken(xml, m_writer);
-                    }
-                } else if (xml.isEndElement()) {
-                    m_writer.writeEndElement();
-                    copied += --copying == 0 ? 1 : 0;
-                } else {
-                    copyToken(xml, m_writer);
-                }
-                continue;
-            }
-            if (xml.isStartElement()) {
-                Frame* parent = frames.isEmpty() ? nullptr : &frames.last();
-                Frame frame;
-                frame.ordinal = parent ? parent->children++ : 0;
-                frame.role = roleOf(parent, frame.ordinal, storedRoot);
-                if (frame.role == Role::Part && wanted.contains(frame.ordinal)) {
-                    indent(frames.size() + 1);
-                    copyToken(xml, m_writer);
-                    copying = 1;
-                    claim = unowned.contains(frame.ordinal);
-                    continue;
-                }
-                frames.append(frame);
-            } else if (xml.isEndElement()) {
-                frames.removeLast();
-            }
-        }
-    }
-
     const CloudDocumentMerge::Write& m_write;
-    QByteArray m_text;
-    QXmlStreamWriter m_writer{&m_text};
+    const QHash<QString, qint64>& m_people;
+    QSet<QString>& m_held;
+    bool m_salvaged;
+    Output m_out;
+    // The depth of an element of the project that may become the root
+    // track, while its first child element is to come, and its tokens.
+    int m_candidate = 0;
+    QVector<Token> m_pending;
+    // The part being written: where it starts, its depth, and whether it
+    // stays only if it ends empty.
+    qint64 m_partFrom = 0;
+    int m_partDepth = 0;
+    bool m_partTentative = false;
+    // The depth of a part that goes, while it is read.
+    int m_skipFrom = 0;
 };
+
+// The stored text with the attributes of its wide start tags past the cap
+// cut, so it reads in linear time; their places among the start tags.
+QByteArray withoutWideAttributes(const QByteArray& text, const QVector<ZuNodeDocumentCheck::WideTag>& wide,
+                                 QSet<int>* ordinals)
+{
+    QByteArray cut;
+    cut.reserve(text.size());
+    int from = 0;
+    for (const ZuNodeDocumentCheck::WideTag& tag : wide) {
+        cut.append(text.constData() + from, tag.attributesFrom - from);
+        from = tag.attributesTo;
+        ordinals->insert(tag.ordinal);
+    }
+    cut.append(text.constData() + from, text.size() - from);
+    return cut;
+}
 
 } // namespace
 
@@ -529,52 +761,43 @@ bool CloudDocumentMerge::isProjectDocument(const QByteArray& text)
 bool CloudDocumentMerge::merge(const QByteArray& upload, const QByteArray* stored, const Write& write,
                                QByteArray* merged, Stored* read)
 {
-    const Shape mine = scan(upload);
-    if (!mine.whole)
+    // An upload is read once as it is written; the bytes before that.
+    if (!ZuNodeDocumentCheck::scanText(upload, nullptr))
         return false;
-    Shape theirs;
-    Stored kind = Stored::None;
-    if (stored) {
-        theirs = scan(*stored);
-        kind = theirs.whole ? Stored::Whole : Stored::Salvaged;
-    }
-    if (read)
-        *read = kind;
-
     QHash<QString, qint64> people;
     for (const Person& person : write.people)
         people.insert(person.name, person.id);
     if (!people.contains(write.writer))
         return false;
+
+    // The stored document read once, its other members' parts copied. A
+    // stored version written before the attribute cap may hold an element
+    // over it: the part holding it is unreadable, as in a salvage.
+    Shape theirs;
+    StoredParts parts;
+    Stored kind = Stored::None;
+    if (stored) {
+        QVector<ZuNodeDocumentCheck::WideTag> wide;
+        if (ZuNodeDocumentCheck::scanText(*stored, nullptr, &wide)) {
+            QSet<int> wideTags;
+            const QByteArray cut = wide.isEmpty() ? QByteArray() : withoutWideAttributes(*stored, wide, &wideTags);
+            theirs = parts.read(wide.isEmpty() ? *stored : cut, wideTags, write, people);
+        }
+        kind = theirs.whole ? Stored::Whole : Stored::Salvaged;
+    }
+    if (read)
+        *read = kind;
+
     const QString& owner = write.project.ownerName;
     // Members the stored version holds a part of; after a salvage every
     // member counts as held, so the upload brings no one else's folder.
-    QSet<QString> held;
+    QSet<QString> held = parts.unreadableOwners;
     for (const Part& part : qAsConst(theirs.parts))
         held.insert(ownerOf(part, owner));
 
-    MergeWriter writer(write);
-    for (const Part& part : mine.parts) {
-        const QString partOwner = ownerOf(part, owner);
-        const bool writers = partOwner == write.writer;
-        // The member's empty folder, once, where the stored version holds
-        // nothing of that member yet.
-        const bool newFolder = kind != Stored::Salvaged && part.owner == partOwner && people.contains(partOwner)
-                               && !held.contains(partOwner) && part.isFolder() && part.empty
-                               && part.ownerId == quint64(people.value(partOwner));
-        if (!writers && !newFolder)
-            writer.dropped.insert(part.ordinal);
-        if (newFolder)
-            held.insert(partOwner);
-    }
-    for (const Part& part : qAsConst(theirs.parts)) {
-        const QString partOwner = ownerOf(part, owner);
-        if (partOwner != write.writer && people.contains(partOwner))
-            writer.storedParts.append(part);
-    }
-    writer.stored = stored;
-    writer.storedRoot = theirs.rootOrdinal;
-    if (!writer.write(upload, mine.rootOrdinal, merged))
+    MergeWriter writer(write, people, held, kind == Stored::Salvaged);
+    writer.stored = &parts;
+    if (!writer.write(upload, merged))
         return false;
     // What is stored must read whole at the next write, and in the clients.
     return scan(*merged).whole;
