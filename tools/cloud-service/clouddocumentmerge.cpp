@@ -28,6 +28,39 @@ const QLatin1String kTrackType(kTrackTypeAttribute);
 const QLatin1String kProjectIdName(kProjectIdAttribute);
 const QLatin1String kModificationDate(kModificationDateAttribute);
 
+// The properties of a new member folder as the client writes it: each
+// attribute with its value where the client fixes it.
+enum class FolderValue { Fixed, Member, MemberId, Number, OwnerFolderFlag };
+struct FolderAttribute
+{
+    const char* name;
+    FolderValue value;
+    const char* fixed;
+};
+constexpr char kTrue[] = "true";
+constexpr char kFalse[] = "false";
+const FolderAttribute kMemberFolderAttributes[] = {
+    {ZuNodeFormat::kClassNameAttribute, FolderValue::Fixed, kTrackClass},
+    {ZuNodeFormat::kNameAttribute, FolderValue::Member, nullptr},
+    {ZuNodeFormat::kOwnerAttribute, FolderValue::Member, nullptr},
+    {"index", FolderValue::Number, nullptr},
+    {"nodeID", FolderValue::Number, nullptr},
+    {"selected", FolderValue::Fixed, "0"},
+    {"version", FolderValue::Fixed, "0.1.0"},
+    {ZuNodeFormat::kOwnerIdAttribute, FolderValue::MemberId, nullptr},
+    {kTrackTypeAttribute, FolderValue::Fixed, "16"},
+    {"mediaIDprojectID", FolderValue::Number, nullptr},
+    {"mediaIDchannelID", FolderValue::Number, nullptr},
+    {"mediaIDmediaID", FolderValue::Number, nullptr},
+    {"red", FolderValue::Fixed, "143"},
+    {"green", FolderValue::Fixed, "161"},
+    {"blue", FolderValue::Fixed, "179"},
+    {"ownerFolder", FolderValue::OwnerFolderFlag, nullptr},
+    {"visible", FolderValue::Fixed, kTrue},
+    {"excluded", FolderValue::Fixed, kFalse},
+};
+constexpr int kMemberFolderAttributeCount = int(sizeof(kMemberFolderAttributes) / sizeof(kMemberFolderAttributes[0]));
+
 // A document's tokens one by one, the text fed to the reader in pieces.
 class DocumentStream
 {
@@ -147,6 +180,14 @@ struct Part
     int kind = 0;
     // Nothing below it but its properties element, which holds no element.
     bool empty = true;
+    // Exactly the form the client writes for a new member folder, the
+    // member's name, her id and the owner-folder flag aside: no attribute
+    // on the element, the properties' attributes those of the form, blanks
+    // at most around the properties, nothing inside them.
+    bool folderForm = false;
+    // The name and the owner attributes agree and the id is a plain number.
+    bool namedAsOwner = false;
+    bool ownerFolder = false;
 
     // A member's part: a track of some kind.
     bool isTrack() const { return className == QLatin1String(kTrackClass) && (kind & kAllTrackTypes) != 0; }
@@ -163,6 +204,57 @@ struct Shape
     int rootOrdinal = -1;
     QVector<Part> parts;
 };
+
+// Whether the text is a number as the client writes one: plain digits, no
+// sign, no leading zero.
+bool plainNumber(const QStringRef& text)
+{
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok);
+    return ok && text == QString::number(value);
+}
+
+// Checks the part's properties against the new member folder's form; the
+// values that depend on the member are kept for the merge to judge.
+void takeFolderForm(const QXmlStreamReader& xml, Part* part)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    if (attributes.size() != kMemberFolderAttributeCount) {
+        part->folderForm = false;
+        return;
+    }
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const auto* end = std::end(kMemberFolderAttributes);
+        const auto* form = std::find_if(std::begin(kMemberFolderAttributes), end, [&](const FolderAttribute& entry) {
+            return attribute.qualifiedName() == QLatin1String(entry.name);
+        });
+        const QStringRef value = attribute.value();
+        bool fits = form != end;
+        if (fits) {
+            switch (form->value) {
+            case FolderValue::Fixed:
+                fits = value == QLatin1String(form->fixed);
+                break;
+            case FolderValue::Member:
+                fits = !value.isEmpty();
+                break;
+            case FolderValue::MemberId:
+            case FolderValue::Number:
+                fits = plainNumber(value);
+                break;
+            case FolderValue::OwnerFolderFlag:
+                fits = value == QLatin1String(kTrue) || value == QLatin1String(kFalse);
+                part->ownerFolder = value == QLatin1String(kTrue);
+                break;
+            }
+        }
+        if (!fits) {
+            part->folderForm = false;
+            return;
+        }
+    }
+    part->namedAsOwner = attributes.value(kNameAttribute) == attributes.value(kOwnerAttribute);
+}
 
 // The part a track of nobody belongs to: the project owner's.
 QString ownerOf(const Part& part, const QString& projectOwner)
@@ -184,6 +276,8 @@ struct Frame
     // A track of some kind whose tracks up to the root are (the model's
     // tracks, which a merge gives owners).
     bool visibleTrack = false;
+    // A project child's tag, which a member folder's repeats.
+    QString tag;
 };
 
 // Reads the document as a project document: plain XML, the root holding one
@@ -198,6 +292,7 @@ Shape scan(const QByteArray& bytes)
     DocumentStream stream(bytes);
     QVector<Frame> frames;
     Part part;
+    QString rootTag;
     bool projectKnown = false;
     bool fault = false;
     while (!fault && stream.next()) {
@@ -213,11 +308,17 @@ Shape scan(const QByteArray& bytes)
             break;
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::ProcessingInstruction: {
+            const bool blank = xml.tokenType() == QXmlStreamReader::Characters && !xml.isCDATA() && xml.isWhitespace();
             // The root holds its one element and blanks around it.
-            fault = frames.size() == 1
-                    && (xml.tokenType() != QXmlStreamReader::Characters || xml.isCDATA() || !xml.isWhitespace());
+            fault = frames.size() == 1 && !blank;
+            // A new member folder holds blanks around its properties and
+            // nothing inside them.
+            const Role role = frames.isEmpty() ? Role::Inside : frames.last().role;
+            if ((role == Role::Part && !blank) || role == Role::PartProperties)
+                part.folderForm = false;
             break;
+        }
         case QXmlStreamReader::StartElement: {
             if (!plainNames(xml)) {
                 fault = true;
@@ -244,6 +345,7 @@ Shape scan(const QByteArray& bytes)
                     projectKnown = !fault;
                 } else {
                     frame.role = Role::ProjectChild;
+                    frame.tag = xml.qualifiedName().toString();
                 }
                 break;
             case Role::ProjectChild:
@@ -254,6 +356,7 @@ Shape scan(const QByteArray& bytes)
                     parent->role = Role::Root;
                     shape.hasRoot = !fault;
                     shape.rootOrdinal = parent->ordinal;
+                    rootTag = parent->tag;
                     frame.role = Role::RootProperties;
                 } else {
                     parent->early = parent->early || !parent->sawProperties;
@@ -262,8 +365,12 @@ Shape scan(const QByteArray& bytes)
                 break;
             case Role::Root:
                 frame.role = firstProperties ? Role::RootProperties : Role::Part;
-                if (frame.role == Role::Part)
-                    part = Part{frame.ordinal, QString(), QString(), 0, 0, true};
+                if (frame.role == Role::Part) {
+                    part = Part();
+                    part.ordinal = frame.ordinal;
+                    // Tracks are written in one form of tag: the root's.
+                    part.folderForm = xml.attributes().isEmpty() && xml.qualifiedName() == rootTag;
+                }
                 break;
             case Role::Part:
                 if (firstProperties) {
@@ -272,13 +379,17 @@ Shape scan(const QByteArray& bytes)
                     part.owner = attribute(xml, kOwnerAttribute);
                     part.ownerId = idOf(attribute(xml, kOwnerIdAttribute));
                     part.kind = integerOf(attribute(xml, kTrackType));
+                    if (part.folderForm)
+                        takeFolderForm(xml, &part);
                 } else {
                     part.empty = false;
+                    part.folderForm = false;
                     frame.role = Role::Inside;
                 }
                 break;
             case Role::PartProperties:
                 part.empty = false;
+                part.folderForm = false;
                 frame.role = Role::Inside;
                 break;
             case Role::ProjectProperties:
@@ -318,7 +429,7 @@ void copyToken(const QXmlStreamReader& xml, QXmlStreamWriter& out)
         if (xml.isCDATA())
             out.writeCDATA(xml.text().toString());
         else
-            out.writeCharacters(xml.text().toString());
+            ZuNodeFormat::writeText(out, xml.text().toString());
         break;
     case QXmlStreamReader::Comment:
         out.writeComment(xml.text().toString());
@@ -345,6 +456,9 @@ public:
 
     // Parts of the upload that go, by ordinal.
     QSet<int> dropped;
+    // New folders of others the upload brings, written with the client's
+    // blanks rather than the upload's.
+    QSet<int> fresh;
     // The stored document, its root track and its parts that come over.
     const QByteArray* stored = nullptr;
     int storedRoot = -1;
@@ -356,6 +470,8 @@ public:
         DocumentStream stream(upload);
         QVector<Frame> frames;
         int skipping = 0;
+        // The depth of the new folder being written, 0 outside one.
+        int freshDepth = 0;
         while (stream.next()) {
             const QXmlStreamReader& xml = stream.xml();
             if (skipping > 0) {
@@ -374,6 +490,10 @@ public:
                 }
                 if (parent && parent->role == Role::Root)
                     indent(depth + 1);
+                else if (freshDepth > 0)
+                    indent(depth + 1);
+                if (frame.role == Role::Part && fresh.contains(frame.ordinal))
+                    freshDepth = depth + 1;
                 if (frame.role == Role::ProjectProperties) {
                     copyStartElement(xml, identity());
                 } else if (parent && !parent->sawProperties && isProperties(xml)) {
@@ -398,9 +518,13 @@ public:
                         copyStoredParts(folders);
                     indent(depth);
                 }
+                if (depth == freshDepth) {
+                    indent(depth);
+                    freshDepth = 0;
+                }
                 m_writer.writeEndElement();
                 frames.removeLast();
-            } else if (depth > 0 && !(frames.last().role == Role::Root && xml.isWhitespace())) {
+            } else if (depth > 0 && !(frames.last().role == Role::Root && xml.isWhitespace()) && freshDepth == 0) {
                 copyToken(xml, m_writer);
             }
         }
@@ -558,14 +682,18 @@ bool CloudDocumentMerge::merge(const QByteArray& upload, const QByteArray* store
         const QString partOwner = ownerOf(part, owner);
         const bool writers = partOwner == write.writer;
         // The member's empty folder, once, where the stored version holds
-        // nothing of that member yet.
+        // nothing of that member yet, and only as the client writes one.
         const bool newFolder = kind != Stored::Salvaged && part.owner == partOwner && people.contains(partOwner)
-                               && !held.contains(partOwner) && part.isFolder() && part.empty
-                               && part.ownerId == quint64(people.value(partOwner));
+                               && !held.contains(partOwner) && part.isFolder() && part.empty && part.folderForm
+                               && part.namedAsOwner && part.ownerId == quint64(people.value(partOwner))
+                               && (!part.ownerFolder || partOwner == owner);
         if (!writers && !newFolder)
             writer.dropped.insert(part.ordinal);
-        if (newFolder)
+        if (newFolder) {
             held.insert(partOwner);
+            if (!writers)
+                writer.fresh.insert(part.ordinal);
+        }
     }
     for (const Part& part : qAsConst(theirs.parts)) {
         const QString partOwner = ownerOf(part, owner);
