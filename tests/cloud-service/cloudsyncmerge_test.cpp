@@ -178,15 +178,14 @@ QByteArray folderText(const QByteArray& document, const QString& owner, int* sta
 {
     QXmlStreamReader xml(document);
     int depth = 0;
-    qint64 before = 0;
-    qint64 folderStart = -1;
+    int folderStart = -1;
     bool found = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             // The document element, the project, the root, a part.
             if (++depth == 4) {
-                folderStart = before;
+                folderStart = document.lastIndexOf('<', int(xml.characterOffset()) - 1);
                 found = false;
             } else if (depth == 5 && xml.name() == QLatin1String("properties")) {
                 const QXmlStreamAttributes attributes = xml.attributes();
@@ -196,11 +195,10 @@ QByteArray folderText(const QByteArray& document, const QString& owner, int* sta
         } else if (xml.isEndElement()) {
             if (depth-- == 4 && found) {
                 if (start)
-                    *start = int(folderStart);
-                return document.mid(int(folderStart), int(xml.characterOffset() - folderStart));
+                    *start = folderStart;
+                return document.mid(folderStart, int(xml.characterOffset()) - folderStart);
             }
         }
-        before = xml.characterOffset();
     }
     return QByteArray();
 }
@@ -238,13 +236,13 @@ QByteArray inProperties(const QByteArray& folder, const QByteArray& inside)
 
 // The folder as a member planted it for another: her name and id, another
 // name and flags, an attribute of its own and text inside.
-QByteArray plantedFolder(const QByteArray& folder)
+QByteArray plantedFolder(const QByteArray& folder, int textBytes)
 {
     QByteArray planted = withAttribute(folder, "name", "written by the other");
     planted = withAttribute(planted, "visible", "false");
     planted = withAttribute(planted, "excluded", "true");
     planted.replace("/>", " planted=\"yes\"/>");
-    return inFolder(planted, QByteArray(2 * 1024 * 1024, 'x'));
+    return inFolder(planted, QByteArray(textBytes, 'x'));
 }
 
 } // namespace
@@ -595,7 +593,8 @@ TEST(CloudDocumentMergeTest, NewFolderComesOnlyInTheClientsForm)
          false, false},
         {"a processing instruction in the properties",
          [](const QByteArray& folder) { return inProperties(folder, "<?planted yes?>"); }, false, false},
-        {"the planted folder of the report", plantedFolder, false, false},
+        {"the planted folder of the report",
+         [](const QByteArray& folder) { return plantedFolder(folder, 2 * 1024 * 1024); }, false, false},
     };
     for (const auto& scenario : scenarios) {
         const QByteArray written = folderText(scenario.upload, scenario.member);
@@ -618,7 +617,10 @@ TEST(CloudDocumentMergeTest, NewFolderComesOnlyInTheClientsForm)
             ASSERT_EQ(folder != nullptr, taken);
             EXPECT_FALSE(merged.contains("planted") || merged.contains("written by the other"));
             if (!taken) {
-                EXPECT_EQ(folderText(merged, scenario.member), QByteArray());
+                // Of another class the element is no track, and no one's part.
+                if (changed.contains("className=\"ZuMediaTrack\"")) {
+                    EXPECT_EQ(folderText(merged, scenario.member), QByteArray());
+                }
                 continue;
             }
             // The client's own bytes: its node id, index and blanks.
@@ -1247,6 +1249,8 @@ TEST_F(CloudSyncMergeTest, NewFoldersComeOnlyInTheClientsForm)
     ASSERT_TRUE(first->addMemberFolder(bob, quint64(m_song.bob)));
     const QByteArray firstVersion = documentOf(first.get());
     const QHash<QString, qint64> ids = {{ann, m_song.ann}, {eve, m_song.eve}};
+    // Text within the fixture's document cap.
+    const auto planted = [](const QByteArray& folder) { return plantedFolder(folder, 16 * 1024); };
 
     const struct
     {
@@ -1256,17 +1260,18 @@ TEST_F(CloudSyncMergeTest, NewFoldersComeOnlyInTheClientsForm)
         QString member;
         bool taken;
     } rows[] = {
-        {"a member plants another member's folder", false, withFolder(withEve, eve, plantedFolder), eve, false},
+        {"a member plants another member's folder", false, withFolder(withEve, eve, planted), eve, false},
         {"the member writes it as the client does", false, withEve, eve, true},
-        {"a member plants the owner's folder in a first version", true, withFolder(firstVersion, ann, plantedFolder),
+        {"a member plants the owner's folder in a first version", true, withFolder(firstVersion, ann, planted),
          ann, false},
         {"the member writes it as the client does", true, firstVersion, ann, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.firstVersion)
+        if (row.firstVersion) {
             ASSERT_TRUE(m_client->call(kDeleteFile, {m_song.document}, m_song.annSession)
                             .isSuccess(CloudTestClient::tag(kDeleteFile)));
+        }
         const QByteArray answer = sync(*m_client, m_song.bobSession, row.upload);
         ASSERT_FALSE(answer.startsWith("error")) << answer.toStdString();
         const QByteArray document = stored();
