@@ -596,6 +596,17 @@ TEST(CloudDocumentMergeTest, NewFolderComesOnlyInTheClientsForm)
         {"the planted folder of the report",
          [](const QByteArray& folder) { return plantedFolder(folder, 2 * 1024 * 1024); }, false, false},
     };
+    // In the other form of element tags the client's folder comes as well.
+    const bool previous = classNameTags();
+    setClassNameTags(true);
+    const QByteArray tagged = documentOf(owners.get());
+    setClassNameTags(previous);
+    QByteArray taggedMerge;
+    ASSERT_TRUE(CloudDocumentMerge::merge(tagged, &aliceOnly, writeOf(alice, members), &taggedMerge));
+    ProjectPtr taggedProject = load(taggedMerge);
+    ASSERT_TRUE(taggedProject);
+    EXPECT_NE(taggedProject->findMemberFolder(bob, quint64(idOf(bob))), nullptr);
+
     for (const auto& scenario : scenarios) {
         const QByteArray written = folderText(scenario.upload, scenario.member);
         ASSERT_FALSE(written.isEmpty()) << scenario.name;

@@ -185,8 +185,9 @@ struct Part
     // on the element, the properties' attributes those of the form, blanks
     // at most around the properties, nothing inside them.
     bool folderForm = false;
-    // The name and the owner attributes agree and the id is a plain number.
+    // Its name is its owner's.
     bool namedAsOwner = false;
+    // It says it is the project owner's folder.
     bool ownerFolder = false;
 
     // A member's part: a track of some kind.
@@ -488,9 +489,7 @@ public:
                     skipping = 1;
                     continue;
                 }
-                if (parent && parent->role == Role::Root)
-                    indent(depth + 1);
-                else if (freshDepth > 0)
+                if ((parent && parent->role == Role::Root) || freshDepth > 0)
                     indent(depth + 1);
                 if (frame.role == Role::Part && fresh.contains(frame.ordinal))
                     freshDepth = depth + 1;
