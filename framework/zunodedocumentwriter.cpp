@@ -196,7 +196,7 @@ void ZuNodeDocumentWriter::writeDomNode(const QDomNode& top)
             break;
         }
         case QDomNode::TextNode:
-            m_xml->writeCharacters(node.nodeValue());
+            ZuNodeFormat::writeText(*m_xml, node.nodeValue());
             break;
         case QDomNode::CDATASectionNode:
             m_xml->writeCDATA(node.nodeValue());

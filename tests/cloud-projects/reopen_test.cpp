@@ -2,7 +2,10 @@
 // has not taken comes back, also after the program restarts; a copy with
 // nothing new opens as the service has the project; a project another one
 // replaces is saved locally and sends nothing.
+#include "cloudrequestcodes.h"
 #include "cloudstore.h"
+#include "cloudtestclient.h"
+#include "cloudtestreply.h"
 #include "framework/zunodedocument.h"
 #include "framework/zusettingsstore.h"
 #include "media/mediafixtures.h"
@@ -396,6 +399,56 @@ TEST_F(ReopenTest, ATrackOfNobodyBothCopiesHoldStaysOne)
     EXPECT_EQ(looseTracks, 1);
     EXPECT_EQ(ownTracks(reopened), QStringList{QStringLiteral("mine")});
     ASSERT_TRUE(syncEnded());
+}
+
+// A member plants the owner's folder in a first version of the document,
+// over the wire, under another name and with an attribute of his own: the
+// owner's client never finds it as her folder, and her own folder, made
+// when she downloads the project, is what the service stores.
+TEST_F(ReopenTest, APlantedFolderIsNeverTheOwnersOwn)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("planted"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const quint64 annId = m_client->userId();
+    const QString remote = m_client->remoteProjectFile(project);
+    ASSERT_TRUE(m_client->registerUser(registration(QStringLiteral("bob"), QLatin1String(kPassword))));
+    CloudTestClient bob(m_service.service().serviceAddress());
+    qint64 bobId = 0;
+    const qint64 bobSession = bob.login(QStringLiteral("bob"), QLatin1String(kPassword), &bobId);
+    ASSERT_GT(bobSession, 0);
+    ASSERT_TRUE(store().addMember(id, bobId));
+
+    ZuMediaProject* copy = new ZuMediaProject;
+    copy->setName(project->nodeName());
+    copy->setProjectId(id);
+    copy->setOwner(QLatin1String(kOwner), annId);
+    copy->addMemberFolder(QStringLiteral("bob"), quint64(bobId));
+    QByteArray first = nodeDocumentText(copy, QStringLiteral("xml"));
+    copy->release();
+    first.replace("name=\"ann\" owner=\"ann\"", "name=\"written by the other\" owner=\"ann\" planted=\"yes\"");
+    ASSERT_TRUE(first.contains("planted"));
+    ASSERT_TRUE(store().removeFile(remote));
+    const QString tag = CloudTestClient::tag(CloudRequestCodes::kSyncProject);
+    ASSERT_TRUE(bob.callMultipart(CloudRequestCodes::kSyncProject, {remote, QString::number(id)}, bobSession, first)
+                    .isSuccess(tag));
+    EXPECT_FALSE(storedDocument(remote).contains("written by the other"));
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ZuMediaProject* opened = m_client->downloadProject(cloudRecord(quint64(id)), nullptr);
+    ASSERT_NE(opened, nullptr);
+    ZuMediaTrack* own = opened->findMemberFolder(QLatin1String(kOwner), annId);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->nodeName(), QLatin1String(kOwner));
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_FALSE(own->isExcluded());
+    ASSERT_TRUE(syncEnded());
+    ZuMediaProject* stored = ZuMediaProject::loadFromData(storedDocument(remote), nullptr);
+    ASSERT_NE(stored, nullptr);
+    ZuMediaTrack* storedOwn = stored->findMemberFolder(QLatin1String(kOwner), annId);
+    EXPECT_TRUE(storedOwn && storedOwn->nodeName() == QLatin1String(kOwner));
+    EXPECT_NE(stored->findMemberFolder(QStringLiteral("bob"), quint64(bobId)), nullptr);
+    stored->release();
 }
 
 // A project that another one replaces is saved locally and nothing goes to

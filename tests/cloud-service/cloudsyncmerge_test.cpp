@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
@@ -183,6 +185,80 @@ QByteArray widened(const QByteArray& document, const QString& track, int total)
     for (int i = present; i < total; ++i)
         added += " wide" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
     return QByteArray(document).insert(at + name.size(), added);
+}
+
+// The text of the owner's top-level folder in the document, from its start
+// tag to the end of its end tag, and where it starts; empty when there is
+// none. The documents of the tests are ASCII: characters are bytes.
+QByteArray folderText(const QByteArray& document, const QString& owner, int* start = nullptr)
+{
+    QXmlStreamReader xml(document);
+    int depth = 0;
+    int folderStart = -1;
+    bool found = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            // The document element, the project, the root, a part.
+            if (++depth == 4) {
+                folderStart = document.lastIndexOf('<', int(xml.characterOffset()) - 1);
+                found = false;
+            } else if (depth == 5 && xml.name() == QLatin1String("properties")) {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                found = attributes.value(QLatin1String("owner")) == owner
+                        && attributes.value(QLatin1String("mediaTrackType")) == QLatin1String("16");
+            }
+        } else if (xml.isEndElement()) {
+            if (depth-- == 4 && found) {
+                if (start)
+                    *start = folderStart;
+                return document.mid(folderStart, int(xml.characterOffset()) - folderStart);
+            }
+        }
+    }
+    return QByteArray();
+}
+
+// The document with the owner's folder changed.
+QByteArray withFolder(const QByteArray& document, const QString& owner,
+                      const std::function<QByteArray(const QByteArray&)>& change)
+{
+    int start = 0;
+    const QByteArray folder = folderText(document, owner, &start);
+    return folder.isEmpty() ? document : QByteArray(document).replace(start, folder.size(), change(folder));
+}
+
+// A folder with an attribute of its properties set to the value, or gone
+// when it is null.
+QByteArray withAttribute(const QByteArray& folder, const char* name, const char* value)
+{
+    QString text = QString::fromUtf8(folder);
+    const QRegularExpression attribute(QStringLiteral(" %1=\"[^\"]*\"").arg(QLatin1String(name)));
+    text.replace(attribute, value ? QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), QLatin1String(value)) : QString());
+    return text.toUtf8();
+}
+
+// A folder with text put right after its start tag, or inside its
+// properties.
+QByteArray inFolder(const QByteArray& folder, const QByteArray& inside)
+{
+    return QByteArray(folder).insert(folder.indexOf('>') + 1, inside);
+}
+
+QByteArray inProperties(const QByteArray& folder, const QByteArray& inside)
+{
+    return QByteArray(folder).replace("/>", ">" + inside + "</properties>");
+}
+
+// The folder as a member planted it for another: her name and id, another
+// name and flags, an attribute of its own and text inside.
+QByteArray plantedFolder(const QByteArray& folder, int textBytes)
+{
+    QByteArray planted = withAttribute(folder, "name", "written by the other");
+    planted = withAttribute(planted, "visible", "false");
+    planted = withAttribute(planted, "excluded", "true");
+    planted.replace("/>", " planted=\"yes\"/>");
+    return inFolder(planted, QByteArray(textBytes, 'x'));
 }
 
 } // namespace
@@ -428,6 +504,160 @@ TEST(CloudDocumentMergeTest, KeepsEveryCurrentMembersLastWrite)
     }
 }
 
+// Of another user's part an upload brings only a new member folder exactly
+// as the client writes one: a folder the client's own code added, and each
+// way it can be written otherwise. The same for the owner's folder in a
+// member's first version.
+TEST(CloudDocumentMergeTest, NewFolderComesOnlyInTheClientsForm)
+{
+    const QString alice = QStringLiteral("alice");
+    const QString bob = QStringLiteral("bob");
+    const QString carol = QStringLiteral("carol");
+    const QStringList members = {alice, bob, carol, QStringLiteral("dave")};
+    const auto ownersCopy = [&] {
+        ProjectPtr project(new ZuMediaProject, [](ZuMediaProject* p) { p->release(); });
+        project->setName(QStringLiteral("song"));
+        project->setProjectId(kSong.id);
+        project->setOwner(alice, quint64(idOf(alice)));
+        project->findMemberFolder(alice, quint64(idOf(alice)))
+            ->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0)
+            ->setName(QStringLiteral("A1"));
+        return project;
+    };
+    // The owner adds bob; bob's copy adds carol; a member's first version
+    // holds the owner's folder as setting the owner makes it.
+    ProjectPtr owners = ownersCopy();
+    const QByteArray aliceOnly = documentOf(owners.get());
+    ASSERT_TRUE(owners->addMemberFolder(bob, quint64(idOf(bob))));
+    const QByteArray withBob = documentOf(owners.get());
+    ProjectPtr bobs = load(withBob);
+    ASSERT_TRUE(bobs);
+    ASSERT_TRUE(bobs->addMemberFolder(carol, quint64(idOf(carol))));
+    ProjectPtr first(new ZuMediaProject, [](ZuMediaProject* p) { p->release(); });
+    first->setName(QStringLiteral("song"));
+    first->setOwner(alice, quint64(idOf(alice)));
+    ASSERT_TRUE(first->addMemberFolder(bob, quint64(idOf(bob))));
+    const struct
+    {
+        const char* name;
+        QString writer;
+        QString member;
+        QByteArray upload;
+        std::optional<QByteArray> stored;
+        bool ownersFolder;
+    } scenarios[] = {
+        {"the owner adds a member's folder", alice, bob, withBob, aliceOnly, false},
+        {"a member adds another member's folder", bob, carol, documentOf(bobs.get()), withBob, false},
+        {"a member's first version holds the owner's folder", bob, alice, documentOf(first.get()), std::nullopt, true},
+    };
+    using Change = std::function<QByteArray(const QByteArray&)>;
+    const auto set = [](const char* name, const char* value) -> Change {
+        return [=](const QByteArray& folder) { return withAttribute(folder, name, value); };
+    };
+    const auto flipOwnerFolder = [](const QByteArray& folder) {
+        return folder.contains("ownerFolder=\"true\"") ? withAttribute(folder, "ownerFolder", "false")
+                                                         : withAttribute(folder, "ownerFolder", "true");
+    };
+    const struct
+    {
+        const char* name;
+        Change change;
+        // Whether the folder still comes: in a member's folder, in the owner's.
+        bool taken;
+        bool takenAsOwners;
+    } variations[] = {
+        {"as the client wrote it", [](const QByteArray& folder) { return folder; }, true, true},
+        {"blanks around the properties (written as the client's)",
+         [](const QByteArray& folder) { return inFolder(folder, QByteArray(2048, ' ')); }, true, true},
+        {"an attribute the client does not write",
+         [](const QByteArray& folder) { return QByteArray(folder).replace("/>", " planted=\"yes\"/>"); }, false, false},
+        {"an attribute missing", set("selected", nullptr), false, false},
+        {"another name", set("name", "written by the other"), false, false},
+        {"another owner", set("owner", "dave"), false, false},
+        {"another id", set("ownerID", "4"), false, false},
+        {"the id written another way", [](const QByteArray& folder) {
+             return QByteArray(folder).replace("ownerID=\"", "ownerID=\"0");
+         }, false, false},
+        {"the kind written another way", set("mediaTrackType", "016"), false, false},
+        {"another class", set("className", "ZuMediaTrackX"), false, false},
+        {"the owner-folder flag flipped", flipOwnerFolder, false, true},
+        {"hidden", set("visible", "false"), false, false},
+        {"excluded", set("excluded", "true"), false, false},
+        {"selected", set("selected", "1"), false, false},
+        {"another colour", set("red", "0"), false, false},
+        {"another version", set("version", "9"), false, false},
+        {"a media id that is no number", set("mediaIDmediaID", "x"), false, false},
+        {"an attribute on the folder element",
+         [](const QByteArray& folder) { return QByteArray(folder).replace("<ZuNode>", "<ZuNode planted=\"yes\">"); },
+         false, false},
+        {"the other form of tag",
+         [](const QByteArray& folder) {
+             return QByteArray(folder).replace("<ZuNode>", "<ZuMediaTrack>").replace("</ZuNode>", "</ZuMediaTrack>");
+         },
+         false, false},
+        {"text in the folder", [](const QByteArray& folder) { return inFolder(folder, "written by the other"); }, false, false},
+        {"a CDATA section in the folder", [](const QByteArray& folder) { return inFolder(folder, "<![CDATA[ ]]>"); },
+         false, false},
+        {"a comment in the folder", [](const QByteArray& folder) { return inFolder(folder, "<!--planted-->"); }, false, false},
+        {"a processing instruction in the folder",
+         [](const QByteArray& folder) { return inFolder(folder, "<?planted yes?>"); }, false, false},
+        {"an element after the properties",
+         [](const QByteArray& folder) { return QByteArray(folder).replace("</ZuNode>", "<x/></ZuNode>"); }, false, false},
+        {"text in the properties",
+         [](const QByteArray& folder) { return inProperties(folder, "written by the other"); }, false, false},
+        {"blanks in the properties", [](const QByteArray& folder) { return inProperties(folder, " "); }, false, false},
+        {"a comment in the properties", [](const QByteArray& folder) { return inProperties(folder, "<!--planted-->"); },
+         false, false},
+        {"a processing instruction in the properties",
+         [](const QByteArray& folder) { return inProperties(folder, "<?planted yes?>"); }, false, false},
+        {"the planted folder of the report",
+         [](const QByteArray& folder) { return plantedFolder(folder, 2 * 1024 * 1024); }, false, false},
+    };
+    // In the other form of element tags the client's folder comes as well.
+    const bool previous = classNameTags();
+    setClassNameTags(true);
+    const QByteArray tagged = documentOf(owners.get());
+    setClassNameTags(previous);
+    QByteArray taggedMerge;
+    ASSERT_TRUE(CloudDocumentMerge::merge(tagged, &aliceOnly, writeOf(alice, members), &taggedMerge));
+    ProjectPtr taggedProject = load(taggedMerge);
+    ASSERT_TRUE(taggedProject);
+    EXPECT_NE(taggedProject->findMemberFolder(bob, quint64(idOf(bob))), nullptr);
+
+    for (const auto& scenario : scenarios) {
+        const QByteArray written = folderText(scenario.upload, scenario.member);
+        ASSERT_FALSE(written.isEmpty()) << scenario.name;
+        ASSERT_TRUE(written.contains(scenario.ownersFolder ? "ownerFolder=\"true\"" : "ownerFolder=\"false\""))
+            << scenario.name;
+        const quint64 id = quint64(idOf(scenario.member));
+        for (const auto& variation : variations) {
+            SCOPED_TRACE(std::string(scenario.name) + ": " + variation.name);
+            const QByteArray upload = withFolder(scenario.upload, scenario.member, variation.change);
+            const QByteArray changed = variation.change(written);
+            ASSERT_EQ(upload == scenario.upload, changed == written);
+            QByteArray merged;
+            ASSERT_TRUE(CloudDocumentMerge::merge(upload, scenario.stored ? &*scenario.stored : nullptr,
+                                                  writeOf(scenario.writer, members), &merged));
+            ProjectPtr project = load(merged);
+            ASSERT_TRUE(project);
+            ZuMediaTrack* folder = project->findMemberFolder(scenario.member, id);
+            const bool taken = scenario.ownersFolder ? variation.takenAsOwners : variation.taken;
+            ASSERT_EQ(folder != nullptr, taken);
+            EXPECT_FALSE(merged.contains("planted") || merged.contains("written by the other"));
+            if (!taken) {
+                // Of another class the element is no track, and no one's part.
+                if (changed.contains("className=\"ZuMediaTrack\"")) {
+                    EXPECT_EQ(folderText(merged, scenario.member), QByteArray());
+                }
+                continue;
+            }
+            // The client's own bytes: its node id, index and blanks.
+            EXPECT_EQ(folderText(merged, scenario.member), QByteArray(changed).replace(QByteArray(2048, ' '), ""));
+            EXPECT_TRUE(loadsInEveryClient(merged));
+        }
+    }
+}
+
 // The project's identity in the stored document is the service's record,
 // byte for byte, whatever the upload names; the project's own settings
 // come with the upload.
@@ -541,11 +771,11 @@ protected:
     }
 
     // The answer of a synchronisation (the service's version), or the error.
-    QByteArray sync(CloudTestClient& client, qint64 session, const QByteArray& document)
+    QByteArray sync(CloudTestClient& client, qint64 session, const QByteArray& document, const QString& path = QString())
     {
         const QString tag = CloudTestClient::tag(kSyncProject);
-        const CloudTestReply reply
-            = client.callMultipart(kSyncProject, {m_song.document, QString::number(m_song.song)}, session, document);
+        const CloudTestReply reply = client.callMultipart(
+            kSyncProject, {path.isEmpty() ? m_song.document : path, QString::number(m_song.song)}, session, document);
         if (!reply.isSuccess(tag))
             return "error: " + reply.errorText(tag).toUtf8();
         return QByteArray::fromHex(reply.tagElement(tag).firstChildElement(QStringLiteral("success")).text().toLatin1());
@@ -1108,5 +1338,145 @@ TEST_F(CloudSyncMergeTest, WideElementsAreRefusedAndAStoredOneGivesWay)
         EXPECT_EQ(tracks, step.tracks);
         EXPECT_TRUE(ZuNodeDocumentCheck::scanText(document, nullptr));
         EXPECT_TRUE(loadsInEveryClient(document));
+    }
+}
+
+// A member's new folders over the wire: another member's, and the owner's
+// in a member's first version, come as the client writes them and never as
+// a member planted them.
+TEST_F(CloudSyncMergeTest, NewFoldersComeOnlyInTheClientsForm)
+{
+    share();
+    ASSERT_TRUE(m_service.service().store().addMember(m_song.song, m_song.eve));
+    const QString ann = QStringLiteral("ann");
+    const QString bob = QStringLiteral("bob");
+    const QString eve = QStringLiteral("eve");
+    const auto newCopy = [] {
+        ProjectPtr project(new ZuMediaProject, [](ZuMediaProject* p) { p->release(); });
+        project->setName(QStringLiteral("song"));
+        return project;
+    };
+    ProjectPtr owners = newCopy();
+    owners->setProjectId(m_song.song);
+    owners->setOwner(ann, quint64(m_song.ann));
+    ASSERT_TRUE(owners->addMemberFolder(bob, quint64(m_song.bob)));
+    restart(documentOf(owners.get()));
+    // A member's client adds a folder for each member it knows.
+    ProjectPtr bobs = load(stored());
+    ASSERT_TRUE(bobs);
+    ASSERT_TRUE(bobs->addMemberFolder(eve, quint64(m_song.eve)));
+    const QByteArray withEve = documentOf(bobs.get());
+    ProjectPtr first = newCopy();
+    first->setOwner(ann, quint64(m_song.ann));
+    ASSERT_TRUE(first->addMemberFolder(bob, quint64(m_song.bob)));
+    const QByteArray firstVersion = documentOf(first.get());
+    const QHash<QString, qint64> ids = {{ann, m_song.ann}, {eve, m_song.eve}};
+    // Text within the fixture's document cap.
+    const auto planted = [](const QByteArray& folder) { return plantedFolder(folder, 16 * 1024); };
+
+    const struct
+    {
+        const char* name;
+        bool firstVersion;
+        QByteArray upload;
+        QString member;
+        bool taken;
+    } rows[] = {
+        {"a member plants another member's folder", false, withFolder(withEve, eve, planted), eve, false},
+        {"the member writes it as the client does", false, withEve, eve, true},
+        {"a member plants the owner's folder in a first version", true, withFolder(firstVersion, ann, planted),
+         ann, false},
+        {"the member writes it as the client does", true, firstVersion, ann, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.firstVersion) {
+            ASSERT_TRUE(m_client->call(kDeleteFile, {m_song.document}, m_song.annSession)
+                            .isSuccess(CloudTestClient::tag(kDeleteFile)));
+        }
+        const QByteArray answer = sync(*m_client, m_song.bobSession, row.upload);
+        ASSERT_FALSE(answer.startsWith("error")) << answer.toStdString();
+        const QByteArray document = stored();
+        EXPECT_EQ(answer, document);
+        EXPECT_FALSE(document.contains("planted") || document.contains("written by the other"));
+        ProjectPtr project = load(document);
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->findMemberFolder(row.member, quint64(ids.value(row.member))) != nullptr, row.taken);
+        EXPECT_NE(project->findMemberFolder(bob, quint64(m_song.bob)), nullptr);
+        EXPECT_EQ(folderText(document, row.member), row.taken ? folderText(row.upload, row.member) : QByteArray());
+    }
+}
+
+// Over the wire: a carriage return in a member's text reads back as one, and
+// her part stays byte for byte while others write; a path with a trailing
+// "/" is never the document.
+TEST_F(CloudSyncMergeTest, TextAndTheDocumentsPathStayExact)
+{
+    share();
+    restart(songDocument({QStringLiteral("A1")}, {}));
+    const QString bob = QStringLiteral("bob");
+    // Text of an element a class keeps in its own node.
+    const QByteArray bobsCopy = withFolder(songDocument({QStringLiteral("A1")}, {QStringLiteral("B1")}), bob,
+                                           [](const QByteArray& folder) {
+                                               return QByteArray(folder).insert(folder.lastIndexOf("</ZuNode>"),
+                                                                                "<memo>one&#13;\ntwo&#13;</memo>\n ");
+                                           });
+    const auto memoOf = [](const QByteArray& document) {
+        QXmlStreamReader xml(document);
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("memo"))
+                return xml.readElementText();
+        }
+        return QString();
+    };
+    ASSERT_FALSE(sync(*m_client, m_song.bobSession, bobsCopy).startsWith("error"));
+    const QByteArray bobsPart = folderText(stored(), bob);
+    EXPECT_EQ(memoOf(stored()), QStringLiteral("one\r\ntwo\r"));
+    for (const QStringList& annsTracks : {QStringList{QStringLiteral("A1"), QStringLiteral("A2")},
+                                          QStringList{QStringLiteral("A3")}}) {
+        ASSERT_FALSE(sync(*m_client, m_song.annSession, songDocument(annsTracks, {})).startsWith("error"));
+        EXPECT_EQ(folderText(stored(), bob), bobsPart);
+        EXPECT_EQ(memoOf(stored()), QStringLiteral("one\r\ntwo\r"));
+    }
+
+    const QString folderPath = m_song.document + QLatin1Char('/');
+    const QByteArray before = stored();
+    const QByteArray denied = "error: " + QByteArray(CloudErrors::kDenied);
+    const QByteArray badValue = "error: " + QByteArray(CloudErrors::kBadValue);
+    const auto errorOf = [](const CloudTestReply& reply, int code) {
+        const QString tag = CloudTestClient::tag(code);
+        return reply.isSuccess(tag) ? QByteArray() : "error: " + reply.errorText(tag).toUtf8();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<QByteArray()> act;
+        QByteArray error;
+    } rows[] = {
+        {"a member's put", [&] { return put(m_song.bobSession, bobsCopy, folderPath); }, denied},
+        {"a member's synchronisation", [&] { return sync(*m_client, m_song.bobSession, bobsCopy, folderPath); },
+         badValue},
+        {"a member's delete",
+         [&] { return errorOf(m_client->call(kDeleteFile, {folderPath}, m_song.bobSession), kDeleteFile); }, denied},
+        {"the owner's put", [&] { return put(m_song.annSession, bobsCopy, folderPath); }, badValue},
+        {"the owner's synchronisation", [&] { return sync(*m_client, m_song.annSession, bobsCopy, folderPath); },
+         badValue},
+        {"the owner's upload address",
+         [&] {
+             return errorOf(m_client->call(kUploadAddress, {folderPath, QStringLiteral("4")}, m_song.annSession),
+                            kUploadAddress);
+         },
+         badValue},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.act(), row.error);
+        QString blob;
+        qint64 size = 0;
+        EXPECT_FALSE(m_service.service().store().file(folderPath, &blob, &size));
+        EXPECT_EQ(stored(), before);
+        const CloudTestReply folders = m_client->call(kListFolders, {m_song.songFolder}, m_song.annSession);
+        ASSERT_TRUE(folders.isSuccess(CloudTestClient::tag(kListFolders)));
+        EXPECT_TRUE(folders.tagElement(CloudTestClient::tag(kListFolders)).elementsByTagName(QStringLiteral("file")).isEmpty());
     }
 }

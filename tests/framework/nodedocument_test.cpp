@@ -851,6 +851,27 @@ TEST_F(NodeDocument, StreamingAndDomBuildTheSameTree)
     destroy(notes);
 }
 
+// A carriage return in a class's own text reads back as one, however often
+// the document is written and read again.
+TEST_F(NodeDocument, CarriageReturnInTextReadsBackAsOne)
+{
+    setClassNameTags(false);
+    const QByteArray text = "<ZuDocument><ZuNode><properties className=\"TestNotes\"/>"
+                            "<memo>one&#13;\ntwo&#13;</memo></ZuNode></ZuDocument>";
+    const QString memo = QStringLiteral("one\r\ntwo\r");
+    auto* notes = static_cast<orvanta::test::TestNotesNode*>(loadProjectFile(text, QString(), false));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->memo, memo);
+    const QByteArray written = nodeDocumentText(notes, QString());
+    EXPECT_TRUE(written.contains("<memo>one&#13;\ntwo&#13;</memo>")) << written.constData();
+    auto* again = static_cast<orvanta::test::TestNotesNode*>(loadProjectFile(written, QString(), false));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->memo, memo);
+    EXPECT_EQ(nodeDocumentText(again, QString()), written);
+    destroy(notes);
+    destroy(again);
+}
+
 TEST_F(NodeDocument, StreamingMatchesTheDomOnGeneratedDocuments)
 {
     // Odd shapes at random (fixed seed): properties anywhere or twice, other

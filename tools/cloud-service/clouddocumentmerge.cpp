@@ -29,6 +29,39 @@ const QLatin1String kTrackType(kTrackTypeAttribute);
 const QLatin1String kProjectIdName(kProjectIdAttribute);
 const QLatin1String kModificationDate(kModificationDateAttribute);
 
+// The properties of a new member folder as the client writes it: each
+// attribute with its value where the client fixes it.
+enum class FolderValue { Fixed, Member, MemberId, Number, OwnerFolderFlag };
+struct FolderAttribute
+{
+    const char* name;
+    FolderValue value;
+    const char* fixed;
+};
+constexpr char kTrue[] = "true";
+constexpr char kFalse[] = "false";
+const FolderAttribute kMemberFolderAttributes[] = {
+    {ZuNodeFormat::kClassNameAttribute, FolderValue::Fixed, kTrackClass},
+    {ZuNodeFormat::kNameAttribute, FolderValue::Member, nullptr},
+    {ZuNodeFormat::kOwnerAttribute, FolderValue::Member, nullptr},
+    {"index", FolderValue::Number, nullptr},
+    {"nodeID", FolderValue::Number, nullptr},
+    {"selected", FolderValue::Fixed, "0"},
+    {"version", FolderValue::Fixed, "0.1.0"},
+    {ZuNodeFormat::kOwnerIdAttribute, FolderValue::MemberId, nullptr},
+    {kTrackTypeAttribute, FolderValue::Fixed, "16"},
+    {"mediaIDprojectID", FolderValue::Number, nullptr},
+    {"mediaIDchannelID", FolderValue::Number, nullptr},
+    {"mediaIDmediaID", FolderValue::Number, nullptr},
+    {"red", FolderValue::Fixed, "143"},
+    {"green", FolderValue::Fixed, "161"},
+    {"blue", FolderValue::Fixed, "179"},
+    {"ownerFolder", FolderValue::OwnerFolderFlag, nullptr},
+    {"visible", FolderValue::Fixed, kTrue},
+    {"excluded", FolderValue::Fixed, kFalse},
+};
+constexpr int kMemberFolderAttributeCount = int(sizeof(kMemberFolderAttributes) / sizeof(kMemberFolderAttributes[0]));
+
 // A document's tokens one by one, the text fed to the reader in pieces.
 class DocumentStream
 {
@@ -148,6 +181,15 @@ struct Part
     int kind = 0;
     // Nothing below it but its properties element, which holds no element.
     bool empty = true;
+    // Exactly the form the client writes for a new member folder, the
+    // member's name, her id and the owner-folder flag aside: no attribute
+    // on the element, the properties' attributes those of the form, blanks
+    // at most around the properties, nothing inside them.
+    bool folderForm = false;
+    // Its name is its owner's.
+    bool namedAsOwner = false;
+    // It says it is the project owner's folder.
+    bool ownerFolder = false;
 
     // A member's part: a track of some kind.
     bool isTrack() const { return className == QLatin1String(kTrackClass) && (kind & kAllTrackTypes) != 0; }
@@ -164,6 +206,57 @@ struct Shape
     int rootOrdinal = -1;
     QVector<Part> parts;
 };
+
+// Whether the text is a number as the client writes one: plain digits, no
+// sign, no leading zero.
+bool plainNumber(const QStringRef& text)
+{
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok);
+    return ok && text == QString::number(value);
+}
+
+// Checks the part's properties against the new member folder's form; the
+// values that depend on the member are kept for the merge to judge.
+void takeFolderForm(const QXmlStreamReader& xml, Part* part)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    if (attributes.size() != kMemberFolderAttributeCount) {
+        part->folderForm = false;
+        return;
+    }
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const auto* end = std::end(kMemberFolderAttributes);
+        const auto* form = std::find_if(std::begin(kMemberFolderAttributes), end, [&](const FolderAttribute& entry) {
+            return attribute.qualifiedName() == QLatin1String(entry.name);
+        });
+        const QStringRef value = attribute.value();
+        bool fits = form != end;
+        if (fits) {
+            switch (form->value) {
+            case FolderValue::Fixed:
+                fits = value == QLatin1String(form->fixed);
+                break;
+            case FolderValue::Member:
+                fits = !value.isEmpty();
+                break;
+            case FolderValue::MemberId:
+            case FolderValue::Number:
+                fits = plainNumber(value);
+                break;
+            case FolderValue::OwnerFolderFlag:
+                fits = value == QLatin1String(kTrue) || value == QLatin1String(kFalse);
+                part->ownerFolder = value == QLatin1String(kTrue);
+                break;
+            }
+        }
+        if (!fits) {
+            part->folderForm = false;
+            return;
+        }
+    }
+    part->namedAsOwner = attributes.value(kNameAttribute) == attributes.value(kOwnerAttribute);
+}
 
 // The part a track of nobody belongs to: the project owner's.
 QString ownerOf(const Part& part, const QString& projectOwner)
@@ -218,12 +311,18 @@ public:
             return fail();
         case QXmlStreamReader::Characters:
         case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::ProcessingInstruction: {
+            const bool blank = xml.tokenType() == QXmlStreamReader::Characters && !xml.isCDATA() && xml.isWhitespace();
             // The root holds its one element and blanks around it.
-            if (m_frames.size() == 1
-                && (xml.tokenType() != QXmlStreamReader::Characters || xml.isCDATA() || !xml.isWhitespace()))
+            if (m_frames.size() == 1 && !blank)
                 return fail();
+            // A new member folder holds blanks around its properties and
+            // nothing inside them.
+            const Role role = m_frames.isEmpty() ? Role::Inside : m_frames.last().role;
+            if ((role == Role::Part && !blank) || role == Role::PartProperties)
+                m_part.folderForm = false;
             break;
+        }
         case QXmlStreamReader::StartElement:
             ++m_startTags;
             return startElement(xml);
@@ -253,6 +352,8 @@ public:
     bool rootOpen() const { return !m_shape.hasRoot; }
     // The top-level track being read, or the last one read.
     const Part& part() const { return m_part; }
+    // The root track's tag, once it is known.
+    const QString& rootTag() const { return m_rootTag; }
 
     // What the document read as, once next() has returned false.
     Shape shape()
@@ -294,6 +395,7 @@ private:
                 m_projectKnown = !fault;
             } else {
                 frame.role = Role::ProjectChild;
+                m_childTag = xml.qualifiedName().toString();
             }
             break;
         case Role::ProjectChild:
@@ -305,6 +407,9 @@ private:
                 m_becameRoot = true;
                 m_shape.hasRoot = !fault;
                 m_shape.rootOrdinal = parent->ordinal;
+                // Its first child element is these properties: the tag
+                // read last of the project's children is its own.
+                m_rootTag = m_childTag;
                 frame.role = Role::RootProperties;
             } else {
                 parent->early = parent->early || !parent->sawProperties;
@@ -313,8 +418,12 @@ private:
             break;
         case Role::Root:
             frame.role = m_firstProperties ? Role::RootProperties : Role::Part;
-            if (frame.role == Role::Part)
-                m_part = Part{frame.ordinal, QString(), QString(), 0, 0, true};
+            if (frame.role == Role::Part) {
+                m_part = Part();
+                m_part.ordinal = frame.ordinal;
+                // Tracks are written in one form of tag: the root's.
+                m_part.folderForm = xml.attributes().isEmpty() && xml.qualifiedName() == m_rootTag;
+            }
             break;
         case Role::Part:
             if (m_firstProperties) {
@@ -323,13 +432,17 @@ private:
                 m_part.owner = attribute(xml, kOwnerAttribute);
                 m_part.ownerId = idOf(attribute(xml, kOwnerIdAttribute));
                 m_part.kind = integerOf(attribute(xml, kTrackType));
+                if (m_part.folderForm)
+                    takeFolderForm(xml, &m_part);
             } else {
                 m_part.empty = false;
+                m_part.folderForm = false;
                 frame.role = Role::Inside;
             }
             break;
         case Role::PartProperties:
             m_part.empty = false;
+            m_part.folderForm = false;
             frame.role = Role::Inside;
             break;
         case Role::ProjectProperties:
@@ -348,6 +461,10 @@ private:
     Frame m_ended;
     Shape m_shape;
     Part m_part;
+    // The tag of the project's child element read last, and the root
+    // track's.
+    QString m_childTag;
+    QString m_rootTag;
     int m_startTags = 0;
     bool m_projectKnown = false;
     bool m_fault = false;
@@ -383,7 +500,7 @@ void copyToken(const QXmlStreamReader& xml, QXmlStreamWriter& out)
         if (xml.isCDATA())
             out.writeCDATA(xml.text().toString());
         else
-            out.writeCharacters(xml.text().toString());
+            ZuNodeFormat::writeText(out, xml.text().toString());
         break;
     case QXmlStreamReader::Comment:
         out.writeComment(xml.text().toString());
@@ -577,6 +694,7 @@ public:
                     m_partFrom = m_out.length();
                     m_partDepth = frames.size();
                     m_partTentative = false;
+                    m_freshDepth = 0;
                 }
                 if (parent && parent->role == Role::Root)
                     indent(depth + 1, out);
@@ -595,6 +713,8 @@ public:
                         copyToken(xml, out);
                     if (parent->role == Role::Part && !takesPart(reader.part()))
                         dropPart(depth);
+                    else if (parent->role == Role::Part && m_partTentative)
+                        startFresh(reader);
                 } else {
                     copyToken(xml, out);
                 }
@@ -614,17 +734,22 @@ public:
                     m_out.append(stored ? stored->others : QByteArray());
                     indent(depth, out);
                 }
+                if (depth == m_freshDepth) {
+                    indent(depth, out);
+                    m_freshDepth = 0;
+                }
                 out.writeEndElement();
                 if (depth == m_partDepth) {
                     m_partDepth = 0;
-                    if (m_partTentative && !(reader.part().empty && reader.part().isTrack()))
+                    const Part& part = reader.part();
+                    if (m_partTentative && !(part.empty && part.isTrack() && part.folderForm))
                         m_out.cut(m_partFrom);
                     else if (m_partTentative)
                         m_held.insert(ownerOf(reader.part(), m_write.project.ownerName));
                 }
             } else if (m_candidate > 0 && frames.size() == m_candidate) {
                 m_pending.append(Token::of(xml));
-            } else if (m_skipFrom == 0 && !frames.isEmpty()
+            } else if (m_skipFrom == 0 && m_freshDepth == 0 && !frames.isEmpty()
                        && !(frames.last().role == Role::Root && xml.isWhitespace())) {
                 copyToken(xml, out);
             }
@@ -672,27 +797,45 @@ private:
             else if (token.cdata)
                 out.writeCDATA(token.text);
             else
-                out.writeCharacters(token.text);
+                ZuNodeFormat::writeText(out, token.text);
         }
         m_pending.clear();
     }
 
     // Whether the part stays, as far as its properties tell; the member's
     // empty folder, once, where the stored version holds nothing of that
-    // member yet, stays only if it ends empty.
+    // member yet and only as the client writes one, stays only if it ends
+    // empty and in that form.
     bool takesPart(const Part& part)
     {
         if (!part.isTrack())
             return true;
-        const QString partOwner = ownerOf(part, m_write.project.ownerName);
+        const QString& owner = m_write.project.ownerName;
+        const QString partOwner = ownerOf(part, owner);
         const bool writers = partOwner == m_write.writer;
         const bool newFolder = !m_salvaged && part.owner == partOwner && m_people.contains(partOwner)
-                               && !m_held.contains(partOwner) && part.isFolder()
-                               && part.ownerId == quint64(m_people.value(partOwner));
+                               && !m_held.contains(partOwner) && part.isFolder() && part.folderForm
+                               && part.namedAsOwner && part.ownerId == quint64(m_people.value(partOwner))
+                               && (!part.ownerFolder || partOwner == owner);
         if (writers && newFolder)
             m_held.insert(partOwner);
         m_partTentative = newFolder && !writers;
         return writers || newFolder;
+    }
+
+    // Writes another member's new folder again as the client indents it,
+    // its properties element the last one open, and leaves out the
+    // upload's blanks in it from here on. In the client's form the folder's
+    // tag is the root track's and carries no attributes.
+    void startFresh(const ShapeReader& reader)
+    {
+        QXmlStreamWriter& out = m_out.writer();
+        m_out.cut(m_partFrom, 2);
+        indent(m_partDepth, out);
+        out.writeStartElement(reader.rootTag());
+        indent(m_partDepth + 1, out);
+        copyToken(reader.xml(), out);
+        m_freshDepth = m_partDepth;
     }
 
     // Cuts the part written so far, its properties element the last one
@@ -732,6 +875,8 @@ private:
     bool m_partTentative = false;
     // The depth of a part that goes, while it is read.
     int m_skipFrom = 0;
+    // The depth of another member's new folder, while it is written.
+    int m_freshDepth = 0;
 };
 
 // The stored text with the attributes of its wide start tags past the cap

@@ -11,7 +11,8 @@
 // member folders first, as the media project's own member merge does it.
 // On top of the model's rule: parts of users who are no longer members go;
 // of another member's part the upload brings nothing but, where the stored
-// document holds no part of that member yet, the member's empty folder; a
+// document holds no part of that member yet, the member's new folder
+// exactly as the client writes one (with the client's indentation); a
 // top-level track of nobody is the project owner's in both documents, so it
 // stays one; the project's identity is the service's record and its
 // modification day the day of the write. The documents are streamed, never

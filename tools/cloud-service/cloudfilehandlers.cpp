@@ -41,11 +41,15 @@ void CloudFileHandlers::install(QHash<int, CloudHandler>& handlers)
     // Every file request names a path first; the caller must reach it as
     // the request needs: reading, or writing and deleting.
     const auto add = [&](int code, Access access, Member member) {
-        handlers.insert(code, {true, [this, access, member](const CloudRequest& request) {
+        // A file is never stored under a folder's name.
+        const bool writesFile = code == kPutFile || code == kUploadAddress;
+        handlers.insert(code, {true, [this, access, member, writesFile](const CloudRequest& request) {
                                    const QString path = request.values.value(0);
                                    qint64 owner = 0;
                                    if (!m_store.reachable(request.userId, path, access, &owner))
                                        return CloudOutcome::failure(CloudErrors::kDenied);
+                                   if (writesFile && CloudPath::namesFolder(path))
+                                       return CloudOutcome::failure(CloudErrors::kBadValue);
                                    return (this->*member)(request, path, owner);
                                }});
     };

@@ -88,9 +88,14 @@ bool CloudPath::isProjectDocument(const QStringList& parts)
         && parts.last() == parts.at(kProjectFolderPart) + QLatin1String(ZuMediaProjectFormat::kProjectFileSuffix);
 }
 
+bool CloudPath::namesFolder(const QString& path)
+{
+    return path.endsWith(kSeparator);
+}
+
 bool CloudPath::documentProject(const QString& path, QStringList* parts, qint64* projectId, QString* projectName)
 {
-    return split(path, parts) && isProjectDocument(*parts)
+    return !namesFolder(path) && split(path, parts) && isProjectDocument(*parts)
         && projectFolder(parts->at(kProjectFolderPart), projectId, projectName);
 }
 

@@ -26,6 +26,9 @@ public:
     // p<id>_<name>/p<id>_<name>.mediaprj", the name the client gives it.
     // Any other name in the folder is an ordinary file.
     static bool isProjectDocument(const QStringList& parts);
+    // Whether the path ends in "/": it names a folder, never a file, nor
+    // the document of the folder it would split to.
+    static bool namesFolder(const QString& path);
     // Splits the path and, when it names a project's document, gives the
     // project's id and name from its folder.
     static bool documentProject(const QString& path, QStringList* parts, qint64* projectId, QString* projectName);

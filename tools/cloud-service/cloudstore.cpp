@@ -572,8 +572,8 @@ bool CloudStore::reachable(qint64 userId, const QString& path, Access access, qi
         CloudUser member;
         if (!user(userId, &member))
             return false;
-        if (access == Access::Write && !CloudPath::isProjectDocument(parts)
-            && !CloudPath::isMemberMedia(parts, member.name))
+        const bool document = CloudPath::isProjectDocument(parts) && !CloudPath::namesFolder(path);
+        if (access == Access::Write && !document && !CloudPath::isMemberMedia(parts, member.name))
             return false;
         std::lock_guard<std::mutex> lock(m_mutex);
         Statement row(m_db,
