@@ -64,7 +64,7 @@ void ZuMediaProjectClient::rememberLocalCopy(ZuMediaProject* project)
     settings->setValue(localCopyKey(quint64(project->projectId()), kSavedAtKey),
                        file.lastModified().toMSecsSinceEpoch());
     settings->setValue(localCopyKey(quint64(project->projectId()), kSizeKey), file.size());
-    ZuSettingsStore::save(*settings);
+    saveSettings(*settings, SettingsKind::LocalCopyNote);
 }
 
 void ZuMediaProjectClient::forgetLocalCopy(quint64 projectId)
@@ -73,7 +73,7 @@ void ZuMediaProjectClient::forgetLocalCopy(quint64 projectId)
         return;
     std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
     settings->remove(QStringLiteral("%1/%2").arg(QLatin1String(kLocalCopiesGroup)).arg(projectId));
-    ZuSettingsStore::save(*settings);
+    saveSettings(*settings, SettingsKind::LocalCopyNote);
 }
 
 bool ZuMediaProjectClient::localCopyHoldsOwnWork(quint64 projectId, const QString& file)
@@ -164,7 +164,7 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
         uploadProject(local);
     // The synchronisation works on this copy, so the user's own media stay.
     holdSyncEndForCallersWrites(quint64(record->id()));
-    handOverSyncProject(loadProjectDocument(nodeDocumentText(local, QStringLiteral("xml"))), progress);
+    handOverSyncProject(loadProjectDocument(nodeDocumentText(local, QStringLiteral("xml"))), progress, true);
     // Saved without a note: the file still holds work the service lacks,
     // and the next opening merges again until a synchronisation takes it.
     saveCurrentProject();

@@ -7,8 +7,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +85,23 @@ bool writtenWhole(QSettings& settings)
     return (text.isEmpty() || text.endsWith('\n')) && entryLines(text) >= keys;
 }
 
+// Why a save failed: the system's refusal during the write, else what the
+// folder says now (no room, no right), else a plain statement.
+QString failureReason(int writeError, const QString& path)
+{
+    if (path.isEmpty())
+        return QCoreApplication::translate("ZuSettingsStore", "the settings have no file");
+    if (writeError != 0 && writeError != ENOENT && writeError != EAGAIN)
+        return QString::fromLocal8Bit(std::strerror(writeError));
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct statvfs room = {};
+    if (::statvfs(folder.constData(), &room) == 0 && room.f_bavail == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return QCoreApplication::translate("ZuSettingsStore", "the file could not be written");
+}
+
 QVariantMap valuesOf(const QSettings& settings)
 {
     QVariantMap values;
@@ -150,7 +170,7 @@ std::unique_ptr<QSettings> ZuSettingsStore::open()
     return settings;
 }
 
-bool ZuSettingsStore::save(QSettings& settings)
+bool ZuSettingsStore::save(QSettings& settings, QString* why)
 {
     // Saves of two threads keep the old file under one name in turn.
     static std::mutex saveMutex;
@@ -167,7 +187,10 @@ bool ZuSettingsStore::save(QSettings& settings)
         ::unlink(keptName.constData());
         keeping = ::link(QFile::encodeName(path).constData(), keptName.constData()) == 0;
     }
+    // Qt keeps no reason: the system's last refusal during the write is it.
+    errno = 0;
     settings.sync();
+    const int writeError = errno;
     const bool saved = settings.status() == QSettings::NoError && !path.isEmpty() && writtenWhole(settings);
     if (saved) {
         if (keeping)
@@ -178,7 +201,10 @@ bool ZuSettingsStore::save(QSettings& settings)
         ::rename(keptName.constData(), QFile::encodeName(path).constData());
     else if (!existed && !path.isEmpty())
         QFile::remove(path);
-    qWarning("Settings could not be saved to %s", qUtf8Printable(path));
+    const QString reason = failureReason(writeError, path);
+    qWarning("Settings could not be saved to %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+    if (why)
+        *why = reason;
     return false;
 }
 

@@ -835,8 +835,8 @@ TEST_F(MemberWritesTest, AMediaFileTheDiskRefusesIsNamedAndLeavesNothing)
         EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
         EXPECT_TRUE(synced.contains(
             QStringLiteral("message 1: Sync Project incomplete: %1 was not downloaded: Download error: Can't open local "
-                           "file for write!")
-                .arg(name)))
+                           "file for write! %2")
+                .arg(name, QString::fromLocal8Bit(std::strerror(EFBIG)))))
             << joined.toStdString();
         EXPECT_EQ(bob(QStringLiteral("file %1").arg(name)), QStringList{QStringLiteral("no file")});
 
