@@ -299,7 +299,7 @@ ZuMediaProject* ZuMediaProjectClient::createProject(const QString& name)
     // The open project's edits reach its file before anything is created:
     // a failed save (its box said why) leaves the service untouched.
     if (!keepOpenProjectChanges(nullptr)) {
-        reportMessage(tr("Project %1 was not created because the open project could not be saved.").arg(name), 1);
+        reportMessage(tr("%1 was not created: the open project could not be saved.").arg(name), 1);
         return nullptr;
     }
     const QDomElement result = call(kRequestCreateProject, payload(kRequestCreateProject, {cleaned}), false);

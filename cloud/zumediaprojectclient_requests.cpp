@@ -463,13 +463,13 @@ bool ZuMediaProjectClient::saveSettings(QSettings& settings, SettingsKind kind)
     QString what;
     switch (kind) {
     case SettingsKind::LogInChoices:
-        what = tr("The log-in choices could not be saved: %1");
+        what = tr("Log-in choices not saved: %1");
         break;
     case SettingsKind::LocalRoot:
-        what = tr("The local projects folder could not be saved: %1");
+        what = tr("Local projects folder not saved: %1");
         break;
     case SettingsKind::LocalCopyNote:
-        what = tr("The note on the local project copy could not be saved: %1");
+        what = tr("Local copy note not saved: %1");
         break;
     }
     // Queued: the window listens only once the client is made, and a

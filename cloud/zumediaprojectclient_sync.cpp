@@ -666,9 +666,7 @@ void ZuMediaProjectClient::finishSync()
     resetSyncState();
     if (failures.isEmpty()) {
         // The user's saved part reaches the service only at "Sync Project".
-        reportMessage(merged ? tr("Project %1 holds saved changes the cloud does not have yet; \"Sync Project\" "
-                                  "sends them.")
-                                   .arg(name)
+        reportMessage(merged ? tr("Saved changes of %1 are not in the cloud yet; Sync Project sends them.").arg(name)
                              : tr("Sync Project complete."),
                       1);
         return;

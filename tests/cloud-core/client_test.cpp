@@ -613,22 +613,30 @@ TEST_F(CloudClient, ASubclassSeesItsThreadsStartAndEnd)
 TEST_F(CloudClient, AFailedSettingsSaveShowsOncePerKind)
 {
     using Kind = ZuMediaProjectClient::SettingsKind;
-    const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    // Larger than the limit below, which leaves room for Qt's lock file.
+    constexpr rlim_t kRoomBytes = 512;
+    {
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->setValue(QStringLiteral("test/filler"), QString(2 * kRoomBytes, QLatin1Char('f')));
+        ASSERT_TRUE(ZuSettingsStore::save(*settings));
+    }
     int value = 0;
+    // Each save on a store of its own, as the program's callers do.
     const auto save = [&](Kind kind, bool full) {
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
         settings->setValue(QStringLiteral("test/value"), ++value);
         std::unique_ptr<orvanta::test::FileSizeLimit> limit;
         if (full)
-            limit = std::make_unique<orvanta::test::FileSizeLimit>(0);
+            limit = std::make_unique<orvanta::test::FileSizeLimit>(kRoomBytes);
         const bool saved = m_client->saveSettings(*settings, kind);
         limit.reset();
         QCoreApplication::processEvents();
         return saved;
     };
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
-    const QString choices = QStringLiteral("1: The log-in choices could not be saved: ") + reason;
-    const QString note = QStringLiteral("1: The note on the local project copy could not be saved: ") + reason;
-    const QString root = QStringLiteral("1: The local projects folder could not be saved: ") + reason;
+    const QString choices = QStringLiteral("1: Log-in choices not saved: ") + reason;
+    const QString note = QStringLiteral("1: Local copy note not saved: ") + reason;
+    const QString root = QStringLiteral("1: Local projects folder not saved: ") + reason;
     m_messages.clear();
     EXPECT_FALSE(save(Kind::LogInChoices, true));
     EXPECT_FALSE(save(Kind::LogInChoices, true));

@@ -168,7 +168,7 @@ bool SyncFixture::syncEnded(const QStringList& messages)
 {
     return std::any_of(messages.cbegin(), messages.cend(), [](const QString& message) {
         return message == QLatin1String(kSyncComplete) || message.startsWith(QLatin1String(kIncomplete))
-               || (message.startsWith(QLatin1String("1: Project ")) && message.endsWith(QLatin1String(kMergedOpeningEnd)));
+               || (message.startsWith(QLatin1String(kMergedOpeningStart)) && message.endsWith(QLatin1String(kMergedOpeningEnd)));
     });
 }
 

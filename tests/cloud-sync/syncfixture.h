@@ -12,8 +12,9 @@ class ZuMediaProject;
 // The message centre's line of a synchronisation that moved everything.
 inline constexpr char kSyncComplete[] = "1: Sync Project complete.";
 // Its line after a merged opening, whose saved part the service lacks
-// until "Sync Project": "1: Project <name>" and this.
-inline constexpr char kMergedOpeningEnd[] = " holds saved changes the cloud does not have yet; \"Sync Project\" sends them.";
+// until "Sync Project": this, the project's name and kMergedOpeningEnd.
+inline constexpr char kMergedOpeningStart[] = "1: Saved changes of ";
+inline constexpr char kMergedOpeningEnd[] = " are not in the cloud yet; Sync Project sends them.";
 
 // Records what the synchronisation asks of the process object and answers
 // with configurable copies.

@@ -62,6 +62,8 @@
 #include <limits>
 #include <memory>
 
+#include <unistd.h>
+
 using namespace orvanta::test;
 
 namespace {
@@ -675,8 +677,9 @@ TEST_F(MainViewTest, SwitchingProjectsKeepsUnsavedChanges)
 class ProgramEndTest : public MainViewTest
 {
 protected:
-    // Files of this process grow no further: a full disk for the saves.
-    static constexpr rlim_t kFullDiskBytes = 0;
+    // Files of this process grow no further than this: a full disk for the
+    // project's file, with room for Qt's lock files.
+    static constexpr rlim_t kFullDiskBytes = 256;
 
     CovaProjectTreeView* browser()
     {
@@ -819,7 +822,11 @@ TEST_F(ProgramEndTest, ATerminationSignalSavesWithoutABox)
         ZuMediaProject* project = createEdited(name);
         ASSERT_NE(project, nullptr);
         const qint64 id = project->projectId();
-        std::FILE* errors = std::tmpfile();
+        // A pipe, as the program's standard error often is: no file size
+        // limit holds it up.
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::FILE* errors = ::fdopen(ends[1], "w");
         ASSERT_NE(errors, nullptr);
         {
             ZuMainWindowEnding ending(view, errors);
@@ -836,11 +843,14 @@ TEST_F(ProgramEndTest, ATerminationSignalSavesWithoutABox)
             EXPECT_TRUE(view->close());
             EXPECT_EQ(shownBoxes().size(), boxes) << "no box on a signal";
         }
-        std::rewind(errors);
-        char text[512] = {};
-        const size_t length = std::fread(text, 1, sizeof(text) - 1, errors);
         std::fclose(errors);
-        const QString written = QString::fromLocal8Bit(text, int(length));
+        QByteArray text;
+        char block[512];
+        ssize_t got = 0;
+        while ((got = ::read(ends[0], block, sizeof(block))) > 0)
+            text.append(block, int(got));
+        ::close(ends[0]);
+        const QString written = QString::fromLocal8Bit(text);
         if (c.fullDisk)
             EXPECT_TRUE(written.contains(QStringLiteral("Project could not be saved. %1").arg(fullDiskReason())))
                 << written.toStdString();
@@ -907,7 +917,7 @@ TEST_F(ProgramEndTest, CreateProjectRefusedWhenTheOpenProjectCannotBeSaved)
     ASSERT_EQ(shownBoxes().size(), boxes + 2);
     EXPECT_EQ(shownBoxes().at(boxes + 1).text, QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
     EXPECT_EQ(CloudSession::instance()->requests(QStringLiteral("createproject")), requests);
-    const QString refused = QStringLiteral("Project NeverMade was not created because the open project could not be saved.");
+    const QString refused = QStringLiteral("NeverMade was not created: the open project could not be saved.");
     QLabel* status = view->statusTextLabel();
     EXPECT_TRUE(spinUntil([status, &refused] { return status->text() == refused; })) << status->text().toStdString();
     EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
