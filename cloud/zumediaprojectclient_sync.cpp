@@ -666,7 +666,7 @@ void ZuMediaProjectClient::finishSync()
     resetSyncState();
     if (failures.isEmpty()) {
         // The user's saved part reaches the service only at "Sync Project".
-        reportMessage(merged ? tr("Saved changes of %1 are not in the cloud yet; Sync Project sends them.").arg(name)
+        reportMessage(merged ? tr("%1: saved changes not in the cloud; Sync Project sends them.").arg(name)
                              : tr("Sync Project complete."),
                       1);
         return;

@@ -32,7 +32,7 @@ constexpr char kPassword[] = "secret1";
 constexpr char kSyncComplete[] = "1: Sync Project complete.";
 // The status after a merged opening: the user's saved part is not on the
 // service until "Sync Project".
-constexpr char kMergedOpened[] = "1: Saved changes of %1 are not in the cloud yet; Sync Project sends them.";
+constexpr char kMergedOpened[] = "1: %1: saved changes not in the cloud; Sync Project sends them.";
 // Synchronisations make TLS handshakes: slow under the sanitizers.
 constexpr int kSyncWaitMs = 240000;
 constexpr int kWaveSeconds = 1;
@@ -105,7 +105,7 @@ protected:
         return spinUntil(
             [this] {
                 return m_messages.contains(QLatin1String(kSyncComplete))
-                       || !m_messages.filter(QStringLiteral(" are not in the cloud yet; Sync Project sends them.")).isEmpty();
+                       || !m_messages.filter(QStringLiteral(": saved changes not in the cloud; Sync Project sends them.")).isEmpty();
             },
             kSyncWaitMs);
     }

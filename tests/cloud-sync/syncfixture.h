@@ -13,8 +13,8 @@ class ZuMediaProject;
 inline constexpr char kSyncComplete[] = "1: Sync Project complete.";
 // Its line after a merged opening, whose saved part the service lacks
 // until "Sync Project": this, the project's name and kMergedOpeningEnd.
-inline constexpr char kMergedOpeningStart[] = "1: Saved changes of ";
-inline constexpr char kMergedOpeningEnd[] = " are not in the cloud yet; Sync Project sends them.";
+inline constexpr char kMergedOpeningStart[] = "1: ";
+inline constexpr char kMergedOpeningEnd[] = ": saved changes not in the cloud; Sync Project sends them.";
 
 // Records what the synchronisation asks of the process object and answers
 // with configurable copies.
