@@ -141,7 +141,7 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
     // Written beside the old file and put in its place only when whole.
     ZuSaveFile target(job->m_localFile);
     if (!target.open()) {
-        reportError(job, tr("Download error: Can't open local file for write!"));
+        reportError(job, tr("Download error: Can't open local file for write! %1").arg(target.errorString()));
         return attempt;
     }
 
@@ -191,7 +191,7 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
     attempt.moved = written;
     if (writeFailed && written <= size) {
         target.cancel();
-        reportError(job, tr("Download error: Can't open local file for write!"));
+        reportError(job, tr("Download error: Can't open local file for write! %1").arg(target.errorString()));
         return attempt;
     }
     if (settleUnfinished(job, &attempt)) {
@@ -212,7 +212,7 @@ ZuAwsS3::Attempt ZuAwsS3::downloadOnce(ZuTransferJob* job, qint64 size)
         return attempt;
     }
     if (!target.commit()) {
-        reportError(job, tr("Download error: Can't open local file for write!"));
+        reportError(job, tr("Download error: Can't open local file for write! %1").arg(target.errorString()));
         return attempt;
     }
     attempt.outcome = Outcome::Done;

@@ -95,7 +95,7 @@ ZuMediaProjectClient::ZuMediaProjectClient(ZuNode* owner, const QStringList& ser
             product = QCoreApplication::applicationName();
         m_localRoot = documentsPath() + QLatin1Char('/') + product;
         settings->setValue(QLatin1String(kLocalRootKey), m_localRoot);
-        ZuSettingsStore::save(*settings);
+        saveSettings(*settings, SettingsKind::LocalRoot);
     }
     ensureDirectory(m_localRoot);
 

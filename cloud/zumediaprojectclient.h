@@ -29,6 +29,7 @@ class QGuiValue;
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSettings;
 class QTimerEvent;
 class ZuCryptor;
 class ZuEventThread;
@@ -235,6 +236,12 @@ public:
     virtual QDomElement call(int code, const QString& payload, bool reportServiceError);
     virtual QDomElement submitPreparedRequest(const QNetworkRequest& request, QIODevice* body, const QString& tag);
     virtual void reportMessage(const QString& text, int type);
+    // Settings whose failed save the status line names, once per kind
+    // until a save of that kind succeeds again.
+    enum class SettingsKind { LogInChoices, LocalRoot, LocalCopyNote };
+    // Saves the settings (ZuSettingsStore::save); a failure reaches the
+    // status line with the system's reason, from any thread.
+    bool saveSettings(QSettings& settings, SettingsKind kind);
     virtual void showStatus(const QString& text);
     virtual void setExpectedDownloadSize(quint64 bytes);
     virtual quint64 expectedDownloadSize() const;
@@ -273,8 +280,10 @@ public:
     void clearCloudProjects();
     void resetSyncState();
     // Hands a loaded copy of a cloud project to the synchronisation thread,
-    // which owns it from then on, and wakes the thread.
-    void handOverSyncProject(ZuMediaProject* copy, ZuProgressHandler* progress);
+    // which owns it from then on, and wakes the thread. After a merged
+    // opening the copy holds saved work the service lacks, and its end says
+    // so in place of "complete".
+    void handOverSyncProject(ZuMediaProject* copy, ZuProgressHandler* progress, bool mergedOpening = false);
     // The synchronisation's worker steps (synchronisation thread).
     void transferFinished(const QString& remote, const QString& local, bool isUpload, const QString& message);
     bool syncInterrupted();
@@ -425,6 +434,8 @@ private:
     QString m_userName;
     QString m_account;
     QString m_localRoot;
+    // One bit per SettingsKind whose failure the status line has shown.
+    std::atomic<int> m_settingsFailuresShown{0};
     ZuHostAddress m_hostAddress;
     std::atomic<qint64> m_sessionId{0};
     std::atomic<quint64> m_userId{0};
@@ -558,6 +569,7 @@ private:
     // Who synchronises, taken at the hand-over.
     QString m_pendingUserName;
     quint64 m_pendingUserId = 0;
+    bool m_pendingMerged = false;
     // Synchronisation thread only (and resetSyncState).
     QString m_syncUserName;
     quint64 m_syncUserId = 0;
@@ -567,6 +579,8 @@ private:
     QStringList m_presentFiles;
     QStringList m_downloadList;
     bool m_syncChanged = false;
+    // The synchronisation follows a merged opening.
+    bool m_syncMerged = false;
     // What this synchronisation could not move and why, one line each,
     // and the files those lines name.
     QStringList m_syncFailures;

@@ -130,7 +130,7 @@ void ZuMediaProjectClient::noteLocalCopy(ZuMediaProject* project, bool localSave
     settings->setValue(localCopyKey(id, kDigestKey), fileDigest(file.filePath()));
     settings->setValue(localCopyKey(id, kAccountKey), account);
     settings->setValue(localCopyKey(id, kWriteKey), QLatin1String(localSave ? kLocalSave : kServiceWrite));
-    ZuSettingsStore::save(*settings);
+    saveSettings(*settings, SettingsKind::LocalCopyNote);
 }
 
 void ZuMediaProjectClient::forgetLocalCopy(quint64 projectId)
@@ -139,7 +139,7 @@ void ZuMediaProjectClient::forgetLocalCopy(quint64 projectId)
         return;
     std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
     settings->remove(QStringLiteral("%1/%2").arg(QLatin1String(kLocalCopiesGroup)).arg(projectId));
-    ZuSettingsStore::save(*settings);
+    saveSettings(*settings, SettingsKind::LocalCopyNote);
 }
 
 ZuMediaProjectClient::LocalCopyWork ZuMediaProjectClient::localCopyWork(quint64 projectId, const QString& file,
@@ -328,7 +328,7 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
         uploadProject(local);
     // The synchronisation works on this copy, so the user's own media stay.
     holdSyncEndForCallersWrites(quint64(record->id()));
-    handOverSyncProject(loadProjectDocument(nodeDocumentText(local, QStringLiteral("xml"))), progress);
+    handOverSyncProject(loadProjectDocument(nodeDocumentText(local, QStringLiteral("xml"))), progress, true);
     // Saved without a note: the file still holds work the service lacks,
     // and the next opening merges again until a synchronisation takes it.
     saveCurrentProject();

@@ -300,6 +300,12 @@ ZuMediaProject* ZuMediaProjectClient::createProject(const QString& name)
     if (!m_loggedIn || name.isEmpty())
         return nullptr;
     const QString cleaned = cleanProjectName(name);
+    // The open project's edits reach its file before anything is created:
+    // a failed save (its box said why) leaves the service untouched.
+    if (!keepOpenProjectChanges(nullptr)) {
+        reportMessage(tr("%1 was not created: the open project could not be saved.").arg(name), 1);
+        return nullptr;
+    }
     const QDomElement result = call(kRequestCreateProject, payload(kRequestCreateProject, {cleaned}), false);
     if (result.isNull())
         return nullptr;

@@ -9,6 +9,7 @@
 #include "framework/imagepath.h"
 #include "framework/qguivalue.h"
 #include "framework/zueventthread.h"
+#include "framework/zusettingsstore.h"
 #include "framework/zuprogresshandler.h"
 #include "media/zucryptor.h"
 
@@ -447,6 +448,35 @@ void ZuMediaProjectClient::serverProgress(qlonglong done, qlonglong total)
 void ZuMediaProjectClient::reportMessage(const QString& text, int type)
 {
     emit newUserMessage(text, type);
+}
+
+bool ZuMediaProjectClient::saveSettings(QSettings& settings, SettingsKind kind)
+{
+    const int bit = 1 << int(kind);
+    QString why;
+    if (ZuSettingsStore::save(settings, &why)) {
+        m_settingsFailuresShown &= ~bit;
+        return true;
+    }
+    if (m_settingsFailuresShown.fetch_or(bit) & bit)
+        return false;
+    QString what;
+    switch (kind) {
+    case SettingsKind::LogInChoices:
+        what = tr("Log-in choices not saved: %1");
+        break;
+    case SettingsKind::LocalRoot:
+        what = tr("Local projects folder not saved: %1");
+        break;
+    case SettingsKind::LocalCopyNote:
+        what = tr("Local copy note not saved: %1");
+        break;
+    }
+    // Queued: the window listens only once the client is made, and a
+    // worker thread reaches the status line through the GUI thread.
+    const QString text = what.arg(why);
+    QMetaObject::invokeMethod(this, [this, text] { reportMessage(text, 1); }, Qt::QueuedConnection);
+    return false;
 }
 
 void ZuMediaProjectClient::showStatus(const QString& text)

@@ -724,8 +724,11 @@ bool ZuMediaProjectClient::actOnProjectMessage(ZuNetMessage* message, QString* d
         return true;
     }
     case kMessageProjectDeleted: {
-        if (projectId != 0 && openProjectCloudId() == projectId)
+        if (projectId != 0 && openProjectCloudId() == projectId) {
+            // Its local file keeps the edits; the stop closes only a saved project.
+            saveCurrentProject();
             stopSync();
+        }
         ZuMediaProjectProperties* record = cloudProjectByIdFetched(projectId);
         if (!record) {
             reportMessage(tr("The project can not be deleted because it is not known in the cloud."), 0);

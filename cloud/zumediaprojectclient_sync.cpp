@@ -187,7 +187,7 @@ void ZuMediaProjectClient::releaseRetiredProjects()
         project->release();
 }
 
-void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressHandler* progress)
+void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressHandler* progress, bool mergedOpening)
 {
     if (!copy)
         return;
@@ -198,6 +198,7 @@ void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressH
         m_pendingProject = copy;
         m_pendingUserName = m_userName;
         m_pendingUserId = m_userId;
+        m_pendingMerged = mergedOpening;
     }
     m_progressHandler = progress;
     retireProject(replaced);
@@ -222,6 +223,7 @@ void ZuMediaProjectClient::resetSyncState()
     m_downloadList.clear();
     m_abortRequested = false;
     m_syncChanged = false;
+    m_syncMerged = false;
     m_syncFailures.clear();
     m_syncFailedFiles.clear();
     retireProject(current);
@@ -274,9 +276,13 @@ ZuMediaProjectClient::PassEnd ZuMediaProjectClient::syncPass()
         m_syncStop = false;
         m_files->stopTransfers();
         resetSyncState();
-        queueOnGuiThread([this] {
-            saveCurrentProject();
-            if (ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance())
+        // Whoever leaves the project saved it first (the log-out button, a
+        // switch); a project that still holds edits, a failed save's, stays
+        // open with them.
+        queueOnGuiThread([] {
+            ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+            ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
+            if (open && !open->isModified())
                 handler->closeProject();
         });
     }
@@ -366,6 +372,7 @@ bool ZuMediaProjectClient::takeOverPendingProject()
         m_syncProject = project;
         m_syncUserName = m_pendingUserName;
         m_syncUserId = m_pendingUserId;
+        m_syncMerged = m_pendingMerged;
     }
     if (!project)
         return true;
@@ -654,9 +661,14 @@ void ZuMediaProjectClient::finishSync()
     }
     failures += m_syncFailures;
     const int failedFiles = m_syncFailedFiles.size();
+    const bool merged = m_syncMerged;
+    const QString name = project->nodeName();
     resetSyncState();
     if (failures.isEmpty()) {
-        reportMessage(tr("Sync Project complete."), 1);
+        // The user's saved part reaches the service only at "Sync Project".
+        reportMessage(merged ? tr("%1: saved changes not in the cloud; Sync Project sends them.").arg(name)
+                             : tr("Sync Project complete."),
+                      1);
         return;
     }
     // Never "complete" while a file stayed behind: the status line names

@@ -298,13 +298,14 @@ bool ZuNetMessages::writeLocal(bool received, const QString& text)
     if (local.isEmpty())
         return false;
     // UTF-8 without byte order mark, replacing the file whole.
-    if (writeFileAtomically(local, text.toUtf8())) {
+    QString why;
+    if (writeFileAtomically(local, text.toUtf8(), &why)) {
         m_localWriteFailing = false;
         return true;
     }
     // Once per run of failures: the poll tries again every time messages come.
     if (!m_localWriteFailing)
-        m_client->reportMessage(tr("Can't write local file!"), 0);
+        m_client->reportMessage(tr("Can't write local file! %1").arg(why), 0);
     m_localWriteFailing = true;
     return false;
 }

@@ -1,5 +1,6 @@
 #include "entry/zustandalonerunner.h"
 
+#include "app/zumainwindowending.h"
 #include "app/zusingleapplication.h"
 #include "app/zustartuphooks.h"
 #include "audio/driver/zuaudiosys.h"
@@ -38,10 +39,18 @@ constexpr int kExitNoDisplay = 1;
 // Cleared by Qt when the window is deleted.
 QPointer<ZuGenericPlugView> mainView;
 
-// A termination signal ends the program as closing its window does: every
-// window is closed (a box shown at start-up as well), then the loops end.
-void closeOnSignal(int)
+// The main window's end once it exists; null before.
+QPointer<ZuMainWindowEnding> windowEnding;
+
+// A termination signal ends the program as closing its window does, but
+// never asks: the open project is saved without a box, then every window is
+// closed (a box shown at start-up as well) and the loops end.
+void closeOnSignal(int signal)
 {
+    if (windowEnding) {
+        windowEnding->endOnSignal(signal);
+        return;
+    }
     QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
@@ -141,6 +150,9 @@ int runStandaloneApplication(int& argc, char** argv)
         } else {
             mainView->initialiseView();
             DriverStartAfterPaint driverStart(application, mainView);
+            // Closing the window asks about unsaved edits; a signal saves them.
+            ZuMainWindowEnding ending(mainView);
+            windowEnding = &ending;
             mainView->show();
             result = application->exec();
             // A further signal during shut-down ends the process at once.

@@ -13,6 +13,11 @@ void ZuBoxResponder::setHandler(Handler handler)
     handlerSlot() = std::move(handler);
 }
 
+ZuBoxResponder::Handler ZuBoxResponder::handler()
+{
+    return handlerSlot();
+}
+
 bool ZuBoxResponder::isActive()
 {
     return static_cast<bool>(handlerSlot());

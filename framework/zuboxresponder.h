@@ -42,6 +42,9 @@ public:
 
     // Installs the handler (an empty one removes it).
     static void setHandler(Handler handler);
+    // The installed handler (empty when none), to put back after a
+    // handler of one's own.
+    static Handler handler();
     // Whether a handler is installed.
     static bool isActive();
     // Asks the installed handler; call only while isActive().

@@ -1,10 +1,13 @@
 #include "framework/zusavefile.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +26,18 @@ QString systemReason(int error)
 bool syncUnsupported(int error)
 {
     return error == EINVAL || error == EROFS || error == ENOTSUP;
+}
+
+// Best effort: the file is in place already, and a folder that cannot be
+// opened or synced (some file systems) changes nothing of that.
+void syncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -77,6 +92,9 @@ bool ZuSaveFile::commit()
     }
     if (!m_file.commit())
         return fail(m_file.errorString());
+    // The new name lives in the folder: until the folder reaches the disk,
+    // a power cut may bring the old file back after a save said done.
+    syncFolderOf(m_file.fileName());
     return true;
 }
 

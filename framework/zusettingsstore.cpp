@@ -7,8 +7,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +20,9 @@ const QString kBackupInfix = QStringLiteral(".unreadable-");
 const QString kCheckCopyName = QStringLiteral("check.ini");
 // The old file's second name while a save writes the new one.
 const QString kKeptSuffix = QStringLiteral(".saving");
+// The file that finds out why a save failed, and its least size.
+const QString kProbeSuffix = QStringLiteral(".probe");
+constexpr qint64 kProbeBytes = 64 * 1024;
 // Hex digits of the contents' digest in a backup's name: enough to tell
 // different broken files apart, so one file is kept aside only once.
 constexpr int kDigestDigits = 16;
@@ -80,6 +86,37 @@ bool writtenWhole(QSettings& settings)
         return keys == 0 && !file.exists();
     const QByteArray text = file.readAll();
     return (text.isEmpty() || text.endsWith('\n')) && entryLines(text) >= keys;
+}
+
+// Why a save failed, in the system's words: Qt keeps no reason, so a
+// probe file larger than the settings is written beside them and dropped.
+// The disk that just refused the settings refuses it alike.
+QString failureReason(const QString& path)
+{
+    if (path.isEmpty())
+        return QCoreApplication::translate("ZuSettingsStore", "the settings have no file");
+    const QByteArray probe = QFile::encodeName(path + kProbeSuffix);
+    const QByteArray bytes(int(qMax<qint64>(kProbeBytes, 2 * QFileInfo(path).size())), ' ');
+    int error = 0;
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        qint64 written = 0;
+        while (written < bytes.size() && error == 0) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno != EINTR)
+                error = errno;
+            else if (n > 0)
+                written += n;
+        }
+        if (error == 0 && ::fsync(fd) != 0)
+            error = errno;
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                      : QCoreApplication::translate("ZuSettingsStore", "the file could not be written");
 }
 
 QVariantMap valuesOf(const QSettings& settings)
@@ -150,7 +187,7 @@ std::unique_ptr<QSettings> ZuSettingsStore::open()
     return settings;
 }
 
-bool ZuSettingsStore::save(QSettings& settings)
+bool ZuSettingsStore::save(QSettings& settings, QString* why)
 {
     // Saves of two threads keep the old file under one name in turn.
     static std::mutex saveMutex;
@@ -178,7 +215,10 @@ bool ZuSettingsStore::save(QSettings& settings)
         ::rename(keptName.constData(), QFile::encodeName(path).constData());
     else if (!existed && !path.isEmpty())
         QFile::remove(path);
-    qWarning("Settings could not be saved to %s", qUtf8Printable(path));
+    const QString reason = failureReason(path);
+    qWarning("Settings could not be saved to %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+    if (why)
+        *why = reason;
     return false;
 }
 

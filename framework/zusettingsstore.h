@@ -18,8 +18,8 @@ public:
     // first and the problem logged (qWarning).
     static std::unique_ptr<QSettings> open();
     // Writes pending changes; false, with a warning, when they could not be
-    // written.
-    static bool save(QSettings& settings);
+    // written, and then why in the system's words when why is given.
+    static bool save(QSettings& settings, QString* why = nullptr);
 
     // Where open keeps a copy of the unreadable file at path with these
     // contents.

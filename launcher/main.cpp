@@ -32,8 +32,9 @@ const char kUsage[] =
     "  --version      show the version and end\n"
     "\n"
     "Other arguments go to Qt (for example -platform offscreen).\n"
-    "The program ends when its window is closed, or on SIGTERM, SIGINT (Ctrl+C)\n"
-    "or SIGHUP, which save its settings as closing the window does.\n";
+    "The program ends when its window is closed (it asks first whether to save\n"
+    "unsaved changes of the open project), or on SIGTERM, SIGINT (Ctrl+C) or\n"
+    "SIGHUP, which save the open project without asking.\n";
 
 bool isOption(const char* argument, const char* option)
 {

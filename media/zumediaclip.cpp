@@ -24,8 +24,8 @@ namespace {
 const QString kClipClassName = QStringLiteral("ZuMediaClip");
 const QColor kDefaultColor(143, 161, 179);
 constexpr double kDefaultIntensity = 1.0;
-constexpr int kMaxColorComponent = 255;
-const QString kMidiSuffix = QStringLiteral("mid");
+constexpr int kMaxClipColorComponent = 255;
+const QString kMidiClipSuffix = QStringLiteral("mid");
 const QChar kSeparator = QLatin1Char('/');
 const QString kParentFolder = QStringLiteral("..");
 const QString kParentPrefix = QStringLiteral("../");
@@ -136,9 +136,9 @@ void closeMediaFile(ZuMediaFile* file)
         file->close();
 }
 
-int colorComponent(int value)
+int clipColorComponent(int value)
 {
-    return std::clamp(value, 0, kMaxColorComponent);
+    return std::clamp(value, 0, kMaxClipColorComponent);
 }
 
 } // namespace
@@ -725,7 +725,7 @@ bool ZuMediaClip::readProperties(const QDomElement&, const QDomElement& properti
         const QString key = QString::fromLatin1(name);
         bool ok = false;
         properties.attribute(key).toInt(&ok);
-        return colorComponent(ok ? readIntAttribute(properties, key, fallback) : fallback);
+        return clipColorComponent(ok ? readIntAttribute(properties, key, fallback) : fallback);
     };
     m_time = number("time", 0.0);
     m_offset = number("offset", 0.0);
@@ -828,7 +828,7 @@ ZuNode* ZuMediaClip::mediaTrack(ZuMediaClip* clip)
 
 QStringList ZuMediaClip::supportedSuffixes()
 {
-    return ZuAudioFile::fileSuffixes() << kMidiSuffix;
+    return ZuAudioFile::fileSuffixes() << kMidiClipSuffix;
 }
 
 QStringList ZuMediaClip::mediaFolderNames()

@@ -510,7 +510,10 @@ void CovaBasePlugView::loginChanged()
 
 void CovaBasePlugView::logoutClicked()
 {
-    if (ZuMediaProjectClient* mediaClient = client())
+    ZuMediaProjectClient* mediaClient = client();
+    // Saved as a switch saves it; a failed save has shown its box, and the
+    // user stays logged in with the project and its edits.
+    if (mediaClient && mediaClient->keepOpenProjectChanges(nullptr))
         mediaClient->logout();
 }
 
@@ -571,6 +574,7 @@ void CovaBasePlugView::tabIndexChanged(int index)
 void CovaBasePlugView::cancelButtonPressed()
 {
     ZuMediaProjectClient* mediaClient = client();
-    if (mediaClient && mediaClient->isLoggedIn())
+    // The stop closes only a saved project: the edits go to its file first.
+    if (mediaClient && mediaClient->isLoggedIn() && mediaClient->keepOpenProjectChanges(nullptr))
         mediaClient->stopSync();
 }

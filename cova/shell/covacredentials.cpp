@@ -47,11 +47,20 @@ ZuCredentialStore* credentialStore()
     return ZuCredentialStore::instance();
 }
 
-void writeCredentialSetting(const char* key, const QString& value)
+// A failed save reaches the status line through the client, when one is there.
+void saveCredentialSettings(ZuMediaProjectClient* client, QSettings& settings)
+{
+    if (client)
+        client->saveSettings(settings, ZuMediaProjectClient::SettingsKind::LogInChoices);
+    else
+        ZuSettingsStore::save(settings);
+}
+
+void writeCredentialSetting(ZuMediaProjectClient* client, const char* key, const QString& value)
 {
     const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
     settings->setValue(QLatin1String(key), value);
-    ZuSettingsStore::save(*settings);
+    saveCredentialSettings(client, *settings);
 }
 
 } // namespace
@@ -66,9 +75,9 @@ bool CovaCredentials::isSaved()
     return savedIn(*ZuSettingsStore::open());
 }
 
-void CovaCredentials::setSaved(bool saved)
+void CovaCredentials::setSaved(bool saved, ZuMediaProjectClient* client)
 {
-    writeCredentialSetting(kCredentialsSavedKey, QLatin1String(saved ? kCredentialsTrue : kCredentialsFalse));
+    writeCredentialSetting(client, kCredentialsSavedKey, QLatin1String(saved ? kCredentialsTrue : kCredentialsFalse));
 }
 
 QString CovaCredentials::userName()
@@ -91,7 +100,7 @@ bool CovaCredentials::remember(const QString& name, const QString& password)
     ZuCredentialStore* store = credentialStore();
     if (!previous.isEmpty() && keyOf(previous) != keyOf(name))
         store->removePassword(keyOf(previous));
-    writeCredentialSetting(kCredentialsUserNameKey, name);
+    writeCredentialSetting(m_client, kCredentialsUserNameKey, name);
     if (password.isEmpty() || name.isEmpty()) {
         store->removePassword(keyOf(name));
         return password.isEmpty();
@@ -116,7 +125,7 @@ void CovaCredentials::keepAtClose(bool passwordFieldEmpty)
     if (!name.isEmpty())
         ZuCredentialStore::instance()->removePasswordLater(keyOf(name));
     if (!saved)
-        writeCredentialSetting(kCredentialsUserNameKey, QString());
+        writeCredentialSetting(m_client, kCredentialsUserNameKey, QString());
 }
 
 void CovaCredentials::forgetPassword()
@@ -129,7 +138,7 @@ void CovaCredentials::forgetPassword()
 void CovaCredentials::forgetAll()
 {
     forgetPassword();
-    writeCredentialSetting(kCredentialsUserNameKey, QString());
+    writeCredentialSetting(m_client, kCredentialsUserNameKey, QString());
 }
 
 void CovaCredentials::moveSettingsPassword()
@@ -143,7 +152,7 @@ void CovaCredentials::moveSettingsPassword()
     if (savedIn(*settings) && !name.isEmpty() && !password.isEmpty())
         credentialStore()->writePassword(keyOf(name), password);
     settings->remove(QLatin1String(kCredentialsOldPasswordKey));
-    ZuSettingsStore::save(*settings);
+    saveCredentialSettings(m_client, *settings);
 }
 
 bool CovaCredentials::passwordForPage(const QObject* page, QString* password)

@@ -18,7 +18,8 @@ public:
 
     // Whether "credentials/saved" is exactly "true".
     static bool isSaved();
-    static void setSaved(bool saved);
+    // A failed save reaches the status line through the client when given.
+    static void setSaved(bool saved, ZuMediaProjectClient* client = nullptr);
     // The remembered user name; empty when none.
     static QString userName();
 

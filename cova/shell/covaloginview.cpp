@@ -151,7 +151,7 @@ void CovaLoginView::passwordReturnPressed()
 
 void CovaLoginView::credentialCheckboxChanged(int state)
 {
-    CovaCredentials::setSaved(state > 0);
+    CovaCredentials::setSaved(state > 0, m_client);
 }
 
 void CovaLoginView::loginChanged()

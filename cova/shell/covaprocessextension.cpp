@@ -2,6 +2,7 @@
 
 #include "cloud/zufilenamevalidator.h"
 #include "cloud/zumediaprojectclient.h"
+#include "cova/shell/covaendingsave.h"
 #include "cova/shell/covaextensionmenuclient.h"
 #include "cova/shell/covaextensionview.h"
 #include "framework/qguivalue.h"
@@ -27,6 +28,9 @@ CovaProcessExtension::CovaProcessExtension(ZuObject* owner)
 
 CovaProcessExtension::~CovaProcessExtension()
 {
+    // The plug-in ends with its host: the open project's edits go to its
+    // local file, without a question and without a box.
+    CovaEndingSave::saveOpenProject();
     // Returns only once a call of the synchronisation thread has ended.
     if (ZuMediaProjectClient* client = this->client()) {
         client->setProcessInterface(nullptr);

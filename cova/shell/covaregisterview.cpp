@@ -138,7 +138,8 @@ void CovaRegisterView::valueChanged(QGuiValue* value)
         logIn();
         break;
     case ZuMediaProjectClient::kLogout:
-        if (m_client)
+        // As the main window's log-out: the open project is saved first.
+        if (m_client && m_client->keepOpenProjectChanges(nullptr))
             m_client->logout();
         break;
     case ZuMediaProjectClient::kForgetUserPassword:

@@ -11,13 +11,19 @@
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
 #include "framework/qguivalue.h"
+#include "framework/zusettingsstore.h"
+#include "support/testfilesizelimit.h"
 #include "support/testwait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTimerEvent>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -599,4 +605,48 @@ TEST_F(CloudClient, ASubclassSeesItsThreadsStartAndEnd)
     client.reset();
     EXPECT_EQ(finishes.load(), 2);
     EXPECT_EQ(m_service.service().log().entries().size(), requests);
+}
+
+// A settings save the disk refuses (a file size limit stands in for a full
+// disk) reaches the status line with the system's reason, once per kind of
+// settings until a save of that kind goes through again.
+TEST_F(CloudClient, AFailedSettingsSaveShowsOncePerKind)
+{
+    using Kind = ZuMediaProjectClient::SettingsKind;
+    // Larger than the limit below, which leaves room for Qt's lock file.
+    constexpr rlim_t kRoomBytes = 512;
+    {
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->setValue(QStringLiteral("test/filler"), QString(2 * kRoomBytes, QLatin1Char('f')));
+        ASSERT_TRUE(ZuSettingsStore::save(*settings));
+    }
+    int value = 0;
+    // Each save on a store of its own, as the program's callers do.
+    const auto save = [&](Kind kind, bool full) {
+        const std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->setValue(QStringLiteral("test/value"), ++value);
+        std::unique_ptr<orvanta::test::FileSizeLimit> limit;
+        if (full)
+            limit = std::make_unique<orvanta::test::FileSizeLimit>(kRoomBytes);
+        const bool saved = m_client->saveSettings(*settings, kind);
+        limit.reset();
+        QCoreApplication::processEvents();
+        return saved;
+    };
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString choices = QStringLiteral("1: Log-in choices not saved: ") + reason;
+    const QString note = QStringLiteral("1: Local copy note not saved: ") + reason;
+    const QString root = QStringLiteral("1: Local projects folder not saved: ") + reason;
+    m_messages.clear();
+    EXPECT_FALSE(save(Kind::LogInChoices, true));
+    EXPECT_FALSE(save(Kind::LogInChoices, true));
+    EXPECT_FALSE(save(Kind::LocalCopyNote, true));
+    EXPECT_FALSE(save(Kind::LocalRoot, true));
+    EXPECT_EQ(m_messages, (QStringList{choices, note, root}));
+
+    EXPECT_TRUE(save(Kind::LogInChoices, false));
+    EXPECT_FALSE(save(Kind::LogInChoices, true));
+    EXPECT_FALSE(save(Kind::LocalCopyNote, true));
+    EXPECT_EQ(m_messages, (QStringList{choices, note, root, choices}));
+    EXPECT_EQ(ZuSettingsStore::open()->value(QStringLiteral("test/value")).toInt(), 5);
 }

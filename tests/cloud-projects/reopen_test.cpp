@@ -36,6 +36,9 @@ constexpr char kOwner[] = "ann";
 constexpr char kMember[] = "bea";
 constexpr char kPassword[] = "secret1";
 constexpr char kSyncComplete[] = "1: Sync Project complete.";
+// The status after a merged opening: the user's saved part is not on the
+// service until "Sync Project".
+constexpr char kMergedOpened[] = "1: %1: saved changes not in the cloud; Sync Project sends them.";
 // Synchronisations make TLS handshakes: slow under the sanitizers.
 constexpr int kSyncWaitMs = 240000;
 constexpr int kWaveSeconds = 1;
@@ -177,9 +180,15 @@ protected:
         return names;
     }
 
+    // The end of the synchronisation of a sync or an opening, merged or not.
     bool syncEnded()
     {
-        return spinUntil([this] { return m_messages.contains(QLatin1String(kSyncComplete)); }, kSyncWaitMs);
+        return spinUntil(
+            [this] {
+                return m_messages.contains(QLatin1String(kSyncComplete))
+                       || !m_messages.filter(QStringLiteral(": saved changes not in the cloud; Sync Project sends them.")).isEmpty();
+            },
+            kSyncWaitMs);
     }
 
     QByteArray storedDocument(const QString& remote)
@@ -234,6 +243,10 @@ TEST_F(ReopenTest, SavedWorkComesBackAfterARestart)
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(ownTracks(reopened), QStringList{QStringLiteral("take")});
     ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    // Never "complete" while the saved part is only here.
+    EXPECT_TRUE(m_messages.contains(QLatin1String(kMergedOpened).arg(QStringLiteral("tune"))))
+        << m_messages.join('\n').toStdString();
+    EXPECT_FALSE(m_messages.contains(QLatin1String(kSyncComplete)));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/audio/ann/beat.wav")));
     EXPECT_TRUE(orvanta::test::filesBelow(folder + QLatin1Char('/') + ZuMediaProjectClient::trashFolderName())
                     .isEmpty());
@@ -244,6 +257,7 @@ TEST_F(ReopenTest, SavedWorkComesBackAfterARestart)
     m_messages.clear();
     ASSERT_TRUE(m_client->syncProject(reopened, nullptr));
     ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    EXPECT_TRUE(m_messages.contains(QLatin1String(kSyncComplete))) << m_messages.join('\n').toStdString();
     EXPECT_TRUE(storedDocument(remote).contains("take"));
     QString blob;
     qint64 size = 0;
@@ -589,6 +603,7 @@ TEST_F(ReopenTest, OpenProjectWritesOnlyOverItsOwnCopy)
             EXPECT_EQ(filesIn(folder), before) << "nothing written";
             EXPECT_FALSE(m_client->isSynchronising());
             EXPECT_FALSE(m_messages.contains(QLatin1String(kSyncComplete)));
+            EXPECT_TRUE(m_messages.filter(QStringLiteral("saved changes not in the cloud")).isEmpty());
             continue;
         }
         ASSERT_NE(opened, nullptr);

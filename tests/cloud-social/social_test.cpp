@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTimerEvent>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 constexpr int kFriendRequest = 9;
@@ -605,7 +608,9 @@ TEST_F(SocialTest, MessagesTheCacheCannotHoldAreNotAcknowledged)
             ASSERT_TRUE(send(kPlain, m_bert, QStringLiteral("%1 %2").arg(i).arg(QString(c.letters, QLatin1Char('m')))));
 
         const auto cannotWrite = [this] {
-            return m_peer.command(QStringLiteral("notices")).count(QStringLiteral("notice 0 Can't write local file!"));
+            // With the system's reason: the file size limit's.
+            return m_peer.command(QStringLiteral("notices"))
+                .count(QStringLiteral("notice 0 Can't write local file! %1").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
         };
         const int said = cannotWrite();
         ASSERT_EQ(m_peer.command(QStringLiteral("limit %1").arg(c.room)), QStringList{QStringLiteral("limited")});

@@ -54,6 +54,16 @@ QString peerComplete()
     return QStringLiteral("message ") + QLatin1String(kSyncComplete);
 }
 
+// The peer's line of an opening that merged her saved part, which the
+// service lacks until her "Sync Project": never "complete".
+bool peerOpenedMerged(const QStringList& lines)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("message ") + QLatin1String(kMergedOpeningStart))
+               && line.endsWith(QLatin1String(kMergedOpeningEnd));
+    });
+}
+
 constexpr int kWaveSeconds = 1;
 constexpr quint32 kBulkSeed = 107;
 constexpr int kLetters = 26;
@@ -475,7 +485,7 @@ TEST_P(MembersTest, MembersSwitchCannotChangeTheOwnersPart)
     ASSERT_TRUE(bob(QStringLiteral("create elsewhere")).value(0).startsWith(QLatin1String("created ")));
     EXPECT_EQ(storedTracks(), before) << "the switch sends nothing";
 
-    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    ASSERT_TRUE(peerOpenedMerged(bob(QStringLiteral("open %1").arg(m_tuneId))));
     // The user's own part comes first.
     const QStringList bobsCopy = {QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")};
     EXPECT_EQ(bobsTracks(), bobsCopy);
@@ -580,7 +590,8 @@ TEST_P(MembersTest, SavedWorkComesBackAfterARestart)
                       .arg(m_service.service().port())),
               QStringList{QStringLiteral("in")});
     const QStringList opened = bob(QStringLiteral("open %1").arg(m_tuneId));
-    EXPECT_TRUE(opened.contains(peerComplete())) << opened.join('\n').toStdString();
+    EXPECT_TRUE(peerOpenedMerged(opened)) << opened.join('\n').toStdString();
+    EXPECT_FALSE(opened.contains(peerComplete()));
     EXPECT_EQ(bobsTracks(), (QStringList{QStringLiteral("bob[B1]"), QStringLiteral("alice[A1]")}));
     EXPECT_EQ(bob(QStringLiteral("exists audio/bob/beat.wav")), QStringList{QStringLiteral("yes")});
     EXPECT_EQ(bob(QStringLiteral("exists trash/audio/bob/beat.wav")), QStringList{QStringLiteral("no")});
@@ -589,7 +600,7 @@ TEST_P(MembersTest, SavedWorkComesBackAfterARestart)
     bob(QStringLiteral("track B2"));
     ASSERT_TRUE(bob(QStringLiteral("create elsewhere")).value(0).startsWith(QLatin1String("created ")));
     EXPECT_EQ(storedTracks(), ownersSync) << "the switch sends nothing";
-    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    ASSERT_TRUE(peerOpenedMerged(bob(QStringLiteral("open %1").arg(m_tuneId))));
     const QStringList bobsCopy = {QStringLiteral("bob[B1,B2]"), QStringLiteral("alice[A1]")};
     EXPECT_EQ(bobsTracks(), bobsCopy);
 
@@ -835,8 +846,8 @@ TEST_F(MemberWritesTest, AMediaFileTheDiskRefusesIsNamedAndLeavesNothing)
         EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
         EXPECT_TRUE(synced.contains(
             QStringLiteral("message 1: Sync Project incomplete: %1 was not downloaded: Download error: Can't open local "
-                           "file for write!")
-                .arg(name)))
+                           "file for write! %2")
+                .arg(name, QString::fromLocal8Bit(std::strerror(EFBIG)))))
             << joined.toStdString();
         EXPECT_EQ(bob(QStringLiteral("file %1").arg(name)), QStringList{QStringLiteral("no file")});
 

@@ -292,8 +292,9 @@ TEST_F(SyncTest, FilesThatCannotBeFetchedEndIncomplete)
     }
 }
 
-// A stop cancels the synchronisation, saves and closes the open project;
-// a new hand-over replaces a running one without a message.
+// A stop cancels the synchronisation and closes the open project unless it
+// holds unsaved edits; a new hand-over replaces a running one without a
+// message.
 TEST_F(SyncTest, StopAndReplace)
 {
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
@@ -316,8 +317,19 @@ TEST_F(SyncTest, StopAndReplace)
     static_cast<QObject*>(m_client.get())->findChild<ZuNetFiles*>()->cancelTransfers();
     m_service.service().log().clear();
 
-    // Stop with an open project: it is closed, nothing completes.
-    handler->setProject(songCopy({}, {}));
+    // Stop with an open project that holds unsaved edits: it stays open
+    // with them (whoever leaves a project saves it first).
+    ZuMediaProject* edited = songCopy({}, {});
+    handler->setProject(edited);
+    edited->setModified(true);
+    m_client->stopSync();
+    // The stop's close comes to this thread before the next end does.
+    ASSERT_TRUE(syncAndWait(songCopy({}, {})));
+    EXPECT_EQ(handler->currentProject(), edited);
+    edited->setModified(false);
+    m_service.service().log().clear();
+
+    // Stop with a saved open project: it is closed, nothing completes.
     CloudFault slow;
     slow.delayMs = 2000;
     m_service.service().faults().set(QStringLiteral("GET"), slow);
@@ -326,7 +338,7 @@ TEST_F(SyncTest, StopAndReplace)
     m_client->stopSync();
     ASSERT_TRUE(spinUntil([&] { return handler->currentProject() == nullptr; }));
     m_service.service().faults().clearAll();
-    EXPECT_EQ(messageCount(kComplete), 1);
+    EXPECT_EQ(messageCount(kComplete), 2);
     // Usable again afterwards.
     ASSERT_TRUE(syncAndWait(songCopy({}, {})));
 }

@@ -167,7 +167,8 @@ bool SyncFixture::syncUntilEnd(ZuMediaProject* copy)
 bool SyncFixture::syncEnded(const QStringList& messages)
 {
     return std::any_of(messages.cbegin(), messages.cend(), [](const QString& message) {
-        return message == QLatin1String(kSyncComplete) || message.startsWith(QLatin1String(kIncomplete));
+        return message == QLatin1String(kSyncComplete) || message.startsWith(QLatin1String(kIncomplete))
+               || (message.startsWith(QLatin1String(kMergedOpeningStart)) && message.endsWith(QLatin1String(kMergedOpeningEnd)));
     });
 }
 

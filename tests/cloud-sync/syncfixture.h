@@ -11,6 +11,10 @@ class ZuMediaProject;
 
 // The message centre's line of a synchronisation that moved everything.
 inline constexpr char kSyncComplete[] = "1: Sync Project complete.";
+// Its line after a merged opening, whose saved part the service lacks
+// until "Sync Project": this, the project's name and kMergedOpeningEnd.
+inline constexpr char kMergedOpeningStart[] = "1: ";
+inline constexpr char kMergedOpeningEnd[] = ": saved changes not in the cloud; Sync Project sends them.";
 
 // Records what the synchronisation asks of the process object and answers
 // with configurable copies.

@@ -126,3 +126,20 @@ TEST(SaveFile, FailuresBeforeTheWriteKeepTheOldFile)
     EXPECT_FALSE(writeFileAtomically(dir.filePath(QStringLiteral("missing/file.xml")), kOld, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// The folder is synced after the file takes its place; a folder that does
+// not open for that (no read right) still gets the whole file.
+TEST(SaveFile, AFolderThatCannotBeSyncedStillTakesTheFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("writeonly"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/file.xml");
+    ASSERT_TRUE(writeFileAtomically(path, kOld));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::WriteOwner | QFile::ExeOwner));
+    QString error;
+    EXPECT_TRUE(writeFileAtomically(path, QByteArray("new"), &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(readAll(path), QByteArray("new"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file.xml")});
+}

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -185,14 +187,19 @@ TEST_F(SettingsStoreTest, ASaveTheDiskRefusesKeepsTheOldFile)
                                    QStringLiteral("/a/long/path/to/a/project/%1.mediaprj").arg(i));
         };
         fill();
+        QString why;
         {
             FileSizeLimit full(c.room);
             if (!full.active())
                 GTEST_SKIP() << "no file size limit here";
-            EXPECT_FALSE(ZuSettingsStore::save(*settings));
+            EXPECT_FALSE(ZuSettingsStore::save(*settings, &why));
         }
+        // The system's reason, for the user and the log.
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        EXPECT_EQ(why, reason);
         EXPECT_EQ(readFile(storePath()), old);
-        EXPECT_TRUE(s_warnings.contains("Settings could not be saved to " + storePath())) << s_warnings.join('\n').toStdString();
+        EXPECT_TRUE(s_warnings.contains("Settings could not be saved to " + storePath() + ": " + reason))
+            << s_warnings.join('\n').toStdString();
         const QFileInfo store(storePath());
         EXPECT_EQ(QDir(store.path()).entryList(QDir::Files | QDir::Hidden), QStringList{store.fileName()});
         EXPECT_EQ(ZuSettingsStore::open()->value("audio/driver").toString(), "A");

@@ -444,6 +444,8 @@ TEST(Launcher, TerminationSignalsEndItAsClosingTheWindowDoes)
         ASSERT_TRUE(launch.finish(kStartMs)) << launch.errors().toStdString();
         EXPECT_EQ(launch.exitCode(), 0) << launch.errors().toStdString();
         EXPECT_FALSE(savedDriver().isEmpty());
+        // A signal never waits on a box.
+        EXPECT_TRUE(launch.lines().filter(QStringLiteral("box:")).isEmpty()) << launch.lines().join('\n').toStdString();
     }
 }
 

@@ -5,7 +5,10 @@
 #include "support/cloudsession.h"
 #include "support/memorycredentialstore.h"
 #include "support/testboxes.h"
+#include "support/testfilesizelimit.h"
 #include "support/testwait.h"
+
+#include "app/zumainwindowending.h"
 
 #include "audio/zuaudiochannel.h"
 #include "audio/zuaudiomixer.h"
@@ -34,6 +37,7 @@
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
+#include "media/zumediaprojectproperties.h"
 #include "media/zumediatrack.h"
 #include "platform/zuregistry.h"
 #include "views/zuguibuttonmovie.h"
@@ -52,8 +56,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace orvanta::test;
 
@@ -660,6 +669,263 @@ TEST_F(MainViewTest, SwitchingProjectsKeepsUnsavedChanges)
     for (ZuMediaTrack* track : reopened->allTracks(ZuMediaTrack::kVideo))
         names << track->nodeName();
     EXPECT_EQ(names, QStringList{QStringLiteral("Unsaved")});
+}
+
+// Ending the program and leaving a project keep the open project's edits:
+// every trip ends with a restart (a new window, logged in again) and "Open
+// Project", which shows what reached the local copy.
+class ProgramEndTest : public MainViewTest
+{
+protected:
+    // Files of this process grow no further than this: a full disk for the
+    // project's file, with room for Qt's lock files.
+    static constexpr rlim_t kFullDiskBytes = 256;
+
+    CovaProjectTreeView* browser()
+    {
+        auto* projects = qobject_cast<CovaProjectTabView*>(m_view->pages().value(CovaBasePlugView::kProjectsTab));
+        return projects ? projects->projectTreeView() : nullptr;
+    }
+    bool click(const QString& text) { return browser() && clickButton(browser(), text); }
+
+    // A window logged in as alice.
+    CovaPlugView* start()
+    {
+        CovaPlugView* view = makePlugView();
+        EXPECT_TRUE(logIn(client(), kAlice));
+        view->show();
+        return view;
+    }
+
+    // "Create Project", then a video track "Unsaved" added and not saved.
+    ZuMediaProject* createEdited(const QString& name)
+    {
+        answerNextInput(name);
+        if (!click(QStringLiteral("Create Project")))
+            return nullptr;
+        ZuMediaProject* project = ZuMediaProjectHandler::instance()->currentProject();
+        if (!project || project->nodeName() != name)
+            return nullptr;
+        project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName(QStringLiteral("Unsaved"));
+        return project->isModified() ? project : nullptr;
+    }
+
+    // The program ends and starts again; "Open Project" on the project's
+    // row. The names of the opened project's video tracks.
+    QStringList restartAndOpen(const QString& name, qint64 id)
+    {
+        m_view.reset();
+        start();
+        ZuMediaProjectTreeView* tree = browser() ? browser()->treeView() : nullptr;
+        if (!tree || !spinUntil([tree, name, id] { return tree->findProjectItem(name, id) != nullptr; }))
+            return {QStringLiteral("no row")};
+        tree->selectProjectItem(name, id);
+        browser()->projectItemSelected(tree->findProjectItem(name, id));
+        ZuMediaProject* opened = nullptr;
+        if (!click(QStringLiteral("Open Project")) || !(opened = ZuMediaProjectHandler::instance()->currentProject())
+            || opened->projectId() != id)
+            return {QStringLiteral("not opened")};
+        QStringList names;
+        for (ZuMediaTrack* track : opened->allTracks(ZuMediaTrack::kVideo))
+            names << track->nodeName();
+        return names;
+    }
+
+    static QString fullDiskReason() { return QString::fromLocal8Bit(std::strerror(EFBIG)); }
+};
+
+// Closing the window asks about unsaved edits: Yes saves, No ends without
+// saving, Cancel keeps the program open, and so does a Yes whose save
+// fails (its box says why). A window kept open closes on a later Yes.
+TEST_F(ProgramEndTest, ClosingTheWindowAsksAboutUnsavedEdits)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool fullDisk;
+        bool closes;
+        QStringList reopened;
+    };
+    const QStringList unsaved{QStringLiteral("Unsaved")};
+    const Case cases[] = {
+        {"Yes saves", QMessageBox::Yes, false, true, unsaved},
+        {"No ends without saving", QMessageBox::No, false, true, {}},
+        {"Cancel keeps the program open", QMessageBox::Cancel, false, false, unsaved},
+        {"a Yes onto a full disk keeps it open", QMessageBox::Yes, true, false, unsaved},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Closing%1").arg(++n);
+        CovaPlugView* view = start();
+        ZuMediaProject* project = createEdited(name);
+        ASSERT_NE(project, nullptr);
+        const qint64 id = project->projectId();
+        const QByteArray before = orvanta::test::readFile(project->filePath());
+        {
+            ZuMainWindowEnding ending(view);
+            const int boxes = shownBoxes().size();
+            answerNextBox(c.answer);
+            bool closed = false;
+            if (c.fullDisk) {
+                answerNextBox(QMessageBox::Ok);
+                FileSizeLimit full(kFullDiskBytes);
+                ASSERT_TRUE(full.active());
+                closed = view->close();
+            } else {
+                closed = view->close();
+            }
+            EXPECT_EQ(closed, c.closes);
+            ASSERT_GT(shownBoxes().size(), boxes);
+            EXPECT_EQ(shownBoxes().at(boxes).text, QStringLiteral("Save changes to project %1?").arg(name));
+            if (c.fullDisk) {
+                ASSERT_EQ(shownBoxes().size(), boxes + 2);
+                EXPECT_EQ(shownBoxes().at(boxes + 1).text,
+                          QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
+            }
+            if (!c.closes) {
+                EXPECT_TRUE(view->isVisible());
+                EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+                EXPECT_TRUE(project->isModified());
+                EXPECT_EQ(orvanta::test::readFile(project->filePath()), before);
+                answerNextBox(QMessageBox::Yes);
+                EXPECT_TRUE(view->close());
+            }
+            EXPECT_EQ(pendingBoxAnswers(), 0);
+        }
+        EXPECT_EQ(restartAndOpen(name, id), c.reopened);
+        m_view.reset();
+    }
+}
+
+// A termination signal saves without a question and without any box, a
+// failed save (a full disk) included, whose reason goes to the error
+// stream; the window then closes without asking.
+TEST_F(ProgramEndTest, ATerminationSignalSavesWithoutABox)
+{
+    struct Case
+    {
+        const char* name;
+        bool fullDisk;
+        QStringList reopened;
+    };
+    const Case cases[] = {
+        {"room on the disk", false, {QStringLiteral("Unsaved")}},
+        {"a full disk", true, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Signalled%1").arg(++n);
+        CovaPlugView* view = start();
+        ZuMediaProject* project = createEdited(name);
+        ASSERT_NE(project, nullptr);
+        const qint64 id = project->projectId();
+        // A pipe, as the program's standard error often is: no file size
+        // limit holds it up.
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::FILE* errors = ::fdopen(ends[1], "w");
+        ASSERT_NE(errors, nullptr);
+        {
+            ZuMainWindowEnding ending(view, errors);
+            const int boxes = shownBoxes().size();
+            bool saved = false;
+            if (c.fullDisk) {
+                FileSizeLimit full(kFullDiskBytes);
+                ASSERT_TRUE(full.active());
+                saved = ending.saveWithoutAsking();
+            } else {
+                saved = ending.saveWithoutAsking();
+            }
+            EXPECT_EQ(saved, !c.fullDisk);
+            EXPECT_TRUE(view->close());
+            EXPECT_EQ(shownBoxes().size(), boxes) << "no box on a signal";
+        }
+        std::fclose(errors);
+        QByteArray text;
+        char block[512];
+        ssize_t got = 0;
+        while ((got = ::read(ends[0], block, sizeof(block))) > 0)
+            text.append(block, int(got));
+        ::close(ends[0]);
+        const QString written = QString::fromLocal8Bit(text);
+        if (c.fullDisk)
+            EXPECT_TRUE(written.contains(QStringLiteral("Project could not be saved. %1").arg(fullDiskReason())))
+                << written.toStdString();
+        else
+            EXPECT_TRUE(written.isEmpty()) << written.toStdString();
+        EXPECT_EQ(restartAndOpen(name, id), c.reopened);
+        m_view.reset();
+    }
+}
+
+// The log-out button saves the open project first; when that fails, the
+// box says why and nothing else happens: the user stays logged in with the
+// project and its edits, and a later log-out with room saves them.
+TEST_F(ProgramEndTest, LogOutOntoAFullDiskKeepsTheUserAndTheEdits)
+{
+    CovaPlugView* view = start();
+    const QString name = QStringLiteral("LeavingFull");
+    ZuMediaProject* project = createEdited(name);
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const int before = logouts();
+    const int boxes = shownBoxes().size();
+    answerNextBox(QMessageBox::Ok);
+    {
+        FileSizeLimit full(kFullDiskBytes);
+        ASSERT_TRUE(full.active());
+        QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
+    }
+    ASSERT_EQ(shownBoxes().size(), boxes + 1);
+    EXPECT_EQ(shownBoxes().at(boxes).text, QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(client()->isLoggedIn());
+    EXPECT_EQ(logouts(), before);
+    EXPECT_TRUE(view->loginView() == nullptr || view->loginView()->isHidden());
+    EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+    EXPECT_TRUE(project->isModified());
+
+    QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
+    EXPECT_FALSE(client()->isLoggedIn());
+    EXPECT_TRUE(spinUntil([] { return ZuMediaProjectHandler::instance()->currentProject() == nullptr; }));
+    EXPECT_EQ(logouts(), before + 1);
+    EXPECT_EQ(restartAndOpen(name, id), QStringList{QStringLiteral("Unsaved")});
+}
+
+// A project whose open one cannot be saved is not created: the service
+// hears of nothing, no row appears, the status line says why, and the open
+// project keeps its edits.
+TEST_F(ProgramEndTest, CreateProjectRefusedWhenTheOpenProjectCannotBeSaved)
+{
+    CovaPlugView* view = start();
+    ZuMediaProject* project = createEdited(QStringLiteral("StaysOpen"));
+    ASSERT_NE(project, nullptr);
+    const int requests = CloudSession::instance()->requests(QStringLiteral("createproject"));
+    const int boxes = shownBoxes().size();
+    ZuMediaProjectTreeView* tree = browser()->treeView();
+    const int rows = tree->projectItems().size();
+    answerNextInput(QStringLiteral("NeverMade"));
+    answerNextBox(QMessageBox::Ok);
+    {
+        FileSizeLimit full(kFullDiskBytes);
+        ASSERT_TRUE(full.active());
+        ASSERT_TRUE(click(QStringLiteral("Create Project")));
+    }
+    ASSERT_EQ(shownBoxes().size(), boxes + 2);
+    EXPECT_EQ(shownBoxes().at(boxes + 1).text, QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
+    EXPECT_EQ(CloudSession::instance()->requests(QStringLiteral("createproject")), requests);
+    const QString refused = QStringLiteral("NeverMade was not created: the open project could not be saved.");
+    QLabel* status = view->statusTextLabel();
+    EXPECT_TRUE(spinUntil([status, &refused] { return status->text() == refused; })) << status->text().toStdString();
+    EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+    EXPECT_TRUE(project->isModified());
+    for (ZuMediaProjectProperties* record : client()->cloudProjects())
+        EXPECT_NE(record->name(), QStringLiteral("NeverMade"));
+    EXPECT_EQ(tree->projectItems().size(), rows);
+    EXPECT_EQ(pendingBoxAnswers(), 0);
 }
 
 } // namespace

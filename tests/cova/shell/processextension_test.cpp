@@ -6,7 +6,12 @@
 #include "cova/shell/covaprocessextension.h"
 #include "cova/shell/createmainview.h"
 #include "framework/zuapplicationbase.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
+#include "support/testboxes.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -91,3 +96,40 @@ TEST_F(ProcessExtensionTest, HostStateQueryAnswersTrueForStateZeroOnly)
 }
 
 } // namespace
+
+// The plug-in ends with its host: the open project's edits reach its local
+// file, without a question and without a box.
+TEST_F(ProcessExtensionTest, EndingSavesTheOpenProjectWithoutABox)
+{
+    ZuApplicationBase::setApplicationMode(ZuApplicationBase::kModeInHost);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("hosted.mediaprj"));
+    CovaProcessExtension* process = createProcessExtension(m_owner);
+    ASSERT_NE(process, nullptr);
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    ASSERT_NE(handler, nullptr);
+    auto* project = new ZuMediaProject;
+    project->setName(QStringLiteral("hosted"));
+    project->setFilePath(file);
+    ASSERT_TRUE(handler->setProject(project));
+    ASSERT_TRUE(handler->saveProject(true, false));
+    project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName(QStringLiteral("Unsaved"));
+    ASSERT_TRUE(project->isModified());
+    const int boxes = orvanta::test::shownBoxes().size();
+    process->release();
+    EXPECT_EQ(orvanta::test::shownBoxes().size(), boxes);
+
+    // Read back as the next start reads it.
+    auto* reader = new ZuMediaProjectHandler(nullptr, nullptr);
+    reader->setEncrypt(true);
+    reader->setCompress(true);
+    ZuMediaProject* saved = ZuMediaProject::loadFromFile(file, reader);
+    ASSERT_NE(saved, nullptr);
+    QStringList names;
+    for (ZuMediaTrack* track : saved->allTracks(ZuMediaTrack::kVideo))
+        names << track->nodeName();
+    EXPECT_EQ(names, QStringList{QStringLiteral("Unsaved")});
+    saved->release();
+    delete reader;
+}
