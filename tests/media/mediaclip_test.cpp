@@ -503,6 +503,17 @@ TEST_F(MediaClipTest, AMidiClipEndsNoEarlierThanItsLatestEventWhereverItStarts)
     }
 }
 
+// A note every tick: four bytes each, too many to read at once.
+constexpr int kLargeFileNotes = 100000;
+
+QByteArray largeMidiFileBytes()
+{
+    QList<double> seconds;
+    for (int i = 0; i < kLargeFileNotes; ++i)
+        seconds.append(i / 960.0);
+    return midiFileBytes(seconds, 110.0);
+}
+
 // A reader that notes where and how often it reads.
 class NotingReader : public ZuMidiFileReader
 {
@@ -526,12 +537,8 @@ private:
 
 TEST_F(MediaClipTest, LargeMidiFilesAreReadOffTheGuiThread)
 {
-    // A note every tick: four bytes each, too many to read at once.
-    constexpr int kNotes = 100000;
-    QList<double> seconds;
-    for (int i = 0; i < kNotes; ++i)
-        seconds.append(i / 960.0);
-    const QByteArray bytes = midiFileBytes(seconds, 110.0);
+    constexpr int kNotes = kLargeFileNotes;
+    const QByteArray bytes = largeMidiFileBytes();
     ASSERT_GT(bytes.size(), ZuMidiFileLoader::kReadAtOnceBytes);
     ASSERT_TRUE(writeBytes(path("large.mid"), bytes));
     ASSERT_TRUE(writeBytes(path("other.mid"), bytes));
@@ -574,11 +581,8 @@ TEST_F(MediaClipTest, LargeMidiFilesAreReadOffTheGuiThread)
 // that outlive the file and the other clips.
 TEST_F(MediaClipTest, EveryClipWaitingForALargeMidiFileOwnsItsEvents)
 {
-    constexpr int kNotes = 100000;
-    QList<double> seconds;
-    for (int i = 0; i < kNotes; ++i)
-        seconds.append(i / 960.0);
-    const QByteArray bytes = midiFileBytes(seconds, 110.0);
+    constexpr int kNotes = kLargeFileNotes;
+    const QByteArray bytes = largeMidiFileBytes();
     ASSERT_GT(bytes.size(), ZuMidiFileLoader::kReadAtOnceBytes);
     const struct
     {
@@ -647,10 +651,7 @@ TEST_F(MediaClipTest, EveryClipWaitingForALargeMidiFileOwnsItsEvents)
 TEST_F(MediaClipTest, ARefusedMidiFileSaysWhyOnTheStatusLine)
 {
     // Read at once and read aside: no header, and notes cut off mid-event.
-    QList<double> seconds;
-    for (int i = 0; i < 100000; ++i)
-        seconds.append(i / 960.0);
-    const QByteArray large = midiFileBytes(seconds, 110.0);
+    const QByteArray large = largeMidiFileBytes();
     ASSERT_GT(large.size(), ZuMidiFileLoader::kReadAtOnceBytes);
     const struct
     {
