@@ -21,9 +21,6 @@ public:
     ZuZeroPages& operator=(const ZuZeroPages&) = delete;
 
     void* data() const { return m_data; }
-    // The bytes asked for; the mapping rounds them up to whole pages.
-    std::size_t size() const { return m_bytes; }
-    bool isNull() const { return m_data == nullptr; }
     // Gives the pages back; null afterwards.
     void reset();
 

@@ -521,6 +521,16 @@ TEST_F(ReopenTest, OpenProjectWritesOnlyOverItsOwnCopy)
     constexpr int kFreeNamesTried = 100;
     // The longest name whose project file can be made, but no longer name.
     const QString longName = QString(246, QLatin1Char('n'));
+    // Another project of that name in the copy's place; the log-in's checks
+    // ask about that project, which the cloud lacks: kept each time.
+    const auto anotherProjectsFile = [this](const QString& name, int logInChecks) {
+        return [this, name, logInChecks](qint64 id, const QString& file) {
+            QFile::remove(file);
+            ASSERT_EQ(writeLocalProject(QLatin1String(kOwner), name, id + 1000, qint64(m_client->userId())), file);
+            for (int i = 0; i < logInChecks; ++i)
+                orvanta::test::answerNextBox(QMessageBox::No);
+        };
+    };
     struct Case
     {
         const char* name;
@@ -556,26 +566,11 @@ TEST_F(ReopenTest, OpenProjectWritesOnlyOverItsOwnCopy)
          [&](qint64, const QString& file) { ASSERT_TRUE(orvanta::test::writeFile(file, unreadable)); },
          {}, {QStringLiteral("nor moved aside: %file (%1)").arg(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))}},
         // Last: the log-in asks about that project from now on.
-        {"another project's file", QStringLiteral("reused"),
-         [this](qint64 id, const QString& file) {
-             QFile::remove(file);
-             ASSERT_EQ(writeLocalProject(QLatin1String(kOwner), QStringLiteral("reused"), id + 1000,
-                                         qint64(m_client->userId())),
-                       file);
-             // The log-in's check asks about that project, which the cloud lacks: kept.
-             orvanta::test::answerNextBox(QMessageBox::No);
-         },
+        {"another project's file", QStringLiteral("reused"), anotherProjectsFile(QStringLiteral("reused"), 1),
          {}, {QStringLiteral("%file holds another project, reused of ann (number ")}},
         {"another project's file, \"Download Project\"", QStringLiteral("again"),
-         [this](qint64 id, const QString& file) {
-             QFile::remove(file);
-             ASSERT_EQ(writeLocalProject(QLatin1String(kOwner), QStringLiteral("again"), id + 1000,
-                                         qint64(m_client->userId())),
-                       file);
-             orvanta::test::answerNextBox(QMessageBox::No);
-             orvanta::test::answerNextBox(QMessageBox::No);
-         },
-         {}, {QStringLiteral("%file holds another project, again of ann (number ")}, true},
+         anotherProjectsFile(QStringLiteral("again"), 2), {},
+         {QStringLiteral("%file holds another project, again of ann (number ")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

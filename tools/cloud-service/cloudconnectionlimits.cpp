@@ -329,17 +329,16 @@ qint64 CloudConnectionLimits::deadlineOf(const Body& body) const
     return body.startMs + m_options.graceMs + body.received * kMsPerSecond / m_options.bytesPerSecond;
 }
 
-bool CloudConnectionLimits::cut(Body& body, qint64 nowMs, bool log)
+void CloudConnectionLimits::cut(Body& body, qint64 nowMs, bool log)
 {
     if (body.cut)
-        return false;
+        return;
     body.cut = true;
     // Logged first: the log tells of the cut once the client sees it.
     if (log)
         logCut(body, nowMs);
     if (body.fd >= 0)
         shutdown(body.fd, SHUT_RDWR);
-    return true;
 }
 
 void CloudConnectionLimits::logCut(const Body& body, qint64 nowMs)

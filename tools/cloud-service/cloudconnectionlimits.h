@@ -69,8 +69,8 @@ private:
     void watch();
     qint64 deadlineOf(const Body& body) const;
     // Marks the body cut, ends its connection and, when asked, logs it;
-    // false when it was cut already.
-    bool cut(Body& body, qint64 nowMs, bool log);
+    // nothing when it was cut already.
+    void cut(Body& body, qint64 nowMs, bool log);
     void logCut(const Body& body, qint64 nowMs);
 
     Options m_options;

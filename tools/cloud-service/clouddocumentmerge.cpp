@@ -31,7 +31,7 @@ const QLatin1String kModificationDate(kModificationDateAttribute);
 
 // The properties of a new member folder as the client writes it: each
 // attribute with its value where the client fixes it.
-enum class FolderValue { Fixed, Member, MemberId, Number, OwnerFolderFlag };
+enum class FolderValue { Fixed, Member, Number, OwnerFolderFlag };
 struct FolderAttribute
 {
     const char* name;
@@ -48,7 +48,8 @@ const FolderAttribute kMemberFolderAttributes[] = {
     {"nodeID", FolderValue::Number, nullptr},
     {"selected", FolderValue::Fixed, "0"},
     {"version", FolderValue::Fixed, "0.1.0"},
-    {ZuNodeFormat::kOwnerIdAttribute, FolderValue::MemberId, nullptr},
+    // Her id: a number here, matched with the member when the part is taken.
+    {ZuNodeFormat::kOwnerIdAttribute, FolderValue::Number, nullptr},
     {kTrackTypeAttribute, FolderValue::Fixed, "16"},
     {"mediaIDprojectID", FolderValue::Number, nullptr},
     {"mediaIDchannelID", FolderValue::Number, nullptr},
@@ -240,7 +241,6 @@ void takeFolderForm(const QXmlStreamReader& xml, Part* part)
             case FolderValue::Member:
                 fits = !value.isEmpty();
                 break;
-            case FolderValue::MemberId:
             case FolderValue::Number:
                 fits = plainNumber(value);
                 break;
@@ -641,8 +641,9 @@ public:
             }
         }
         Shape shape = reader.shape();
-        // Parts held back from the merge are no parts of the stored version.
-        if (!unreadableOwners.isEmpty() || !wideTags.isEmpty())
+        // Parts held back from the merge (only ever for a wide element) are
+        // no parts of the stored version.
+        if (!wideTags.isEmpty())
             shape.whole = false;
         return shape;
     }

@@ -88,11 +88,8 @@ CloudOutcome CloudFileHandlers::uploadAddress(const CloudRequest& request, const
     CloudProject project;
     if (m_documents.isDocument(path, &project))
         return CloudOutcome::failure(CloudErrors::kDenied);
-    bool fits = false;
-    if (!m_store.spaceFor(owner, path, size, &fits))
-        return CloudOutcome::failure(CloudErrors::kFailed);
-    if (!fits)
-        return CloudOutcome::failure(CloudErrors::kNoSpace);
+    if (const char* error = m_store.spaceFor(owner, path, size))
+        return CloudOutcome::failure(error);
     const QString address = m_grant(request.userId, owner, path, true, size, request.sessionId);
     if (address.isEmpty())
         return CloudOutcome::failure(CloudErrors::kFailed);
@@ -212,11 +209,8 @@ CloudOutcome CloudFileHandlers::putFile(const CloudRequest& request, const QStri
         const CloudOutcome outcome = m_documents.write(request.userId, path, project, request.content, &stored);
         return outcome.ok ? CloudOutcome::success(kTrue) : outcome;
     }
-    bool fits = false;
-    if (!m_store.spaceFor(owner, path, request.content.size(), &fits))
-        return CloudOutcome::failure(CloudErrors::kFailed);
-    if (!fits)
-        return CloudOutcome::failure(CloudErrors::kNoSpace);
+    if (const char* error = m_store.spaceFor(owner, path, request.content.size()))
+        return CloudOutcome::failure(error);
     const QString blob = m_store.newBlobPath();
     if (!CloudStore::writeBlob(blob, request.content))
         return CloudOutcome::failure(CloudErrors::kFailed);

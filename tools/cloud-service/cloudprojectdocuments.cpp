@@ -96,11 +96,8 @@ CloudOutcome CloudProjectDocuments::write(qint64 writerId, const QString& path, 
     before.clear();
     if (merged.size() > m_maxDocumentBytes)
         return CloudOutcome::failure(CloudErrors::kDocumentTooLarge);
-    bool fits = false;
-    if (!m_store.spaceFor(project.ownerId, path, merged.size(), &fits))
-        return CloudOutcome::failure(CloudErrors::kFailed);
-    if (!fits)
-        return CloudOutcome::failure(CloudErrors::kNoSpace);
+    if (const char* error = m_store.spaceFor(project.ownerId, path, merged.size()))
+        return CloudOutcome::failure(error);
     const QString blob = m_store.newBlobPath();
     if (!CloudStore::writeBlob(blob, merged))
         return CloudOutcome::failure(CloudErrors::kFailed);

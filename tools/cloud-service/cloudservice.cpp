@@ -965,11 +965,8 @@ void CloudService::Private::handleStoragePut(const httplib::Request& request, ht
     const bool document = m_documents.isDocument(grant.path, &project);
     if (document && grant.size > m_documents.maxDocumentBytes())
         return refuseWith(QString::fromLatin1(CloudErrors::kDocumentTooLarge));
-    bool fits = false;
-    if (!document && !m_store.spaceFor(owner, grant.path, grant.size, &fits))
-        return refuseWith(QString::fromLatin1(CloudErrors::kFailed));
-    if (!document && !fits)
-        return refuseWith(QString::fromLatin1(CloudErrors::kNoSpace));
+    if (const char* error = document ? nullptr : m_store.spaceFor(owner, grant.path, grant.size))
+        return refuseWith(QString::fromLatin1(error));
 
     // A document is merged from memory (it is at most the document cap);
     // any other file goes to a blob as it streams in.

@@ -1,5 +1,6 @@
 #include "cloudstore.h"
 
+#include "clouderrors.h"
 #include "cloudpath.h"
 #include "cloudsecrets.h"
 
@@ -425,7 +426,7 @@ bool CloudStore::quota(qint64 id, CloudQuota* quota)
     return true;
 }
 
-bool CloudStore::spaceFor(qint64 ownerId, const QString& path, qint64 size, bool* fits)
+const char* CloudStore::spaceFor(qint64 ownerId, const QString& path, qint64 size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Statement row(m_db,
@@ -433,10 +434,10 @@ bool CloudStore::spaceFor(qint64 ownerId, const QString& path, qint64 size, bool
                   "(SELECT COALESCE(SUM(size), 0) FROM files WHERE owner_id = users.id AND path = ?) "
                   "FROM users WHERE id = ?");
     if (!row.bind(1, path).bind(2, ownerId).next())
-        return false;
+        return CloudErrors::kFailed;
     const qint64 replaced = row.integer(2);
-    *fits = size <= replaced || size - replaced <= remainderOf(row.integer(0), row.integer(1));
-    return true;
+    const bool fits = size <= replaced || size - replaced <= remainderOf(row.integer(0), row.integer(1));
+    return fits ? nullptr : CloudErrors::kNoSpace;
 }
 
 bool CloudStore::addTraffic(qint64 id, qint64 upstream, qint64 downstream)

@@ -128,10 +128,10 @@ public:
     bool setMeta(qint64 id, const QString& meta);
     bool setVendor(qint64 id, const QString& vendor);
     bool quota(qint64 id, CloudQuota* quota);
-    // Whether size bytes written at the path fit the owner's space: a write
-    // is charged only what it adds to the owner's files, so one that does
-    // not grow them always fits. False when it cannot be told.
-    bool spaceFor(qint64 ownerId, const QString& path, qint64 size, bool* fits);
+    // Null when size bytes written at the path fit the owner's space (a
+    // write is charged only what it adds to the owner's files, so one that
+    // does not grow them always fits); else the error to refuse it with.
+    const char* spaceFor(qint64 ownerId, const QString& path, qint64 size);
     bool addTraffic(qint64 id, qint64 upstream, qint64 downstream);
     bool setTextPair(qint64 id, const QString& first, const QString& second);
     bool textPair(qint64 id, const QString& first, QString* second);
