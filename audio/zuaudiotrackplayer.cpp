@@ -115,7 +115,6 @@ qint64 ZuAudioTrackPlayer::transportFrame() const
 
 void ZuAudioTrackPlayer::freeRing()
 {
-    m_ring.clear();
     m_cursors.clear();
     m_ringPages.reset();
     m_ringChannels = 0;
@@ -139,10 +138,7 @@ void ZuAudioTrackPlayer::prepareRing()
         // there, not all at once here: a project of many tracks opens
         // without touching seconds of samples for each.
         m_ringPages = ZuZeroPages(size_t(channels) * size_t(m_ringSize) * sizeof(float));
-        if (auto* samples = static_cast<float*>(m_ringPages.data())) {
-            m_ring.reserve(size_t(channels));
-            for (int c = 0; c < channels; ++c)
-                m_ring.push_back(samples + size_t(c) * size_t(m_ringSize));
+        if (m_ringPages.data()) {
             m_cursors.assign(size_t(channels), nullptr);
             m_ringChannels = channels;
             m_ringUntouched = true;
@@ -165,7 +161,8 @@ void ZuAudioTrackPlayer::resync()
         m_ringSize);
     // A ring nothing was written to is zero already.
     if (!m_ringUntouched) {
-        for (float* channel : m_ring) {
+        for (int c = 0; c < m_ringChannels; ++c) {
+            float* channel = ringChannel(c);
             std::fill(channel, channel + n, 0.0f);
             std::fill(channel + m_ringSize - n, channel + m_ringSize, 0.0f);
         }
@@ -226,7 +223,7 @@ void ZuAudioTrackPlayer::fillReadAhead()
 
     while (want > 0) {
         for (int c = 0; c < m_ringChannels; ++c)
-            m_cursors[size_t(c)] = m_ring[size_t(c)] + m_writeIndex;
+            m_cursors[size_t(c)] = ringChannel(c) + m_writeIndex;
         qint64 t = std::min<qint64>(m_ringSize - m_writeIndex, want);
         qint64 a = wp;
         if (m_cycleActive.load()) {
@@ -388,7 +385,7 @@ bool ZuAudioTrackPlayer::process()
     for (int c = 0; c < outChannels; ++c) {
         float* target = out->channel(c) + f;
         if (c < m_ringChannels)
-            ZuAudioRing::copyCircular(target, m_ring[size_t(c)], m_ringSize, index, n);
+            ZuAudioRing::copyCircular(target, ringChannel(c), m_ringSize, index, n);
         else
             std::fill(target, target + n, 0.0f);
     }

@@ -103,6 +103,11 @@ private:
     qint64 frames(double seconds) const;
     qint64 transportFrame() const;
     void freeRing();
+    // The channel's first sample: the channels lie side by side.
+    float* ringChannel(int channel) const
+    {
+        return static_cast<float*>(m_ringPages.data()) + size_t(channel) * size_t(m_ringSize);
+    }
 
     ZuAudioFileReader m_reader;
     IZuPlayList* m_track = nullptr;
@@ -125,8 +130,6 @@ private:
     // Every channel's samples side by side, fresh from the system: a ring
     // costs nothing until the filler writes to it.
     ZuZeroPages m_ringPages;
-    // Each channel's first sample in m_ringPages.
-    std::vector<float*> m_ring;
     // Nothing was written since the ring was allocated: still all zero.
     bool m_ringUntouched = false;
     // One write cursor per ring channel, moved on by renderRange.
