@@ -180,15 +180,12 @@ struct Part
     QString owner;
     quint64 ownerId = 0;
     int kind = 0;
-    // Nothing below it but its properties element, which holds no element.
-    bool empty = true;
-    // Exactly the form the client writes for a new member folder, the
-    // member's name, her id and the owner-folder flag aside: no attribute
-    // on the element, the properties' attributes those of the form, blanks
-    // at most around the properties, nothing inside them.
+    // Exactly the form the client writes for a new member folder, her id
+    // and the owner-folder flag aside: no attribute on the element, the
+    // properties' attributes those of the form with its name its owner's,
+    // blanks at most around the properties, nothing inside them (so nothing
+    // below it but its properties).
     bool folderForm = false;
-    // Its name is its owner's.
-    bool namedAsOwner = false;
     // It says it is the project owner's folder.
     bool ownerFolder = false;
 
@@ -255,7 +252,7 @@ void takeFolderForm(const QXmlStreamReader& xml, Part* part)
             return;
         }
     }
-    part->namedAsOwner = attributes.value(kNameAttribute) == attributes.value(kOwnerAttribute);
+    part->folderForm = attributes.value(kNameAttribute) == attributes.value(kOwnerAttribute);
 }
 
 // The part a track of nobody belongs to: the project owner's.
@@ -435,13 +432,11 @@ private:
                 if (m_part.folderForm)
                     takeFolderForm(xml, &m_part);
             } else {
-                m_part.empty = false;
                 m_part.folderForm = false;
                 frame.role = Role::Inside;
             }
             break;
         case Role::PartProperties:
-            m_part.empty = false;
             m_part.folderForm = false;
             frame.role = Role::Inside;
             break;
@@ -743,7 +738,7 @@ public:
                 if (depth == m_partDepth) {
                     m_partDepth = 0;
                     const Part& part = reader.part();
-                    if (m_partTentative && !(part.empty && part.isTrack() && part.folderForm))
+                    if (m_partTentative && !part.folderForm)
                         m_out.cut(m_partFrom);
                     else if (m_partTentative)
                         m_held.insert(ownerOf(reader.part(), m_write.project.ownerName));
@@ -816,7 +811,7 @@ private:
         const bool writers = partOwner == m_write.writer;
         const bool newFolder = !m_salvaged && part.owner == partOwner && m_people.contains(partOwner)
                                && !m_held.contains(partOwner) && part.isFolder() && part.folderForm
-                               && part.namedAsOwner && part.ownerId == quint64(m_people.value(partOwner))
+                               && part.ownerId == quint64(m_people.value(partOwner))
                                && (!part.ownerFolder || partOwner == owner);
         if (writers && newFolder)
             m_held.insert(partOwner);
