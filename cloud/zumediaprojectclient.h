@@ -675,8 +675,9 @@ private:
     // Whether the cloud copy may be written at the file: none is there, it
     // is this project's, or it did not read and was moved aside (said in a
     // box). Another project's file, or one that could not be moved, stops
-    // the opening with a box and stays as it is.
-    bool clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file);
+    // the opening with a box and stays as it is. A file its note shows
+    // unchanged is not read when the note may prove it.
+    bool clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file, bool noteMayProve = true);
     // Renames the file to a free name beside it made of the suffix; false
     // with the reason when it could not.
     static bool moveAside(const QString& file, const QString& suffix, QString* kept, QString* reason);

@@ -249,13 +249,14 @@ void ZuMediaProjectClient::warnUser(const QString& text)
         reportMessage(text, 0);
 }
 
-bool ZuMediaProjectClient::clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file)
+bool ZuMediaProjectClient::clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file,
+                                                  bool noteMayProve)
 {
     if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
         return true;
     // The file as this project's last write left it (an opening's, a
     // synchronisation's save) needs no reading.
-    if (noteProvesCopy(quint64(record->id()), file))
+    if (noteMayProve && noteProvesCopy(quint64(record->id()), file))
         return true;
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
     QByteArray bytes;
@@ -348,8 +349,9 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
         cloud->release();
         if (local)
             local->release();
-        // The cloud copy opens only where a file that did not read went aside.
-        *fallBack = clearPlaceForCloudCopy(record, file);
+        // The cloud copy opens only where a file that did not read went
+        // aside, also one its note names.
+        *fallBack = clearPlaceForCloudCopy(record, file, false);
         return nullptr;
     }
     local->setCurrentUser(m_userName, qint64(m_userId.load()));
