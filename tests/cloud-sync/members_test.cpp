@@ -24,6 +24,7 @@
 #include "support/peerprocess.h"
 #include "support/testboxes.h"
 #include "support/testfilesizelimit.h"
+#include "support/testwriteguard.h"
 #include "support/testwait.h"
 #include "syncfixture.h"
 
@@ -194,12 +195,15 @@ QString savedDocument()
 //   file <path>                 "file <bytes>" or "no file" below the open project's folder,
 //                               and "beside <names>" of files whose names begin with it
 //   settings                    "settings <bytes>" of the settings file
+//   guard on|off                the open project's file can neither be written nor
+//                               renamed: "guarded" or "no guard"
 TEST(MemberPeer, FollowsCommands)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
         GTEST_SKIP() << "runs only as the member's peer";
     std::unique_ptr<ZuMediaProjectClient> client;
     std::unique_ptr<orvanta::test::FileSizeLimit> limit;
+    std::unique_ptr<orvanta::test::WriteGuard> guard;
     QObject receiver;
     QStringList messages;
     QTemporaryDir sources;
@@ -302,6 +306,12 @@ TEST(MemberPeer, FollowsCommands)
             say(file.exists() ? QStringLiteral("file %1").arg(file.size()) : QStringLiteral("no file"));
             if (beside.size() > (file.exists() ? 1 : 0))
                 say(QStringLiteral("beside %1").arg(beside.join(QLatin1Char(' '))));
+        } else if (command == QLatin1String("guard")) {
+            guard.reset();
+            ZuMediaProject* project = openProject();
+            if (project && words.value(1) == QLatin1String("on"))
+                guard = std::make_unique<orvanta::test::WriteGuard>(project->projectFolder(), project->filePath());
+            say(guard && guard->active() ? QStringLiteral("guarded") : QStringLiteral("no guard"));
         } else if (command == QLatin1String("settings")) {
             say(QStringLiteral("settings %1").arg(QFileInfo(ZuSettingsStore::open()->fileName()).size()));
         } else if (command == QLatin1String("which")) {
@@ -912,6 +922,37 @@ TEST_F(MemberWritesTest, WorkASyncOntoAFullDiskSentIsNeverLostLater)
         ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
         EXPECT_TRUE(storedTracks().join(' ').contains(c.later));
     }
+}
+
+// Where neither the settings nor the project's file can be changed (a
+// file that cannot be renamed, settings past a file size limit), the end
+// of the synchronisation says so and that the older part may come back.
+TEST_F(MemberWritesTest, ASyncThatCanRecordNothingSaysSo)
+{
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    ASSERT_EQ(bob(QStringLiteral("track B1")), QStringList{QStringLiteral("added")});
+    ASSERT_EQ(bob(QStringLiteral("save")), QStringList{QStringLiteral("saved")});
+    ASSERT_EQ(bob(QStringLiteral("track B2")), QStringList{QStringLiteral("added")});
+    const QStringList settings = bob(QStringLiteral("settings"));
+    ASSERT_EQ(settings.size(), 1);
+    const qint64 room = settings.first().section(QLatin1Char(' '), 1).toLongLong() / 2;
+    const QStringList guarded = bob(QStringLiteral("guard on"));
+    if (guarded != QStringList{QStringLiteral("guarded")})
+        GTEST_SKIP() << "files cannot be guarded here";
+    ASSERT_EQ(bob(QStringLiteral("limit %1").arg(room)), QStringList{QStringLiteral("limited")});
+    bob(QStringLiteral("answer 1"));
+    const QStringList synced = bob(QStringLiteral("sync"));
+    bob(QStringLiteral("limit off"));
+    bob(QStringLiteral("guard off"));
+    const QStringList status = synced.filter(QStringLiteral("message 1: Sync Project incomplete: tune.mediaprj was not saved: "));
+    ASSERT_EQ(status.size(), 1) << synced.join('\n').toStdString();
+    EXPECT_TRUE(status.first().contains(
+        QStringLiteral("; the cloud has its changes, but neither the settings could be written nor the older file "
+                       "moved aside (")))
+        << status.first().toStdString();
+    EXPECT_TRUE(status.first().endsWith(QStringLiteral("): \"Open Project\" may take its older part")))
+        << status.first().toStdString();
+    EXPECT_TRUE(storedTracks().join(' ').contains(QLatin1String("B2")));
 }
 
 // A media file the member's disk refuses (a file size limit in her
