@@ -529,6 +529,8 @@ private:
     // The handler could not save the project: a failure of the local writes
     // that run for it.
     void noteLocalSaveFailure(ZuMediaProject* project);
+    // Adds what was done about a file the local writes could not write.
+    void amendLocalWriteFailure(const QString& file, const QString& done);
     // Adds the failure unless one names its file; the caller holds m_transferMutex.
     void keepLocalWriteFailure(const LocalWriteFailure& failure);
     // Holds the end of a synchronisation handed over now until the GUI
@@ -649,7 +651,12 @@ private:
     // the cloud document written there (an opening, a synchronisation).
     void rememberLocalCopy(ZuMediaProject* project);
     void noteLocalSave(ZuMediaProject* project);
-    void noteLocalCopy(ZuMediaProject* project, bool localSave);
+    // False when nothing was noted: no file, or the settings not written.
+    bool noteLocalCopy(ZuMediaProject* project, bool localSave);
+    // After an upload of the open project whose file could not be written:
+    // that file holds nothing the service lacks, and the next opening takes
+    // the cloud copy (noted so, or the file renamed aside). Says what was done.
+    QString keepUploadedWork(ZuMediaProject* project);
     void forgetLocalCopy(quint64 projectId);
     // What the local copy holds that the cloud document may lack.
     enum class LocalCopyWork
@@ -662,11 +669,15 @@ private:
         OtherAccount
     };
     LocalCopyWork localCopyWork(quint64 projectId, const QString& file, QString* account);
+    // Whether the note shows the file to be the project's copy as the
+    // client last wrote or noted it: its time, size and bytes.
+    bool noteProvesCopy(quint64 projectId, const QString& file);
     // Whether the cloud copy may be written at the file: none is there, it
     // is this project's, or it did not read and was moved aside (said in a
     // box). Another project's file, or one that could not be moved, stops
-    // the opening with a box and stays as it is.
-    bool clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file);
+    // the opening with a box and stays as it is. A file its note shows
+    // unchanged is not read when the note may prove it.
+    bool clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file, bool noteMayProve = true);
     // Renames the file to a free name beside it made of the suffix; false
     // with the reason when it could not.
     static bool moveAside(const QString& file, const QString& suffix, QString* kept, QString* reason);

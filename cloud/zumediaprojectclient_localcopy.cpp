@@ -48,6 +48,8 @@ constexpr char kUnreadableSuffix[] = ".unreadable";
 // Beside a copy of another account's saved work: ".saved-by-<account>".
 constexpr char kSavedBySuffix[] = ".saved-by-";
 constexpr char kSavedByUnknown[] = "another-account";
+// Beside a copy a synchronisation's upload holds, when no note could say so.
+constexpr char kBeforeSyncSuffix[] = ".before-sync";
 // Free names tried beside a file: the suffix, then the suffix with ".2" and up.
 constexpr int kAsideNameTries = 100;
 
@@ -115,13 +117,13 @@ void ZuMediaProjectClient::noteLocalSave(ZuMediaProject* project)
         noteLocalCopy(project, true);
 }
 
-void ZuMediaProjectClient::noteLocalCopy(ZuMediaProject* project, bool localSave)
+bool ZuMediaProjectClient::noteLocalCopy(ZuMediaProject* project, bool localSave)
 {
     if (!project || project->projectId() <= 0)
-        return;
+        return false;
     const QFileInfo file(project->filePath());
     if (!file.exists())
-        return;
+        return false;
     const quint64 id = quint64(project->projectId());
     const QString account = project->currentUserName().isEmpty() ? m_userName : project->currentUserName();
     std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
@@ -130,7 +132,29 @@ void ZuMediaProjectClient::noteLocalCopy(ZuMediaProject* project, bool localSave
     settings->setValue(localCopyKey(id, kDigestKey), fileDigest(file.filePath()));
     settings->setValue(localCopyKey(id, kAccountKey), account);
     settings->setValue(localCopyKey(id, kWriteKey), QLatin1String(localSave ? kLocalSave : kServiceWrite));
-    saveSettings(*settings, SettingsKind::LocalCopyNote);
+    return saveSettings(*settings, SettingsKind::LocalCopyNote);
+}
+
+QString ZuMediaProjectClient::keepUploadedWork(ZuMediaProject* project)
+{
+    // The open project went up whole; its file holds at most an earlier
+    // save of it. Noted as the service's copy, the next opening takes the
+    // cloud document; where the note cannot be written, a rename (which
+    // needs no room) leaves no local copy to take.
+    const QString file = project ? project->filePath() : QString();
+    if (file.isEmpty() || file != localProjectFile(project) || !QFileInfo::exists(file))
+        return tr("the cloud has its changes");
+    if (noteLocalCopy(project, false))
+        return tr("the cloud has its changes, and \"Open Project\" takes the cloud copy");
+    QString kept;
+    QString reason;
+    if (moveAside(file, QLatin1String(kBeforeSyncSuffix), &kept, &reason))
+        return tr("the cloud has its changes; the settings could not be written, so the older file was moved "
+                  "aside to %1")
+            .arg(kept);
+    return tr("the cloud has its changes, but neither the settings could be written nor the older file moved "
+              "aside (%1): \"Open Project\" may take its older part")
+        .arg(reason);
 }
 
 void ZuMediaProjectClient::forgetLocalCopy(quint64 projectId)
@@ -173,6 +197,19 @@ ZuMediaProjectClient::LocalCopyWork ZuMediaProjectClient::localCopyWork(quint64 
     return changed || localSave ? LocalCopyWork::Own : LocalCopyWork::Nothing;
 }
 
+bool ZuMediaProjectClient::noteProvesCopy(quint64 projectId, const QString& file)
+{
+    const QFileInfo info(file);
+    std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    bool timeRead = false;
+    bool sizeRead = false;
+    const qint64 savedAt = settings->value(localCopyKey(projectId, kSavedAtKey)).toLongLong(&timeRead);
+    const qint64 size = settings->value(localCopyKey(projectId, kSizeKey)).toLongLong(&sizeRead);
+    const QString digest = settings->value(localCopyKey(projectId, kDigestKey)).toString();
+    return timeRead && sizeRead && !digest.isEmpty() && info.isFile() && !info.isSymLink()
+           && info.lastModified().toMSecsSinceEpoch() == savedAt && info.size() == size && fileDigest(file) == digest;
+}
+
 bool ZuMediaProjectClient::moveAside(const QString& file, const QString& suffix, QString* kept, QString* reason)
 {
     const QByteArray from = QFile::encodeName(file);
@@ -212,9 +249,14 @@ void ZuMediaProjectClient::warnUser(const QString& text)
         reportMessage(text, 0);
 }
 
-bool ZuMediaProjectClient::clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file)
+bool ZuMediaProjectClient::clearPlaceForCloudCopy(ZuMediaProjectProperties* record, const QString& file,
+                                                  bool noteMayProve)
 {
     if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        return true;
+    // The file as this project's last write left it (an opening's, a
+    // synchronisation's save) needs no reading.
+    if (noteMayProve && noteProvesCopy(quint64(record->id()), file))
         return true;
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
     QByteArray bytes;
@@ -307,8 +349,9 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
         cloud->release();
         if (local)
             local->release();
-        // The cloud copy opens only where a file that did not read went aside.
-        *fallBack = clearPlaceForCloudCopy(record, file);
+        // The cloud copy opens only where a file that did not read went
+        // aside, also one its note names.
+        *fallBack = clearPlaceForCloudCopy(record, file, false);
         return nullptr;
     }
     local->setCurrentUser(m_userName, qint64(m_userId.load()));

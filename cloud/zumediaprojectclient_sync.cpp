@@ -693,8 +693,24 @@ void ZuMediaProjectClient::beginLocalWrites(quint64 projectId, const QList<Local
         m_localWriteFailures.clear();
     m_localWritesProject = projectId;
     ++m_localWritesOpen;
-    for (const LocalWriteFailure& failure : failures)
-        keepLocalWriteFailure(failure);
+    for (const LocalWriteFailure& failure : failures) {
+        // The caller's account of a file, with what was done about it, wins.
+        m_localWriteFailures.erase(std::remove_if(m_localWriteFailures.begin(), m_localWriteFailures.end(),
+                                                  [&](const LocalWriteFailure& kept) {
+                                                      return kept.file == failure.file;
+                                                  }),
+                                   m_localWriteFailures.end());
+        m_localWriteFailures.append(failure);
+    }
+}
+
+void ZuMediaProjectClient::amendLocalWriteFailure(const QString& file, const QString& done)
+{
+    std::lock_guard<std::mutex> lock(m_transferMutex);
+    for (LocalWriteFailure& failure : m_localWriteFailures) {
+        if (failure.file == file)
+            failure.why += QStringLiteral("; ") + done;
+    }
 }
 
 void ZuMediaProjectClient::endLocalWrites(bool synchronising)
@@ -934,6 +950,10 @@ bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandle
                       0);
         return false;
     }
+    // The service has the open project's changes: its file, which could not
+    // take them, must not bring older ones back; the end says what was done.
+    if (!notWritten.isEmpty() && handler->currentProject() == project)
+        notWritten.first().why += QStringLiteral("; ") + keepUploadedWork(project);
     const QString hex = success.text().trimmed();
     if (hex.isEmpty()) {
         reportMessage(tr("The project %1 can not be synchronised, no download.").arg(name), 0);
@@ -966,10 +986,15 @@ bool ZuMediaProjectClient::syncProject(ZuMediaProject* project, ZuProgressHandle
     }
     // Nothing downloaded (the open project could not be saved, and said
     // so): the open one is not written again.
-    if (!downloadProject(record, progress)) {
+    ZuMediaProject* downloaded = downloadProject(record, progress);
+    if (!downloaded) {
         endLocalWrites(false);
         return false;
     }
+    // The answer could not be written: the file keeps this synchronisation's
+    // save, which went up.
+    if (downloaded->isModified() && handler && handler->currentProject() == downloaded)
+        amendLocalWriteFailure(QFileInfo(downloaded->filePath()).fileName(), keepUploadedWork(downloaded));
     // The download saved the answer; a failure there is noted for the end.
     endLocalWrites(true);
     return true;

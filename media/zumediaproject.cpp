@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
+#include <atomic>
 
 namespace {
 
@@ -149,6 +150,9 @@ private:
     ZuMediaProject& m_mine;
     ZuMediaProject& m_theirs;
 };
+
+// Parses of enciphered documents, for the tests' count.
+std::atomic<quint64> encipheredParseCount{0};
 
 } // namespace
 
@@ -738,6 +742,8 @@ ZuMediaProject* ZuMediaProject::loadFromData(const QByteArray& bytes, ZuCryptor*
     if (text.isEmpty())
         return nullptr;
 
+    if (cryptor)
+        ++encipheredParseCount;
     registerNodeClasses();
     // Stand-alone documents tag nodes with their class names, hosted ones
     // with the node tag: a document of the other form is read in its form.
@@ -756,6 +762,11 @@ ZuMediaProject* ZuMediaProject::loadFromData(const QByteArray& bytes, ZuCryptor*
     if (project->m_lastNode > nextNodeId())
         setNextNodeId(project->m_lastNode);
     return project;
+}
+
+quint64 ZuMediaProject::encipheredParses()
+{
+    return encipheredParseCount.load();
 }
 
 ZuMediaProject* ZuMediaProject::loadFromFile(const QString& path, ZuCryptor* cryptor)

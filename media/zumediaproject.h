@@ -137,6 +137,8 @@ public:
     // project. Reads documents of either element tag form.
     static ZuMediaProject* loadFromData(const QByteArray& bytes, ZuCryptor* cryptor);
     static ZuMediaProject* loadFromFile(const QString& path, ZuCryptor* cryptor);
+    // How many enciphered documents (project files) this process has parsed.
+    static quint64 encipheredParses();
 
     // Node factory of every class a project document holds; null for any
     // other name (compared case-sensitively).

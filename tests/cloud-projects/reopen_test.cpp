@@ -711,3 +711,63 @@ TEST_F(ReopenTest, AMembersTrackOfNobodyStaysOneWithTheCloudsSameTrack)
     result->release();
     EXPECT_EQ(topLevelTracksNamed(handler()->currentProject(), QStringLiteral("loose")), 1);
 }
+
+// "Open Project" of a copy its note shows unchanged and "Sync Project" whose
+// save worked put the cloud copy in its place without parsing the local
+// file again; a file no note covers is read once to see whose it is.
+TEST_F(ReopenTest, TheCloudCopyReplacesANotedFileUnparsed)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("count"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const auto sync = [this] {
+        m_messages.clear();
+        ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+        ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        // Counted.
+        std::function<void()> step;
+        quint64 parses;
+    };
+    const Case cases[] = {
+        {"Sync Project after an edit", [] { ASSERT_NE(addOwnTrack(QStringLiteral("edit")), nullptr); }, sync, 0},
+        {"Sync Project with nothing to save", [] {}, sync, 0},
+        {"Sync Project after a local save",
+         [] {
+             ASSERT_NE(addOwnTrack(QStringLiteral("saved")), nullptr);
+             ASSERT_TRUE(handler()->saveProject(true, false));
+         },
+         sync, 0},
+        {"Open Project of an unchanged copy after a restart", [this] { ASSERT_NO_FATAL_FAILURE(restart()); },
+         [this, id] {
+             ASSERT_NE(openProject(id), nullptr);
+             ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+         },
+         0},
+        {"Download Project over a copy without a note",
+         [this, id] {
+             std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+             settings->remove(QStringLiteral("localCopies/%1").arg(id));
+             ASSERT_TRUE(ZuSettingsStore::save(*settings));
+             ASSERT_NO_FATAL_FAILURE(restart());
+         },
+         [this, id] {
+             m_messages.clear();
+             ASSERT_NE(m_client->downloadProject(cloudRecord(quint64(id)), nullptr), nullptr);
+             ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        const quint64 before = ZuMediaProject::encipheredParses();
+        ASSERT_NO_FATAL_FAILURE(c.step());
+        EXPECT_EQ(ZuMediaProject::encipheredParses() - before, c.parses);
+    }
+    EXPECT_EQ(ownTracks(handler()->currentProject()), (QStringList{QStringLiteral("edit"), QStringLiteral("saved")}));
+}

@@ -18,17 +18,20 @@
 #include "audio/files/zumediafile.h"
 #include "cloud/zumediaprojectbuddy.h"
 #include "framework/zunodedocument.h"
+#include "framework/zusettingsstore.h"
 #include "media/zumediaprojectproperties.h"
 #include "media/mediafixtures.h"
 #include "support/peerprocess.h"
 #include "support/testboxes.h"
 #include "support/testfilesizelimit.h"
+#include "support/testwriteguard.h"
 #include "support/testwait.h"
 #include "syncfixture.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -191,12 +194,16 @@ QString savedDocument()
 //   saved                       "saved <bytes> <tracks>" of the open project's local file
 //   file <path>                 "file <bytes>" or "no file" below the open project's folder,
 //                               and "beside <names>" of files whose names begin with it
+//   settings                    "settings <bytes>" of the settings file
+//   guard on|off                the open project's file can neither be written nor
+//                               renamed: "guarded" or "no guard"
 TEST(MemberPeer, FollowsCommands)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
         GTEST_SKIP() << "runs only as the member's peer";
     std::unique_ptr<ZuMediaProjectClient> client;
     std::unique_ptr<orvanta::test::FileSizeLimit> limit;
+    std::unique_ptr<orvanta::test::WriteGuard> guard;
     QObject receiver;
     QStringList messages;
     QTemporaryDir sources;
@@ -299,6 +306,14 @@ TEST(MemberPeer, FollowsCommands)
             say(file.exists() ? QStringLiteral("file %1").arg(file.size()) : QStringLiteral("no file"));
             if (beside.size() > (file.exists() ? 1 : 0))
                 say(QStringLiteral("beside %1").arg(beside.join(QLatin1Char(' '))));
+        } else if (command == QLatin1String("guard")) {
+            guard.reset();
+            ZuMediaProject* project = openProject();
+            if (project && words.value(1) == QLatin1String("on"))
+                guard = std::make_unique<orvanta::test::WriteGuard>(project->projectFolder(), project->filePath());
+            say(guard && guard->active() ? QStringLiteral("guarded") : QStringLiteral("no guard"));
+        } else if (command == QLatin1String("settings")) {
+            say(QStringLiteral("settings %1").arg(QFileInfo(ZuSettingsStore::open()->fileName()).size()));
         } else if (command == QLatin1String("which")) {
             if (ZuMediaProject* project = openProject())
                 say(QStringLiteral("project %1 %2 %3").arg(project->projectId()).arg(project->nodeName(), project->owner()));
@@ -759,7 +774,10 @@ TEST_P(MembersFullDiskTest, AProjectFileTheDiskRefusesEndsTheSyncIncomplete)
     bob(QStringLiteral("limit off"));
     const QString joined = synced.join('\n');
     const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
-    const QString status = QStringLiteral("Sync Project incomplete: tune.mediaprj was not saved: %1").arg(tooLarge);
+    // The settings fit below the limit: the note calls the older file the service's copy.
+    const QString status = QStringLiteral("Sync Project incomplete: tune.mediaprj was not saved: %1; the cloud has its "
+                                          "changes, and \"Open Project\" takes the cloud copy")
+                               .arg(tooLarge);
     EXPECT_FALSE(synced.contains(peerComplete())) << joined.toStdString();
     EXPECT_TRUE(synced.contains(QStringLiteral("message 1: ") + status)) << joined.toStdString();
     EXPECT_EQ(bob(QStringLiteral("boxes")),
@@ -812,6 +830,129 @@ TEST_F(MemberWritesTest, OpeningOntoAFullDiskEndsTheSyncIncomplete)
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(written.first().startsWith(QLatin1String("file "))) << written.first().toStdString();
     EXPECT_NE(written.first(), QStringLiteral("file 0"));
+}
+
+// A synchronisation onto a full disk after a local save: the member's file
+// keeps that save, without the track added since, which the upload took.
+// The client records that at once: the note calls the file the service's
+// copy or, where the settings cannot be written either, the file goes aside.
+// After a restart "Open Project" shows the track and "Sync Project" keeps
+// it on the service; a later local save is her own work again. A file size
+// limit stands in for the full disk: above the settings file and below the
+// project file (only the local root full), or below both.
+TEST_F(MemberWritesTest, WorkASyncOntoAFullDiskSentIsNeverLostLater)
+{
+    // Letters of a track name that make the project file far larger than the settings.
+    constexpr int kBulkLetters = 16000;
+    constexpr qint64 kSettingsGrowth = 1024;
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString notSaved
+        = QStringLiteral("message 1: Sync Project incomplete: tune.mediaprj was not saved: %1; ").arg(tooLarge);
+    const QString login
+        = QStringLiteral("login %1 %2").arg(m_service.service().serviceAddress()).arg(m_service.service().port());
+    const struct
+    {
+        const char* name;
+        bool settingsWritable;
+        // The track saved, the track only sent, the track of a later save.
+        QString saved, sent, later;
+        // What the status line says was done, and what is left of the file.
+        QString done;
+        QString fileEnd;
+        QStringList fileLeft;
+    } cases[] = {
+        {"only the local root full", true, QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3"),
+         QStringLiteral("the cloud has its changes, and \"Open Project\" takes the cloud copy"), QString(), {}},
+        {"the settings unwritable too", false, QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3"),
+         QStringLiteral("the cloud has its changes; the settings could not be written, so the older file was moved "
+                        "aside to "),
+         QStringLiteral("/tune.mediaprj.before-sync"),
+         {QStringLiteral("no file"), QStringLiteral("beside tune.mediaprj.before-sync")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+        ASSERT_EQ(bob(QStringLiteral("track %1").arg(c.saved)), QStringList{QStringLiteral("added")});
+        ASSERT_EQ(bob(QStringLiteral("bulk %1").arg(kBulkLetters)), QStringList{QStringLiteral("added")});
+        ASSERT_EQ(bob(QStringLiteral("save")), QStringList{QStringLiteral("saved")});
+        const QStringList settings = bob(QStringLiteral("settings"));
+        const QStringList file = bob(QStringLiteral("file tune.mediaprj"));
+        ASSERT_EQ(settings.size(), 1);
+        ASSERT_EQ(file.size(), 1);
+        const qint64 settingsBytes = settings.first().section(QLatin1Char(' '), 1).toLongLong();
+        const qint64 fileBytes = file.first().section(QLatin1Char(' '), 1).toLongLong();
+        const qint64 room = c.settingsWritable ? settingsBytes + kSettingsGrowth : settingsBytes / 2;
+        ASSERT_GT(fileBytes, room + kSettingsGrowth) << settings.first().toStdString();
+        ASSERT_EQ(bob(QStringLiteral("track %1").arg(c.sent)), QStringList{QStringLiteral("added")});
+
+        ASSERT_EQ(bob(QStringLiteral("limit %1").arg(room)), QStringList{QStringLiteral("limited")});
+        bob(QStringLiteral("answer 1"));
+        const QStringList synced = bob(QStringLiteral("sync"));
+        bob(QStringLiteral("limit off"));
+        const QString joined = synced.join('\n');
+        const QStringList status = synced.filter(notSaved);
+        ASSERT_EQ(status.size(), 1) << joined.toStdString();
+        EXPECT_TRUE(status.first().startsWith(notSaved + c.done)) << status.first().toStdString();
+        EXPECT_TRUE(status.first().endsWith(c.fileEnd.isEmpty() ? c.done : c.fileEnd)) << status.first().toStdString();
+        EXPECT_TRUE(storedTracks().join(' ').contains(c.sent));
+        if (c.settingsWritable)
+            EXPECT_EQ(bob(QStringLiteral("file tune.mediaprj")), file) << "the older file stays";
+        else
+            EXPECT_EQ(bob(QStringLiteral("file tune.mediaprj")), c.fileLeft);
+
+        // The program ends unsaved and starts again with room: the cloud copy opens.
+        bob(QStringLiteral("restart"));
+        ASSERT_EQ(bob(login), QStringList{QStringLiteral("in")});
+        const QStringList opened = bob(QStringLiteral("open %1").arg(m_tuneId));
+        EXPECT_TRUE(opened.contains(peerComplete())) << opened.join('\n').toStdString();
+        EXPECT_TRUE(bobsTracks().join(' ').contains(c.sent));
+        ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+        EXPECT_TRUE(storedTracks().join(' ').contains(c.saved));
+        EXPECT_TRUE(storedTracks().join(' ').contains(c.sent));
+
+        // A later local save is her own work again.
+        ASSERT_EQ(bob(QStringLiteral("track %1").arg(c.later)), QStringList{QStringLiteral("added")});
+        ASSERT_EQ(bob(QStringLiteral("save")), QStringList{QStringLiteral("saved")});
+        bob(QStringLiteral("restart"));
+        ASSERT_EQ(bob(login), QStringList{QStringLiteral("in")});
+        const QStringList merged = bob(QStringLiteral("open %1").arg(m_tuneId));
+        EXPECT_TRUE(peerOpenedMerged(merged)) << merged.join('\n').toStdString();
+        EXPECT_TRUE(bobsTracks().join(' ').contains(c.later));
+        EXPECT_TRUE(bobsTracks().join(' ').contains(c.sent));
+        ASSERT_TRUE(bob(QStringLiteral("sync")).contains(peerComplete()));
+        EXPECT_TRUE(storedTracks().join(' ').contains(c.later));
+    }
+}
+
+// Where neither the settings nor the project's file can be changed (a
+// file that cannot be renamed, settings past a file size limit), the end
+// of the synchronisation says so and that the older part may come back.
+TEST_F(MemberWritesTest, ASyncThatCanRecordNothingSaysSo)
+{
+    ASSERT_TRUE(bob(QStringLiteral("open %1").arg(m_tuneId)).contains(peerComplete()));
+    ASSERT_EQ(bob(QStringLiteral("track B1")), QStringList{QStringLiteral("added")});
+    ASSERT_EQ(bob(QStringLiteral("save")), QStringList{QStringLiteral("saved")});
+    ASSERT_EQ(bob(QStringLiteral("track B2")), QStringList{QStringLiteral("added")});
+    const QStringList settings = bob(QStringLiteral("settings"));
+    ASSERT_EQ(settings.size(), 1);
+    const qint64 room = settings.first().section(QLatin1Char(' '), 1).toLongLong() / 2;
+    const QStringList guarded = bob(QStringLiteral("guard on"));
+    if (guarded != QStringList{QStringLiteral("guarded")})
+        GTEST_SKIP() << "files cannot be guarded here";
+    ASSERT_EQ(bob(QStringLiteral("limit %1").arg(room)), QStringList{QStringLiteral("limited")});
+    bob(QStringLiteral("answer 1"));
+    const QStringList synced = bob(QStringLiteral("sync"));
+    bob(QStringLiteral("limit off"));
+    bob(QStringLiteral("guard off"));
+    const QStringList status = synced.filter(QStringLiteral("message 1: Sync Project incomplete: tune.mediaprj was not saved: "));
+    ASSERT_EQ(status.size(), 1) << synced.join('\n').toStdString();
+    EXPECT_TRUE(status.first().contains(
+        QStringLiteral("; the cloud has its changes, but neither the settings could be written nor the older file "
+                       "moved aside (")))
+        << status.first().toStdString();
+    EXPECT_TRUE(status.first().endsWith(QStringLiteral("): \"Open Project\" may take its older part")))
+        << status.first().toStdString();
+    EXPECT_TRUE(storedTracks().join(' ').contains(QLatin1String("B2")));
 }
 
 // A media file the member's disk refuses (a file size limit in her
