@@ -60,7 +60,8 @@ QStringList ZuMediaProjectClient::keptFilesIn(const QString& folder)
     QStringList files;
     const QDir dir(folder);
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (kept.match(entry.fileName()).hasMatch())
+        // A project file is never a kept copy, whatever its project's name.
+        if (kept.match(entry.fileName()).hasMatch() && !entry.fileName().endsWith(projectFileSuffix()))
             files.append(dir.absoluteFilePath(entry.fileName()));
     }
     return files;

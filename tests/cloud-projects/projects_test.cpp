@@ -638,7 +638,8 @@ TEST_F(ProjectMessagesTest, RemovalsLeaveTheKeptCopiesAndNameThem)
                                       QStringLiteral(".unreadable"), QStringLiteral(".unreadable.3"),
                                       QStringLiteral(".before-sync"), QStringLiteral(".before-sync.2")};
     const QStringList goneSuffixes = {QStringLiteral(".saved-by-"), QStringLiteral(".unreadable.x"),
-                                      QStringLiteral(".before-syncing"), QStringLiteral(".bak")};
+                                      QStringLiteral(".before-syncing"), QStringLiteral(".bak"),
+                                      QStringLiteral(".saved-by-bob.mediaprj")};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
