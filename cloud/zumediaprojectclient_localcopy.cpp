@@ -144,8 +144,10 @@ QHash<quint64, QString> ZuMediaProjectClient::localCopyWriters()
     std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
     settings->beginGroup(QLatin1String(kLocalCopiesGroup));
     QHash<quint64, QString> writers;
-    for (const QString& id : settings->childGroups())
-        writers.insert(id.toULongLong(), settings->value(id + QLatin1Char('/') + QLatin1String(kAccountKey)).toString());
+    for (const QString& id : settings->childGroups()) {
+        const QString writer = settings->value(id + QLatin1Char('/') + QLatin1String(kAccountKey)).toString();
+        writers.insert(id.toULongLong(), writer);
+    }
     return writers;
 }
 
