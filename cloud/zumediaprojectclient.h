@@ -353,6 +353,16 @@ public:
     QStringList mediaFilesInFolder(const QString& folder);
     // Removes the local copy of a project gone from the cloud, after asking when ask is set.
     void removeLocalCopy(ZuMediaProjectProperties* record, bool ask);
+    // The kept copies of project files in a project folder (".saved-by-…",
+    // ".unreadable…", ".before-sync…" beside a project file), sorted.
+    static QStringList keptFilesIn(const QString& folder);
+    // Removes a project folder with everything in it but its kept copies,
+    // which stay in it (listed in *kept). False when something stayed that
+    // should have gone.
+    static bool removeProjectFolder(const QString& folder, QStringList* kept = nullptr);
+    // The lines a removal's question adds for the kept copies that stay
+    // (empty without any).
+    static QString keptFilesNote(const QStringList& kept);
     // The time backups are named after (UTC); the system clock when unset.
     void setClock(const std::function<QDateTime()>& clock);
 
@@ -658,6 +668,8 @@ private:
     // the cloud copy (noted so, or the file renamed aside). Says what was done.
     QString keepUploadedWork(ZuMediaProject* project);
     void forgetLocalCopy(quint64 projectId);
+    // The account each note names as the last writer, by project id.
+    QHash<quint64, QString> localCopyWriters();
     // What the local copy holds that the cloud document may lack.
     enum class LocalCopyWork
     {
@@ -686,6 +698,33 @@ private:
     // The local copy with the other members' parts of the cloud document,
     // made current and handed to the synchronisation; null when either
     // could not be read (reported, or left to downloadProject: *fallBack).
+    // With keptCopy the user's part is read from that kept copy instead of
+    // the file; *saved tells whether the merged project reached the file.
     ZuMediaProject* openMergedCopy(ZuMediaProjectProperties* record, const QString& file, ZuProgressHandler* progress,
-                                   bool* fallBack);
+                                   bool* fallBack, const QString& keptCopy = QString(), bool* saved = nullptr);
+
+    // Work of this account kept beside the project's file when another
+    // account opened the project ("<file>.saved-by-<account>", ".2" …),
+    // oldest first; the name is the note's last writer, no proof.
+    struct KeptCopy
+    {
+        QString path;
+        QDateTime savedAt;
+    };
+    QList<KeptCopy> ownKeptCopies(const QString& file);
+    // One line per kept copy, with the time its work was saved.
+    static QString keptCopyLines(const QList<KeptCopy>& copies);
+    // The cloud copy, or (asked in a box) the newest kept copy of this
+    // account's work merged over it and saved to the file.
+    ZuMediaProject* openCloudCopyOrKeptWork(ZuMediaProjectProperties* record, const QString& file,
+                                            ZuProgressHandler* progress);
+    // The file holds this account's later work: a box says where its kept copies are.
+    void tellKeptWork(ZuMediaProjectProperties* record, const QString& file);
+    // The box of a kept copy that is no copy of the project; true (the
+    // cloud copy opens).
+    bool keptCopyDidNotRead(ZuMediaProjectProperties* record, const QString& keptCopy);
+    // Whether the log-in's check asks about this local project: one this
+    // account owns, or another owner's whose note names this account while
+    // no note names that owner (no account of this HOME).
+    bool isCheckedAtLogIn(ZuMediaProjectProperties* record);
 };

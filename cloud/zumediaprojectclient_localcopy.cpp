@@ -43,15 +43,11 @@ constexpr char kAccountKey[] = "account";
 constexpr char kWriteKey[] = "write";
 constexpr char kLocalSave[] = "save";
 constexpr char kServiceWrite[] = "service";
-// Beside a local copy that cannot be read, before the cloud copy replaces it.
-constexpr char kUnreadableSuffix[] = ".unreadable";
-// Beside a copy of another account's saved work: ".saved-by-<account>".
-constexpr char kSavedBySuffix[] = ".saved-by-";
+using mediaprojectclient::kAsideNameTries;
+using mediaprojectclient::kSavedBySuffix;
+using mediaprojectclient::kUnreadableSuffix;
 constexpr char kSavedByUnknown[] = "another-account";
-// Beside a copy a synchronisation's upload holds, when no note could say so.
-constexpr char kBeforeSyncSuffix[] = ".before-sync";
-// Free names tried beside a file: the suffix, then the suffix with ".2" and up.
-constexpr int kAsideNameTries = 100;
+using mediaprojectclient::kBeforeSyncSuffix;
 
 QString localCopyKey(quint64 projectId, const char* key)
 {
@@ -164,6 +160,18 @@ void ZuMediaProjectClient::forgetLocalCopy(quint64 projectId)
     std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
     settings->remove(QStringLiteral("%1/%2").arg(QLatin1String(kLocalCopiesGroup)).arg(projectId));
     saveSettings(*settings, SettingsKind::LocalCopyNote);
+}
+
+QHash<quint64, QString> ZuMediaProjectClient::localCopyWriters()
+{
+    std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    settings->beginGroup(QLatin1String(kLocalCopiesGroup));
+    QHash<quint64, QString> writers;
+    for (const QString& id : settings->childGroups()) {
+        const QString writer = settings->value(id + QLatin1Char('/') + QLatin1String(kAccountKey)).toString();
+        writers.insert(id.toULongLong(), writer);
+    }
+    return writers;
 }
 
 ZuMediaProjectClient::LocalCopyWork ZuMediaProjectClient::localCopyWork(quint64 projectId, const QString& file,
@@ -301,7 +309,7 @@ ZuMediaProject* ZuMediaProjectClient::openCloudProject(ZuMediaProjectProperties*
     QString account;
     switch (localCopyWork(quint64(record->id()), file, &account)) {
     case LocalCopyWork::Nothing:
-        return downloadProject(record, progress);
+        return openCloudCopyOrKeptWork(record, file, progress);
     case LocalCopyWork::OtherAccount: {
         // Not this account's to merge: kept whole beside the cloud copy.
         const QString suffix = QLatin1String(kSavedBySuffix)
@@ -317,9 +325,10 @@ ZuMediaProject* ZuMediaProjectClient::openCloudProject(ZuMediaProjectProperties*
         warnUser(tr("The local copy of project %1 holds work that %2 saved; it was moved aside to %3, and the "
                     "cloud copy opens.")
                      .arg(record->name(), account, kept));
-        return downloadProject(record, progress);
+        return openCloudCopyOrKeptWork(record, file, progress);
     }
     case LocalCopyWork::Own:
+        tellKeptWork(record, file);
         break;
     }
     bool fallBack = false;
@@ -328,7 +337,8 @@ ZuMediaProject* ZuMediaProjectClient::openCloudProject(ZuMediaProjectProperties*
 }
 
 ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* record, const QString& file,
-                                                     ZuProgressHandler* progress, bool* fallBack)
+                                                     ZuProgressHandler* progress, bool* fallBack,
+                                                     const QString& keptCopy, bool* saved)
 {
     const QByteArray bytes = cloudProjectDocument(quint64(record->id()));
     ZuMediaProject* cloud = bytes.isEmpty() ? nullptr : loadProjectDocument(bytes);
@@ -344,14 +354,15 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
     }
     // Read last: the transport keeps the settings of the document read last,
     // and the project's settings are the local file's.
-    ZuMediaProject* local = ZuMediaProject::loadFromFile(file, handler);
+    ZuMediaProject* local = ZuMediaProject::loadFromFile(keptCopy.isEmpty() ? file : keptCopy, handler);
     if (!local || local->projectId() != record->id()) {
         cloud->release();
         if (local)
             local->release();
         // The cloud copy opens only where a file that did not read went
-        // aside, also one its note names.
-        *fallBack = clearPlaceForCloudCopy(record, file, false);
+        // aside, also one its note names; a kept copy stays where it is.
+        *fallBack = keptCopy.isEmpty() ? clearPlaceForCloudCopy(record, file, false)
+                                       : keptCopyDidNotRead(record, keptCopy);
         return nullptr;
     }
     local->setCurrentUser(m_userName, qint64(m_userId.load()));
@@ -374,7 +385,9 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
     handOverSyncProject(loadProjectDocument(nodeDocumentText(local, QStringLiteral("xml"))), progress, true);
     // Saved without a note: the file still holds work the service lacks,
     // and the next opening merges again until a synchronisation takes it.
-    saveCurrentProject();
+    const bool written = saveCurrentProject() && !local->isModified();
+    if (saved)
+        *saved = written;
     emit cloudProjectsChanged();
     return local;
 }

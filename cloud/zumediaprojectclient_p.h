@@ -19,6 +19,16 @@ constexpr qint64 kMaxProjectFileBytes = 256 * 1024 * 1024;
 // loaded); false when the reply holds none.
 bool fetchQuota(ZuMediaProjectClient& client, quint64 userId, ZuMediaProjectBuddy::Quota& quota);
 
+// What moveAside adds to the name of a file it keeps beside its place
+// ("<file><suffix>", then "<file><suffix>.2" and up): another account's
+// saved work (".saved-by-<account>"), a copy that did not read, and the
+// older file of a synchronisation that could not write it.
+constexpr char kSavedBySuffix[] = ".saved-by-";
+constexpr char kUnreadableSuffix[] = ".unreadable";
+constexpr char kBeforeSyncSuffix[] = ".before-sync";
+// Free names tried beside a file: the suffix, then the suffix with ".2" and up.
+constexpr int kAsideNameTries = 100;
+
 // The clip suffixes and "flac", each with a leading ".".
 QStringList mediaSuffixes();
 // The first of the suffixes the name ends with, or empty.

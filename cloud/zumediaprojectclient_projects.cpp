@@ -643,19 +643,20 @@ void ZuMediaProjectClient::removeLocalCopy(ZuMediaProjectProperties* record, boo
     // Only a project's own folder goes, never the root or a user's folder.
     if (!isLocalProjectFolder(folder))
         return;
+    const QStringList kept = keptFilesIn(folder);
     if (ask) {
         QString text = tr("The local project \"%1\" appears to have been deleted in the cloud").arg(record->name());
         if (quint64(record->ownerId()) != m_userId)
             text += tr(", or \"%1\" is no longer your friend.").arg(record->ownerName());
         else
             text += QLatin1Char('.');
-        text += tr(" Do you wish to remove it (recommended)?");
+        text += tr(" Do you wish to remove it (recommended)?") + keptFilesNote(kept);
         if (showMessageBox(QMessageBox::Question, nullptr, tr("Delete Local Project"), text,
                            QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return;
     }
-    removeDirectory(folder);
+    removeProjectFolder(folder);
     forgetLocalCopy(quint64(record->id()));
     m_localProjects.removeAll(record);
     delete record;
@@ -776,7 +777,7 @@ void ZuMediaProjectClient::setClock(const std::function<QDateTime()>& clock)
 void ZuMediaProjectClient::removeLocalProjectData(quint64 projectId, const QString& folder)
 {
     if (!folder.isEmpty() && isLocalProjectFolder(folder))
-        removeDirectory(folder);
+        removeProjectFolder(folder);
     forgetLocalCopy(projectId);
     if (ZuMediaProjectProperties* record = localProjectById(projectId)) {
         m_localProjects.removeAll(record);

@@ -285,7 +285,8 @@ void ZuMediaProjectClient::afterLoginCheck()
 {
     for (ZuMediaProjectProperties* record : localProjects()) {
         const qint64 id = record->id();
-        if (id == 0)
+        // Another account's projects of this HOME are its own to check.
+        if (id == 0 || !isCheckedAtLogIn(record))
             continue;
         bool inCloud = false;
         for (ZuMediaProjectProperties* cloud : cloudProjects())

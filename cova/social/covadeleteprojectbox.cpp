@@ -5,16 +5,25 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-bool confirmCloudProjectDelete(QWidget* anchor, const QString& projectName)
+bool confirmCloudProjectDelete(QWidget* anchor, const QString& projectName, const QStringList& keptFiles)
 {
-    // The box shows markup of its own: the name is escaped.
-    const QString text =
+    // The box shows markup of its own: the name and the paths are escaped.
+    QString text =
         QCoreApplication::translate(
             "CovaDeleteProjectBox",
             "Do you want to permanently delete project '%1'? This will delete the entire project from the cloud, "
             "including <b>all</b> containing media files.<b>This operation cannot be undone!</b> Permanently "
             "delete project '%1'?")
             .arg(projectName.toHtmlEscaped());
+    if (!keptFiles.isEmpty()) {
+        QStringList paths;
+        for (const QString& path : keptFiles)
+            paths.append(path.toHtmlEscaped());
+        text += QStringLiteral("<br><br>")
+                + QCoreApplication::translate("CovaDeleteProjectBox",
+                                              "These kept copies of saved work stay in its local folder:")
+                + QStringLiteral("<br>") + paths.join(QStringLiteral("<br>"));
+    }
     return showRichWarningMessage(anchor, QCoreApplication::translate("CovaDeleteProjectBox", "Delete Project"), text,
                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

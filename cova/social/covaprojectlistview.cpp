@@ -328,7 +328,9 @@ void CovaProjectListView::deleteLocalProject(ZuMediaProjectProperties* record)
     const QString path = record->filePath();
     const QString text = tr("Sure to delete local project %1 and all of its folders and files? The cloud project (if "
                             "any) will not be deleted.")
-                             .arg(record->name());
+                             .arg(record->name())
+                         + ZuMediaProjectClient::keptFilesNote(
+                             ZuMediaProjectClient::keptFilesIn(QFileInfo(path).absolutePath()));
     const QPointer<CovaProjectListView> self(this);
     if (showWarningMessage(this, tr("CoVa Delete Project"), text, QMessageBox::Yes | QMessageBox::No) !=
             QMessageBox::Yes
@@ -349,7 +351,7 @@ void CovaProjectListView::deleteLocalProject(ZuMediaProjectProperties* record)
                            QMessageBox::Ok);
         return;
     }
-    removeDirectory(folder);
+    ZuMediaProjectClient::removeProjectFolder(folder);
     m_client->localProjectDeleted(path);
 }
 
@@ -357,7 +359,8 @@ void CovaProjectListView::deleteCloudProject(ZuMediaProjectProperties* record)
 {
     const qint64 projectId = record->id();
     const QPointer<CovaProjectListView> self(this);
-    if (!confirmCloudProjectDelete(this, record->name()) || !self || !m_client)
+    const QStringList kept = ZuMediaProjectClient::keptFilesIn(m_client->localProjectFolder(record));
+    if (!confirmCloudProjectDelete(this, record->name(), kept) || !self || !m_client)
         return;
     ZuMediaProject* current = openMediaProject();
     if (current && current->projectId() == projectId)

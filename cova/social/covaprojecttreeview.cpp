@@ -485,7 +485,8 @@ void CovaProjectTreeView::deleteProject(QGuiValue* value)
     // Copied first: the box may outlive the record.
     const qint64 projectId = record->id();
     if (m_client->isLoggedIn()) {
-        if (confirmCloudProjectDelete(this, record->name()) && self) {
+        const QStringList kept = ZuMediaProjectClient::keptFilesIn(m_client->localProjectFolder(record));
+        if (confirmCloudProjectDelete(this, record->name(), kept) && self) {
             record = selectedProjectRecord();
             ZuMediaProject* open = currentProject();
             const bool wasOpen = open && open->projectId() == projectId;

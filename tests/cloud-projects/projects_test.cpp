@@ -12,6 +12,7 @@
 #include "media/zumediatrack.h"
 #include "projectsfixture.h"
 #include "support/testboxes.h"
+#include "support/testenv.h"
 #include "support/testwait.h"
 
 #include <QDir>
@@ -615,4 +616,95 @@ TEST_F(ProjectMessagesTest, DeletionReachesTheMembersLocalCopy)
     EXPECT_EQ(m_member->localProjectById(quint64(id)), nullptr);
     ASSERT_FALSE(orvanta::test::shownBoxes().isEmpty());
     EXPECT_EQ(orvanta::test::shownBoxes().last().title, QStringLiteral("Delete Local Project"));
+}
+
+// Every removal of a project folder leaves the kept copies in it (another
+// account's saved work, copies that did not read, a synchronisation's older
+// file) and removes the rest; a question names the copies that stay. Names
+// only like them go with the folder.
+TEST_F(ProjectMessagesTest, RemovalsLeaveTheKeptCopiesAndNameThem)
+{
+    enum class Removal { LogInCheck, NotificationPoll, DeleteProject };
+    const struct
+    {
+        const char* name;
+        Removal removal;
+    } cases[] = {
+        {"the log-in's check", Removal::LogInCheck},
+        {"the notification poll's question", Removal::NotificationPoll},
+        {"Delete Project", Removal::DeleteProject},
+    };
+    const QStringList keptSuffixes = {QStringLiteral(".saved-by-bob"), QStringLiteral(".saved-by-ann.2"),
+                                      QStringLiteral(".unreadable"), QStringLiteral(".unreadable.3"),
+                                      QStringLiteral(".before-sync"), QStringLiteral(".before-sync.2")};
+    const QStringList goneSuffixes = {QStringLiteral(".saved-by-"), QStringLiteral(".unreadable.x"),
+                                      QStringLiteral(".before-syncing"), QStringLiteral(".bak"),
+                                      QStringLiteral(".saved-by-bob.mediaprj")};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("kept%1").arg(++n);
+        ZuMediaProject* project = m_client->createProject(name);
+        ASSERT_NE(project, nullptr);
+        const qint64 id = project->projectId();
+        QString file = project->filePath();
+        ZuMediaProjectHandler::instance()->closeProject();
+        if (c.removal == Removal::NotificationPoll) {
+            // Only the member's copy stays, and the member scans afresh.
+            ASSERT_TRUE(store().addMember(id, m_memberId));
+            ASSERT_TRUE(QDir(QFileInfo(file).absolutePath()).removeRecursively());
+            file = writeLocalProject(QLatin1String(kMember), name + QStringLiteral("copy"), id, m_ownId);
+            ASSERT_FALSE(file.isEmpty());
+            m_member->clearLocalProjectRecords();
+            ASSERT_NE(m_member->localProjectById(quint64(id)), nullptr);
+            ASSERT_NE(m_member->cloudProjectByIdFetched(quint64(id)), nullptr);
+        }
+        const QString folder = QFileInfo(file).absolutePath();
+        QStringList kept;
+        for (const QString& suffix : keptSuffixes) {
+            kept.append(file + suffix);
+            ASSERT_TRUE(orvanta::test::writeFile(kept.last(), suffix.toUtf8()));
+        }
+        kept.sort();
+        for (const QString& suffix : goneSuffixes)
+            ASSERT_TRUE(orvanta::test::writeFile(file + suffix, "gone"));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/audio/ann")));
+        ASSERT_TRUE(orvanta::test::writeFile(folder + QStringLiteral("/audio/ann/take.wav"), "gone"));
+
+        const int boxes = orvanta::test::shownBoxes().size();
+        switch (c.removal) {
+        case Removal::LogInCheck:
+            ASSERT_TRUE(store().removeProject(id));
+            m_client->logout();
+            orvanta::test::answerNextBox(QMessageBox::Yes);
+            ASSERT_TRUE(m_client->login(QLatin1String(kOwner), QStringLiteral("secret1")));
+            break;
+        case Removal::NotificationPoll:
+            orvanta::test::answerNextBox(QMessageBox::Yes);
+            ASSERT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
+            ASSERT_TRUE(orvanta::test::spinUntil([&] { return !QFile::exists(file); }));
+            break;
+        case Removal::DeleteProject:
+            ASSERT_TRUE(m_client->deleteProject(quint64(id), QStringLiteral("gone")));
+            break;
+        }
+        if (c.removal == Removal::DeleteProject) {
+            EXPECT_EQ(orvanta::test::shownBoxes().size(), boxes) << "the views ask";
+        } else {
+            ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + 1);
+            EXPECT_EQ(orvanta::test::shownBoxes().last().title, QStringLiteral("Delete Local Project"));
+            EXPECT_TRUE(orvanta::test::shownBoxes().last().text.endsWith(
+                QStringLiteral(" Do you wish to remove it (recommended)?\n\nThese kept copies of saved work stay "
+                               "where they are:\n")
+                + kept.join(QLatin1Char('\n'))))
+                << orvanta::test::shownBoxes().last().text.toStdString();
+        }
+        QStringList left;
+        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            left.append(folder + QLatin1Char('/') + entry);
+        left.sort();
+        EXPECT_EQ(left, kept);
+        for (int i = 0; i < keptSuffixes.size(); ++i)
+            EXPECT_EQ(orvanta::test::readFile(file + keptSuffixes.at(i)), keptSuffixes.at(i).toUtf8());
+    }
 }

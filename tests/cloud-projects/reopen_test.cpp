@@ -18,6 +18,7 @@
 #include "support/testboxes.h"
 #include "support/testenv.h"
 #include "support/testwait.h"
+#include "support/testwriteguard.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <memory>
 
 using orvanta::test::spinUntil;
 
@@ -159,6 +162,23 @@ protected:
             || !store().userByName(QLatin1String(kMember), &member))
             return 0;
         return store().addMember(projectId, member.id) ? member.id : 0;
+    }
+
+    qint64 memberIdOf(const QString& name)
+    {
+        CloudUser user;
+        return store().userByName(name, &user) ? user.id : 0;
+    }
+
+    // The member opens the project (a box says the owner's saved work went
+    // aside) and the owner logs in again.
+    void memberOpens(qint64 id)
+    {
+        ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kMember)));
+        orvanta::test::answerNextBox(QMessageBox::Ok);
+        ASSERT_NE(openProject(id), nullptr);
+        ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(restart());
     }
 
     // "Open Project" on the project's row; the opened project or null.
@@ -620,14 +640,20 @@ TEST_F(ReopenTest, OpenProjectWritesOnlyOverItsOwnCopy)
 
 // Two accounts of the program in one HOME share the local copy. An opening
 // by one over the other's saved work renames that file to a free name
-// beside it first and says where; the cloud copy opens. The other account's
-// next opening finds the service's copy there, and its work in the kept file.
-TEST_F(ReopenTest, AnotherAccountsSavedWorkIsKeptAside)
+// beside it first and says where; the cloud copy opens. At the other
+// account's next opening a box names its kept copies with their save times
+// and offers the newest (files of other accounts' names are not its own):
+// No opens the cloud copy, leaves the copy, and the box comes again; Yes
+// merges the copy's part over the cloud's (the member's synchronised track
+// stays), saves that to the project's file and only then removes the kept
+// copy; "Sync Project" takes the part to the service.
+TEST_F(ReopenTest, AnotherAccountsSavedWorkIsKeptAsideAndComesBack)
 {
     ZuMediaProject* project = m_client->createProject(QStringLiteral("shared"));
     ASSERT_NE(project, nullptr);
     const qint64 id = project->projectId();
     const QString file = project->filePath();
+    const QString remote = m_client->remoteProjectFile(project);
     const qint64 memberId = addMember(id);
     ASSERT_NE(memberId, 0);
     ASSERT_NE(addOwnTrack(QStringLiteral("anns")), nullptr);
@@ -638,7 +664,7 @@ TEST_F(ReopenTest, AnotherAccountsSavedWorkIsKeptAside)
 
     ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kMember)));
     const QString kept = file + QStringLiteral(".saved-by-ann");
-    const int boxes = orvanta::test::shownBoxes().size();
+    int boxes = orvanta::test::shownBoxes().size();
     orvanta::test::answerNextBox(QMessageBox::Ok);
     ZuMediaProject* opened = openProject(id);
     ASSERT_NE(opened, nullptr);
@@ -648,13 +674,294 @@ TEST_F(ReopenTest, AnotherAccountsSavedWorkIsKeptAside)
     ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
     EXPECT_EQ(orvanta::test::readFile(kept), saved);
     EXPECT_TRUE(ownTracksInFile(file).isEmpty());
-
-    ASSERT_NO_FATAL_FAILURE(restart());
-    opened = openProject(id);
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(orvanta::test::shownBoxes().size(), boxes + 1) << "no box: the service's copy";
+    // The member's own work reaches the service.
+    ASSERT_NE(addOwnTrack(QStringLiteral("beas")), nullptr);
+    m_messages.clear();
+    ASSERT_TRUE(m_client->syncProject(opened, nullptr));
     ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
-    EXPECT_EQ(ownTracksInFile(kept), QStringList{QStringLiteral("anns")});
+    ASSERT_TRUE(storedDocument(remote).contains("beas"));
+    // Nothing of the member's kept: her next opening asks nothing.
+    boxes = orvanta::test::shownBoxes().size();
+    ASSERT_NE(openProject(id), nullptr);
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(orvanta::test::shownBoxes().size(), boxes);
+    // Names of other accounts (and no number moveAside gives) are not hers.
+    const QStringList others = {file + QStringLiteral(".saved-by-annie"), file + QStringLiteral(".saved-by-ann.old"),
+                                file + QStringLiteral(".saved-by-ann.1")};
+    for (const QString& other : others)
+        ASSERT_TRUE(orvanta::test::writeFile(other, saved));
+
+    const QString savedAt = QFileInfo(kept).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        ASSERT_NO_FATAL_FAILURE(restart());
+        boxes = orvanta::test::shownBoxes().size();
+        orvanta::test::answerNextBox(answer);
+        opened = openProject(id);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + 1);
+        const ZuBoxRequest box = orvanta::test::shownBoxes().last();
+        EXPECT_EQ(box.title, QStringLiteral("Open Project"));
+        EXPECT_EQ(box.buttons, int(QMessageBox::Yes | QMessageBox::No));
+        EXPECT_TRUE(box.text.contains(QStringLiteral("%1 (saved %2)").arg(kept, savedAt))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("Bring back the newest copy, saved %1?").arg(savedAt)));
+        EXPECT_TRUE(box.text.contains(
+            QStringLiteral("At the next \"Sync Project\" the brought-back part replaces your part in the cloud.")));
+        for (const QString& other : others)
+            EXPECT_FALSE(box.text.contains(other)) << other.toStdString();
+        EXPECT_EQ(ownTracks(opened, QLatin1String(kMember), quint64(memberId)), QStringList{QStringLiteral("beas")});
+        ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+        if (answer == QMessageBox::No) {
+            EXPECT_TRUE(ownTracks(opened).isEmpty()) << "the cloud copy";
+            EXPECT_EQ(orvanta::test::readFile(kept), saved);
+            EXPECT_TRUE(m_messages.contains(QLatin1String(kSyncComplete))) << m_messages.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(ownTracks(opened), QStringList{QStringLiteral("anns")});
+        EXPECT_EQ(ownTracksInFile(file), QStringList{QStringLiteral("anns")});
+        EXPECT_EQ(ownTracksInFile(file, QLatin1String(kMember), quint64(memberId)),
+                  QStringList{QStringLiteral("beas")});
+        EXPECT_FALSE(QFile::exists(kept));
+        for (const QString& other : others)
+            EXPECT_EQ(orvanta::test::readFile(other), saved) << other.toStdString();
+        EXPECT_TRUE(m_messages.contains(
+            QStringLiteral("1: The kept copy %1 was brought back into %2 and removed.").arg(kept, file)))
+            << m_messages.join('\n').toStdString();
+        EXPECT_TRUE(m_messages.contains(QLatin1String(kMergedOpened).arg(QStringLiteral("shared"))));
+        EXPECT_FALSE(storedDocument(remote).contains("anns")) << "opening sends no document";
+    }
+
+    m_messages.clear();
+    ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    EXPECT_TRUE(m_messages.contains(QLatin1String(kSyncComplete))) << m_messages.join('\n').toStdString();
+    ZuMediaProject* stored = ZuMediaProject::loadFromData(storedDocument(remote), nullptr);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(ownTracks(stored), QStringList{QStringLiteral("anns")});
+    EXPECT_EQ(ownTracks(stored, QLatin1String(kMember), quint64(memberId)), QStringList{QStringLiteral("beas")});
+    stored->release();
+    // Brought back: no box at the next opening.
+    ASSERT_NO_FATAL_FAILURE(restart());
+    boxes = orvanta::test::shownBoxes().size();
+    ASSERT_NE(openProject(id), nullptr);
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(orvanta::test::shownBoxes().size(), boxes);
+}
+
+// Kept work that cannot come back stays where it is: the project's file
+// holds the account's own later saved work (a box only says where the kept
+// copies are, and that work opens), the kept copy does not read as this
+// project (a box says so, and the cloud copy opens), or the brought-back
+// project cannot be saved to the project's file. Of two kept copies the
+// newest is offered and the older one stays.
+TEST_F(ReopenTest, KeptWorkThatCannotComeBackStays)
+{
+    struct Case
+    {
+        const char* name;
+        // Runs as the owner, the kept copy made and the owner logged in again.
+        std::function<void(qint64 id, const QString& file, const QString& kept)> prepare;
+        // The boxes of the opening, answered in order, and parts of their texts.
+        QList<int> answers;
+        QList<QStringList> boxParts;
+        QStringList opened;
+        // The kept copies after the opening ("%file" stands for the project file).
+        QStringList keptAfter;
+        // The project's file is kept from being written during the opening.
+        bool guardFile = false;
+    };
+    const QString keptLine = QStringLiteral("%kept (saved ");
+    const Case cases[] = {
+        {"later own work in the project's file",
+         [this](qint64 id, const QString&, const QString&) {
+             orvanta::test::answerNextBox(QMessageBox::No);
+             ASSERT_NE(openProject(id), nullptr);
+             ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+             ASSERT_NE(addOwnTrack(QStringLiteral("later")), nullptr);
+             ASSERT_TRUE(handler()->saveProject(true, false));
+             ASSERT_NO_FATAL_FAILURE(restart());
+         },
+         {QMessageBox::Ok},
+         {{keptLine, QStringLiteral("The project's file holds your own later saved work, and that opens. The kept "
+                                    "copies stay where they are.")}},
+         {QStringLiteral("later")},
+         {QStringLiteral("%file.saved-by-ann")}},
+        {"a kept copy that does not read",
+         [](qint64, const QString&, const QString& kept) {
+             ASSERT_TRUE(orvanta::test::writeFile(kept, "not a project"));
+         },
+         {QMessageBox::Yes, QMessageBox::Ok},
+         {{keptLine}, {QStringLiteral("The kept copy %kept could not be read as a copy of project "),
+                       QStringLiteral("It stays where it is, and the cloud copy opens.")}},
+         {},
+         {QStringLiteral("%file.saved-by-ann")}},
+        {"a kept copy of another project",
+         [this](qint64 id, const QString&, const QString& kept) {
+             const QString other = writeLocalProject(QLatin1String(kOwner), QStringLiteral("other"), id + 1000,
+                                                     qint64(m_client->userId()));
+             ASSERT_FALSE(other.isEmpty());
+             QFile::remove(kept);
+             ASSERT_TRUE(QFile::rename(other, kept));
+         },
+         {QMessageBox::Yes, QMessageBox::Ok},
+         {{keptLine}, {QStringLiteral("The kept copy %kept could not be read as a copy of project ")}},
+         {},
+         {QStringLiteral("%file.saved-by-ann")}},
+        {"the project's file cannot be written", [](qint64, const QString&, const QString&) {},
+         {QMessageBox::Yes, QMessageBox::Ok},
+         {{keptLine}, {QStringLiteral("Project could not be saved.")}},
+         {QStringLiteral("anns")},
+         {QStringLiteral("%file.saved-by-ann")},
+         true},
+        {"two kept copies",
+         [this](qint64 id, const QString&, const QString&) {
+             orvanta::test::answerNextBox(QMessageBox::No);
+             ASSERT_NE(openProject(id), nullptr);
+             ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+             ASSERT_NE(addOwnTrack(QStringLiteral("anns2")), nullptr);
+             ASSERT_TRUE(handler()->saveProject(true, false));
+             ASSERT_NO_FATAL_FAILURE(memberOpens(id));
+         },
+         {QMessageBox::Yes},
+         {{keptLine, QStringLiteral("%kept.2 (saved ")}},
+         {QStringLiteral("anns2")},
+         {QStringLiteral("%file.saved-by-ann")}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuMediaProject* project = m_client->createProject(QStringLiteral("kept%1").arg(++n));
+        ASSERT_NE(project, nullptr);
+        const qint64 id = project->projectId();
+        const QString file = project->filePath();
+        if (n == 1)
+            ASSERT_NE(addMember(id), 0);
+        else
+            ASSERT_TRUE(store().addMember(id, memberIdOf(QLatin1String(kMember))));
+        ASSERT_NE(addOwnTrack(QStringLiteral("anns")), nullptr);
+        ASSERT_TRUE(handler()->saveProject(true, false));
+        ASSERT_NO_FATAL_FAILURE(memberOpens(id));
+        const QString kept = file + QStringLiteral(".saved-by-ann");
+        ASSERT_TRUE(QFile::exists(kept));
+        c.prepare(id, file, kept);
+        if (HasFatalFailure())
+            return;
+        QMap<QString, QByteArray> keptBefore;
+        for (const QString& name : c.keptAfter) {
+            const QString path = QString(name).replace(QStringLiteral("%file"), file);
+            keptBefore.insert(path, orvanta::test::readFile(path));
+        }
+
+        std::unique_ptr<orvanta::test::WriteGuard> guard;
+        if (c.guardFile) {
+            guard = std::make_unique<orvanta::test::WriteGuard>(QFileInfo(file).absolutePath(), file);
+            if (!guard->active()) {
+                std::cout << "[   INFO   ] " << c.name << ": skipped, no way to keep the file from being written\n";
+                continue;
+            }
+        }
+        const int boxes = orvanta::test::shownBoxes().size();
+        for (const int answer : c.answers)
+            orvanta::test::answerNextBox(answer);
+        ZuMediaProject* opened = openProject(id);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + c.answers.size());
+        for (int i = 0; i < c.boxParts.size(); ++i) {
+            const QString text = orvanta::test::shownBoxes().at(boxes + i).text;
+            for (const QString& part : c.boxParts.at(i))
+                EXPECT_TRUE(text.contains(QString(part).replace(QStringLiteral("%kept"), kept))) << text.toStdString();
+        }
+        EXPECT_EQ(ownTracks(opened), c.opened);
+        ASSERT_TRUE(orvanta::test::spinUntil([this] { return !m_client->isSynchronising(); }, kSyncWaitMs));
+        guard.reset();
+        for (auto it = keptBefore.cbegin(); it != keptBefore.cend(); ++it)
+            EXPECT_EQ(orvanta::test::readFile(it.key()), it.value()) << it.key().toStdString();
+        const QStringList keptNow = QDir(QFileInfo(file).absolutePath())
+                                        .entryList({QFileInfo(file).fileName() + QStringLiteral(".*")}, QDir::Files);
+        EXPECT_EQ(keptNow.size(), keptBefore.size()) << keptNow.join(' ').toStdString();
+        if (c.guardFile) {
+            EXPECT_TRUE(m_messages.contains(QStringLiteral("1: The kept copy %1 stays where it is: the project it was "
+                                                           "brought back into could not be saved to %2.")
+                                                .arg(kept, file)))
+                << m_messages.join('\n').toStdString();
+        }
+        handler()->closeProject();
+    }
+}
+
+// Two accounts of one HOME: the log-in's check of local projects asks only
+// about projects of this account, and about another owner's project whose
+// note names this account while no note names that owner. The first
+// account's projects, also one the second no longer sees, one deleted in
+// the cloud and one the second opened last, are left out of the question.
+TEST_F(ReopenTest, TheLogInAsksOnlyAboutThisAccountsProjects)
+{
+    const auto question = [](const QString& name, const QString& owner) {
+        return QStringLiteral("The local project \"%1\" appears to have been deleted in the cloud%2 Do you wish to "
+                              "remove it (recommended)?")
+            .arg(name, owner.isEmpty() ? QStringLiteral(".")
+                                       : QStringLiteral(", or \"%1\" is no longer your friend.").arg(owner));
+    };
+    ZuMediaProject* own = m_client->createProject(QStringLiteral("annsown"));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(addOwnTrack(QStringLiteral("anns")), nullptr);
+    ASSERT_TRUE(handler()->saveProject(true, false));
+    ZuMediaProject* gone = m_client->createProject(QStringLiteral("annsgone"));
+    ASSERT_NE(gone, nullptr);
+    const qint64 goneId = gone->projectId();
+    ZuMediaProject* shared = m_client->createProject(QStringLiteral("annsshared"));
+    ASSERT_NE(shared, nullptr);
+    const qint64 sharedId = shared->projectId();
+    const qint64 memberId = addMember(sharedId);
+    ASSERT_NE(memberId, 0);
+    handler()->closeProject();
+    ASSERT_TRUE(store().removeProject(goneId));
+
+    // The member: ann's projects she cannot see, and the deleted one, are not hers to remove.
+    ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kMember)));
+    ASSERT_NE(openProject(sharedId), nullptr);
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(localCopyNote(sharedId).value(QStringLiteral("account")).toString(), QLatin1String(kMember));
+    ZuMediaProject* beas = m_client->createProject(QStringLiteral("beasgone"));
+    ASSERT_NE(beas, nullptr);
+    const qint64 beasId = beas->projectId();
+    handler()->closeProject();
+    ASSERT_TRUE(store().removeProject(beasId));
+    ASSERT_TRUE(store().removeMember(sharedId, memberId));
+    // A copy of an owner no note of this HOME names, last written by the
+    // member, and one last written by ann.
+    CloudUser cai;
+    std::unique_ptr<ZuMediaProjectClient> other = makeSecondClient();
+    ASSERT_TRUE(other->registerUser(registration(QStringLiteral("cai"), QLatin1String(kPassword))));
+    ASSERT_TRUE(store().userByName(QStringLiteral("cai"), &cai));
+    const qint64 caisId = store().addProject(cai.id, QStringLiteral("caisown"));
+    const qint64 caisOtherId = store().addProject(cai.id, QStringLiteral("caisother"));
+    ASSERT_FALSE(writeLocalProject(QStringLiteral("cai"), QStringLiteral("caisown"), caisId, cai.id).isEmpty());
+    ASSERT_FALSE(writeLocalProject(QStringLiteral("cai"), QStringLiteral("caisother"), caisOtherId, cai.id).isEmpty());
+    ASSERT_TRUE(writeLocalCopyNote(caisId, {{QStringLiteral("account"), QLatin1String(kMember)}}));
+    ASSERT_TRUE(writeLocalCopyNote(caisOtherId, {{QStringLiteral("account"), QLatin1String(kOwner)}}));
+
+    int boxes = orvanta::test::shownBoxes().size();
+    orvanta::test::answerNextBox(QMessageBox::No);
+    orvanta::test::answerNextBox(QMessageBox::No);
+    ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kMember)));
+    ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + 2);
+    QStringList asked = {orvanta::test::shownBoxes().at(boxes).text, orvanta::test::shownBoxes().at(boxes + 1).text};
+    asked.sort();
+    EXPECT_EQ(asked, QStringList({question(QStringLiteral("beasgone"), QString()),
+                                  question(QStringLiteral("caisown"), QStringLiteral("cai"))}));
+
+    // Ann is still asked about her own project deleted in the cloud, and
+    // about the copy of cai's that her account wrote last.
+    boxes = orvanta::test::shownBoxes().size();
+    orvanta::test::answerNextBox(QMessageBox::No);
+    orvanta::test::answerNextBox(QMessageBox::No);
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + 2);
+    asked = QStringList{orvanta::test::shownBoxes().at(boxes).text, orvanta::test::shownBoxes().at(boxes + 1).text};
+    asked.sort();
+    EXPECT_EQ(asked, QStringList({question(QStringLiteral("annsgone"), QString()),
+                                  question(QStringLiteral("caisother"), QStringLiteral("cai"))}));
 }
 
 // A member's copy holds a legacy top-level track of nobody; the cloud

@@ -4,6 +4,7 @@
 #include "support/cloudsession.h"
 #include "support/scriptedprojectinfo.h"
 #include "support/testboxes.h"
+#include "support/testenv.h"
 #include "support/testwait.h"
 
 #include "cloud/zumediaprojectclient.h"
@@ -280,6 +281,33 @@ TEST_F(ProjectListTest, LocalDeleteClosesTheOpenProjectFirst)
     EXPECT_TRUE(QFileInfo::exists(m_client->localProjectsFolder(kAlice)));
     for (CovaPojectTableItem* item : rows())
         EXPECT_NE(item->documentPath(), document);
+}
+
+// A local delete names the kept copies beside the project's file; they stay.
+TEST_F(ProjectListTest, LocalDeleteLeavesTheKeptCopies)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("List Kept"));
+    ASSERT_NE(project, nullptr);
+    const QString document = m_client->localProjectFile(project);
+    const QString kept = document + QStringLiteral(".unreadable");
+    ASSERT_TRUE(writeFile(kept, "unread"));
+    m_handler->closeProject();
+    m_client->clearLocalProjectRecords();
+    makeList();
+    int row = -1;
+    for (int i = 0; i < rows().size(); ++i)
+        row = rows().at(i)->documentPath() == document ? i : row;
+    selectRow(row);
+    answerNextBox(QMessageBox::Yes);
+    press(ZuMediaProjectClient::kDeleteProject);
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_TRUE(shownBoxes().first().text.endsWith(
+        QStringLiteral("\n\nThese kept copies of saved work stay where they are:\n") + kept))
+        << shownBoxes().first().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_EQ(QDir(QFileInfo(document).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(kept).fileName()});
+    EXPECT_EQ(readFile(kept), QByteArray("unread"));
 }
 
 // Only a project folder of the local layout goes with its project.

@@ -456,6 +456,32 @@ TEST_F(ProjectTreeViewTest, DeletingTheOpenProjectClearsTheTreeAndSavesIt)
     }
 }
 
+// The box names the kept copies in the project's local folder (escaped,
+// as the box shows markup); they stay, the rest of the folder goes.
+TEST_F(ProjectTreeViewTest, DeleteNamesTheKeptCopiesAndLeavesThem)
+{
+    makeBrowser();
+    ZuMediaProject* doomed = m_client->createProject(QStringLiteral("Kept Doomed"));
+    ASSERT_NE(doomed, nullptr);
+    const QString file = doomed->filePath();
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString kept = file + QStringLiteral(".saved-by-bob");
+    ASSERT_TRUE(writeFile(kept, "bob's work"));
+    ASSERT_TRUE(spinUntil([this] { return row(QStringLiteral("Kept Doomed")) != nullptr; }));
+    select(row(QStringLiteral("Kept Doomed")));
+
+    answerNextBox(QMessageBox::Yes);
+    press(ZuMediaProjectClient::kDeleteProject);
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_TRUE(shownBoxes().first().text.endsWith(
+        QStringLiteral("<br><br>These kept copies of saved work stay in its local folder:<br>") + kept.toHtmlEscaped()))
+        << shownBoxes().first().text.toStdString();
+    EXPECT_EQ(row(QStringLiteral("Kept Doomed")), nullptr);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(kept).fileName()});
+    EXPECT_EQ(readFile(kept), QByteArray("bob's work"));
+}
+
 // The project info hears of the project deleted, not of the one open.
 TEST_F(ProjectTreeViewTest, DeleteNamesTheDeletedProjectWhileAnotherIsOpen)
 {
