@@ -2,6 +2,7 @@
 
 #include "cova/shell/covaendingsave.h"
 #include "media/zumediaprojecthandler.h"
+#include "plugins/host/zuaudiopluginwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,5 +56,18 @@ bool ZuMainWindowEnding::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         return true;
     }
+    // Answered: the window closes without asking again.
+    m_ending = true;
+    closePluginEditors();
     return false;
+}
+
+void ZuMainWindowEnding::closePluginEditors()
+{
+    // A hide is how a plug-in editor window closes: its slot closes and
+    // deletes it and turns the editor switch off.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ZuAudioPluginWindow*>(window) && window->isVisible())
+            window->hide();
+    }
 }

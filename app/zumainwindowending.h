@@ -10,9 +10,11 @@ class QWidget;
 // How the stand-alone program ends without dropping the open project's
 // edits. Closing the main window asks the project controller's question
 // "Save changes to project %1?": Yes saves, No ends without saving, Cancel
-// (or a save that failed, whose box said why) keeps the program open. A
-// termination signal saves without asking and without any box, writes a
-// failure to the error stream and ends all the same.
+// (or a save that failed, whose box said why) keeps the program open with
+// every window. Once answered, the plug-in editor windows close and the
+// main window closes, which ends the event loop. A termination signal saves
+// without asking and without any box, writes a failure to the error stream
+// and ends all the same.
 class ZuMainWindowEnding : public QObject
 {
 public:
@@ -31,6 +33,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Hides every visible plug-in editor window, which closes it.
+    static void closePluginEditors();
+
     QPointer<QWidget> m_window;
     std::FILE* m_errors;
     bool m_ending = false;

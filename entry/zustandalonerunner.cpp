@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -101,6 +102,32 @@ private:
     bool m_painted = false;
 };
 
+// A write over the file size limit fails with EFBIG ("File too large")
+// instead of killing the program, so it is handled as a full disk is. The
+// earlier setting comes back when the runner returns.
+class IgnoredFileSizeSignal
+{
+public:
+    IgnoredFileSizeSignal()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        m_saved = sigaction(SIGXFSZ, &ignore, &m_previous) == 0;
+    }
+    ~IgnoredFileSizeSignal()
+    {
+        if (m_saved)
+            sigaction(SIGXFSZ, &m_previous, nullptr);
+    }
+    IgnoredFileSizeSignal(const IgnoredFileSizeSignal&) = delete;
+    IgnoredFileSizeSignal& operator=(const IgnoredFileSizeSignal&) = delete;
+
+private:
+    struct sigaction m_previous = {};
+    bool m_saved = false;
+};
+
 } // namespace
 
 bool isAudioDriverLoaded()
@@ -124,6 +151,7 @@ void storeModuleIdentifier()
 
 int runStandaloneApplication(int& argc, char** argv)
 {
+    const IgnoredFileSizeSignal fileSizeSignal;
     // Told before anything is made: Qt would abort without a display.
     const QString noDisplay = ZuSingleApplication::missingDisplayMessage(argc, argv);
     if (!noDisplay.isEmpty()) {

@@ -211,8 +211,10 @@ bool ZuSettingsStore::save(QSettings& settings, QString* why)
             ::unlink(keptName.constData());
         return true;
     }
-    if (keeping)
-        ::rename(keptName.constData(), QFile::encodeName(path).constData());
+    // A save that never replaced the file leaves two names of it, and a
+    // rename between them does nothing: the second name goes then.
+    if (keeping && ::rename(keptName.constData(), QFile::encodeName(path).constData()) == 0)
+        ::unlink(keptName.constData());
     else if (!existed && !path.isEmpty())
         QFile::remove(path);
     const QString reason = failureReason(path);

@@ -72,10 +72,9 @@ void ZuAudioInsertsMenu::addSlotMenu(int index)
     editor->setChecked(m_rack->isEditorOpen(index));
     editor->setEnabled(edit && node && node->plugin());
     QPointer<QGuiValue> target(edit);
-    connect(editor, &QAction::triggered, this, [this, target](bool open) {
-        if (!target)
-            return;
-        target->applyValue(open ? kOn : 0.0);
-        emit rackChanged();
+    // A look at the plug-in changes nothing the project holds: no rackChanged.
+    connect(editor, &QAction::triggered, this, [target](bool open) {
+        if (target)
+            target->applyValue(open ? kOn : 0.0);
     });
 }

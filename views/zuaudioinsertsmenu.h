@@ -28,7 +28,8 @@ public slots:
     void rebuild();
 
 signals:
-    // A choice of the menu was applied to the rack.
+    // A plug-in choice of the menu was applied to the rack (not the
+    // editor's opening or closing).
     void rackChanged();
 
 private:

@@ -10,6 +10,9 @@
 ZuAudioPluginWindow::ZuAudioPluginWindow(ZuAudioPluginView* editorWidget, QWidget* parent, int id, bool tool)
     : QWidget(parent, parent && tool ? Qt::Tool : Qt::WindowFlags()), m_id(id)
 {
+    // Without a parent it is a top-level window of its own: it must not keep
+    // the program running once the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     if (!editorWidget)
         return;
     m_editorWidget = editorWidget;

@@ -7,7 +7,8 @@
 class ZuAudioPluginView;
 
 // The top-level window around a plug-in's editor widget; its client area
-// follows the widget's size.
+// follows the widget's size. Closing the last other window ends the program
+// while it is open.
 class ZuAudioPluginWindow : public QWidget
 {
     Q_OBJECT

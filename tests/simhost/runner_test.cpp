@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <csignal>
+
 namespace {
 
 constexpr int kHostMs = 60000;
@@ -86,6 +88,52 @@ TEST(SimHostRunner, AHostSessionRunsThroughTheExports)
     EXPECT_EQ(lines.last(), QStringLiteral("done"));
 }
 
+// A host whose SIGXFSZ setting is the given one from its start.
+class HostWithSignalSetting : public QProcess
+{
+public:
+    explicit HostWithSignalSetting(void (*setting)(int))
+        : m_setting(setting)
+    {
+    }
+
+protected:
+    void setupChildProcess() override { ::signal(SIGXFSZ, m_setting); }
+
+private:
+    void (*m_setting)(int);
+};
+
+// Inside a host the process is the host's: the plug-in changes no signal
+// setting, through its start, its view, the loop and its end.
+TEST(SimHostRunner, ThePlugInLeavesTheHostsFileSizeSignalSetting)
+{
+    struct Case
+    {
+        const char* name;
+        void (*setting)(int);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"at its default", SIG_DFL, "xfsz=default"},
+        {"ignored by the host", SIG_IGN, "xfsz=ignore"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostWithSignalSetting host(c.setting);
+        host.start(ORVANTA_STANDIN_HOST,
+                   {QStringLiteral("--library=" ORVANTA_MODULE), "xfsz", "init", "create", "xfsz", "initialize",
+                    "view:EditorCovaView", "run:50", "xfsz", "close", "terminate", "release", "exit", "xfsz"});
+        ASSERT_TRUE(host.waitForFinished(kHostMs));
+        ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+        const QStringList lines =
+            QString::fromLocal8Bit(host.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QString line = QLatin1String(c.line);
+        EXPECT_EQ(lines.filter(QStringLiteral("xfsz=")), (QStringList{line, line, line, line}))
+            << lines.join(' ').toStdString();
+    }
+}
+
 TEST(SimHostRunner, UsageNamesTheNewSteps)
 {
     QProcess host;
@@ -98,7 +146,7 @@ TEST(SimHostRunner, UsageNamesTheNewSteps)
     EXPECT_TRUE(usage.contains("  view:<name> ")) << usage.toStdString();
     EXPECT_TRUE(usage.contains("  pull:<frames> ")) << usage.toStdString();
     for (const char* step : {"  project:<name>", "  mirrored  ", "  play:<frames>:<ms>  ", "  close  ",
-                             "  closeproject  "})
+                             "  closeproject  ", "  xfsz  "})
         EXPECT_TRUE(usage.contains(step)) << step;
 }
 

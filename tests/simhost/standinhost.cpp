@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include <csignal>
 #include <dlfcn.h>
 #include <glib.h>
 
@@ -88,6 +89,7 @@ const char kUsage[] =
     "              stops (play=<reads> failures=<failed reads>; play=none when not asked)\n"
     "  pull:<frames> reads frames, on this thread, from the stream the module asked the host\n"
     "              to pull (pull=<frames read, or the read's failure>; pull=none without one)\n"
+    "  xfsz      the process's SIGXFSZ setting (xfsz=default, ignore or handler)\n"
     "Prints \"done\" at the end.\n";
 
 // Counts deliveries of its own posted event and posts the next one, so
@@ -364,6 +366,14 @@ int main(int argc, char** argv)
             pullStep(simHost, step + sizeof(kPullStep) - 1);
         } else if (std::strcmp(step, "live") == 0) {
             say("live=%d", simHost.liveBeyondOwn());
+        } else if (std::strcmp(step, "xfsz") == 0) {
+            struct sigaction current = {};
+            sigaction(SIGXFSZ, nullptr, &current);
+            const char* setting = current.sa_handler == SIG_DFL   ? "default"
+                                  : current.sa_handler == SIG_IGN ? "ignore"
+                                                                  : "handler";
+            std::printf("xfsz=%s\n", setting);
+            std::fflush(stdout);
         } else {
             std::fprintf(stderr, "standin-host: unknown step %s\n\n%s", step, kUsage);
             result = kExitUsage;

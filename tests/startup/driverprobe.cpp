@@ -10,12 +10,19 @@
 //   log-in page painted: user "<name>", pauses <ms ...|none>, driver starts <n>
 // and, once a driver runs, the same for the driver:
 //   driver running: <name>, pauses <ms ...|none>, driver starts <n>
+//
+// With ORVANTA_TEST_EDITED_PROJECT=<file> a project of that file with an
+// unsaved video track is opened once the project controller exists:
+//   project edited: <file>
 #include "audio/driver/zuabstractaudio.h"
 #include "audio/driver/zuaudiosys.h"
 #include "audio/driver/zuaudiosysapp.h"
 #include "audio/driver/zulumo.h"
 #include "controls/zuqlineedit.h"
 #include "cova/shell/covaloginview.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "media/zumediatrack.h"
 #include "platform/zulumomanualdriver.h"
 #include "platform/zuregistry.h"
 
@@ -155,10 +162,35 @@ bool watching()
     return qEnvironmentVariableIntValue("ORVANTA_TEST_WATCH_START") == 1;
 }
 
+// Opens the edited project once the main view has made the controller.
+void openEditedProject(QObject* parent, const QString& file)
+{
+    auto* poll = new QTimer(parent);
+    QObject::connect(poll, &QTimer::timeout, parent, [poll, file] {
+        ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+        if (!handler)
+            return;
+        poll->stop();
+        auto* project = new ZuMediaProject;
+        project->setFilePath(file);
+        handler->setProject(project);
+        project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+        if (project->isModified())
+            say(QStringLiteral("project edited: %1").arg(file));
+    });
+    poll->start(kPollMs);
+}
+
 void watchStart()
 {
-    if (watching() && QCoreApplication::instance())
-        new StartWatch(QCoreApplication::instance());
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (watching())
+        new StartWatch(application);
+    const QString edited = qEnvironmentVariable("ORVANTA_TEST_EDITED_PROJECT");
+    if (!edited.isEmpty())
+        openEditedProject(application, edited);
 }
 
 struct InstallProbe

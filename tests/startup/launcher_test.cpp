@@ -3,8 +3,8 @@
 // application interface), the single-instance guard (per user, also one left
 // behind by a crash), the start without a display or a runtime folder, the
 // log-in page painted before the audio driver starts, the box shown when no
-// audio driver loads, the end through termination signals and the
-// launcher's own options.
+// audio driver loads, the end through termination signals, a run under a
+// file size limit and the launcher's own options.
 #include "app/zusingleapplication.h"
 #include "support/testenv.h"
 
@@ -17,9 +17,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/ipc.h>
+#include <sys/resource.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -43,13 +46,35 @@ const QString kApplication = QStringLiteral("Orvanta");
 
 using Adjust = std::function<void(QProcessEnvironment&)>;
 
+// A process whose files may grow to the limit (0: no limit of its own), with
+// SIGXFSZ at its default, as `prlimit --fsize` starts one from a shell.
+class LimitedProcess : public QProcess
+{
+public:
+    rlim_t fileSizeLimit = 0;
+
+protected:
+    void setupChildProcess() override
+    {
+        if (fileSizeLimit == 0)
+            return;
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            limit.rlim_cur = fileSizeLimit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    }
+};
+
 // One launcher process; stdout holds the hooks' report lines.
 class Launch
 {
 public:
     Launch(Module module, Driver driver, int quitMs, const QStringList& options = {}, int exitCode = 0,
-           const Adjust& adjust = {})
+           const Adjust& adjust = {}, rlim_t fileSizeLimit = 0)
     {
+        m_process.fileSizeLimit = fileSizeLimit;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (driver == Driver::Running)
             env.insert("ORVANTA_TEST_DRIVER", "running");
@@ -82,6 +107,7 @@ public:
             m_process.waitForReadyRead(100);
         return lines().contains(line);
     }
+    // Ended on its own, not by a signal.
     bool finish(int ms)
     {
         const bool finished = m_process.waitForFinished(ms);
@@ -100,7 +126,7 @@ public:
     QString errors() const { return m_stderr; }
 
 private:
-    QProcess m_process;
+    LimitedProcess m_process;
     QString m_stdout;
     QString m_stderr;
 };
@@ -447,6 +473,50 @@ TEST(Launcher, TerminationSignalsEndItAsClosingTheWindowDoes)
         // A signal never waits on a box.
         EXPECT_TRUE(launch.lines().filter(QStringLiteral("box:")).isEmpty()) << launch.lines().join('\n').toStdString();
     }
+}
+
+// Under a file size limit the program is not killed by SIGXFSZ: a write
+// over the limit fails as on a full disk ("File too large"). It starts and
+// runs on, the settings it cannot write keep their old file, and a
+// termination signal ends it normally with the open project's failure line.
+TEST(Launcher, UnderAFileSizeLimitItRunsOnAndEndsWithItsFailureLine)
+{
+    // Below the size of any file the program writes.
+    constexpr rlim_t kLimit = 64;
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    // Settings larger than the limit: no save of them goes through.
+    QFile::remove(settingsFile());
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("test/padding"), QString(int(2 * kLimit), QLatin1Char('x')));
+    }
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray settingsBefore = file.readAll();
+    file.close();
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("edited.mediaprj"));
+    Launch launch(Module::Probe, Driver::Running, kNoQuit, {}, 0,
+                  [&](QProcessEnvironment& env) { env.insert("ORVANTA_TEST_EDITED_PROJECT", project); }, kLimit);
+    ASSERT_TRUE(launch.waitForLine(QStringLiteral("project edited: ") + project, kStartMs))
+        << launch.lines().join('\n').toStdString();
+    ASSERT_TRUE(launch.waitForLine(kWindowLine, kStartMs)) << launch.lines().join('\n').toStdString();
+    launch.sendSignal(SIGTERM);
+    ASSERT_TRUE(launch.finish(kStartMs)) << "ended by a signal: " << launch.errors().toStdString();
+    EXPECT_EQ(launch.exitCode(), 0) << launch.errors().toStdString();
+    const QString errors = launch.errors();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Orvanta: Project could not be saved."))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(tooLarge)) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(project));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settingsBefore) << "the old settings file is kept";
+    file.close();
+    const QDir settingsFolder = QFileInfo(settingsFile()).dir();
+    EXPECT_EQ(settingsFolder.entryList({QStringLiteral("Orvanta.ini*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Orvanta.ini")})
+        << "nothing left beside the settings";
+    EXPECT_FALSE(QFile::exists(guardFile())) << "the guard went as at any end";
+    QFile::remove(settingsFile());
 }
 
 TEST(Launcher, AnswersHelpAndVersionWithoutStarting)

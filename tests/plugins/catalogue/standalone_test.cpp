@@ -5,15 +5,19 @@
 // (the channel's rendered samples show it), opens its editor (painted by
 // the module into its window) and closes it; the project saved and opened
 // again processes through it; "No Fx" gives the dry signal back. Screen
-// grabs of the menu and the editor go to build/snapshots/.
+// grabs of the menu and the editor go to build/snapshots/. A look at the
+// editor changes nothing the project holds, and closing the main window with
+// an editor open ends the event loop once the save question is answered.
 #include "plugins/host/moxtestlog.h"
 #include "plugins/host/moxtestmodule.h"
 #include "support/cloudsession.h"
 #include "support/memorycredentialstore.h"
+#include "support/testenv.h"
 #include "support/testboxes.h"
 #include "support/testwait.h"
 #include "support/xserverenvironment.h"
 
+#include "app/zumainwindowending.h"
 #include "app/zustartuphooks.h"
 #include "audio/zuaudioinsertplugin.h"
 #include "audio/zuaudioinserts.h"
@@ -48,9 +52,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -61,6 +67,8 @@ using orvanta::test::CloudSession;
 using orvanta::test::MemoryCredentialStore;
 using orvanta::test::MoxTestLog;
 using orvanta::test::MoxTestModule;
+using orvanta::test::answerNextBox;
+using orvanta::test::shownBoxes;
 using orvanta::test::spinUntil;
 using orvanta::test::TestXServer;
 using orvanta::test::XServerEnvironment;
@@ -254,6 +262,50 @@ protected:
         }
         return nullptr;
     }
+    // A new main view, logged in, on the Workspace tab with the mixer on;
+    // the project of that file with one audio track and the gain in slot 1
+    // saved and opened again, so nothing of it is unsaved. Null on failure.
+    ZuMediaProject* openSavedProjectWithGain(const QString& file)
+    {
+        // The old view takes the project controller with it.
+        m_view.reset();
+        m_view.reset(new CovaPlugView(nullptr, true));
+        m_view->show();
+        if (!orvanta::test::logIn(m_view->processObject()->client(), QLatin1String(CloudSession::kAlice)))
+            return nullptr;
+        m_view->tabStrip()->setCurrentIndex(kWorkspaceTab);
+        auto* project = new ZuMediaProject;
+        project->setFilePath(file);
+        handler()->setProject(project);
+        project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_view->workspace()->valueByName(QStringLiteral("Mixer"))->setValue(1.0);
+        if (!channel() || !stripOf(channel()))
+            return nullptr;
+        choose(channel(), 0, kGainItem);
+        if (!handler()->saveProject(true))
+            return nullptr;
+        if (project->isModified())
+            answerNextBox(QMessageBox::No);
+        ZuMediaProject* reopened = handler()->loadProject(file);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // What the opening itself changed (the logged-in user's claim on
+        // tracks without an owner) is saved too.
+        if (reopened && reopened->isModified() && !handler()->saveProject(true))
+            return nullptr;
+        if (!reopened || reopened->isModified() || !channel() || !stripOf(channel())
+            || !channel()->insertRack()->findPlugin(0))
+            return nullptr;
+        return reopened;
+    }
+
+    // The slot's editor window, or null.
+    QWidget* editorWindow(int slot) const
+    {
+        ZuAudioInsertPlugin* node = channel() ? channel()->insertRack()->findPlugin(slot) : nullptr;
+        return node ? qobject_cast<QWidget*>(node->editorWindow()) : nullptr;
+    }
+
     ZuMediaMixerChannelView* stripOf(ZuAudioTrackChannel* target) const
     {
         for (ZuMediaMixerChannelView* strip : m_view->findChildren<ZuMediaMixerChannelView*>()) {
@@ -379,6 +431,138 @@ TEST_F(StandAloneInsertsTest, TheRacksMenuPutsTheGainIntoTheChannelAndTheProject
     EXPECT_FLOAT_EQ(rendered(channel()), dry);
     EXPECT_TRUE(m_plugins->livePlugins().isEmpty());
     unfeed(channel());
+}
+
+// Opening and closing an insert's editor (from the menu or on the screen)
+// leaves the project unmodified, so closing the main window with an editor
+// open asks nothing (and closes the editor). A plug-in choice of the same
+// menu marks the project modified.
+TEST_F(StandAloneInsertsTest, AnEditorsLookLeavesTheProjectUnmodified)
+{
+    ASSERT_NE(XServerEnvironment::application(), nullptr);
+    const QString file = m_dir.filePath(QStringLiteral("looked.mediaprj"));
+    ZuMediaProject* project = openSavedProjectWithGain(file);
+    ASSERT_NE(project, nullptr);
+    ZuAudioInserts* rack = channel()->insertRack();
+
+    choose(channel(), 0, ZuAudioInsertsMenu::kEditorText);
+    ASSERT_TRUE(rack->isEditorOpen(0));
+    EXPECT_FALSE(project->isModified());
+    choose(channel(), 0, ZuAudioInsertsMenu::kEditorText);
+    EXPECT_FALSE(rack->isEditorOpen(0));
+    EXPECT_FALSE(project->isModified());
+    choose(channel(), 0, ZuAudioInsertsMenu::kEditorText);
+    ASSERT_NE(editorWindow(0), nullptr);
+    editorWindow(0)->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(rack->isEditorOpen(0));
+    EXPECT_FALSE(project->isModified());
+
+    choose(channel(), 0, ZuAudioInsertsMenu::kEditorText);
+    ASSERT_TRUE(rack->isEditorOpen(0));
+    {
+        const int boxes = shownBoxes().size();
+        ZuMainWindowEnding ending(m_view.get());
+        EXPECT_TRUE(m_view->close());
+        EXPECT_EQ(shownBoxes().size(), boxes) << "no question";
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(editorWindow(0), nullptr) << "the editor closed with the window";
+    }
+
+    ZuMediaProject* chosen = openSavedProjectWithGain(m_dir.filePath(QStringLiteral("chosen.mediaprj")));
+    ASSERT_NE(chosen, nullptr);
+    choose(channel(), 1, kGainItem);
+    ASSERT_NE(channel()->insertRack()->findPlugin(1), nullptr);
+    EXPECT_TRUE(chosen->isModified());
+}
+
+// Closing the main window with an insert's editor open, inside the running
+// event loop as the program does: once the question "Save changes to
+// project %1?" is answered Yes or No, the editor window closes through its
+// slot (its switch off) while the loop still runs, and the loop ends. Cancel
+// keeps the main window and the editor open, the project modified and its
+// file as it was. The question comes once.
+TEST_F(StandAloneInsertsTest, ClosingTheWindowWithAnEditorOpenEndsTheLoopOnceAnswered)
+{
+    ASSERT_NE(XServerEnvironment::application(), nullptr);
+    constexpr int kKeptOpen = 2;
+    constexpr int kTimedOut = 3;
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool ends;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"Yes", QMessageBox::Yes, true, true},
+        {"No", QMessageBox::No, true, false},
+        {"Cancel", QMessageBox::Cancel, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = m_dir.filePath(QStringLiteral("closing%1.mediaprj").arg(++n));
+        ZuMediaProject* project = openSavedProjectWithGain(file);
+        ASSERT_NE(project, nullptr);
+        choose(channel(), 0, ZuAudioInsertsMenu::kEditorText);
+        QPointer<QWidget> editor = editorWindow(0);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->isVisible());
+        ZuAudioInserts* rack = channel()->insertRack();
+        project->createTrack(ZuMediaTrack::kVideo, nullptr, 0);
+        ASSERT_TRUE(project->isModified());
+        const QByteArray before = orvanta::test::readFile(file);
+
+        ZuMainWindowEnding ending(m_view.get());
+        const int boxes = shownBoxes().size();
+        answerNextBox(c.answer);
+        // What the loop's last window closing found of the editor.
+        bool lastClosed = false;
+        bool editorOpenAtLast = true;
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] {
+                lastClosed = true;
+                editorOpenAtLast = rack->isEditorOpen(0) || (editor && editor->isVisible());
+            });
+        bool keptMain = false;
+        bool keptEditor = false;
+        // The user's click on the window's close button, from the loop.
+        QTimer::singleShot(0, m_view.get(), [&] {
+            m_view->close();
+            if (!c.ends) {
+                keptMain = m_view->isVisible();
+                keptEditor = rack->isEditorOpen(0) && editor && editor->isVisible();
+                QCoreApplication::exit(kKeptOpen);
+            }
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kTimedOut); });
+        watchdog.start(kWaitMs);
+        const int result = QApplication::exec();
+        watchdog.stop();
+        QObject::disconnect(watch);
+
+        ASSERT_EQ(shownBoxes().size(), boxes + 1) << "the question, once";
+        EXPECT_EQ(shownBoxes().at(boxes).text, QStringLiteral("Save changes to project %1?").arg(project->nodeName()));
+        EXPECT_EQ(orvanta::test::readFile(file) != before, c.writes);
+        if (c.ends) {
+            EXPECT_EQ(result, 0) << "the loop ended";
+            EXPECT_TRUE(lastClosed);
+            EXPECT_FALSE(editorOpenAtLast) << "the editor closed before the loop ended";
+            EXPECT_TRUE(editor.isNull()) << "and was deleted";
+            EXPECT_EQ(rack->valueByName(QStringLiteral("InsertEdit1"))->value(), 0.0);
+        } else {
+            EXPECT_EQ(result, kKeptOpen);
+            EXPECT_TRUE(keptMain);
+            EXPECT_TRUE(keptEditor);
+            EXPECT_TRUE(project->isModified());
+            EXPECT_EQ(handler()->currentProject(), project);
+        }
+        EXPECT_EQ(orvanta::test::pendingBoxAnswers(), 0);
+        m_view.reset();
+    }
 }
 
 } // namespace
