@@ -655,7 +655,7 @@ TEST(RunScriptAddress, PointsTheProgramAtAMovedService)
 
 // A moved service's storage listens on its port at 127.0.0.5, else at the
 // first free host of the storage certificate's others; an address that is
-// no HOST:PORT is refused before anything starts.
+// no IPV4-ADDRESS:PORT (a name too) is refused before anything starts.
 TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
 {
     StubBuild build;
@@ -695,9 +695,13 @@ TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
             << build.serviceArguments().toStdString();
     }
     close(taken);
+    build.forgetProgramRuns();
 
+    // A name, even one that resolves, is refused: the service listens on
+    // addresses only, and the storage certificate names addresses.
     const char* refused[] = {"127.0.0.2", "127.0.0.2:0", "127.0.0.2:65536", "127.0.0.2:port", "a b:48443",
-                             "127.0.0.2:1\n[HKEY_LOCAL_MACHINE]"};
+                             "127.0.0.2:1\n[HKEY_LOCAL_MACHINE]", "localhost:48443", "cloud.orvanta.test:48443",
+                             "256.0.0.2:48443", "127.0.0.02:48443", "127.0.2:48443"};
     for (const char* listen : refused) {
         SCOPED_TRACE(listen);
         QTemporaryDir home;
@@ -708,6 +712,7 @@ TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("run: ORVANTA_CLOUD_LISTEN must be HOST:PORT"))) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".config/Tarvik/registry.ini"))));
         EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".local/share/Tarvik"))));
+        EXPECT_TRUE(build.programRuns().isEmpty()) << "the program started";
     }
 }
 
