@@ -6,8 +6,10 @@
 // keeps the earlier runs. Two users share one service as the README says:
 // started alone, it outlives either user's run; a moved address reaches
 // each HOME's program through its registry file, and the storage follows
-// the port. The build step asks only for the program's targets, with the
-// job limit, and says what runs while nothing moves.
+// the port. A state folder has one service, which --service-only takes
+// over from a program run; a registry file the run may not write stays as
+// it is. The build step asks only for the program's targets, with the job
+// limit, and says what runs while nothing moves.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
