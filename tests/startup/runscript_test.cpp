@@ -6,8 +6,10 @@
 // keeps the earlier runs. Two users share one service as the README says:
 // started alone, it outlives either user's run; a moved address reaches
 // each HOME's program through its registry file, and the storage follows
-// the port. The build step asks only for the program's targets, with the
-// job limit, and says what runs while nothing moves.
+// the port. A state folder has one service, which --service-only takes
+// over from a program run; a registry file the run may not write stays as
+// it is. The build step asks only for the program's targets, with the job
+// limit, and says what runs while nothing moves.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -126,15 +129,22 @@ QString serviceState()
         .filePath(QStringLiteral("Tarvik/Orvanta/cloud-service"));
 }
 
+// The services running on the state folder (not an --add-user beside them).
+QList<Process> servicesOn(const QString& stateDir)
+{
+    QList<Process> found;
+    const QByteArray state = QFile::encodeName(stateDir);
+    for (const Process& process : processes()) {
+        if (process.command.contains("orvanta-cloud-service") && process.command.contains("--state-dir " + state + ' ') &&
+            !process.command.contains("--add-user"))
+            found.append(process);
+    }
+    return found;
+}
+
 int servicesOnState()
 {
-    int count = 0;
-    const QByteArray state = QFile::encodeName(serviceState());
-    for (const Process& process : processes()) {
-        if (process.command.contains("orvanta-cloud-service") && process.command.contains("--state-dir " + state))
-            ++count;
-    }
-    return count;
+    return int(servicesOn(serviceState()).size());
 }
 
 using Adjust = std::function<void(QProcessEnvironment&)>;
@@ -499,28 +509,54 @@ TEST_F(RunScript, TwoUsersShareTheServiceStartedAlone)
 
 namespace {
 
-// A build folder whose program ends at once and whose service writes its
-// arguments and says it listens, so a run's own steps are seen in
+// A build folder whose program notes its start and its HOME and ends (once
+// the pipe STUB_PROGRAM_WAIT names lets it, when set), and whose service
+// writes its arguments and says it listens, keeping its command line until
+// it is stopped; or the real service. A run's own steps are seen in
 // moments, without a screen.
 class StubBuild
 {
 public:
-    StubBuild()
+    enum Service { StubService, RealService };
+    explicit StubBuild(Service service = StubService)
     {
         QDir().mkpath(m_dir.filePath(QStringLiteral("bin")));
-        write(QStringLiteral("bin/orvanta"), "#!/bin/sh\nexit 0\n");
+        write(QStringLiteral("bin/orvanta"),
+              "#!/bin/sh\n"
+              "echo \"HOME=$HOME XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_DATA_HOME=$XDG_DATA_HOME\" \\\n"
+              "  >>\"$(dirname \"$0\")/program-runs\"\n"
+              "if [ -n \"$STUB_PROGRAM_WAIT\" ]; then head -c1 \"$STUB_PROGRAM_WAIT\" >/dev/null; fi\n"
+              "exit 0\n");
+        if (service == RealService) {
+            QFile::link(QStringLiteral(ORVANTA_CLOUD_SERVICE), m_dir.filePath(QStringLiteral("bin/orvanta-cloud-service")));
+            return;
+        }
         write(QStringLiteral("bin/orvanta-cloud-service"),
               "#!/bin/sh\n"
-              "case \"$*\" in *--add-user*) exit 0;; esac\n"
+              "case \"$*\" in *--add-user*) echo \"$*\" >>\"$(dirname \"$0\")/add-user-arguments\"; exit 0;; esac\n"
               "echo \"$*\" >\"$(dirname \"$0\")/service-arguments\"\n"
               "echo 'orvanta-cloud-service: listening'\n"
-              "exec sleep 600\n");
+              "trap 'kill $! 2>/dev/null; exit 0' TERM INT\n"
+              "sleep 600 &\n"
+              "wait\n");
     }
     QString dir() const { return m_dir.path(); }
     QString serviceArguments() const
     {
         return QString::fromLocal8Bit(orvanta::test::readFile(m_dir.filePath(QStringLiteral("bin/service-arguments"))));
     }
+    QString addUserArguments() const
+    {
+        return QString::fromLocal8Bit(orvanta::test::readFile(m_dir.filePath(QStringLiteral("bin/add-user-arguments"))));
+    }
+    // A line "HOME=... XDG_CONFIG_HOME=... XDG_DATA_HOME=..." for each start
+    // of the program.
+    QStringList programRuns() const
+    {
+        return QString::fromLocal8Bit(orvanta::test::readFile(m_dir.filePath(QStringLiteral("bin/program-runs"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void forgetProgramRuns() { QFile::remove(m_dir.filePath(QStringLiteral("bin/program-runs"))); }
     // The environment of a new user's run of this build in home.
     QProcessEnvironment environment(const QString& home) const
     {
@@ -621,7 +657,7 @@ TEST(RunScriptAddress, PointsTheProgramAtAMovedService)
 
 // A moved service's storage listens on its port at 127.0.0.5, else at the
 // first free host of the storage certificate's others; an address that is
-// no HOST:PORT is refused before anything starts.
+// no IPV4-ADDRESS:PORT (a name too) is refused before anything starts.
 TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
 {
     StubBuild build;
@@ -661,9 +697,13 @@ TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
             << build.serviceArguments().toStdString();
     }
     close(taken);
+    build.forgetProgramRuns();
 
+    // A name, even one that resolves, is refused: the service listens on
+    // addresses only, and the storage certificate names addresses.
     const char* refused[] = {"127.0.0.2", "127.0.0.2:0", "127.0.0.2:65536", "127.0.0.2:port", "a b:48443",
-                             "127.0.0.2:1\n[HKEY_LOCAL_MACHINE]"};
+                             "127.0.0.2:1\n[HKEY_LOCAL_MACHINE]", "localhost:48443", "cloud.orvanta.test:48443",
+                             "256.0.0.2:48443", "127.0.0.02:48443", "127.0.2:48443"};
     for (const char* listen : refused) {
         SCOPED_TRACE(listen);
         QTemporaryDir home;
@@ -674,6 +714,7 @@ TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("run: ORVANTA_CLOUD_LISTEN must be HOST:PORT"))) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".config/Tarvik/registry.ini"))));
         EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".local/share/Tarvik"))));
+        EXPECT_TRUE(build.programRuns().isEmpty()) << "the program started";
     }
 }
 
@@ -921,4 +962,412 @@ TEST(RunScriptBuild, SaysWhatRunsWhileTheBuildIsQuiet)
     QFile log(build.filePath(QStringLiteral("build.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLocal8Bit(log.readAll()), expectedLog);
+}
+
+namespace {
+
+// Waits for the condition (generous bound); whether it came.
+bool waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > kStartMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Whether something accepts connections at 127.0.0.2 on the port.
+bool answers(int port)
+{
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+    const bool connected = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return connected;
+}
+
+QString stateIn(const QString& home)
+{
+    return home + QStringLiteral("/.local/share/Tarvik/Orvanta/cloud-service");
+}
+
+// A run's environment on the address 127.0.0.2:<port>, or the usual one
+// (port 0).
+QProcessEnvironment listeningOn(QProcessEnvironment env, int port)
+{
+    env.remove("ORVANTA_CLOUD_LISTEN");
+    if (port)
+        env.insert("ORVANTA_CLOUD_LISTEN", QStringLiteral("127.0.0.2:%1").arg(port));
+    return env;
+}
+
+// Stops what a failed test left running on the state folder.
+struct StopServiceAtEnd
+{
+    QProcessEnvironment env;
+    ~StopServiceAtEnd() { runToEnd({QStringLiteral("--stop-service")}, env); }
+};
+
+} // namespace
+
+// A program run started the service; --service-only in another terminal
+// takes it over, and the program run's end leaves it running and says so,
+// until --stop-service. Another address meanwhile starts nothing.
+TEST(RunScriptService, ServiceOnlyTakesOverTheServiceOfAProgramRun)
+{
+    StubBuild build(StubBuild::RealService);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const int port = freePort();
+    int otherPort = freePort();
+    while (otherPort == port)
+        otherPort = freePort();
+    ASSERT_GT(port, 0);
+    const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
+    const QProcessEnvironment env = listeningOn(build.environment(home.path()), port);
+    const StopServiceAtEnd stop{env};
+    const QString pipe = home.filePath(QStringLiteral("release"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    QProcess run;
+    QProcessEnvironment runEnv = env;
+    runEnv.insert("STUB_PROGRAM_WAIT", pipe);
+    run.setProcessEnvironment(runEnv);
+    run.start(QStringLiteral("bash"), {orvanta::test::sourceDir() + QStringLiteral("/scripts/run")});
+    ASSERT_TRUE(waitFor([&] { return !build.programRuns().isEmpty(); })) << run.readAllStandardError().toStdString();
+    const QList<Process> started = servicesOn(stateIn(home.path()));
+    ASSERT_EQ(started.size(), 1);
+
+    const Answer elsewhere = runToEnd({QStringLiteral("--service-only")}, listeningOn(env, otherPort));
+    EXPECT_EQ(elsewhere.exitCode, 1);
+    EXPECT_TRUE(elsewhere.err.contains(QStringLiteral("already runs at %1").arg(address))) << elsewhere.err.toStdString();
+    EXPECT_EQ(servicesOn(stateIn(home.path())).size(), 1) << "a second service on the state folder";
+
+    const Answer takeOver = runToEnd({QStringLiteral("--service-only")}, env);
+    EXPECT_EQ(takeOver.exitCode, 0) << takeOver.err.toStdString();
+    EXPECT_TRUE(takeOver.out.contains(QStringLiteral("run: the local cloud service at %1, started by a program run, now "
+                                                     "runs until scripts/run --stop-service stops it")
+                                          .arg(address)))
+        << takeOver.out.toStdString();
+
+    ASSERT_TRUE(release(pipe));
+    ASSERT_TRUE(run.waitForFinished(kStartMs));
+    EXPECT_EQ(run.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(run.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("run: the local cloud service at %1 keeps running: scripts/run "
+                                            "--service-only took it over (scripts/run --stop-service stops it)")
+                                 .arg(address)))
+        << out.toStdString();
+    EXPECT_TRUE(isAlive(started.first())) << "the program run stopped the service --service-only took over";
+    EXPECT_TRUE(answers(port));
+
+    const Answer again = runToEnd({QStringLiteral("--service-only")}, env);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.contains(QStringLiteral("run: the local cloud service already runs at %1").arg(address)))
+        << again.out.toStdString();
+    const Answer stopped = runToEnd({QStringLiteral("--stop-service")}, env);
+    EXPECT_EQ(stopped.out, QStringLiteral("run: the local cloud service at %1 has stopped\n").arg(address));
+    EXPECT_TRUE(servicesOn(stateIn(home.path())).isEmpty());
+}
+
+// While this user's service runs on the state folder, a run for another
+// address (or none) says where it listens and starts nothing, whatever
+// service.pid says; the same address uses it. --add-user works beside it,
+// and --stop-service finds it with service.pid overwritten or gone.
+TEST(RunScriptService, OneServicePerStateFolder)
+{
+    StubBuild build(StubBuild::RealService);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const int port = freePort();
+    int otherPort = freePort();
+    while (otherPort == port)
+        otherPort = freePort();
+    ASSERT_GT(port, 0);
+    const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
+    const QString state = stateIn(home.path());
+    const QString pidFile = state + QStringLiteral("/service.pid");
+    const QString registry = home.filePath(QStringLiteral(".config/Tarvik/registry.ini"));
+    const QProcessEnvironment env = listeningOn(build.environment(home.path()), port);
+    const StopServiceAtEnd stop{env};
+    const Answer service = runToEnd({QStringLiteral("--service-only")}, env);
+    ASSERT_EQ(service.exitCode, 0) << service.err.toStdString();
+    const QList<Process> running = servicesOn(state);
+    ASSERT_EQ(running.size(), 1);
+    const QByteArray pidLine = orvanta::test::readFile(pidFile);
+
+    enum PidFile { Kept, Overwritten, Deleted };
+    const struct
+    {
+        const char* name;
+        PidFile pidFile;
+        QStringList arguments;
+        int port; // 0: ORVANTA_CLOUD_LISTEN unset
+        int exitCode;
+    } cases[] = {
+        {"another address", Kept, {}, otherPort, 1},
+        {"no address", Kept, {}, 0, 1},
+        {"another address, service.pid overwritten", Overwritten, {}, otherPort, 1},
+        {"--service-only at another address, service.pid gone", Deleted, {QStringLiteral("--service-only")}, otherPort,
+         1},
+        {"the same address, service.pid gone", Deleted, {}, port, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(orvanta::test::writeFile(pidFile, pidLine));
+        if (c.pidFile == Overwritten) {
+            ASSERT_TRUE(orvanta::test::writeFile(pidFile, QByteArray("1 127.0.0.2:9 program\n")));
+        }
+        if (c.pidFile == Deleted) {
+            ASSERT_TRUE(QFile::remove(pidFile));
+        }
+        build.forgetProgramRuns();
+        const Answer run = runToEnd(c.arguments, listeningOn(env, c.port));
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        const QList<Process> now = servicesOn(state);
+        ASSERT_EQ(now.size(), 1) << "a second service on the state folder";
+        EXPECT_EQ(now.first().pid, running.first().pid);
+        EXPECT_TRUE(isAlive(running.first()));
+        if (c.exitCode == 0) {
+            EXPECT_EQ(build.programRuns().size(), 1);
+            continue;
+        }
+        EXPECT_TRUE(run.err.contains(QStringLiteral("already runs at %1 (process %2)").arg(address).arg(running.first().pid)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("ORVANTA_CLOUD_LISTEN=%1 uses it").arg(address)))
+            << run.err.toStdString();
+        EXPECT_TRUE(build.programRuns().isEmpty()) << "the program started";
+        EXPECT_FALSE(QFile::exists(registry));
+    }
+
+    EXPECT_TRUE(addAccount(state, QStringLiteral("alice"), QStringLiteral("SecondPassword")));
+    ASSERT_TRUE(orvanta::test::writeFile(pidFile, QByteArray("1 127.0.0.2:9\n")));
+    const Answer stopped = runToEnd({QStringLiteral("--stop-service")}, env);
+    EXPECT_EQ(stopped.exitCode, 0) << stopped.err.toStdString();
+    EXPECT_EQ(stopped.out, QStringLiteral("run: the local cloud service at %1 has stopped\n").arg(address));
+    EXPECT_TRUE(servicesOn(state).isEmpty());
+    EXPECT_FALSE(QFile::exists(pidFile));
+}
+
+// A service that does not start at the named address (one this machine
+// does not have) has nothing pointed at it: the registry file stays as it
+// is, the run says so and starts the program.
+TEST(RunScriptService, ServiceThatDoesNotStartHasNothingPointedAtIt)
+{
+    StubBuild build(StubBuild::RealService);
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const QString address = QStringLiteral("198.51.100.7:%1").arg(port);
+    const QByteArray earlier = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lumo\\Midi]\nBackend=loopback\n" + runLines("127.0.0.2", port);
+    const struct
+    {
+        const char* name;
+        QByteArray registry; // null: no file
+    } cases[] = {
+        {"no registry file", QByteArray()},
+        {"an earlier run's address", earlier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString registry = home.filePath(QStringLiteral(".config/Tarvik/registry.ini"));
+        if (!c.registry.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).path()));
+            ASSERT_TRUE(orvanta::test::writeFile(registry, c.registry));
+        }
+        QProcessEnvironment env = build.environment(home.path());
+        env.insert("ORVANTA_CLOUD_LISTEN", address);
+        build.forgetProgramRuns();
+        const Answer run = runToEnd({}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("run: the local cloud service did not start at %1: ").arg(address)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("run: going on without the local cloud service; the program of "
+                                                    "this HOME is not pointed at %1")
+                                         .arg(address)))
+            << run.err.toStdString();
+        EXPECT_EQ(QFile::exists(registry), !c.registry.isNull());
+        EXPECT_EQ(orvanta::test::readFile(registry), c.registry);
+        EXPECT_EQ(build.programRuns().size(), 1) << "the program did not start";
+        EXPECT_TRUE(servicesOn(stateIn(home.path())).isEmpty());
+    }
+}
+
+// A registry file whose mode has no write bit, or that is no regular file,
+// stays as it is: the run says why the program is not pointed at the
+// service, and goes on. A link is followed to its file.
+TEST(RunScriptAddress, LeavesARegistryFileItMayNotWrite)
+{
+    StubBuild build;
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const QByteArray other = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lumo\\Midi]\nBackend=loopback\n";
+    const QString readOnly = QStringLiteral(", so the run leaves it as it is: the program of this HOME is not pointed at "
+                                            "the local cloud service at 127.0.0.2:%1 and keeps the service address it has")
+                                 .arg(port);
+    enum Kind { File, Folder, Pipe, LinkToFile };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        QFile::Permissions mode;
+        QByteArray before;
+        bool moved; // ORVANTA_CLOUD_LISTEN set
+        QByteArray after;
+        QString says; // on standard error; empty: nothing of the registry
+    } cases[] = {
+        {"read-only", File, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, other, true, other,
+         QStringLiteral("is read-only (mode 0444)") + readOnly},
+        {"read-only, an earlier run's address, the usual one wanted", File, QFile::ReadOwner,
+         other + runLines("127.0.0.2", port), false, other + runLines("127.0.0.2", port),
+         QStringLiteral("is read-only (mode 0400), so the run leaves it as it is: the program of this HOME keeps the "
+                        "service address an earlier run wrote there")},
+        {"read-only, already this address", File, QFile::ReadOwner, other + runLines("127.0.0.2", port), true,
+         other + runLines("127.0.0.2", port), QString()},
+        {"a folder", Folder, {}, QByteArray(), true, QByteArray(), QStringLiteral("is no regular file") + readOnly},
+        {"a pipe", Pipe, {}, QByteArray(), true, QByteArray(), QStringLiteral("is no regular file") + readOnly},
+        {"a link to a read-only file", LinkToFile, QFile::ReadOwner, other, true, other,
+         QStringLiteral("is read-only (mode 0400)") + readOnly},
+        {"a link to a writable file", LinkToFile, QFile::ReadOwner | QFile::WriteOwner, other, true,
+         other + runLines("127.0.0.2", port), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString registry = home.filePath(QStringLiteral(".config/Tarvik/registry.ini"));
+        const QString target = c.kind == LinkToFile ? home.filePath(QStringLiteral("dotfiles/registry.ini")) : registry;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).path()));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        if (c.kind == Folder) {
+            ASSERT_TRUE(QDir().mkpath(registry));
+        }
+        if (c.kind == Pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(registry).constData(), 0600), 0);
+        }
+        if (c.kind == File || c.kind == LinkToFile) {
+            ASSERT_TRUE(orvanta::test::writeFile(target, c.before));
+            ASSERT_TRUE(QFile::setPermissions(target, c.mode));
+        }
+        if (c.kind == LinkToFile) {
+            ASSERT_TRUE(QFile::link(target, registry));
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+        QProcessEnvironment env = listeningOn(build.environment(home.path()), c.moved ? port : 0);
+        build.forgetProgramRuns();
+        const Answer run = runToEnd({}, env);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(build.programRuns().size(), 1) << "the program did not start";
+        const QStringList said = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("registry"));
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(said.isEmpty()) << run.err.toStdString();
+        } else {
+            ASSERT_EQ(said.size(), 1) << run.err.toStdString();
+            EXPECT_EQ(said.first(), QStringLiteral("run: %1 %2").arg(registry, c.says));
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        if (c.kind == LinkToFile) {
+            EXPECT_TRUE(QFileInfo(registry).isSymLink());
+        }
+        if (c.kind == File || c.kind == LinkToFile) {
+            EXPECT_EQ(orvanta::test::readFile(target), c.after);
+            if (c.before == c.after) {
+                EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+            }
+        } else {
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        }
+    }
+}
+
+// The README's two users word for word, in a session that sets
+// XDG_CONFIG_HOME and XDG_DATA_HOME: the first user's --add-user line names
+// the state folder her run uses, and the second user's line moves the
+// settings, the guard's key and the service's state with her HOME.
+TEST(RunScriptReadme, TwoUsersRecipeMovesEverythingWithHome)
+{
+    QFile readme(orvanta::test::sourceDir() + QStringLiteral("/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int begin = text.indexOf(QStringLiteral("\n## Two users on one machine\n"));
+    ASSERT_GE(begin, 0);
+    const QString section = text.mid(begin, text.indexOf(QStringLiteral("\n## "), begin + 1) - begin);
+    // The section's commands: indented lines, a backslash joining the next.
+    QStringList commands;
+    bool joined = false;
+    for (const QString& line : section.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("    ")))
+            continue;
+        if (joined)
+            commands.last() += QLatin1Char('\n') + line;
+        else
+            commands.append(line.trimmed());
+        joined = line.endsWith(QLatin1Char('\\'));
+    }
+    const QStringList addUser = commands.filter(QStringLiteral("--add-user alice"));
+    const QStringList secondUser = commands.filter(QStringLiteral("export HOME="));
+    ASSERT_EQ(addUser.size(), 1) << commands.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(secondUser.size(), 1) << commands.join(QLatin1Char('\n')).toStdString();
+
+    StubBuild build;
+    QTemporaryDir first;
+    QTemporaryDir checkout;
+    QTemporaryDir temporary;
+    ASSERT_TRUE(first.isValid() && checkout.isValid() && temporary.isValid());
+    // The commands' build/bin/... is this stub's.
+    ASSERT_TRUE(QFile::link(build.dir(), checkout.filePath(QStringLiteral("build"))));
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    QProcessEnvironment env = listeningOn(build.environment(first.path()), port);
+    env.insert("XDG_CONFIG_HOME", first.filePath(QStringLiteral("xdg-config")));
+    env.insert("XDG_DATA_HOME", first.filePath(QStringLiteral("xdg-data")));
+    env.insert("TMPDIR", temporary.path());
+    const QString firstState = first.filePath(QStringLiteral("xdg-data/Tarvik/Orvanta/cloud-service"));
+    const StopServiceAtEnd stop{env};
+
+    const Answer service = runToEnd({QStringLiteral("--service-only")}, env);
+    ASSERT_EQ(service.exitCode, 0) << service.err.toStdString();
+    EXPECT_TRUE(build.serviceArguments().contains(QStringLiteral("--state-dir %1 ").arg(firstState)))
+        << build.serviceArguments().toStdString();
+
+    QProcess add;
+    add.setProcessEnvironment(env);
+    add.setWorkingDirectory(checkout.path());
+    add.start(QStringLiteral("bash"), {QStringLiteral("-c"), addUser.first()});
+    ASSERT_TRUE(add.waitForFinished(kStartMs));
+    EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    // After the run's own account "demo", on the state folder the run used.
+    EXPECT_TRUE(build.addUserArguments().endsWith(QStringLiteral("\n--add-user alice --state-dir %1\n").arg(firstState)))
+        << build.addUserArguments().toStdString();
+
+    QString line = secondUser.first();
+    line.replace(QStringLiteral("/path/to/checkout"), orvanta::test::sourceDir());
+    build.forgetProgramRuns();
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral("bash"), {QStringLiteral("-c"), line});
+    ASSERT_TRUE(second.waitForFinished(kStartMs));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    const QStringList homes = QDir(temporary.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(homes.size(), 1) << "the second user's HOME";
+    const QString secondHome = temporary.filePath(homes.first());
+    EXPECT_EQ(build.programRuns(),
+              QStringList{QStringLiteral("HOME=%1 XDG_CONFIG_HOME= XDG_DATA_HOME=").arg(secondHome)});
+    EXPECT_TRUE(QFile::exists(secondHome + QStringLiteral("/.config/Tarvik/registry.ini")));
+    EXPECT_FALSE(QFile::exists(first.filePath(QStringLiteral("xdg-config/Tarvik/registry.ini"))))
+        << "the second user's run pointed the first user's program";
+    EXPECT_TRUE(build.serviceArguments().contains(QStringLiteral("--state-dir %1 ").arg(stateIn(secondHome))))
+        << build.serviceArguments().toStdString();
+    EXPECT_EQ(servicesOn(firstState).size(), 1);
 }
