@@ -66,6 +66,40 @@ QString fileDigest(const QString& path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// A project's local copy note as the settings hold it.
+struct CopyNote
+{
+    bool read = false; // time, size and digest all there
+    qint64 savedAt = 0;
+    qint64 size = 0;
+    QString digest;
+    QString writer;
+    QString write;
+
+    // Whether the file is the one noted. File times may be coarser than
+    // saves, so the same time and size are checked by the bytes.
+    bool matches(const QFileInfo& info) const
+    {
+        return info.lastModified().toMSecsSinceEpoch() == savedAt && info.size() == size
+               && fileDigest(info.filePath()) == digest;
+    }
+};
+
+CopyNote readCopyNote(quint64 projectId)
+{
+    std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+    CopyNote note;
+    bool timeRead = false;
+    bool sizeRead = false;
+    note.savedAt = settings->value(localCopyKey(projectId, kSavedAtKey)).toLongLong(&timeRead);
+    note.size = settings->value(localCopyKey(projectId, kSizeKey)).toLongLong(&sizeRead);
+    note.digest = settings->value(localCopyKey(projectId, kDigestKey)).toString();
+    note.writer = settings->value(localCopyKey(projectId, kAccountKey)).toString();
+    note.write = settings->value(localCopyKey(projectId, kWriteKey)).toString();
+    note.read = timeRead && sizeRead && !note.digest.isEmpty();
+    return note;
+}
+
 // Whether two top-level tracks are one: the same node id read from both
 // documents, else (a document without node ids) the same media ids.
 bool sameTrack(ZuMediaTrack* one, ZuMediaTrack* other)
@@ -180,26 +214,15 @@ ZuMediaProjectClient::LocalCopyWork ZuMediaProjectClient::localCopyWork(quint64 
     const QFileInfo info(file);
     if (!info.exists())
         return LocalCopyWork::Nothing;
-    std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-    bool timeRead = false;
-    bool sizeRead = false;
-    const qint64 savedAt = settings->value(localCopyKey(projectId, kSavedAtKey)).toLongLong(&timeRead);
-    const qint64 size = settings->value(localCopyKey(projectId, kSizeKey)).toLongLong(&sizeRead);
-    const QString digest = settings->value(localCopyKey(projectId, kDigestKey)).toString();
-    const QString writer = settings->value(localCopyKey(projectId, kAccountKey)).toString();
-    const QString write = settings->value(localCopyKey(projectId, kWriteKey)).toString();
-    const bool localSave = write == QLatin1String(kLocalSave);
+    const CopyNote note = readCopyNote(projectId);
+    const bool localSave = note.write == QLatin1String(kLocalSave);
     // No note, one of an earlier build or one that does not read is no
     // proof: the copy may hold work.
-    if (!timeRead || !sizeRead || digest.isEmpty() || writer.isEmpty()
-        || (!localSave && write != QLatin1String(kServiceWrite)))
+    if (!note.read || note.writer.isEmpty() || (!localSave && note.write != QLatin1String(kServiceWrite)))
         return LocalCopyWork::Own;
-    // Another size or time is a later write; file times may be coarser
-    // than saves, so the same ones are checked by the bytes.
-    const bool changed = info.lastModified().toMSecsSinceEpoch() != savedAt || info.size() != size
-                         || fileDigest(file) != digest;
-    if (writer != m_userName && (localSave || changed)) {
-        *account = writer;
+    const bool changed = !note.matches(info);
+    if (note.writer != m_userName && (localSave || changed)) {
+        *account = note.writer;
         return LocalCopyWork::OtherAccount;
     }
     return changed || localSave ? LocalCopyWork::Own : LocalCopyWork::Nothing;
@@ -208,14 +231,8 @@ ZuMediaProjectClient::LocalCopyWork ZuMediaProjectClient::localCopyWork(quint64 
 bool ZuMediaProjectClient::noteProvesCopy(quint64 projectId, const QString& file)
 {
     const QFileInfo info(file);
-    std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-    bool timeRead = false;
-    bool sizeRead = false;
-    const qint64 savedAt = settings->value(localCopyKey(projectId, kSavedAtKey)).toLongLong(&timeRead);
-    const qint64 size = settings->value(localCopyKey(projectId, kSizeKey)).toLongLong(&sizeRead);
-    const QString digest = settings->value(localCopyKey(projectId, kDigestKey)).toString();
-    return timeRead && sizeRead && !digest.isEmpty() && info.isFile() && !info.isSymLink()
-           && info.lastModified().toMSecsSinceEpoch() == savedAt && info.size() == size && fileDigest(file) == digest;
+    const CopyNote note = readCopyNote(projectId);
+    return note.read && info.isFile() && !info.isSymLink() && note.matches(info);
 }
 
 bool ZuMediaProjectClient::moveAside(const QString& file, const QString& suffix, QString* kept, QString* reason)

@@ -54,6 +54,15 @@ int freePort()
     return port;
 }
 
+// A free port other than the one given.
+int freePortBut(int taken)
+{
+    int port = freePort();
+    while (port == taken)
+        port = freePort();
+    return port;
+}
+
 // A process: its id and start time, which tell it from a later one with
 // the same id.
 struct Process
@@ -1025,9 +1034,7 @@ TEST(RunScriptService, ServiceOnlyTakesOverTheServiceOfAProgramRun)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const int port = freePort();
-    int otherPort = freePort();
-    while (otherPort == port)
-        otherPort = freePort();
+    const int otherPort = freePortBut(port);
     ASSERT_GT(port, 0);
     const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
     const QProcessEnvironment env = listeningOn(build.environment(home.path()), port);
@@ -1086,9 +1093,7 @@ TEST(RunScriptService, OneServicePerStateFolder)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const int port = freePort();
-    int otherPort = freePort();
-    while (otherPort == port)
-        otherPort = freePort();
+    const int otherPort = freePortBut(port);
     ASSERT_GT(port, 0);
     const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
     const QString state = stateIn(home.path());

@@ -109,6 +109,15 @@ protected:
         }
         return -1;
     }
+    int rowOfDocument(const QString& document) const
+    {
+        const QList<CovaPojectTableItem*> items = rows();
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i)->documentPath() == document)
+                return i;
+        }
+        return -1;
+    }
     // Selects the row as a click does.
     void selectRow(int row)
     {
@@ -264,10 +273,7 @@ TEST_F(ProjectListTest, LocalDeleteClosesTheOpenProjectFirst)
     ASSERT_TRUE(QFileInfo::exists(document));
     m_client->clearLocalProjectRecords();
     makeList();
-    int row = -1;
-    for (int i = 0; i < rows().size(); ++i)
-        row = rows().at(i)->documentPath() == document ? i : row;
-    selectRow(row);
+    selectRow(rowOfDocument(document));
     EXPECT_TRUE(enabled(ZuMediaProjectClient::kDeleteProject));
     EXPECT_TRUE(enabled(ZuMediaProjectClient::kLoadProject));
 
@@ -294,10 +300,7 @@ TEST_F(ProjectListTest, LocalDeleteLeavesTheKeptCopies)
     m_handler->closeProject();
     m_client->clearLocalProjectRecords();
     makeList();
-    int row = -1;
-    for (int i = 0; i < rows().size(); ++i)
-        row = rows().at(i)->documentPath() == document ? i : row;
-    selectRow(row);
+    selectRow(rowOfDocument(document));
     answerNextBox(QMessageBox::Yes);
     press(ZuMediaProjectClient::kDeleteProject);
     ASSERT_EQ(shownBoxes().size(), 1);
@@ -322,10 +325,7 @@ TEST_F(ProjectListTest, DocumentsOutsideAProjectFolderAreKept)
     makeList();
     for (const QString& document : {inRoot, inUserFolder}) {
         SCOPED_TRACE(document.toStdString());
-        int row = -1;
-        for (int i = 0; i < rows().size(); ++i)
-            row = rows().at(i)->documentPath() == document ? i : row;
-        selectRow(row);
+        selectRow(rowOfDocument(document));
         answerNextBox(QMessageBox::Yes);
         answerNextBox(QMessageBox::Ok);
         press(ZuMediaProjectClient::kDeleteProject);
