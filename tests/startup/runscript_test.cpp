@@ -54,6 +54,17 @@ int freePort()
     return port;
 }
 
+// The program's registry file below the HOME.
+QString registryIn(const QString& home)
+{
+    return home + QStringLiteral("/.config/Tarvik/registry.ini");
+}
+
+bool writeRegistry(const QString& registry, const QByteArray& contents)
+{
+    return QDir().mkpath(QFileInfo(registry).path()) && orvanta::test::writeFile(registry, contents);
+}
+
 // A free port other than the one given.
 int freePortBut(int taken)
 {
@@ -639,10 +650,9 @@ TEST(RunScriptAddress, PointsTheProgramAtAMovedService)
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
-        const QString registry = home.filePath(QStringLiteral(".config/Tarvik/registry.ini"));
+        const QString registry = registryIn(home.path());
         if (!c.before.isNull()) {
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).path()));
-            ASSERT_TRUE(orvanta::test::writeFile(registry, c.before));
+            ASSERT_TRUE(writeRegistry(registry, c.before));
         }
         QProcessEnvironment env = build.environment(home.path());
         env.remove("ORVANTA_CLOUD_LISTEN");
@@ -721,7 +731,7 @@ TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
         const Answer run = runToEnd({}, env);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("run: ORVANTA_CLOUD_LISTEN must be HOST:PORT"))) << run.err.toStdString();
-        EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".config/Tarvik/registry.ini"))));
+        EXPECT_FALSE(QFile::exists(registryIn(home.path())));
         EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".local/share/Tarvik"))));
         EXPECT_TRUE(build.programRuns().isEmpty()) << "the program started";
     }
@@ -1098,7 +1108,7 @@ TEST(RunScriptService, OneServicePerStateFolder)
     const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
     const QString state = stateIn(home.path());
     const QString pidFile = state + QStringLiteral("/service.pid");
-    const QString registry = home.filePath(QStringLiteral(".config/Tarvik/registry.ini"));
+    const QString registry = registryIn(home.path());
     const QProcessEnvironment env = listeningOn(build.environment(home.path()), port);
     const StopServiceAtEnd stop{env};
     const Answer service = runToEnd({QStringLiteral("--service-only")}, env);
@@ -1182,10 +1192,9 @@ TEST(RunScriptService, ServiceThatDoesNotStartHasNothingPointedAtIt)
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
-        const QString registry = home.filePath(QStringLiteral(".config/Tarvik/registry.ini"));
+        const QString registry = registryIn(home.path());
         if (!c.registry.isNull()) {
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).path()));
-            ASSERT_TRUE(orvanta::test::writeFile(registry, c.registry));
+            ASSERT_TRUE(writeRegistry(registry, c.registry));
         }
         QProcessEnvironment env = build.environment(home.path());
         env.insert("ORVANTA_CLOUD_LISTEN", address);
@@ -1247,7 +1256,7 @@ TEST(RunScriptAddress, LeavesARegistryFileItMayNotWrite)
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
-        const QString registry = home.filePath(QStringLiteral(".config/Tarvik/registry.ini"));
+        const QString registry = registryIn(home.path());
         const QString target = c.kind == LinkToFile ? home.filePath(QStringLiteral("dotfiles/registry.ini")) : registry;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).path()));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
