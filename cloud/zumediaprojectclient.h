@@ -357,9 +357,8 @@ public:
     // ".unreadable…", ".before-sync…" beside a project file), sorted.
     static QStringList keptFilesIn(const QString& folder);
     // Removes a project folder with everything in it but its kept copies,
-    // which stay in it (listed in *kept). False when something stayed that
-    // should have gone.
-    static bool removeProjectFolder(const QString& folder, QStringList* kept = nullptr);
+    // which stay in it. False when something stayed that should have gone.
+    static bool removeProjectFolder(const QString& folder);
     // The lines a removal's question adds for the kept copies that stay
     // (empty without any).
     static QString keptFilesNote(const QStringList& kept);
@@ -720,11 +719,11 @@ private:
                                             ZuProgressHandler* progress);
     // The file holds this account's later work: a box says where its kept copies are.
     void tellKeptWork(ZuMediaProjectProperties* record, const QString& file);
-    // The box of a kept copy that is no copy of the project; true (the
-    // cloud copy opens).
-    bool keptCopyDidNotRead(ZuMediaProjectProperties* record, const QString& keptCopy);
+    // The box of a kept copy that is no copy of the project (the cloud copy opens).
+    void keptCopyDidNotRead(ZuMediaProjectProperties* record, const QString& keptCopy);
     // Whether the log-in's check asks about this local project: one this
     // account owns, or another owner's whose note names this account while
-    // no note names that owner (no account of this HOME).
-    bool isCheckedAtLogIn(ZuMediaProjectProperties* record);
+    // no note names that owner (no account of this HOME); writers as
+    // localCopyWriters() answers.
+    bool isCheckedAtLogIn(ZuMediaProjectProperties* record, const QHash<quint64, QString>& writers);
 };

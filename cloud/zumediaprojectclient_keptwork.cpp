@@ -67,11 +67,9 @@ QStringList ZuMediaProjectClient::keptFilesIn(const QString& folder)
     return files;
 }
 
-bool ZuMediaProjectClient::removeProjectFolder(const QString& folder, QStringList* kept)
+bool ZuMediaProjectClient::removeProjectFolder(const QString& folder)
 {
     const QStringList keep = keptFilesIn(folder);
-    if (kept)
-        *kept = keep;
     if (keep.isEmpty())
         return removeDirectory(folder);
     const QDir dir(folder);
@@ -132,12 +130,11 @@ void ZuMediaProjectClient::tellKeptWork(ZuMediaProjectProperties* record, const 
                  .arg(record->name(), m_userName, keptCopyLines(copies)));
 }
 
-bool ZuMediaProjectClient::keptCopyDidNotRead(ZuMediaProjectProperties* record, const QString& keptCopy)
+void ZuMediaProjectClient::keptCopyDidNotRead(ZuMediaProjectProperties* record, const QString& keptCopy)
 {
     warnUser(tr("The kept copy %1 could not be read as a copy of project %2. It stays where it is, and the cloud "
                 "copy opens.")
                  .arg(keptCopy, record->name()));
-    return true;
 }
 
 ZuMediaProject* ZuMediaProjectClient::openCloudCopyOrKeptWork(ZuMediaProjectProperties* record, const QString& file,
@@ -188,11 +185,11 @@ ZuMediaProject* ZuMediaProjectClient::openCloudCopyOrKeptWork(ZuMediaProjectProp
     return project;
 }
 
-bool ZuMediaProjectClient::isCheckedAtLogIn(ZuMediaProjectProperties* record)
+bool ZuMediaProjectClient::isCheckedAtLogIn(ZuMediaProjectProperties* record,
+                                            const QHash<quint64, QString>& writers)
 {
     if (quint64(record->ownerId()) == m_userId)
         return true;
-    const QHash<quint64, QString> writers = localCopyWriters();
     if (writers.value(quint64(record->id())) != m_userName)
         return false;
     const QString owner = cleanUserName(record->ownerName());

@@ -378,8 +378,12 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
             local->release();
         // The cloud copy opens only where a file that did not read went
         // aside, also one its note names; a kept copy stays where it is.
-        *fallBack = keptCopy.isEmpty() ? clearPlaceForCloudCopy(record, file, false)
-                                       : keptCopyDidNotRead(record, keptCopy);
+        if (keptCopy.isEmpty()) {
+            *fallBack = clearPlaceForCloudCopy(record, file, false);
+        } else {
+            keptCopyDidNotRead(record, keptCopy);
+            *fallBack = true;
+        }
         return nullptr;
     }
     local->setCurrentUser(m_userName, qint64(m_userId.load()));

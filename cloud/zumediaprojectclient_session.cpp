@@ -283,10 +283,12 @@ bool ZuMediaProjectClient::loginToServer(const QString& userName, const QString&
 
 void ZuMediaProjectClient::afterLoginCheck()
 {
+    // Read once, and again after a removal forgot a note.
+    QHash<quint64, QString> writers = localCopyWriters();
     for (ZuMediaProjectProperties* record : localProjects()) {
         const qint64 id = record->id();
         // Another account's projects of this HOME are its own to check.
-        if (id == 0 || !isCheckedAtLogIn(record))
+        if (id == 0 || !isCheckedAtLogIn(record, writers))
             continue;
         bool inCloud = false;
         for (ZuMediaProjectProperties* cloud : cloudProjects())
@@ -297,8 +299,10 @@ void ZuMediaProjectClient::afterLoginCheck()
             = call(kRequestProjectExists, payload(kRequestProjectExists, {QString::number(id)}), false);
         const QDomElement success = result.firstChildElement(QStringLiteral("success"));
         // Never silently: the user is asked before the copy goes.
-        if (!success.isNull() && success.text().contains(QLatin1String("false")))
+        if (!success.isNull() && success.text().contains(QLatin1String("false"))) {
             removeLocalCopy(record, true);
+            writers = localCopyWriters();
+        }
     }
 }
 

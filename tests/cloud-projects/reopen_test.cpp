@@ -152,16 +152,19 @@ protected:
         ASSERT_TRUE(m_client->login(user, QLatin1String(kPassword)));
     }
 
-    // A second account of the service, a member of the project; its id.
+    // A second account of the service (registered at the first call), a
+    // member of the project; its id.
     qint64 addMember(qint64 projectId)
     {
-        // Registered only: a client that logs out closes the shared handler's project.
-        std::unique_ptr<ZuMediaProjectClient> other = makeSecondClient();
-        CloudUser member;
-        if (!other->registerUser(registration(QLatin1String(kMember), QLatin1String(kPassword)))
-            || !store().userByName(QLatin1String(kMember), &member))
-            return 0;
-        return store().addMember(projectId, member.id) ? member.id : 0;
+        qint64 id = memberIdOf(QLatin1String(kMember));
+        if (id == 0) {
+            // Registered only: a client that logs out closes the shared handler's project.
+            std::unique_ptr<ZuMediaProjectClient> other = makeSecondClient();
+            if (!other->registerUser(registration(QLatin1String(kMember), QLatin1String(kPassword))))
+                return 0;
+            id = memberIdOf(QLatin1String(kMember));
+        }
+        return id != 0 && store().addMember(projectId, id) ? id : 0;
     }
 
     qint64 memberIdOf(const QString& name)
@@ -771,14 +774,18 @@ TEST_F(ReopenTest, KeptWorkThatCannotComeBackStays)
         bool guardFile = false;
     };
     const QString keptLine = QStringLiteral("%kept (saved ");
+    // The owner leaves the kept copy (No), adds a track and saves it.
+    const auto saveLaterTrack = [this](qint64 id, const QString& track) {
+        orvanta::test::answerNextBox(QMessageBox::No);
+        ASSERT_NE(openProject(id), nullptr);
+        ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+        ASSERT_NE(addOwnTrack(track), nullptr);
+        ASSERT_TRUE(handler()->saveProject(true, false));
+    };
     const Case cases[] = {
         {"later own work in the project's file",
-         [this](qint64 id, const QString&, const QString&) {
-             orvanta::test::answerNextBox(QMessageBox::No);
-             ASSERT_NE(openProject(id), nullptr);
-             ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
-             ASSERT_NE(addOwnTrack(QStringLiteral("later")), nullptr);
-             ASSERT_TRUE(handler()->saveProject(true, false));
+         [this, saveLaterTrack](qint64 id, const QString&, const QString&) {
+             ASSERT_NO_FATAL_FAILURE(saveLaterTrack(id, QStringLiteral("later")));
              ASSERT_NO_FATAL_FAILURE(restart());
          },
          {QMessageBox::Ok},
@@ -814,12 +821,8 @@ TEST_F(ReopenTest, KeptWorkThatCannotComeBackStays)
          {QStringLiteral("%file.saved-by-ann")},
          true},
         {"two kept copies",
-         [this](qint64 id, const QString&, const QString&) {
-             orvanta::test::answerNextBox(QMessageBox::No);
-             ASSERT_NE(openProject(id), nullptr);
-             ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
-             ASSERT_NE(addOwnTrack(QStringLiteral("anns2")), nullptr);
-             ASSERT_TRUE(handler()->saveProject(true, false));
+         [this, saveLaterTrack](qint64 id, const QString&, const QString&) {
+             ASSERT_NO_FATAL_FAILURE(saveLaterTrack(id, QStringLiteral("anns2")));
              ASSERT_NO_FATAL_FAILURE(memberOpens(id));
          },
          {QMessageBox::Yes},
@@ -834,10 +837,7 @@ TEST_F(ReopenTest, KeptWorkThatCannotComeBackStays)
         ASSERT_NE(project, nullptr);
         const qint64 id = project->projectId();
         const QString file = project->filePath();
-        if (n == 1)
-            ASSERT_NE(addMember(id), 0);
-        else
-            ASSERT_TRUE(store().addMember(id, memberIdOf(QLatin1String(kMember))));
+        ASSERT_NE(addMember(id), 0);
         ASSERT_NE(addOwnTrack(QStringLiteral("anns")), nullptr);
         ASSERT_TRUE(handler()->saveProject(true, false));
         ASSERT_NO_FATAL_FAILURE(memberOpens(id));

@@ -347,10 +347,7 @@ protected:
         environment.insert(QLatin1String(kPeerVariable), QStringLiteral("1"));
         ASSERT_TRUE(m_bob.start(QCoreApplication::applicationFilePath(),
                                 {QStringLiteral("--gtest_filter=%1").arg(QLatin1String(kPeerTest))}, environment));
-        ASSERT_EQ(bob(QStringLiteral("login %1 %2")
-                          .arg(m_service.service().serviceAddress())
-                          .arg(m_service.service().port())),
-                  QStringList{QStringLiteral("in")});
+        ASSERT_EQ(bobLogsIn(), QStringList{QStringLiteral("in")});
     }
 
     void TearDown() override
@@ -370,6 +367,13 @@ protected:
                                     }),
                      answer.end());
         return answer;
+    }
+
+    // The member logs in at the service; "in" when that worked.
+    QStringList bobLogsIn()
+    {
+        return bob(
+            QStringLiteral("login %1 %2").arg(m_service.service().serviceAddress()).arg(m_service.service().port()));
     }
 
     // The member's tracks, as "owner[tracks]" lines.
@@ -600,10 +604,7 @@ TEST_P(MembersTest, SavedWorkComesBackAfterARestart)
     const QStringList ownersSync = storedTracks();
     ASSERT_TRUE(ownersSync.contains(QStringLiteral("alice[A1]")));
 
-    ASSERT_EQ(bob(QStringLiteral("login %1 %2")
-                      .arg(m_service.service().serviceAddress())
-                      .arg(m_service.service().port())),
-              QStringList{QStringLiteral("in")});
+    ASSERT_EQ(bobLogsIn(), QStringList{QStringLiteral("in")});
     const QStringList opened = bob(QStringLiteral("open %1").arg(m_tuneId));
     EXPECT_TRUE(peerOpenedMerged(opened)) << opened.join('\n').toStdString();
     EXPECT_FALSE(opened.contains(peerComplete()));
@@ -848,8 +849,6 @@ TEST_F(MemberWritesTest, WorkASyncOntoAFullDiskSentIsNeverLostLater)
     const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
     const QString notSaved
         = QStringLiteral("message 1: Sync Project incomplete: tune.mediaprj was not saved: %1; ").arg(tooLarge);
-    const QString login
-        = QStringLiteral("login %1 %2").arg(m_service.service().serviceAddress()).arg(m_service.service().port());
     const struct
     {
         const char* name;
@@ -902,7 +901,7 @@ TEST_F(MemberWritesTest, WorkASyncOntoAFullDiskSentIsNeverLostLater)
 
         // The program ends unsaved and starts again with room: the cloud copy opens.
         bob(QStringLiteral("restart"));
-        ASSERT_EQ(bob(login), QStringList{QStringLiteral("in")});
+        ASSERT_EQ(bobLogsIn(), QStringList{QStringLiteral("in")});
         const QStringList opened = bob(QStringLiteral("open %1").arg(m_tuneId));
         EXPECT_TRUE(opened.contains(peerComplete())) << opened.join('\n').toStdString();
         EXPECT_TRUE(bobsTracks().join(' ').contains(c.sent));
@@ -914,7 +913,7 @@ TEST_F(MemberWritesTest, WorkASyncOntoAFullDiskSentIsNeverLostLater)
         ASSERT_EQ(bob(QStringLiteral("track %1").arg(c.later)), QStringList{QStringLiteral("added")});
         ASSERT_EQ(bob(QStringLiteral("save")), QStringList{QStringLiteral("saved")});
         bob(QStringLiteral("restart"));
-        ASSERT_EQ(bob(login), QStringList{QStringLiteral("in")});
+        ASSERT_EQ(bobLogsIn(), QStringList{QStringLiteral("in")});
         const QStringList merged = bob(QStringLiteral("open %1").arg(m_tuneId));
         EXPECT_TRUE(peerOpenedMerged(merged)) << merged.join('\n').toStdString();
         EXPECT_TRUE(bobsTracks().join(' ').contains(c.later));

@@ -1026,29 +1026,51 @@ QProcessEnvironment listeningOn(QProcessEnvironment env, int port)
     return env;
 }
 
-// Stops what a failed test left running on the state folder.
+// Stops what a failed test left running on the state folder (none without
+// an environment: the test runner's own HOME is never touched).
 struct StopServiceAtEnd
 {
     QProcessEnvironment env;
-    ~StopServiceAtEnd() { runToEnd({QStringLiteral("--stop-service")}, env); }
+    ~StopServiceAtEnd()
+    {
+        if (!env.isEmpty())
+            runToEnd({QStringLiteral("--stop-service")}, env);
+    }
 };
 
 } // namespace
 
+// A build with the real service, a new HOME and its run environment for the
+// service at 127.0.0.2:<port>; another free port for a second address.
+class RunScriptOneService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        port = freePort();
+        otherPort = freePortBut(port);
+        ASSERT_GT(port, 0);
+        address = QStringLiteral("127.0.0.2:%1").arg(port);
+        env = listeningOn(build.environment(home.path()), port);
+        stop.env = env;
+    }
+
+    StubBuild build{StubBuild::RealService};
+    QTemporaryDir home;
+    int port = 0;
+    int otherPort = 0;
+    QString address;
+    QProcessEnvironment env;
+    // Last, so it runs first at the end, while the HOME is there.
+    StopServiceAtEnd stop;
+};
+
 // A program run started the service; --service-only in another terminal
 // takes it over, and the program run's end leaves it running and says so,
 // until --stop-service. Another address meanwhile starts nothing.
-TEST(RunScriptService, ServiceOnlyTakesOverTheServiceOfAProgramRun)
+TEST_F(RunScriptOneService, ServiceOnlyTakesOverTheServiceOfAProgramRun)
 {
-    StubBuild build(StubBuild::RealService);
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const int port = freePort();
-    const int otherPort = freePortBut(port);
-    ASSERT_GT(port, 0);
-    const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
-    const QProcessEnvironment env = listeningOn(build.environment(home.path()), port);
-    const StopServiceAtEnd stop{env};
     const QString pipe = home.filePath(QStringLiteral("release"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
@@ -1097,20 +1119,11 @@ TEST(RunScriptService, ServiceOnlyTakesOverTheServiceOfAProgramRun)
 // address (or none) says where it listens and starts nothing, whatever
 // service.pid says; the same address uses it. --add-user works beside it,
 // and --stop-service finds it with service.pid overwritten or gone.
-TEST(RunScriptService, OneServicePerStateFolder)
+TEST_F(RunScriptOneService, OneServicePerStateFolder)
 {
-    StubBuild build(StubBuild::RealService);
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const int port = freePort();
-    const int otherPort = freePortBut(port);
-    ASSERT_GT(port, 0);
-    const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
     const QString state = stateIn(home.path());
     const QString pidFile = state + QStringLiteral("/service.pid");
     const QString registry = registryIn(home.path());
-    const QProcessEnvironment env = listeningOn(build.environment(home.path()), port);
-    const StopServiceAtEnd stop{env};
     const Answer service = runToEnd({QStringLiteral("--service-only")}, env);
     ASSERT_EQ(service.exitCode, 0) << service.err.toStdString();
     const QList<Process> running = servicesOn(state);
