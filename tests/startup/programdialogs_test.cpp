@@ -13,6 +13,7 @@
 #include "cloud/zucloudservicekey.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -231,6 +232,17 @@ protected:
         m_server.click(kLogInButton);
     }
 
+    // A copy of the project's local file kept beside it, as another
+    // account's opening keeps this account's saved work.
+    void keepACopyOfTheProject()
+    {
+        QDirIterator files(s_home->path(), {projectName() + QStringLiteral(".mediaprj")}, QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        ASSERT_TRUE(files.hasNext()) << "no local file of the project";
+        const QString file = files.next();
+        ASSERT_TRUE(QFile::copy(file, file + QStringLiteral(".saved-by-") + kUser));
+    }
+
     static QString s_state;
     static QProcess* s_service;
     static QTemporaryDir* s_home;
@@ -286,7 +298,8 @@ TEST_P(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
              m_server.click(kFolderButton);
          },
          [this] { m_server.typeKey(XK_Escape); }},
-        {"Delete Project", "delete-project", Owner::MainWindow, nothing,
+        // The box names a kept copy beside the project's file, which stays.
+        {"Delete Project", "delete-project", Owner::MainWindow, [this] { keepACopyOfTheProject(); },
          [this] {
              m_server.click(kProjectsTab);
              m_server.click(kFirstProjectRow);
@@ -298,7 +311,7 @@ TEST_P(ProgramDialogs, EveryKindOfBoxIsPaintedOnTheXServer)
     for (const Box& kind : boxes) {
         SCOPED_TRACE(kind.title);
         const QString title = QLatin1String(kind.title);
-        kind.before();
+        ASSERT_NO_FATAL_FAILURE(kind.before());
         const unsigned long box = clickForBox(kind.open, title);
         if (!box)
             saveScreen(QLatin1String(kind.name));
