@@ -289,8 +289,9 @@ void CovaProfileUserView::uploadReference()
 
 void CovaProfileUserView::fileTransferred(const QString&, const QString& local, bool, const QString& message)
 {
-    QMetaObject::invokeMethod(
-        this, [this, local, message] { transferEnded(local, message); }, Qt::QueuedConnection);
+    // Qt copies the arguments into the queued call itself.
+    QMetaObject::invokeMethod(this, "transferEnded", Qt::QueuedConnection, Q_ARG(QString, local),
+                              Q_ARG(QString, message));
 }
 
 void CovaProfileUserView::transferEnded(const QString& local, const QString& message)

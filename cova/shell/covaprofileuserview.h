@@ -62,7 +62,7 @@ private:
     void clearFields();
     void uploadReference();
     // GUI thread: what a transfer reported.
-    void transferEnded(const QString& local, const QString& message);
+    Q_INVOKABLE void transferEnded(const QString& local, const QString& message);
 
     ZuQLineEdit* m_city = nullptr;
     ZuQLineEdit* m_country = nullptr;

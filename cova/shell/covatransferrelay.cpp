@@ -12,7 +12,12 @@ CovaTransferRelay::CovaTransferRelay(ZuMediaProjectClient* client, INetFileInfor
     , m_view(view)
 {
     // The client's transfer threads have ended before it is destroyed.
-    connect(client, &QObject::destroyed, this, [this] { delete this; });
+    connect(client, &QObject::destroyed, this, &CovaTransferRelay::dispose);
+}
+
+void CovaTransferRelay::dispose()
+{
+    delete this;
 }
 
 CovaTransferRelay::~CovaTransferRelay() = default;
@@ -68,5 +73,5 @@ void CovaTransferRelay::fileTransferred(const QString& remote, const QString& lo
     }
     // Deleted on the GUI thread, never under a transfer thread's feet.
     if (orphaned)
-        QMetaObject::invokeMethod(this, [this] { delete this; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "dispose", Qt::QueuedConnection);
 }

@@ -40,6 +40,9 @@ private:
     ~CovaTransferRelay() override;
     // Counts a transfer in before it is queued: a refusal is told at once.
     void addPending();
+    // GUI thread: the relay goes (queued by name from a transfer thread, so
+    // Qt's own code makes the call).
+    Q_INVOKABLE void dispose();
 
     ZuMediaProjectClient* m_client = nullptr;
     mutable std::mutex m_mutex;

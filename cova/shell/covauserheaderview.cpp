@@ -158,8 +158,9 @@ void CovaUserHeaderView::updateAudioFile()
 
 void CovaUserHeaderView::fileTransferred(const QString&, const QString& local, bool, const QString& message)
 {
-    QMetaObject::invokeMethod(
-        this, [this, local, message] { transferEnded(local, message); }, Qt::QueuedConnection);
+    // Qt copies the arguments into the queued call itself.
+    QMetaObject::invokeMethod(this, "transferEnded", Qt::QueuedConnection, Q_ARG(QString, local),
+                              Q_ARG(QString, message));
 }
 
 void CovaUserHeaderView::transferEnded(const QString& local, const QString& message)

@@ -58,7 +58,7 @@ private:
     bool showsOwnUser() const;
     void removePlayer();
     // GUI thread: what a transfer reported for the local file.
-    void transferEnded(const QString& local, const QString& message);
+    Q_INVOKABLE void transferEnded(const QString& local, const QString& message);
 
     QString m_nameText;
     quint64 m_shownUser = 0;

@@ -65,7 +65,7 @@ private:
     QString audioFileName() const;
     CovaTransferRelay* relay();
     // GUI thread: what a transfer reported for the local file.
-    void transferEnded(const QString& local, const QString& message);
+    Q_INVOKABLE void transferEnded(const QString& local, const QString& message);
 
     quint64 m_projectId = 0;
     QPointer<ZuMediaProjectClient> m_client;
