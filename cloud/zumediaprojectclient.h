@@ -353,13 +353,17 @@ public:
     QStringList mediaFilesInFolder(const QString& folder);
     // Removes the local copy of a project gone from the cloud, after asking when ask is set.
     void removeLocalCopy(ZuMediaProjectProperties* record, bool ask);
-    // The kept copies of project files in a project folder (".saved-by-…",
-    // ".unreadable…", ".before-sync…" beside a project file), sorted.
+    // What a removal of a project folder keeps: the kept copies of project
+    // files in it (".saved-by-…", ".unreadable…", ".before-sync…" beside a
+    // project file), sorted, then the media files in it those copies use.
     static QStringList keptFilesIn(const QString& folder);
-    // Removes a project folder with everything in it but its kept copies,
-    // which stay in it. False when something stayed that should have gone.
+    // Whether the file's name is that of a kept copy.
+    static bool isKeptCopy(const QString& path);
+    // Removes a project folder with everything in it but what keptFilesIn
+    // names, which stays in it. False when something stayed that should
+    // have gone.
     static bool removeProjectFolder(const QString& folder);
-    // The lines a removal's question adds for the kept copies that stay
+    // The lines a removal's question adds for the kept files that stay
     // (empty without any).
     static QString keptFilesNote(const QStringList& kept);
     // The time backups are named after (UTC); the system clock when unset.
@@ -581,7 +585,11 @@ private:
     QString m_pendingUserName;
     quint64 m_pendingUserId = 0;
     bool m_pendingMerged = false;
+    // The media files the kept copies beside the project's file use, read
+    // at the hand-over: no trash pass takes them.
+    QStringList m_pendingKeptMedia;
     // Synchronisation thread only (and resetSyncState).
+    QStringList m_syncKeptMedia;
     QString m_syncUserName;
     quint64 m_syncUserId = 0;
     QStringList m_ownFiles;
@@ -664,7 +672,8 @@ private:
     bool noteLocalCopy(ZuMediaProject* project, bool localSave);
     // After an upload of the open project whose file could not be written:
     // that file holds nothing the service lacks, and the next opening takes
-    // the cloud copy (noted so, or the file renamed aside). Says what was done.
+    // the cloud copy (noted so, or the file renamed aside), and where that
+    // was done the project counts as saved. Says what was done.
     QString keepUploadedWork(ZuMediaProject* project);
     void forgetLocalCopy(quint64 projectId);
     // The account each note names as the last writer, by project id.
@@ -702,17 +711,36 @@ private:
     ZuMediaProject* openMergedCopy(ZuMediaProjectProperties* record, const QString& file, ZuProgressHandler* progress,
                                    bool* fallBack, const QString& keptCopy = QString(), bool* saved = nullptr);
 
-    // Work of this account kept beside the project's file when another
-    // account opened the project ("<file>.saved-by-<account>", ".2" …),
-    // oldest first; the name is the note's last writer, no proof.
+    // Work kept beside the project's file when another account opened the
+    // project ("<file>.saved-by-<account>", ".2" …), oldest first: this
+    // account's, and copies whose name fits this account and another one
+    // ("demo", "demo.2") with neither their record nor their parts telling
+    // whose they are. The name is the note's last writer, no proof.
     struct KeptCopy
     {
         QString path;
         QDateTime savedAt;
     };
-    QList<KeptCopy> ownKeptCopies(const QString& file);
+    struct KeptWork
+    {
+        QList<KeptCopy> own;
+        QList<KeptCopy> untold;
+    };
+    KeptWork keptWorkOf(quint64 projectId, const QString& file);
+    // Records whose saved work a kept copy holds, and forgets it.
+    void recordKeptCopy(quint64 projectId, const QString& keptFile, const QString& account);
+    void forgetKeptCopy(quint64 projectId, const QString& keptFile);
+    // The kept copies in a project folder, sorted.
+    static QStringList keptCopiesIn(const QString& folder);
+    // The media files (as documents name them) the copies that read use.
+    static QStringList keptCopiesMedia(const QStringList& copies);
+    // Moves the named media files that are missing in the project folder
+    // back from its trash folder.
+    void takeBackFromTrash(const QString& folder, const QStringList& names);
     // One line per kept copy, with the time its work was saved.
     static QString keptCopyLines(const QList<KeptCopy>& copies);
+    // The lines that name copies whose account cannot be told (empty without any).
+    QString untoldCopiesNote(const QList<KeptCopy>& untold);
     // The cloud copy, or (asked in a box) the newest kept copy of this
     // account's work merged over it and saved to the file.
     ZuMediaProject* openCloudCopyOrKeptWork(ZuMediaProjectProperties* record, const QString& file,

@@ -171,17 +171,27 @@ QString ZuMediaProjectClient::keepUploadedWork(ZuMediaProject* project)
     // save of it. Noted as the service's copy, the next opening takes the
     // cloud document; where the note cannot be written, a rename (which
     // needs no room) leaves no local copy to take.
+    // Once either is done the project holds nothing the cloud lacks: closing
+    // it, logging out or opening another one writes no file again.
     const QString file = project ? project->filePath() : QString();
-    if (file.isEmpty() || file != localProjectFile(project) || !QFileInfo::exists(file))
+    if (file.isEmpty() || file != localProjectFile(project))
         return tr("the cloud has its changes");
-    if (noteLocalCopy(project, false))
+    if (!QFileInfo::exists(file)) {
+        project->setSavedElsewhere();
+        return tr("the cloud has its changes");
+    }
+    if (noteLocalCopy(project, false)) {
+        project->setSavedElsewhere();
         return tr("the cloud has its changes, and \"Open Project\" takes the cloud copy");
+    }
     QString kept;
     QString reason;
-    if (moveAside(file, QLatin1String(kBeforeSyncSuffix), &kept, &reason))
+    if (moveAside(file, QLatin1String(kBeforeSyncSuffix), &kept, &reason)) {
+        project->setSavedElsewhere();
         return tr("the cloud has its changes; the settings could not be written, so the older file was moved "
                   "aside to %1")
             .arg(kept);
+    }
     return tr("the cloud has its changes, but neither the settings could be written nor the older file moved "
               "aside (%1): \"Open Project\" may take its older part")
         .arg(reason);
@@ -339,6 +349,9 @@ ZuMediaProject* ZuMediaProjectClient::openCloudProject(ZuMediaProjectProperties*
                          .arg(record->name(), account, file, reason));
             return nullptr;
         }
+        // The name may fit another account too ("demo", "demo.2"): the record tells.
+        if (ZuLocalPath::isSafeComponent(account))
+            recordKeptCopy(quint64(record->id()), kept, account);
         warnUser(tr("The local copy of project %1 holds work that %2 saved; it was moved aside to %3, and the "
                     "cloud copy opens.")
                      .arg(record->name(), account, kept));
@@ -386,6 +399,9 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
         }
         return nullptr;
     }
+    // A bring-back finds its media where an older build's trash pass took them.
+    if (!keptCopy.isEmpty())
+        takeBackFromTrash(localProjectFolder(record), local->mediaFiles());
     local->setCurrentUser(m_userName, qint64(m_userId.load()));
     local->setProjectFolder(localProjectFolder(record));
     local->setFilePath(file);

@@ -29,6 +29,17 @@ constexpr char kBeforeSyncSuffix[] = ".before-sync";
 // Free names tried beside a file: the suffix, then the suffix with ".2" and up.
 constexpr int kAsideNameTries = 100;
 
+// The folder of media of no other type, beside the clips' media folders,
+// and the suffix of a file's compressed form on the service.
+constexpr char kOtherMediaFolder[] = "media";
+constexpr char kFlacSuffix[] = ".flac";
+
+// A media file a document names ("audio/<member>/take.wav", or with the
+// project folder before it) as a path relative to the project folder: below
+// one of its media folders, the whole path strictly below the root; empty
+// otherwise.
+QString confinedMediaName(const QString& root, const QString& folder, const QString& name);
+
 // The clip suffixes and "flac", each with a leading ".".
 QStringList mediaSuffixes();
 // The first of the suffixes the name ends with, or empty.

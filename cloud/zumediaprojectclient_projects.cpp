@@ -80,6 +80,25 @@ QStringList mediaprojectclient::mediaSuffixes()
     return suffixes;
 }
 
+QString mediaprojectclient::confinedMediaName(const QString& root, const QString& folder, const QString& name)
+{
+    QString relative = name;
+    const QString prefix = folder + QLatin1Char('/');
+    if (relative.startsWith(prefix))
+        relative = relative.mid(prefix.size());
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    // A media folder, then at least a file name.
+    if (parts.size() < 2)
+        return QString();
+    QStringList folders = ZuMediaClip::mediaFolderNames();
+    folders.append(QLatin1String(kOtherMediaFolder));
+    if (!folders.contains(parts.first()))
+        return QString();
+    if (ZuLocalPath::childPath(root, folder, parts).isEmpty())
+        return QString();
+    return relative;
+}
+
 QString mediaprojectclient::firstMediaSuffix(const QString& name, const QStringList& suffixes)
 {
     for (const QString& suffix : suffixes) {

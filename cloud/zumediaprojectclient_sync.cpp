@@ -31,8 +31,7 @@ constexpr int kRequestMediaUploaded = 13;
 constexpr int kRequestSyncProject = 46;
 constexpr int kMaxRemoteFolderDepth = 16;
 constexpr char kTrashFolder[] = "trash";
-constexpr char kOtherMediaFolder[] = "media";
-constexpr char kFlacSuffix[] = ".flac";
+using mediaprojectclient::kFlacSuffix;
 constexpr char kWavSuffix[] = ".wav";
 constexpr char kAifSuffix[] = ".aif";
 constexpr char kCopySuffix[] = ".part";
@@ -191,6 +190,8 @@ void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressH
 {
     if (!copy)
         return;
+    // Read here: kept copies are read through the project controller.
+    const QStringList keptMedia = keptCopiesMedia(keptCopiesIn(localProjectFolder(copy)));
     ZuMediaProject* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_transferMutex);
@@ -199,6 +200,7 @@ void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressH
         m_pendingUserName = m_userName;
         m_pendingUserId = m_userId;
         m_pendingMerged = mergedOpening;
+        m_pendingKeptMedia = keptMedia;
     }
     m_progressHandler = progress;
     retireProject(replaced);
@@ -224,6 +226,7 @@ void ZuMediaProjectClient::resetSyncState()
     m_abortRequested = false;
     m_syncChanged = false;
     m_syncMerged = false;
+    m_syncKeptMedia.clear();
     m_syncFailures.clear();
     m_syncFailedFiles.clear();
     retireProject(current);
@@ -373,6 +376,7 @@ bool ZuMediaProjectClient::takeOverPendingProject()
         m_syncUserName = m_pendingUserName;
         m_syncUserId = m_pendingUserId;
         m_syncMerged = m_pendingMerged;
+        m_syncKeptMedia = m_pendingKeptMedia;
     }
     if (!project)
         return true;
@@ -412,21 +416,7 @@ bool ZuMediaProjectClient::takeOverPendingProject()
 
 QString ZuMediaProjectClient::confinedMediaName(const QString& localFolder, const QString& name)
 {
-    QString relative = name;
-    const QString prefix = localFolder + QLatin1Char('/');
-    if (relative.startsWith(prefix))
-        relative = relative.mid(prefix.size());
-    const QStringList parts = relative.split(QLatin1Char('/'));
-    // A media folder, then at least a file name.
-    if (parts.size() < 2)
-        return QString();
-    QStringList folders = ZuMediaClip::mediaFolderNames();
-    folders.append(QLatin1String(kOtherMediaFolder));
-    if (!folders.contains(parts.first()))
-        return QString();
-    if (ZuLocalPath::childPath(m_localRoot, localFolder, parts).isEmpty())
-        return QString();
-    return relative;
+    return mediaprojectclient::confinedMediaName(m_localRoot, localFolder, name);
 }
 
 quint64 ZuMediaProjectClient::syncOwnerOf(const QString& remotePath)
@@ -522,7 +512,15 @@ void ZuMediaProjectClient::uploadOwnFile()
         else if (!QFile::exists(local))
             QFile::copy(source, local);
     }
-    if (!QFile::exists(local) || m_files->fileExists(remote))
+    if (!QFile::exists(local)) {
+        // Neither here nor on the service, in either form: the clip's file
+        // reaches nobody.
+        if (!QFile::exists(withSuffix(local, kFlacSuffix)) && !m_files->fileExists(remote)
+            && !m_files->fileExists(withSuffix(remote, kFlacSuffix)))
+            noteSyncFailure(local, true, tr("the file is missing from the project folder"));
+        return;
+    }
+    if (m_files->fileExists(remote))
         return;
     const quint64 owner = syncOwnerOf(remoteFolder);
     switch (syncQuotaAllows(owner, quint64(QFileInfo(local).size()), true)) {
@@ -780,7 +778,8 @@ void ZuMediaProjectClient::removeUnusedLocalMediaFiles(ZuMediaProject* project)
     candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                     [&trash](const QString& candidate) { return candidate.startsWith(trash); }),
                      candidates.end());
-    for (const QString& used : project->mediaFiles()) {
+    // A kept copy's media stay for its bring-back.
+    for (const QString& used : project->mediaFiles() + m_syncKeptMedia) {
         candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
                                         [&used](const QString& candidate) {
                                             return candidate.endsWith(used) || flacStandsFor(candidate, used);

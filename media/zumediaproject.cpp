@@ -328,6 +328,20 @@ void ZuMediaProject::setModified(bool modified)
     m_modified = modified;
 }
 
+void ZuMediaProject::setSavedElsewhere()
+{
+    // As a write leaves the history, with no write.
+    clearUndo();
+    addUndoPoint(translated("Clean"));
+    m_modified = false;
+    m_savedElsewhere = true;
+}
+
+bool ZuMediaProject::wasSavedElsewhere() const
+{
+    return m_savedElsewhere;
+}
+
 bool ZuMediaProject::isEqualTo(ZuMediaProject* other)
 {
     if (!other || !m_rootTrack || !other->m_rootTrack)
@@ -726,6 +740,7 @@ bool ZuMediaProject::writeFile(const QByteArray& bytes, ZuCryptor* cryptor)
     m_projectFolder = QFileInfo(filePath()).absolutePath();
     clearUndo();
     addUndoPoint(translated("Clean"));
+    m_savedElsewhere = false;
     return true;
 }
 

@@ -55,6 +55,11 @@ public:
     virtual int undoIndex() const;
     virtual bool isModified() const;
     virtual void setModified(bool modified);
+    // Everything the project holds is kept elsewhere (the cloud took it
+    // whole) while its file holds less or was moved aside: it counts as
+    // saved, and until the next write a missing file is no new project's.
+    void setSavedElsewhere();
+    bool wasSavedElsewhere() const;
     // Equal root track subtrees.
     using ZuNode::isEqualTo;
     virtual bool isEqualTo(ZuMediaProject* other);
@@ -198,6 +203,7 @@ private:
     int m_lastNode = 0;
     bool m_mediaCopy = true;
     bool m_modified = false;
+    bool m_savedElsewhere = false;
     bool m_undoSuspended = false;
     bool m_hosted = false;
 };

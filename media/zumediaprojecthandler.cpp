@@ -314,7 +314,9 @@ bool ZuMediaProjectHandler::saveProject(bool withoutAsking, bool withoutCancel)
         project->setFilePath(path);
         return writeProject(project);
     }
-    if (!QFileInfo::exists(project->filePath()))
+    // A file moved aside after the project went elsewhere whole is asked
+    // about as an existing one: nothing since, nothing to write.
+    if (!QFileInfo::exists(project->filePath()) && !project->wasSavedElsewhere())
         return writeProject(project);
     if (!project->isModified())
         return true;

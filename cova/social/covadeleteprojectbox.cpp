@@ -1,5 +1,6 @@
 #include "cova/social/covadeleteprojectbox.h"
 
+#include "cloud/zumediaprojectclient.h"
 #include "framework/zuutilities.h"
 
 #include <QCoreApplication>
@@ -16,13 +17,18 @@ bool confirmCloudProjectDelete(QWidget* anchor, const QString& projectName, cons
             "delete project '%1'?")
             .arg(projectName.toHtmlEscaped());
     if (!keptFiles.isEmpty()) {
-        QStringList paths;
+        QStringList copies;
+        QStringList media;
         for (const QString& path : keptFiles)
-            paths.append(path.toHtmlEscaped());
+            (ZuMediaProjectClient::isKeptCopy(path) ? copies : media).append(path.toHtmlEscaped());
         text += QStringLiteral("<br><br>")
                 + QCoreApplication::translate("CovaDeleteProjectBox",
                                               "These kept copies of saved work stay in its local folder:")
-                + QStringLiteral("<br>") + paths.join(QStringLiteral("<br>"));
+                + QStringLiteral("<br>") + copies.join(QStringLiteral("<br>"));
+        if (!media.isEmpty())
+            text += QStringLiteral("<br>")
+                    + QCoreApplication::translate("CovaDeleteProjectBox", "So do the media files they use:")
+                    + QStringLiteral("<br>") + media.join(QStringLiteral("<br>"));
     }
     return showRichWarningMessage(anchor, QCoreApplication::translate("CovaDeleteProjectBox", "Delete Project"), text,
                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

@@ -1,11 +1,13 @@
 // Cloud projects against the local service: create, list, download,
 // upload, backup, sizes, deletion by owner and member, members with their
 // messages, and the check of local copies after log-in.
+#include "audio/files/zumediafile.h"
 #include "cloud/zumediaprojectbuddy.h"
 #include "cloud/zunetmessage.h"
 #include "cloudfaults.h"
 #include "cloudstore.h"
 #include "framework/zunodedocument.h"
+#include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediaprojectproperties.h"
@@ -26,6 +28,20 @@ namespace {
 constexpr char kOwner[] = "ann";
 constexpr char kMember[] = "bob";
 constexpr int kManyMessages = 100;
+
+// A document of the project whose one track has a clip for each media file,
+// saved as the handler saves projects.
+bool writeProjectUsing(const QString& path, qint64 id, const QStringList& media)
+{
+    auto* project = new ZuMediaProject(nullptr);
+    project->setProjectId(id);
+    ZuMediaTrack* track = project->createTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    for (const QString& name : media)
+        track->createClip(ZuMediaFile::kAudio)->setMediaFile(name);
+    const bool saved = project->saveAs(path, QString(), ZuMediaProjectHandler::instance());
+    project->release();
+    return saved;
+}
 
 } // namespace
 
@@ -620,8 +636,9 @@ TEST_F(ProjectMessagesTest, DeletionReachesTheMembersLocalCopy)
 
 // Every removal of a project folder leaves the kept copies in it (another
 // account's saved work, copies that did not read, a synchronisation's older
-// file) and removes the rest; a question names the copies that stay. Names
-// only like them go with the folder.
+// file) and the media files the copies that read use, and removes the rest;
+// a question names the copies and their media that stay. Names only like
+// them go with the folder.
 TEST_F(ProjectMessagesTest, RemovalsLeaveTheKeptCopiesAndNameThem)
 {
     enum class Removal { LogInCheck, NotificationPoll, DeleteProject };
@@ -665,11 +682,18 @@ TEST_F(ProjectMessagesTest, RemovalsLeaveTheKeptCopiesAndNameThem)
             kept.append(file + suffix);
             ASSERT_TRUE(orvanta::test::writeFile(kept.last(), suffix.toUtf8()));
         }
+        // A kept copy that reads, and the file it uses.
+        const QString used = folder + QStringLiteral("/audio/bob/kept.wav");
+        kept.append(file + QStringLiteral(".saved-by-carl"));
+        ASSERT_TRUE(writeProjectUsing(kept.last(), id, {QStringLiteral("audio/bob/kept.wav")}));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(used).absolutePath()));
+        ASSERT_TRUE(orvanta::test::writeFile(used, "used"));
         kept.sort();
         for (const QString& suffix : goneSuffixes)
             ASSERT_TRUE(orvanta::test::writeFile(file + suffix, "gone"));
         ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/audio/ann")));
         ASSERT_TRUE(orvanta::test::writeFile(folder + QStringLiteral("/audio/ann/take.wav"), "gone"));
+        ASSERT_TRUE(orvanta::test::writeFile(folder + QStringLiteral("/audio/bob/other.wav"), "gone"));
 
         const int boxes = orvanta::test::shownBoxes().size();
         switch (c.removal) {
@@ -696,14 +720,17 @@ TEST_F(ProjectMessagesTest, RemovalsLeaveTheKeptCopiesAndNameThem)
             EXPECT_TRUE(orvanta::test::shownBoxes().last().text.endsWith(
                 QStringLiteral(" Do you wish to remove it (recommended)?\n\nThese kept copies of saved work stay "
                                "where they are:\n")
-                + kept.join(QLatin1Char('\n'))))
+                + kept.join(QLatin1Char('\n')) + QStringLiteral("\nSo do the media files they use:\n") + used))
                 << orvanta::test::shownBoxes().last().text.toStdString();
         }
+        EXPECT_EQ(orvanta::test::filesBelow(folder + QStringLiteral("/audio")), QStringList{used});
         QStringList left;
         for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             left.append(folder + QLatin1Char('/') + entry);
         left.sort();
-        EXPECT_EQ(left, kept);
+        QStringList expected = kept + QStringList{folder + QStringLiteral("/audio")};
+        expected.sort();
+        EXPECT_EQ(left, expected);
         for (int i = 0; i < keptSuffixes.size(); ++i)
             EXPECT_EQ(orvanta::test::readFile(file + keptSuffixes.at(i)), keptSuffixes.at(i).toUtf8());
     }

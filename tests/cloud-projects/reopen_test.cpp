@@ -2,6 +2,7 @@
 // has not taken comes back, also after the program restarts; a copy with
 // nothing new opens as the service has the project; a project another one
 // replaces is saved locally and sends nothing.
+#include "audio/files/zumediafile.h"
 #include "cloudrequestcodes.h"
 #include "cloudstore.h"
 #include "cloudtestclient.h"
@@ -152,18 +153,24 @@ protected:
         ASSERT_TRUE(m_client->login(user, QLatin1String(kPassword)));
     }
 
-    // A second account of the service (registered at the first call), a
-    // member of the project; its id.
-    qint64 addMember(qint64 projectId)
+    // An account of the service (registered at the first call); its id.
+    qint64 accountId(const QString& name)
     {
-        qint64 id = memberIdOf(QLatin1String(kMember));
+        qint64 id = memberIdOf(name);
         if (id == 0) {
             // Registered only: a client that logs out closes the shared handler's project.
             std::unique_ptr<ZuMediaProjectClient> other = makeSecondClient();
-            if (!other->registerUser(registration(QLatin1String(kMember), QLatin1String(kPassword))))
+            if (!other->registerUser(registration(name, QLatin1String(kPassword))))
                 return 0;
-            id = memberIdOf(QLatin1String(kMember));
+            id = memberIdOf(name);
         }
+        return id;
+    }
+
+    // A second account of the service, a member of the project; its id.
+    qint64 addMember(qint64 projectId, const QString& name = QLatin1String(kMember))
+    {
+        const qint64 id = accountId(name);
         return id != 0 && store().addMember(projectId, id) ? id : 0;
     }
 
@@ -175,13 +182,14 @@ protected:
 
     // The member opens the project (a box says the owner's saved work went
     // aside) and the owner logs in again.
-    void memberOpens(qint64 id)
+    void memberOpens(qint64 id, const QString& member = QLatin1String(kMember),
+                     const QString& owner = QLatin1String(kOwner))
     {
-        ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kMember)));
+        ASSERT_NO_FATAL_FAILURE(restart(member));
         orvanta::test::answerNextBox(QMessageBox::Ok);
         ASSERT_NE(openProject(id), nullptr);
         ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
-        ASSERT_NO_FATAL_FAILURE(restart());
+        ASSERT_NO_FATAL_FAILURE(restart(owner));
     }
 
     // "Open Project" on the project's row; the opened project or null.
@@ -1077,4 +1085,244 @@ TEST_F(ReopenTest, TheCloudCopyReplacesANotedFileUnparsed)
         EXPECT_EQ(ZuMediaProject::encipheredParses() - before, c.parses);
     }
     EXPECT_EQ(ownTracks(handler()->currentProject()), (QStringList{QStringLiteral("edit"), QStringLiteral("saved")}));
+}
+
+// Two accounts of one HOME, the first with a dropped audio file saved and
+// not synchronised: the second's opening moves the work aside and leaves
+// the file where it is; the first's bring-back finds it in place, also
+// where an older build's trash pass had taken it, and its next "Sync
+// Project" stores it on the service.
+TEST_F(ReopenTest, KeptWorkComesBackWithItsMedia)
+{
+    const struct
+    {
+        const char* name;
+        // An older build's trash pass took the file, once or twice.
+        QStringList trashed;
+    } cases[] = {
+        {"left in place", {}},
+        {"in the trash", {QStringLiteral("audio/ann/beat.wav")}},
+        {"in the trash twice", {QStringLiteral("audio/ann/beat.wav"), QStringLiteral("audio/ann/beat.wav.1")}},
+    };
+    const QString source = m_dir.filePath(QStringLiteral("beat.wav"));
+    ASSERT_TRUE(orvanta::test::writeSilentWave(source, kWaveSeconds));
+    const QString media = QStringLiteral("audio/ann/beat.wav");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZuMediaProject* project = m_client->createProject(QStringLiteral("dropped%1").arg(++n));
+        ASSERT_NE(project, nullptr);
+        const qint64 id = project->projectId();
+        const QString folder = m_client->localProjectFolder(project);
+        const QString trash = folder + QLatin1Char('/') + ZuMediaProjectClient::trashFolderName();
+        const QString remoteFile = m_client->remoteProjectFolder(project) + QLatin1Char('/') + media;
+        ASSERT_NE(addMember(id), 0);
+        ZuMediaTrack* take = addOwnTrack(QStringLiteral("take"));
+        ASSERT_NE(take, nullptr);
+        handler()->dropAudioFile(source, 0.0, take);
+        ASSERT_EQ(take->clips().size(), 1);
+        ASSERT_EQ(take->clips().first()->mediaFile(), media);
+        ASSERT_TRUE(handler()->saveProject(true, false));
+        const QString dropped = folder + QLatin1Char('/') + media;
+        const QByteArray wave = orvanta::test::readFile(dropped);
+        ASSERT_FALSE(wave.isEmpty());
+
+        ASSERT_NO_FATAL_FAILURE(memberOpens(id));
+        EXPECT_EQ(orvanta::test::readFile(dropped), wave) << "the kept copy's media stay";
+        EXPECT_TRUE(orvanta::test::filesBelow(trash).isEmpty());
+        for (const QString& name : c.trashed) {
+            // The last one moved there is the one that comes back.
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(trash + QLatin1Char('/') + name).absolutePath()));
+            if (name == c.trashed.last())
+                ASSERT_TRUE(QFile::rename(dropped, trash + QLatin1Char('/') + name));
+            else
+                ASSERT_TRUE(orvanta::test::writeFile(trash + QLatin1Char('/') + name, "older"));
+        }
+
+        orvanta::test::answerNextBox(QMessageBox::Yes);
+        ZuMediaProject* opened = openProject(id);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(ownTracks(opened), QStringList{QStringLiteral("take")});
+        EXPECT_EQ(orvanta::test::readFile(dropped), wave);
+        EXPECT_TRUE(opened->missingMediaFiles().isEmpty()) << opened->missingMediaFiles().join(' ').toStdString();
+        ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+        EXPECT_EQ(orvanta::test::filesBelow(trash).size(), qMax(0, c.trashed.size() - 1));
+
+        m_messages.clear();
+        ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+        ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+        EXPECT_TRUE(m_messages.contains(QLatin1String(kSyncComplete))) << m_messages.join('\n').toStdString();
+        QString blob;
+        qint64 size = 0;
+        ASSERT_TRUE(store().file(remoteFile, &blob, &size));
+        EXPECT_EQ(orvanta::test::readFile(blob), wave);
+        handler()->closeProject();
+    }
+}
+
+// "Sync Project" names each clip of the user's part whose file is neither
+// in the project folder nor on the service, and ends incomplete; a file the
+// service holds comes back.
+TEST_F(ReopenTest, ASyncNamesAnOwnFileThatIsNowhere)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("gone"));
+    ASSERT_NE(project, nullptr);
+    const QString folder = m_client->localProjectFolder(project);
+    ZuMediaTrack* track = addOwnTrack(QStringLiteral("takes"));
+    ASSERT_NE(track, nullptr);
+    const QString stored = QStringLiteral("audio/ann/stored.wav");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/audio/ann")));
+    ASSERT_TRUE(orvanta::test::writeSilentWave(folder + QLatin1Char('/') + stored, kWaveSeconds));
+    track->createClip(ZuMediaFile::kAudio)->setMediaFile(stored);
+    m_messages.clear();
+    ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + stored));
+
+    const QStringList nowhere = {QStringLiteral("audio/ann/lost1.wav"), QStringLiteral("audio/ann/lost2.wav")};
+    // The synchronisation opened the service's answer in place of the project.
+    ZuMediaTrack* takes = trackNamed(QStringLiteral("takes"));
+    ASSERT_NE(takes, nullptr);
+    for (const QString& name : nowhere)
+        takes->createClip(ZuMediaFile::kAudio)->setMediaFile(name);
+    m_messages.clear();
+    ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+    // The status line first, then the message that lists every file.
+    ASSERT_TRUE(orvanta::test::spinUntil(
+        [this] { return !m_messages.filter(QStringLiteral("These files could not be moved:")).isEmpty(); },
+        kSyncWaitMs))
+        << m_messages.join('\n').toStdString();
+    EXPECT_FALSE(m_messages.contains(QLatin1String(kSyncComplete)));
+    const QString joined = m_messages.join('\n');
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("1: Sync Project incomplete: 2 files could not be moved; %1 was not "
+                                                   "uploaded: the file is missing from the project folder")
+                                        .arg(nowhere.first())))
+        << joined.toStdString();
+    for (const QString& name : nowhere)
+        EXPECT_TRUE(joined.contains(QStringLiteral("%1 was not uploaded: the file is missing from the project folder")
+                                        .arg(name)))
+            << name.toStdString();
+    EXPECT_FALSE(joined.contains(stored + QStringLiteral(" was not"))) << joined.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + stored)) << "the service's copy comes back";
+}
+
+// Account names may end as a kept copy's number does ("demo", "demo.2"):
+// a kept copy goes only to the account that wrote it, in either order, by
+// the record written with it; without one (a copy an older build kept) by
+// whose part the copy holds, and a copy neither tells is offered to
+// nobody, named in a box to both, and stays.
+TEST_F(ReopenTest, KeptCopiesGoOnlyToTheAccountThatWroteThem)
+{
+    const QString demo = QStringLiteral("demo");
+    const QString demo2 = QStringLiteral("demo.2");
+    ASSERT_NE(accountId(demo), 0);
+    ASSERT_NE(accountId(demo2), 0);
+    const auto opens = [this](const QString& user, qint64 id, const QList<int>& answers) -> QList<ZuBoxRequest> {
+        restart(user);
+        const int boxes = orvanta::test::shownBoxes().size();
+        for (const int answer : answers)
+            orvanta::test::answerNextBox(answer);
+        EXPECT_NE(openProject(id), nullptr);
+        EXPECT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+        return orvanta::test::shownBoxes().mid(boxes);
+    };
+    // A project of the owner's with the member in it; its file.
+    const auto shared = [this](const QString& owner, const QString& member, const QString& name, qint64* id) {
+        restart(owner);
+        ZuMediaProject* project = m_client->createProject(name);
+        if (!project || addMember(project->projectId(), member) == 0)
+            return QString();
+        *id = project->projectId();
+        const QString file = project->filePath();
+        handler()->closeProject();
+        return file;
+    };
+    // A track in the logged-in user's folder, saved locally.
+    const auto savesTrack = [](const QString& track) {
+        return addOwnTrack(track) && handler()->saveProject(true, false);
+    };
+    const auto tracksOf = [this](const QString& user) {
+        return ownTracks(handler()->currentProject(), user, quint64(memberIdOf(user)));
+    };
+
+    // demo.2's work goes aside at demo's opening: only demo.2 gets it back.
+    qint64 first = 0;
+    const QString firstFile = shared(demo, demo2, QStringLiteral("first"), &first);
+    ASSERT_FALSE(firstFile.isEmpty());
+    ASSERT_EQ(opens(demo2, first, {}).size(), 0);
+    ASSERT_TRUE(savesTrack(QStringLiteral("d2")));
+    QList<ZuBoxRequest> boxes = opens(demo, first, {QMessageBox::Ok});
+    ASSERT_EQ(boxes.size(), 1);
+    const QString byDemo2 = firstFile + QStringLiteral(".saved-by-demo.2");
+    EXPECT_TRUE(boxes.first().text.contains(byDemo2)) << boxes.first().text.toStdString();
+    const QByteArray demo2sWork = orvanta::test::readFile(byDemo2);
+    ASSERT_FALSE(demo2sWork.isEmpty());
+    EXPECT_EQ(opens(demo, first, {}).size(), 0) << "not demo's";
+    EXPECT_EQ(orvanta::test::readFile(byDemo2), demo2sWork);
+
+    // demo's work goes aside twice at demo.2's openings: the second copy's
+    // name is demo.2's too, and only demo gets either back.
+    qint64 second = 0;
+    const QString secondFile = shared(demo, demo2, QStringLiteral("second"), &second);
+    ASSERT_FALSE(secondFile.isEmpty());
+    ASSERT_EQ(opens(demo, second, {}).size(), 0);
+    ASSERT_TRUE(savesTrack(QStringLiteral("d1")));
+    ASSERT_EQ(opens(demo2, second, {QMessageBox::Ok}).size(), 1);
+    ASSERT_EQ(opens(demo, second, {QMessageBox::No}).size(), 1);
+    ASSERT_TRUE(savesTrack(QStringLiteral("d1b")));
+    boxes = opens(demo2, second, {QMessageBox::Ok});
+    ASSERT_EQ(boxes.size(), 1) << "nothing offered to demo.2";
+    const QString demosSecond = secondFile + QStringLiteral(".saved-by-demo.2");
+    EXPECT_TRUE(boxes.first().text.contains(demosSecond)) << boxes.first().text.toStdString();
+    EXPECT_TRUE(tracksOf(demo2).isEmpty());
+    EXPECT_EQ(opens(demo2, second, {}).size(), 0);
+    boxes = opens(demo, second, {QMessageBox::Yes});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().text.contains(secondFile + QStringLiteral(".saved-by-demo (saved ")));
+    EXPECT_TRUE(boxes.first().text.contains(demosSecond + QStringLiteral(" (saved ")));
+    EXPECT_EQ(tracksOf(demo), QStringList{QStringLiteral("d1b")}) << "the newest copy";
+    EXPECT_FALSE(QFile::exists(demosSecond));
+    EXPECT_TRUE(QFile::exists(secondFile + QStringLiteral(".saved-by-demo")));
+
+    // As an older build kept it, without a record: demo.2's copy holds
+    // parts of both, so neither is offered it; both are told where it is.
+    {
+        std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->remove(QStringLiteral("keptCopies"));
+        ASSERT_TRUE(ZuSettingsStore::save(*settings));
+    }
+    for (const QString& user : {demo, demo2}) {
+        SCOPED_TRACE(user.toStdString());
+        boxes = opens(user, first, {QMessageBox::Ok});
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.first().buttons, int(QMessageBox::Ok));
+        EXPECT_TRUE(boxes.first().text.contains(byDemo2 + QStringLiteral(" (saved "))) << boxes.first().text.toStdString();
+        EXPECT_TRUE(boxes.first().text.contains(QStringLiteral("cannot be told"))) << boxes.first().text.toStdString();
+        EXPECT_TRUE(tracksOf(demo2).isEmpty());
+        EXPECT_EQ(orvanta::test::readFile(byDemo2), demo2sWork);
+    }
+
+    // Without a record, a copy whose name fits both but holds a part of one
+    // only is that one's: demo's second copy of a project demo.2 is no
+    // member of comes back to demo.
+    qint64 third = 0;
+    const QString thirdFile = shared(demo, QLatin1String(kMember), QStringLiteral("third"), &third);
+    ASSERT_FALSE(thirdFile.isEmpty());
+    ASSERT_EQ(opens(demo, third, {}).size(), 0);
+    ASSERT_TRUE(savesTrack(QStringLiteral("t1")));
+    ASSERT_NO_FATAL_FAILURE(memberOpens(third, QLatin1String(kMember), demo));
+    ASSERT_EQ(opens(demo, third, {QMessageBox::No}).size(), 1);
+    ASSERT_TRUE(savesTrack(QStringLiteral("t2")));
+    ASSERT_NO_FATAL_FAILURE(memberOpens(third, QLatin1String(kMember), demo2));
+    {
+        std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->remove(QStringLiteral("keptCopies"));
+        ASSERT_TRUE(ZuSettingsStore::save(*settings));
+    }
+    boxes = opens(demo, third, {QMessageBox::Yes});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().text.contains(thirdFile + QStringLiteral(".saved-by-demo (saved ")));
+    EXPECT_TRUE(boxes.first().text.contains(thirdFile + QStringLiteral(".saved-by-demo.2 (saved ")));
+    EXPECT_EQ(tracksOf(demo), QStringList{QStringLiteral("t2")});
+    EXPECT_FALSE(QFile::exists(thirdFile + QStringLiteral(".saved-by-demo.2")));
 }

@@ -189,7 +189,10 @@ QString savedDocument()
 //   member add|remove <name>    the named user joins or leaves the open project
 //   bulk <letters>              a track in bob's folder named "bulk" and random letters
 //   limit <bytes>|off           files of this process grow to that size and no further
-//   answer <n>                  the next n boxes are answered with OK
+//   answer <n> [yes]            the next n boxes are answered with OK (or Yes)
+//   close                       the window's question on closing (or, with "quietly",
+//                               the save of a log-out or another opening): "closes"
+//                               or "stays"
 //   boxes                       "box <title>: <text>" of every box shown so far
 //   saved                       "saved <bytes> <tracks>" of the open project's local file
 //   file <path>                 "file <bytes>" or "no file" below the open project's folder,
@@ -292,8 +295,13 @@ TEST(MemberPeer, FollowsCommands)
                 limit = std::make_unique<orvanta::test::FileSizeLimit>(words.value(1).toULongLong());
             say(!limit || limit->active() ? QStringLiteral("limited") : QStringLiteral("no limit"));
         } else if (command == QLatin1String("answer")) {
+            const int button = words.value(2) == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::Ok;
             for (int i = 0; i < words.value(1).toInt(); ++i)
-                orvanta::test::answerNextBox(QMessageBox::Ok);
+                orvanta::test::answerNextBox(button);
+        } else if (command == QLatin1String("close")) {
+            ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+            const bool quietly = words.value(1) == QLatin1String("quietly");
+            say(handler && handler->saveProject(quietly, false) ? QStringLiteral("closes") : QStringLiteral("stays"));
         } else if (command == QLatin1String("boxes")) {
             for (const ZuBoxRequest& box : orvanta::test::shownBoxes())
                 say(QStringLiteral("box %1: %2").arg(box.title, box.text).replace(QLatin1Char('\n'), QLatin1Char('|')));
@@ -887,17 +895,33 @@ TEST_F(MemberWritesTest, WorkASyncOntoAFullDiskSentIsNeverLostLater)
         ASSERT_EQ(bob(QStringLiteral("limit %1").arg(room)), QStringList{QStringLiteral("limited")});
         bob(QStringLiteral("answer 1"));
         const QStringList synced = bob(QStringLiteral("sync"));
-        bob(QStringLiteral("limit off"));
         const QString joined = synced.join('\n');
         const QStringList status = synced.filter(notSaved);
         ASSERT_EQ(status.size(), 1) << joined.toStdString();
         EXPECT_TRUE(status.first().startsWith(notSaved + c.done)) << status.first().toStdString();
         EXPECT_TRUE(status.first().endsWith(c.fileEnd.isEmpty() ? c.done : c.fileEnd)) << status.first().toStdString();
         EXPECT_TRUE(storedTracks().join(' ').contains(c.sent));
-        if (c.settingsWritable)
-            EXPECT_EQ(bob(QStringLiteral("file tune.mediaprj")), file) << "the older file stays";
-        else
-            EXPECT_EQ(bob(QStringLiteral("file tune.mediaprj")), c.fileLeft);
+        const QStringList fileAfterSync = c.settingsWritable ? file : c.fileLeft;
+        EXPECT_EQ(bob(QStringLiteral("file tune.mediaprj")), fileAfterSync);
+
+        // Still full: the project holds nothing the cloud lacks, so closing,
+        // logging out or another opening asks nothing and writes nothing.
+        const int boxes = bob(QStringLiteral("boxes")).size();
+        EXPECT_EQ(bob(QStringLiteral("close")), QStringList{QStringLiteral("closes")});
+        EXPECT_EQ(bob(QStringLiteral("close quietly")), QStringList{QStringLiteral("closes")});
+        EXPECT_EQ(bob(QStringLiteral("boxes")).size(), boxes);
+        EXPECT_EQ(bob(QStringLiteral("file tune.mediaprj")), fileAfterSync);
+        // An edit brings the question; a Yes whose save fails keeps the window.
+        ASSERT_EQ(bob(QStringLiteral("track %1x").arg(c.sent)), QStringList{QStringLiteral("added")});
+        bob(QStringLiteral("answer 1 yes"));
+        bob(QStringLiteral("answer 1"));
+        EXPECT_EQ(bob(QStringLiteral("close")), QStringList{QStringLiteral("stays")});
+        const QStringList asked = bob(QStringLiteral("boxes")).mid(boxes);
+        ASSERT_EQ(asked.size(), 2) << asked.join('\n').toStdString();
+        EXPECT_TRUE(asked.first().startsWith(QStringLiteral("box Project changed: Save changes to project")))
+            << asked.first().toStdString();
+        EXPECT_TRUE(asked.last().startsWith(QStringLiteral("box Error saving project.: "))) << asked.last().toStdString();
+        bob(QStringLiteral("limit off"));
 
         // The program ends unsaved and starts again with room: the cloud copy opens.
         bob(QStringLiteral("restart"));

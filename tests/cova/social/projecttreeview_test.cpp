@@ -456,8 +456,9 @@ TEST_F(ProjectTreeViewTest, DeletingTheOpenProjectClearsTheTreeAndSavesIt)
     }
 }
 
-// The box names the kept copies in the project's local folder (escaped,
-// as the box shows markup); they stay, the rest of the folder goes.
+// The box names the kept copies in the project's local folder and the media
+// files they use (escaped, as the box shows markup); they stay, the rest of
+// the folder goes.
 TEST_F(ProjectTreeViewTest, DeleteNamesTheKeptCopiesAndLeavesThem)
 {
     makeBrowser();
@@ -465,8 +466,18 @@ TEST_F(ProjectTreeViewTest, DeleteNamesTheKeptCopiesAndLeavesThem)
     ASSERT_NE(doomed, nullptr);
     const QString file = doomed->filePath();
     const QString folder = QFileInfo(file).absolutePath();
+    // Bob's saved work with his take, kept beside the file.
+    const QString take = folder + QStringLiteral("/audio/bob/take 1.wav");
+    doomed->createTrack(ZuMediaTrack::kAudio, nullptr, 0)
+        ->createClip(ZuMediaFile::kAudio)
+        ->setMediaFile(QStringLiteral("audio/bob/take 1.wav"));
+    ASSERT_TRUE(m_handler->saveProject(true, false));
     const QString kept = file + QStringLiteral(".saved-by-bob");
-    ASSERT_TRUE(writeFile(kept, "bob's work"));
+    ASSERT_TRUE(QFile::copy(file, kept));
+    const QByteArray work = readFile(kept);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(take).absolutePath()));
+    ASSERT_TRUE(writeFile(take, "bob's take"));
+    ASSERT_TRUE(writeFile(folder + QStringLiteral("/audio/bob/other.wav"), "gone"));
     ASSERT_TRUE(spinUntil([this] { return row(QStringLiteral("Kept Doomed")) != nullptr; }));
     select(row(QStringLiteral("Kept Doomed")));
 
@@ -474,12 +485,15 @@ TEST_F(ProjectTreeViewTest, DeleteNamesTheKeptCopiesAndLeavesThem)
     press(ZuMediaProjectClient::kDeleteProject);
     ASSERT_EQ(shownBoxes().size(), 1);
     EXPECT_TRUE(shownBoxes().first().text.endsWith(
-        QStringLiteral("<br><br>These kept copies of saved work stay in its local folder:<br>") + kept.toHtmlEscaped()))
+        QStringLiteral("<br><br>These kept copies of saved work stay in its local folder:<br>") + kept.toHtmlEscaped()
+        + QStringLiteral("<br>So do the media files they use:<br>") + take.toHtmlEscaped()))
         << shownBoxes().first().text.toStdString();
     EXPECT_EQ(row(QStringLiteral("Kept Doomed")), nullptr);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QFileInfo(kept).fileName()});
-    EXPECT_EQ(readFile(kept), QByteArray("bob's work"));
+              (QStringList{QStringLiteral("audio"), QFileInfo(kept).fileName()}));
+    EXPECT_EQ(filesBelow(folder + QStringLiteral("/audio")), QStringList{take});
+    EXPECT_EQ(readFile(kept), work);
+    EXPECT_EQ(readFile(take), QByteArray("bob's take"));
 }
 
 // The project info hears of the project deleted, not of the one open.
