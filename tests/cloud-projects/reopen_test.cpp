@@ -1241,6 +1241,12 @@ TEST_F(ReopenTest, KeptCopiesGoOnlyToTheAccountThatWroteThem)
     const auto savesTrack = [](const QString& track) {
         return addOwnTrack(track) && handler()->saveProject(true, false);
     };
+    // As an earlier build kept its copies: no record.
+    const auto forgetRecords = [] {
+        std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
+        settings->remove(QStringLiteral("keptCopies"));
+        return ZuSettingsStore::save(*settings);
+    };
     const auto tracksOf = [this](const QString& user) {
         return ownTracks(handler()->currentProject(), user, quint64(memberIdOf(user)));
     };
@@ -1286,11 +1292,7 @@ TEST_F(ReopenTest, KeptCopiesGoOnlyToTheAccountThatWroteThem)
 
     // As an older build kept it, without a record: demo.2's copy holds
     // parts of both, so neither is offered it; both are told where it is.
-    {
-        std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-        settings->remove(QStringLiteral("keptCopies"));
-        ASSERT_TRUE(ZuSettingsStore::save(*settings));
-    }
+    ASSERT_TRUE(forgetRecords());
     for (const QString& user : {demo, demo2}) {
         SCOPED_TRACE(user.toStdString());
         boxes = opens(user, first, {QMessageBox::Ok});
@@ -1314,11 +1316,7 @@ TEST_F(ReopenTest, KeptCopiesGoOnlyToTheAccountThatWroteThem)
     ASSERT_EQ(opens(demo, third, {QMessageBox::No}).size(), 1);
     ASSERT_TRUE(savesTrack(QStringLiteral("t2")));
     ASSERT_NO_FATAL_FAILURE(memberOpens(third, QLatin1String(kMember), demo2));
-    {
-        std::unique_ptr<QSettings> settings = ZuSettingsStore::open();
-        settings->remove(QStringLiteral("keptCopies"));
-        ASSERT_TRUE(ZuSettingsStore::save(*settings));
-    }
+    ASSERT_TRUE(forgetRecords());
     boxes = opens(demo, third, {QMessageBox::Yes});
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().text.contains(thirdFile + QStringLiteral(".saved-by-demo (saved ")));
