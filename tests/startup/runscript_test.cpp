@@ -7,9 +7,13 @@
 // started alone, it outlives either user's run; a moved address reaches
 // each HOME's program through its registry file, and the storage follows
 // the port. A state folder has one service, which --service-only takes
-// over from a program run; a registry file the run may not write stays as
-// it is. The build step asks only for the program's targets, with the job
-// limit, and says what runs while nothing moves.
+// over from a program run; a registry file the run may not write, or a link
+// that leads to no file, stays as it is, and a host no service can take
+// (0.0.0.0) is refused. The build step asks only for the program's targets,
+// with the job limit, and says what runs while nothing moves. Whatever ends
+// a run, at any step, it stops all it started (the build, its X server and
+// folder) but a service it is to leave, never waits for its own lock, and
+// signals a service only while its process is still that service.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -1464,8 +1468,9 @@ TEST(RunScriptAddress, LeavesARegistryLinkThatLeadsNowhere)
         EXPECT_EQ(build.programRuns().size(), 1) << "the program did not start";
         const QStringList said = (run.out + run.err).split(QLatin1Char('\n')).filter(QStringLiteral("registry"));
         if (c.says) {
-            const QString expected = QString::fromLatin1(c.says).arg(QDir(home.path()).canonicalPath() + QLatin1Char('/')
-                                                                     + QLatin1String(c.target));
+            QString expected = QString::fromLatin1(c.says);
+            expected.replace(QStringLiteral("%1"), QDir(home.path()).canonicalPath() + QLatin1Char('/')
+                                                       + QLatin1String(c.target));
             ASSERT_EQ(said.size(), 1) << run.out.toStdString() << run.err.toStdString();
             EXPECT_EQ(said.first(), QStringLiteral("run: %1 %2").arg(registry, expected) + notPointed);
             EXPECT_TRUE(run.err.contains(said.first()));
