@@ -7,9 +7,13 @@
 // started alone, it outlives either user's run; a moved address reaches
 // each HOME's program through its registry file, and the storage follows
 // the port. A state folder has one service, which --service-only takes
-// over from a program run; a registry file the run may not write stays as
-// it is. The build step asks only for the program's targets, with the job
-// limit, and says what runs while nothing moves.
+// over from a program run; a registry file the run may not write, or a link
+// that leads to no file, stays as it is, and a host no service can take
+// (0.0.0.0) is refused. The build step asks only for the program's targets,
+// with the job limit, and says what runs while nothing moves. Whatever ends
+// a run, at any step, it stops all it started (the build, its X server and
+// folder) but a service it is to leave, never waits for its own lock, and
+// signals a service only while its process is still that service.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
@@ -93,6 +98,7 @@ QList<QByteArray> statFields(qint64 pid)
     return text.mid(text.lastIndexOf(')') + 2).split(' ');
 }
 
+constexpr int kStateField = 0;
 constexpr int kParentField = 1;
 constexpr int kStartField = 19;
 
@@ -137,10 +143,25 @@ QList<Process> descendants(qint64 root)
     return found;
 }
 
+// A process that has ended and waits to be reaped (by an init that reaps
+// late, for one) is not alive.
 bool isAlive(const Process& process)
 {
     const QList<QByteArray> fields = statFields(process.pid);
-    return fields.size() > kStartField && fields.at(kStartField) == process.started;
+    return fields.size() > kStartField && fields.at(kStartField) == process.started && fields.at(kStateField) != "Z";
+}
+
+// Waits for the condition (generous bound); whether it came.
+bool waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > kStartMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 QString serviceState()
@@ -190,11 +211,11 @@ public:
         env.insert("ORVANTA_HOOK_QUIT_FILE", quitFile);
         if (adjust)
             adjust(env);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral("bash"),
-                        {orvanta::test::sourceDir() + QStringLiteral("/scripts/run"),
-                         QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)});
+        start({QStringLiteral("--orvanta-hooks=" ORVANTA_LAUNCHER_HOOKS)}, env);
     }
+    // A run with these arguments and this environment as they are (of a
+    // stub build, for one).
+    ScriptRun(const QStringList& arguments, const QProcessEnvironment& env) { start(arguments, env); }
     ~ScriptRun()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -230,6 +251,13 @@ public:
     QString errors() const { return m_err; }
 
 private:
+    void start(const QStringList& arguments, const QProcessEnvironment& env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("bash"),
+                        QStringList{orvanta::test::sourceDir() + QStringLiteral("/scripts/run")} + arguments);
+    }
+
     QProcess m_process;
     QString m_out;
     QString m_err;
@@ -529,11 +557,14 @@ TEST_F(RunScript, TwoUsersShareTheServiceStartedAlone)
 
 namespace {
 
-// A build folder whose program notes its start and its HOME and ends (once
-// the pipe STUB_PROGRAM_WAIT names lets it, when set), and whose service
-// writes its arguments and says it listens, keeping its command line until
-// it is stopped; or the real service. A run's own steps are seen in
-// moments, without a screen.
+// A build folder whose program notes its start and its HOME and ends with
+// STUB_PROGRAM_EXIT (once the pipe STUB_PROGRAM_WAIT names lets it, when
+// set), and whose service writes its arguments and says it listens
+// (once the pipe STUB_SERVICE_WAIT lets it), keeping its command line until
+// it is stopped; its --add-user notes its arguments (and waits on the pipe
+// STUB_ADD_USER_WAIT). SIGUSR1, and with STUB_STAND_IN_ON_STOP the stop,
+// turn the service's process into a stand-in of another command. Or the
+// real service. A run's own steps are seen in moments, without a screen.
 class StubBuild
 {
 public:
@@ -545,18 +576,27 @@ public:
               "#!/bin/sh\n"
               "echo \"HOME=$HOME XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_DATA_HOME=$XDG_DATA_HOME\" \\\n"
               "  >>\"$(dirname \"$0\")/program-runs\"\n"
-              "if [ -n \"$STUB_PROGRAM_WAIT\" ]; then head -c1 \"$STUB_PROGRAM_WAIT\" >/dev/null; fi\n"
-              "exit 0\n");
+              "if [ -n \"$STUB_PROGRAM_WAIT\" ]; then read -r line <\"$STUB_PROGRAM_WAIT\" || true; fi\n"
+              "exit \"${STUB_PROGRAM_EXIT:-0}\"\n");
         if (service == RealService) {
             QFile::link(QStringLiteral(ORVANTA_CLOUD_SERVICE), m_dir.filePath(QStringLiteral("bin/orvanta-cloud-service")));
             return;
         }
         write(QStringLiteral("bin/orvanta-cloud-service"),
               "#!/bin/sh\n"
-              "case \"$*\" in *--add-user*) echo \"$*\" >>\"$(dirname \"$0\")/add-user-arguments\"; exit 0;; esac\n"
+              "case \"$*\" in *--add-user*)\n"
+              "  echo \"$*\" >>\"$(dirname \"$0\")/add-user-arguments\"\n"
+              "  if [ -n \"$STUB_ADD_USER_WAIT\" ]; then read -r line <\"$STUB_ADD_USER_WAIT\" || true; fi\n"
+              "  exit 0;;\n"
+              "esac\n"
               "echo \"$*\" >\"$(dirname \"$0\")/service-arguments\"\n"
-              "echo 'orvanta-cloud-service: listening'\n"
+              "if [ -n \"$STUB_SERVICE_WAIT\" ]; then read -r line <\"$STUB_SERVICE_WAIT\" || true; fi\n"
+              // The process turns into a stand-in, as a process that took
+              // over an ended service's id is to the run.
+              "trap 'kill $! 2>/dev/null; exec sleep 600' USR1\n"
               "trap 'kill $! 2>/dev/null; exit 0' TERM INT\n"
+              "if [ -n \"$STUB_STAND_IN_ON_STOP\" ]; then trap 'kill $! 2>/dev/null; exec sleep 600' TERM; fi\n"
+              "echo 'orvanta-cloud-service: listening'\n"
               "sleep 600 &\n"
               "wait\n");
     }
@@ -676,7 +716,8 @@ TEST(RunScriptAddress, PointsTheProgramAtAMovedService)
 
 // A moved service's storage listens on its port at 127.0.0.5, else at the
 // first free host of the storage certificate's others; an address that is
-// no IPV4-ADDRESS:PORT (a name too) is refused before anything starts.
+// no IPV4-ADDRESS:PORT (a name too), or whose host no service can take
+// (0.0.0.0 among them), is refused before anything starts, saying why.
 TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
 {
     StubBuild build;
@@ -719,18 +760,43 @@ TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
     build.forgetProgramRuns();
 
     // A name, even one that resolves, is refused: the service listens on
-    // addresses only, and the storage certificate names addresses.
-    const char* refused[] = {"127.0.0.2", "127.0.0.2:0", "127.0.0.2:65536", "127.0.0.2:port", "a b:48443",
-                             "127.0.0.2:1\n[HKEY_LOCAL_MACHINE]", "localhost:48443", "cloud.orvanta.test:48443",
-                             "256.0.0.2:48443", "127.0.0.02:48443", "127.0.2:48443"};
-    for (const char* listen : refused) {
-        SCOPED_TRACE(listen);
+    // addresses only, and the storage certificate names addresses. So is a
+    // host no service can take: 0.0.0.0 takes the port on the storage's
+    // addresses too, and the others are no address of one machine.
+    const QString form = QStringLiteral("run: ORVANTA_CLOUD_LISTEN must be HOST:PORT");
+    const QString oneAddress = QStringLiteral("; name one address of this machine, such as 127.0.0.2\n");
+    const QString noMachine = QStringLiteral(" is no address of one machine (0.0.0.0/8, multicast, reserved and broadcast "
+                                             "addresses are none), so no program could reach the service there")
+        + oneAddress;
+    const struct
+    {
+        const char* listen;
+        QString says; // the start of standard error
+    } refused[] = {
+        {"127.0.0.2", form}, {"127.0.0.2:0", form}, {"127.0.0.2:65536", form}, {"127.0.0.2:port", form},
+        {"a b:48443", form}, {"127.0.0.2:1\n[HKEY_LOCAL_MACHINE]", form}, {"localhost:48443", form},
+        {"cloud.orvanta.test:48443", form}, {"256.0.0.2:48443", form}, {"127.0.0.02:48443", form},
+        {"127.0.0.2:48443x", form}, {"127.0.2:48443", form},
+        {"0.0.0.0:48443",
+         QStringLiteral("run: ORVANTA_CLOUD_LISTEN=0.0.0.0:48443 is refused: 0.0.0.0 listens on every address of this "
+                        "machine, so the service's storage, which listens on the same port at one of 127.0.0.1 to "
+                        "127.0.0.9, could listen nowhere")
+             + oneAddress},
+        {"0.1.2.3:48443", QStringLiteral("run: ORVANTA_CLOUD_LISTEN=0.1.2.3:48443 is refused: 0.1.2.3") + noMachine},
+        {"224.0.0.1:48443", QStringLiteral("run: ORVANTA_CLOUD_LISTEN=224.0.0.1:48443 is refused: 224.0.0.1") + noMachine},
+        {"255.255.255.255:48443",
+         QStringLiteral("run: ORVANTA_CLOUD_LISTEN=255.255.255.255:48443 is refused: 255.255.255.255") + noMachine},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.listen);
         QTemporaryDir home;
         QProcessEnvironment env = build.environment(home.path());
-        env.insert("ORVANTA_CLOUD_LISTEN", QString::fromLatin1(listen));
+        env.insert("ORVANTA_CLOUD_LISTEN", QString::fromLatin1(c.listen));
         const Answer run = runToEnd({}, env);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("run: ORVANTA_CLOUD_LISTEN must be HOST:PORT"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(c.says)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), QString::fromLatin1(c.listen).count(QLatin1Char('\n')) + 1)
+            << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(registryIn(home.path())));
         EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".local/share/Tarvik"))));
         EXPECT_TRUE(build.programRuns().isEmpty()) << "the program started";
@@ -740,11 +806,12 @@ TEST(RunScriptAddress, StorageFollowsThePortOnItsOwnHost)
 namespace {
 
 // A cmake in front of the real one that writes its arguments, a line a
-// call, and fails the build step, so scripts/run stops after asking.
+// call, and fails the build step, so scripts/run stops after asking; the
+// step runs its commands first (after its first line when they wait).
 class FakeCmake
 {
 public:
-    FakeCmake()
+    explicit FakeCmake(const QByteArray& step = QByteArray())
     {
         m_log = m_dir.filePath(QStringLiteral("calls"));
         QFile script(m_dir.filePath(QStringLiteral("cmake")));
@@ -752,7 +819,7 @@ public:
             return;
         script.write("#!/bin/sh\n"
                      "echo \"$*\" >>\"" + QFile::encodeName(m_log) + "\"\n"
-                     "case \"$1\" in --build) echo '[1/2] building'; exit 1;; esac\n"
+                     "case \"$1\" in --build) echo '[1/2] building'; " + step + "\n exit 1;; esac\n"
                      "exit 0\n");
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
@@ -826,6 +893,42 @@ TEST(RunScriptBuild, AsksForTheProgramsTargetsWithTheJobLimit)
             << errors.toStdString();
         EXPECT_TRUE(errors.contains(QStringLiteral("run: building [1/2]"))) << errors.toStdString();
         EXPECT_TRUE(errors.contains(QStringLiteral("run: the build failed"))) << errors.toStdString();
+    }
+}
+
+// A signal during the build ends the run at once and stops the whole
+// build, which runs in a session of its own (so only the run's end stops
+// it); the run leaves no pipe in the build folder.
+TEST(RunScriptBuild, SignalStopsTheWholeBuild)
+{
+    const int endings[] = {SIGINT, SIGTERM, SIGHUP};
+    for (const int ending : endings) {
+        SCOPED_TRACE(ending);
+        // A step that waits in a command of its own.
+        FakeCmake cmake("sleep 600 & wait");
+        QTemporaryDir build;
+        ASSERT_TRUE(build.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", cmake.dir() + QLatin1Char(':') + env.value("PATH"));
+        env.insert("ORVANTA_BUILD_DIR", build.path());
+        env.insert("ORVANTA_JOBS", "2");
+        env.remove("ORVANTA_RUN_BUILT");
+        ScriptRun run(QStringList(), env);
+        ASSERT_TRUE(waitFor([&] {
+            const QList<Process> below = descendants(run.pid());
+            return std::any_of(below.cbegin(), below.cend(),
+                               [](const Process& process) { return process.command == "sleep 600 "; });
+        }));
+        const QList<Process> started = descendants(run.pid());
+        ::kill(pid_t(run.pid()), ending);
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.exitCode(), 128 + ending);
+        for (const Process& process : started)
+            EXPECT_FALSE(isAlive(process)) << "left running: " << process.command.toStdString();
+        EXPECT_FALSE(run.errors().contains(QStringLiteral("the build failed"))) << run.errors().toStdString();
+        EXPECT_EQ(QDir(build.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .filter(QStringLiteral(".run-progress")),
+                  QStringList());
     }
 }
 
@@ -984,19 +1087,6 @@ TEST(RunScriptBuild, SaysWhatRunsWhileTheBuildIsQuiet)
 }
 
 namespace {
-
-// Waits for the condition (generous bound); whether it came.
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > kStartMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // Whether something accepts connections at 127.0.0.2 on the port.
 bool answers(int port)
@@ -1318,6 +1408,83 @@ TEST(RunScriptAddress, LeavesARegistryFileItMayNotWrite)
     }
 }
 
+namespace {
+
+// What the link at path names, as written.
+QString linkText(const QString& path)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, int(length)));
+}
+
+} // namespace
+
+// A registry file that is a link leading to no file (dangling, into a
+// missing folder, or a loop) stays as it is: for a moved service the run
+// says in one line why the program is not pointed at it, and goes on;
+// without one the program reads nothing there and has its usual address,
+// so nothing is said.
+TEST(RunScriptAddress, LeavesARegistryLinkThatLeadsNowhere)
+{
+    StubBuild build;
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const QString notPointed = QStringLiteral(", so the run leaves it as it is: the program of this HOME is not pointed "
+                                              "at the local cloud service at 127.0.0.2:%1 and keeps the service "
+                                              "address it has")
+                                   .arg(port);
+    const struct
+    {
+        const char* name;
+        const char* target; // the link's, below the HOME
+        bool loop;          // the target links back
+        bool moved;         // ORVANTA_CLOUD_LISTEN set
+        const char* says;   // on standard error, %1 the target; nullptr: nothing of the registry
+    } cases[] = {
+        {"dangling", "dotfiles/registry.ini", false, true, "is a link to %1, which does not exist"},
+        {"into a missing folder", "nowhere/registry.ini", false, true, "is a link to %1, which does not exist"},
+        {"a loop", ".config/Tarvik/registry.loop", true, true, "is a loop of links"},
+        {"dangling, the usual address", "dotfiles/registry.ini", false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString registry = registryIn(home.path());
+        const QString target = QDir(home.path()).filePath(QLatin1String(c.target));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).path()));
+        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("dotfiles"))));
+        ASSERT_TRUE(QFile::link(target, registry));
+        if (c.loop) {
+            ASSERT_TRUE(QFile::link(registry, target));
+        }
+        const QStringList before = QFileInfo(registry).dir().entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                                       QDir::NoDotAndDotDot);
+
+        build.forgetProgramRuns();
+        const Answer run = runToEnd({}, listeningOn(build.environment(home.path()), c.moved ? port : 0));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(build.programRuns().size(), 1) << "the program did not start";
+        const QStringList said = (run.out + run.err).split(QLatin1Char('\n')).filter(QStringLiteral("registry"));
+        if (c.says) {
+            QString expected = QString::fromLatin1(c.says);
+            expected.replace(QStringLiteral("%1"), QDir(home.path()).canonicalPath() + QLatin1Char('/')
+                                                       + QLatin1String(c.target));
+            ASSERT_EQ(said.size(), 1) << run.out.toStdString() << run.err.toStdString();
+            EXPECT_EQ(said.first(), QStringLiteral("run: %1 %2").arg(registry, expected) + notPointed);
+            EXPECT_TRUE(run.err.contains(said.first()));
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << run.out.toStdString() << run.err.toStdString();
+        }
+        EXPECT_EQ(linkText(registry), target);
+        EXPECT_FALSE(QFileInfo::exists(target)) << "the link's file was made";
+        EXPECT_EQ(QFileInfo(registry).dir().entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                      QDir::NoDotAndDotDot),
+                  before);
+    }
+}
+
 // The README's two users word for word, in a session that sets
 // XDG_CONFIG_HOME and XDG_DATA_HOME: the first user's --add-user line names
 // the state folder her run uses, and the second user's line moves the
@@ -1397,4 +1564,220 @@ TEST(RunScriptReadme, TwoUsersRecipeMovesEverythingWithHome)
     EXPECT_TRUE(build.serviceArguments().contains(QStringLiteral("--state-dir %1 ").arg(stateIn(secondHome))))
         << build.serviceArguments().toStdString();
     EXPECT_EQ(servicesOn(firstState).size(), 1);
+}
+
+namespace {
+
+// A stub build's runs in a new HOME on 127.0.0.2:<port>, headless when
+// asked (the run's own X server, its folder in a temporary folder of its
+// own), with a pipe the stubs may wait on. What a case leaves running on
+// the state folder stops at its end.
+struct StubHome
+{
+    enum Screen { Offscreen, Headless };
+    StubHome(int port, Screen screen = Offscreen)
+    {
+        pipe = home.filePath(QStringLiteral("release"));
+        made = home.isValid() && temporary.isValid() && ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0;
+        env = listeningOn(build.environment(home.path()), port);
+        if (screen == Headless)
+            env.remove("QT_QPA_PLATFORM");
+        env.insert("TMPDIR", temporary.path());
+        stop.env = env;
+    }
+    QString state() const { return stateIn(home.path()); }
+    QString pidFile() const { return state() + QStringLiteral("/service.pid"); }
+    // The run's screen folders.
+    QStringList screenFolders() const
+    {
+        return QDir(temporary.path()).entryList({QStringLiteral("orvanta-screen.*")},
+                                                QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    StubBuild build;
+    QTemporaryDir home;
+    QTemporaryDir temporary;
+    QString pipe;
+    bool made = false;
+    QProcessEnvironment env;
+    // Last, so it runs first at the end, while the HOME is there.
+    StopServiceAtEnd stop;
+};
+
+// The --add-user steps on the state folder.
+QList<Process> accountStepsOn(const QString& stateDir)
+{
+    QList<Process> found;
+    const QByteArray state = QFile::encodeName(stateDir);
+    for (const Process& process : processes()) {
+        if (process.command.contains("orvanta-cloud-service") && process.command.contains("--state-dir " + state + ' ') &&
+            process.command.contains("--add-user"))
+            found.append(process);
+    }
+    return found;
+}
+
+} // namespace
+
+// A headless run whose service --service-only took over ends, whatever ends
+// it, with its X server stopped and the server's folder gone; the service
+// runs on, listed in service.pid, and the run says so.
+TEST(RunScriptEnd, HeadlessTakeOverStopsItsScreenWhateverEndsIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb (scripts/setup installs it)";
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
+    const struct
+    {
+        const char* name;
+        int signal; // 0: the program ends by itself
+        int exitCode;
+    } cases[] = {
+        {"Ctrl+C", SIGINT, 130},
+        {"SIGTERM", SIGTERM, 143},
+        {"SIGHUP", SIGHUP, 129},
+        {"the program's exit code 3", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StubHome stub(port, StubHome::Headless);
+        ASSERT_TRUE(stub.made);
+        QProcessEnvironment env = stub.env;
+        env.insert("STUB_PROGRAM_WAIT", stub.pipe);
+        env.insert("STUB_PROGRAM_EXIT", QString::number(c.exitCode));
+        ScriptRun run(QStringList(), env);
+        ASSERT_TRUE(waitFor([&] { return !stub.build.programRuns().isEmpty(); })) << run.errors().toStdString();
+        QList<Process> screens;
+        for (const Process& process : descendants(run.pid())) {
+            if (process.command.startsWith("Xvfb "))
+                screens.append(process);
+        }
+        ASSERT_EQ(screens.size(), 1);
+        EXPECT_EQ(stub.screenFolders().size(), 1);
+        const QList<Process> services = servicesOn(stub.state());
+        ASSERT_EQ(services.size(), 1);
+        const Answer takeOver = runToEnd({QStringLiteral("--service-only")}, stub.env);
+        ASSERT_EQ(takeOver.exitCode, 0) << takeOver.err.toStdString();
+
+        if (c.signal) {
+            ::kill(pid_t(run.pid()), c.signal);
+        } else {
+            ASSERT_TRUE(release(stub.pipe));
+        }
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.exitCode(), c.exitCode) << run.errors().toStdString();
+        EXPECT_TRUE(run.out().contains(QStringLiteral("run: the local cloud service at %1 keeps running: scripts/run "
+                                                      "--service-only took it over")
+                                           .arg(address)))
+            << run.out().toStdString();
+        EXPECT_FALSE(isAlive(screens.first())) << "the X server runs on";
+        EXPECT_TRUE(stub.screenFolders().isEmpty()) << stub.screenFolders().join(' ').toStdString();
+        EXPECT_TRUE(isAlive(services.first())) << "the service taken over was stopped";
+        EXPECT_EQ(orvanta::test::readFile(stub.pidFile()), QStringLiteral("%1 %2\n").arg(services.first().pid).arg(address).toUtf8());
+    }
+}
+
+// A signal during the first start of a state folder's service, before the
+// service listens or during its account step (under the state folder's
+// lock), ends the run at once: the service and the step stop, nothing is
+// listed, nothing is said (no wait for the run's own lock, no take-over),
+// for a program run and --service-only alike.
+TEST(RunScriptEnd, SignalDuringTheFirstStartLeavesNothing)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enum Stage { BeforeItListens, AccountStep };
+    const struct
+    {
+        const char* name;
+        Stage stage;
+        const char* argument; // nullptr: a program run
+        int signal;
+    } cases[] = {
+        {"Ctrl+C before it listens", BeforeItListens, nullptr, SIGINT},
+        {"Ctrl+C before it listens, --service-only", BeforeItListens, "--service-only", SIGINT},
+        {"SIGTERM in the account step", AccountStep, nullptr, SIGTERM},
+        {"SIGHUP in the account step, --service-only", AccountStep, "--service-only", SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StubHome stub(port);
+        ASSERT_TRUE(stub.made);
+        QProcessEnvironment env = stub.env;
+        env.insert(c.stage == BeforeItListens ? "STUB_SERVICE_WAIT" : "STUB_ADD_USER_WAIT", stub.pipe);
+        ScriptRun run(c.argument ? QStringList{QLatin1String(c.argument)} : QStringList(), env);
+        const auto stageReached = [&] {
+            return !(c.stage == BeforeItListens ? servicesOn(stub.state()) : accountStepsOn(stub.state())).isEmpty();
+        };
+        ASSERT_TRUE(waitFor(stageReached)) << run.errors().toStdString();
+        const QList<Process> started = servicesOn(stub.state()) + accountStepsOn(stub.state());
+
+        ::kill(pid_t(run.pid()), c.signal);
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.exitCode(), 128 + c.signal);
+        EXPECT_EQ(run.out(), QString());
+        EXPECT_EQ(run.errors(), QString());
+        for (const Process& process : started)
+            EXPECT_FALSE(isAlive(process)) << "left running: " << process.command.toStdString();
+        EXPECT_TRUE(servicesOn(stub.state()).isEmpty());
+        EXPECT_TRUE(accountStepsOn(stub.state()).isEmpty());
+        EXPECT_FALSE(QFile::exists(stub.pidFile()));
+        EXPECT_FALSE(QFile::exists(stub.state() + QStringLiteral("/first-account")));
+        EXPECT_TRUE(stub.build.programRuns().isEmpty()) << "the program started";
+    }
+}
+
+// At its end a program run signals its service only while that process is
+// still the service: once --stop-service has stopped it, or it has ended by
+// itself, a process that now has its id (here the service's own process,
+// turned into another command) runs on, whatever service.pid says.
+TEST(RunScriptEnd, LeavesAProcessThatTookTheServicesId)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const QString address = QStringLiteral("127.0.0.2:%1").arg(port);
+    const struct
+    {
+        const char* name;
+        bool stopService; // --stop-service, else the service ends by itself
+    } cases[] = {
+        {"after --stop-service", true},
+        {"after a crash, still in service.pid", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StubHome stub(port);
+        ASSERT_TRUE(stub.made);
+        QProcessEnvironment env = stub.env;
+        env.insert("STUB_PROGRAM_WAIT", stub.pipe);
+        if (c.stopService)
+            env.insert("STUB_STAND_IN_ON_STOP", "1");
+        ScriptRun run(QStringList(), env);
+        ASSERT_TRUE(waitFor([&] { return !stub.build.programRuns().isEmpty(); })) << run.errors().toStdString();
+        const QList<Process> services = servicesOn(stub.state());
+        ASSERT_EQ(services.size(), 1);
+        const Process standIn = services.first();
+
+        if (c.stopService) {
+            const Answer stopped = runToEnd({QStringLiteral("--stop-service")}, stub.env);
+            EXPECT_EQ(stopped.out, QStringLiteral("run: the local cloud service at %1 has stopped\n").arg(address));
+        } else {
+            ::kill(pid_t(standIn.pid), SIGUSR1);
+        }
+        ASSERT_TRUE(waitFor([&] { return commandLine(standIn.pid) == "sleep 600 "; }));
+        if (!c.stopService) {
+            EXPECT_EQ(orvanta::test::readFile(stub.pidFile()),
+                      QStringLiteral("%1 %2 program\n").arg(standIn.pid).arg(address).toUtf8());
+        }
+
+        ASSERT_TRUE(release(stub.pipe));
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.exitCode(), 0) << run.errors().toStdString();
+        EXPECT_TRUE(isAlive(standIn)) << "the run signalled the process that has its service's id";
+        EXPECT_FALSE(run.out().contains(QStringLiteral("keeps running"))) << run.out().toStdString();
+        if (isAlive(standIn) && commandLine(standIn.pid) == "sleep 600 ")
+            ::kill(pid_t(standIn.pid), SIGKILL);
+    }
 }
