@@ -19,18 +19,30 @@ unsigned char lowByte(int value)
 } // namespace
 
 ZuMidiEvent::ZuMidiEvent(const ZuMidiEvent& other)
-    : m_time(other.time()),
-      m_extraTime(other.extraTime()),
-      m_text(other.text()),
-      m_inputPort(other.inputPort()),
-      m_flags(other.flags()),
-      m_extraInt1(other.extraInt1()),
-      m_extraInt2(other.extraInt2()),
-      m_statusByte(lowByte(other.statusByte())),
-      m_data1(lowByte(other.data1())),
-      m_data2(lowByte(other.data2())),
-      m_port(lowByte(other.port()))
 {
+    copyFrom(other);
+}
+
+ZuMidiEvent& ZuMidiEvent::operator=(const ZuMidiEvent& other)
+{
+    if (this != &other)
+        copyFrom(other);
+    return *this;
+}
+
+void ZuMidiEvent::copyFrom(const ZuMidiEvent& other)
+{
+    m_time = other.time();
+    m_extraTime = other.extraTime();
+    m_text = other.text();
+    m_inputPort = other.inputPort();
+    m_flags = other.flags();
+    m_extraInt1 = other.extraInt1();
+    m_extraInt2 = other.extraInt2();
+    m_statusByte = lowByte(other.statusByte());
+    m_data1 = lowByte(other.data1());
+    m_data2 = lowByte(other.data2());
+    m_port = lowByte(other.port());
 }
 
 int ZuMidiEvent::status() const

@@ -6,8 +6,8 @@
 // byte, a time, the input port that delivered it, an optional text and a
 // flags word. Events read from files or made from host notes carry seconds;
 // events from a MIDI input carry milliseconds since the input started.
-// Copies go through the virtual getters, so a subclass decides what a copy
-// holds.
+// Copies, made or assigned, go through the virtual getters, so a subclass
+// decides what a copy holds.
 class ZuMidiEvent
 {
 public:
@@ -18,7 +18,9 @@ public:
     // Each int is stored in its byte (low 8 bits).
     ZuMidiEvent(int status, int data1, int data2, double time, int port);
     ZuMidiEvent(const ZuMidiEvent& other);
-    ZuMidiEvent& operator=(const ZuMidiEvent&) = delete;
+    // Takes every field through the other's getters, as a copy does; Qt's
+    // containers assign where they would construct in unoptimized builds.
+    ZuMidiEvent& operator=(const ZuMidiEvent& other);
     virtual ~ZuMidiEvent() = default;
 
     // The status type: the whole byte from 0xF0 up, else its high nibble.
@@ -69,6 +71,8 @@ public:
     bool isNoteOff() const;
 
 private:
+    void copyFrom(const ZuMidiEvent& other);
+
     double m_time = 0.0;
     double m_extraTime = 0.0;
     QString m_text;

@@ -17,14 +17,6 @@
 #include <thread>
 #include <vector>
 
-// Qt is not built for the thread sanitizer, which therefore cannot see that
-// QThread::wait orders a finished thread's last steps inside Qt before the
-// QThread (with its internal wait condition) is destroyed.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
-{
-    return "race:QWaitCondition::~QWaitCondition\n";
-}
-
 namespace {
 
 constexpr int kWaitMs = orvanta::test::kDefaultWaitMs;

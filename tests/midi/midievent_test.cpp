@@ -94,25 +94,47 @@ TEST(MidiEvent, ACopyKeepsEveryFieldThroughTheGetters)
     event.setExtraInt2(64);
     event.setExtraTime(0.25);
 
-    const ZuMidiEvent copy(event);
-    EXPECT_EQ(copy.statusByte(), 0x91);
-    EXPECT_EQ(copy.data1(), 72);
-    EXPECT_EQ(copy.data2(), 100);
-    EXPECT_EQ(copy.port(), 7);
-    EXPECT_DOUBLE_EQ(copy.time(), 2.5);
-    EXPECT_EQ(copy.inputPort(), 3);
-    EXPECT_EQ(copy.extraInt1(), 11);
-    EXPECT_EQ(copy.extraInt2(), 64);
-    EXPECT_DOUBLE_EQ(copy.extraTime(), 0.25);
-    EXPECT_EQ(copy.text(), "lyric");
-    EXPECT_TRUE(copy.hasText());
-    EXPECT_TRUE(copy.isMarked());
-    EXPECT_EQ(copy.flags(), ZuMidiEvent::kHasTextFlag | ZuMidiEvent::kMarkedFlag);
+    // Every field of the assigned event differs before the assignment.
+    const ZuMidiEvent constructed(event);
+    ZuMidiEvent assigned(0x80, 1, 2, 9.0, 1);
+    assigned.setText(QStringLiteral("old"));
+    assigned.setInputPort(5);
+    assigned.setExtraInt1(1);
+    assigned.setExtraInt2(2);
+    assigned.setExtraTime(4.0);
+    assigned = event;
+    const struct
+    {
+        const char* name;
+        const ZuMidiEvent& copy;
+    } copies[] = {{"constructed", constructed}, {"assigned", assigned}};
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.copy.statusByte(), 0x91);
+        EXPECT_EQ(c.copy.data1(), 72);
+        EXPECT_EQ(c.copy.data2(), 100);
+        EXPECT_EQ(c.copy.port(), 7);
+        EXPECT_DOUBLE_EQ(c.copy.time(), 2.5);
+        EXPECT_EQ(c.copy.inputPort(), 3);
+        EXPECT_EQ(c.copy.extraInt1(), 11);
+        EXPECT_EQ(c.copy.extraInt2(), 64);
+        EXPECT_DOUBLE_EQ(c.copy.extraTime(), 0.25);
+        EXPECT_EQ(c.copy.text(), "lyric");
+        EXPECT_TRUE(c.copy.hasText());
+        EXPECT_TRUE(c.copy.isMarked());
+        EXPECT_EQ(c.copy.flags(), ZuMidiEvent::kHasTextFlag | ZuMidiEvent::kMarkedFlag);
+    }
 
-    ZuMidiEvent unmarked(copy);
+    ZuMidiEvent unmarked(constructed);
     unmarked.setMarked(false);
     EXPECT_FALSE(unmarked.isMarked());
     EXPECT_TRUE(unmarked.hasText());
+
+    // Assigned to itself an event keeps its fields, however its getters
+    // answer.
+    ZuMidiEvent& self = event;
+    self = event;
+    EXPECT_EQ(event.data1(), 72);
 }
 
 TEST(MidiEvent, TimeForTempoCountsBeatsOnlyWhileMarked)
