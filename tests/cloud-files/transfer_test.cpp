@@ -319,7 +319,11 @@ TEST_F(TransferTest, FailedDownloadsKeepTheOldFile)
 // message says what failed. The service's log tells each break.
 TEST_F(TransferTest, BrokenTransfersAreTriedAgainOrSayWhatFailed)
 {
-    constexpr int kShortTimeoutMs = 1000;
+    // A stall outlasts the reply time-out, which also covers setting up a
+    // new TLS connection: with the sanitizers on a loaded machine that has
+    // taken over a second. Cut and dropped transfers end at once and keep
+    // the normal time-out.
+    constexpr int kStallTimeoutMs = 3000;
     const QByteArray old = pattern(kFileBytes, 3);
     const QByteArray fresh = pattern(kFileBytes, 4);
     struct Case
@@ -327,33 +331,37 @@ TEST_F(TransferTest, BrokenTransfersAreTriedAgainOrSayWhatFailed)
         const char* name;
         bool upload;
         void (*shape)(CloudFault&);
+        int timeoutMs;
         int breaks;
         const char* failure; // how the message starts: the base text, then the detail
     };
     const Case cases[] = {
-        {"download cut once", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; }, 1, nullptr},
-        {"download cut every time", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; }, kTries,
+        {"download cut once", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; }, kNormalTimeoutMs, 1,
+         nullptr},
+        {"download cut every time", false, [](CloudFault& f) { f.cutAfterBytes = kFileBytes / 2; },
+         kNormalTimeoutMs, kTries,
          "File transfer error: Server Communication error! (broken.wav: the connection broke off after"},
         {"download stalled once", false,
          [](CloudFault& f) {
              f.stallAfterBytes = kFileBytes / 2;
-             f.stallMs = 3 * kShortTimeoutMs;
+             f.stallMs = 3 * kStallTimeoutMs;
          },
-         1, nullptr},
+         kStallTimeoutMs, 1, nullptr},
         {"download stalled every time", false,
          [](CloudFault& f) {
              f.stallAfterBytes = kFileBytes / 2;
-             f.stallMs = 3 * kShortTimeoutMs;
+             f.stallMs = 3 * kStallTimeoutMs;
          },
-         kTries, "File transfer error: No reply from Server! (broken.wav: nothing came for 1 s after"},
-        {"upload dropped once", true, [](CloudFault& f) { f.closeWithoutReply = true; }, 1, nullptr},
-        {"upload dropped every time", true, [](CloudFault& f) { f.closeWithoutReply = true; }, kTries,
-         "File transfer error: Server Communication error! (broken.wav:"},
+         kStallTimeoutMs, kTries, "File transfer error: No reply from Server! (broken.wav: nothing came for 3 s after"},
+        {"upload dropped once", true, [](CloudFault& f) { f.closeWithoutReply = true; }, kNormalTimeoutMs, 1,
+         nullptr},
+        {"upload dropped every time", true, [](CloudFault& f) { f.closeWithoutReply = true; }, kNormalTimeoutMs,
+         kTries, "File transfer error: Server Communication error! (broken.wav:"},
     };
-    m_storage->setReplyTimeout(kShortTimeoutMs);
     const QString name = QStringLiteral("broken.wav");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        m_storage->setReplyTimeout(kNormalTimeoutMs);
         ASSERT_EQ(uploadBytes(name, c.upload ? old : fresh), QStringLiteral("up|"));
         ASSERT_TRUE(writeFile(local(name), c.upload ? fresh : old));
         m_service.service().log().clear();
@@ -364,6 +372,7 @@ TEST_F(TransferTest, BrokenTransfersAreTriedAgainOrSayWhatFailed)
         // send a request twice.
         fault.remaining = c.breaks == kTries ? -1 : c.breaks;
         m_service.service().faults().set(c.upload ? QStringLiteral("PUT") : QStringLiteral("GET"), fault);
+        m_storage->setReplyTimeout(c.timeoutMs);
         RecordingInformer informer;
         if (c.upload)
             m_client->queueUpload(remote(name), local(name), &informer);
