@@ -10,7 +10,6 @@
 #include "framework/zusettingsstore.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
-#include "media/zumediaprojecthandler.h"
 #include "media/zumediaprojectproperties.h"
 #include "media/zumediatrack.h"
 
@@ -88,22 +87,11 @@ QStringList accountsOfKeptName(const QString& name, const QString& base)
     return accounts;
 }
 
-// The project a kept copy holds, read through the project controller's
-// cipher; null when it does not read.
-ZuMediaProject* readKeptCopy(const QString& path)
-{
-    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    QByteArray bytes;
-    if (!handler || !readRegularFile(path, mediaprojectclient::kMaxProjectFileBytes, &bytes))
-        return nullptr;
-    return ZuMediaProject::loadFromData(bytes, handler);
-}
-
 // Those of the accounts that have a part in the copy of the project (own
 // it, or own a track at its top); none when it is no copy of the project.
 QStringList accountsWithPart(const QString& path, quint64 projectId, const QStringList& accounts)
 {
-    ZuMediaProject* copy = readKeptCopy(path);
+    ZuMediaProject* copy = mediaprojectclient::readProjectFile(path);
     if (!copy)
         return {};
     QStringList found;
@@ -172,7 +160,7 @@ QStringList ZuMediaProjectClient::keptCopiesMedia(const QStringList& copies)
     QStringList names;
     for (const QString& path : copies) {
         // Copies that did not read name nothing that can be told.
-        if (ZuMediaProject* copy = readKeptCopy(path)) {
+        if (ZuMediaProject* copy = mediaprojectclient::readProjectFile(path)) {
             names += copy->mediaFiles();
             copy->release();
         }
@@ -192,7 +180,7 @@ QStringList ZuMediaProjectClient::keptFilesIn(const QString& folder)
             continue;
         const QString path = root + QLatin1Char('/') + relative;
         // The synchronisation may have brought a file's FLAC form in its place.
-        const QString flac = path.left(path.lastIndexOf(QLatin1Char('.'))) + QLatin1String(kFlacSuffix);
+        const QString flac = mediaprojectclient::withSuffix(path, kFlacSuffix);
         for (const QString& file : {path, flac}) {
             if (QFileInfo(file).isFile() && !media.contains(file))
                 media.append(file);
@@ -240,36 +228,6 @@ void ZuMediaProjectClient::forgetKeptCopy(quint64 projectId, const QString& kept
         return;
     settings->remove(keptCopyKey(projectId, keptFile));
     saveSettings(*settings, SettingsKind::LocalCopyNote);
-}
-
-void ZuMediaProjectClient::takeBackFromTrash(const QString& folder, const QStringList& names)
-{
-    for (const QString& name : names) {
-        const QString relative = confinedMediaName(folder, cleanFileName(name));
-        if (relative.isEmpty())
-            continue;
-        const QString target = QStringLiteral("%1/%2").arg(folder, relative);
-        QStringList parts = relative.split(QLatin1Char('/'));
-        parts.prepend(trashFolderName());
-        const QString trashed = ZuLocalPath::childPath(m_localRoot, folder, parts);
-        if (QFileInfo::exists(target) || trashed.isEmpty())
-            continue;
-        // The trash numbers a name it already holds (".1", ".2" …): the
-        // file moved there last comes back.
-        QString latest;
-        for (int n = 0;; ++n) {
-            const QString candidate = n == 0 ? trashed : QStringLiteral("%1.%2").arg(trashed).arg(n);
-            if (!QFileInfo(candidate).isFile())
-                break;
-            latest = candidate;
-        }
-        if (latest.isEmpty())
-            continue;
-        ensureDirectory(QFileInfo(target).absolutePath());
-        // Never over a file of that name.
-        if (!QFile::rename(latest, target))
-            reportMessage(tr("%1 could not be taken back from the trash folder.").arg(relative), 1);
-    }
 }
 
 ZuMediaProjectClient::KeptWork ZuMediaProjectClient::keptWorkOf(quint64 projectId, const QString& file)

@@ -293,11 +293,7 @@ bool ZuMediaProjectClient::clearPlaceForCloudCopy(ZuMediaProjectProperties* reco
     // synchronisation's save) needs no reading.
     if (noteMayProve && noteProvesCopy(quint64(record->id()), file))
         return true;
-    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    QByteArray bytes;
-    ZuMediaProject* held = readRegularFile(file, mediaprojectclient::kMaxProjectFileBytes, &bytes)
-                               ? ZuMediaProject::loadFromData(bytes, handler)
-                               : nullptr;
+    ZuMediaProject* held = mediaprojectclient::readProjectFile(file);
     if (held) {
         const bool own = held->projectId() == record->id();
         const QString text = tr("The local file %1 holds another project, %2 of %3 (number %4), not project %5 of "

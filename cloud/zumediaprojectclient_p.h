@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class ZuMediaProject;
 class ZuMediaProjectClient;
 
 namespace mediaprojectclient {
@@ -39,6 +40,13 @@ constexpr char kFlacSuffix[] = ".flac";
 // one of its media folders, the whole path strictly below the root; empty
 // otherwise.
 QString confinedMediaName(const QString& root, const QString& folder, const QString& name);
+
+// The path cut before its last "." with the suffix appended.
+QString withSuffix(const QString& path, const char* suffix);
+
+// The project a local project file holds, read through the project
+// controller's cipher; null when it does not read.
+ZuMediaProject* readProjectFile(const QString& path);
 
 // The clip suffixes and "flac", each with a leading ".".
 QStringList mediaSuffixes();

@@ -99,6 +99,20 @@ QString mediaprojectclient::confinedMediaName(const QString& root, const QString
     return relative;
 }
 
+QString mediaprojectclient::withSuffix(const QString& path, const char* suffix)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('.'))) + QLatin1String(suffix);
+}
+
+ZuMediaProject* mediaprojectclient::readProjectFile(const QString& path)
+{
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    QByteArray bytes;
+    if (!handler || !readRegularFile(path, kMaxProjectFileBytes, &bytes))
+        return nullptr;
+    return ZuMediaProject::loadFromData(bytes, handler);
+}
+
 QString mediaprojectclient::firstMediaSuffix(const QString& name, const QStringList& suffixes)
 {
     for (const QString& suffix : suffixes) {
@@ -178,8 +192,7 @@ QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
 {
     if (!m_localProjects.isEmpty())
         return m_localProjects;
-    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    if (!handler)
+    if (!ZuMediaProjectHandler::instance())
         return m_localProjects;
     const QString suffix = projectFileSuffix();
     QDirIterator walk(m_localRoot, {QStringLiteral("*%1").arg(suffix)}, QDir::Files, QDirIterator::Subdirectories);
@@ -187,10 +200,7 @@ QList<ZuMediaProjectProperties*> ZuMediaProjectClient::localProjects()
         const QString path = walk.next();
         if (!path.endsWith(suffix))
             continue;
-        QByteArray bytes;
-        if (!readRegularFile(path, mediaprojectclient::kMaxProjectFileBytes, &bytes))
-            continue;
-        ZuMediaProject* project = ZuMediaProject::loadFromData(bytes, handler);
+        ZuMediaProject* project = mediaprojectclient::readProjectFile(path);
         if (!project)
             continue;
         if (project->projectId() > 0 && !project->nodeName().isEmpty())

@@ -32,6 +32,7 @@ constexpr int kRequestSyncProject = 46;
 constexpr int kMaxRemoteFolderDepth = 16;
 constexpr char kTrashFolder[] = "trash";
 using mediaprojectclient::kFlacSuffix;
+using mediaprojectclient::withSuffix;
 constexpr char kWavSuffix[] = ".wav";
 constexpr char kAifSuffix[] = ".aif";
 constexpr char kCopySuffix[] = ".part";
@@ -45,10 +46,11 @@ bool isMediaFile(const QString& path)
         || path.endsWith(QLatin1String(kFlacSuffix), Qt::CaseInsensitive);
 }
 
-// The path cut before its last "." with the suffix appended.
-QString withSuffix(const QString& path, const char* suffix)
+// The trash's name for the n-th file moved to one place in it: the place,
+// then "<place>.1", "<place>.2" …
+QString trashedName(const QString& place, int n)
 {
-    return path.left(path.lastIndexOf(QLatin1Char('.'))) + QLatin1String(suffix);
+    return n == 0 ? place : QStringLiteral("%1.%2").arg(place).arg(n);
 }
 
 // Whether a ".flac" path stands for the used name: its ".wav" form ends with it.
@@ -801,11 +803,36 @@ void ZuMediaProjectClient::moveToTrash(const QString& localFolder, const QString
     if (target.isEmpty())
         return;
     ensureDirectory(folderOf(target));
-    QString free = target;
-    for (int n = 1; QFile::exists(free); ++n)
-        free = QStringLiteral("%1.%2").arg(target).arg(n);
+    int n = 0;
+    while (QFile::exists(trashedName(target, n)))
+        ++n;
     // A file that cannot be moved stays where it is.
-    QFile::rename(file, free);
+    QFile::rename(file, trashedName(target, n));
+}
+
+void ZuMediaProjectClient::takeBackFromTrash(const QString& folder, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString relative = confinedMediaName(folder, cleanFileName(name));
+        if (relative.isEmpty())
+            continue;
+        const QString target = QStringLiteral("%1/%2").arg(folder, relative);
+        QStringList parts = relative.split(QLatin1Char('/'));
+        parts.prepend(QLatin1String(kTrashFolder));
+        const QString trashed = ZuLocalPath::childPath(m_localRoot, folder, parts);
+        if (QFileInfo::exists(target) || trashed.isEmpty())
+            continue;
+        // Of the files moved to that place, the last one comes back.
+        QString latest;
+        for (int n = 0; QFileInfo(trashedName(trashed, n)).isFile(); ++n)
+            latest = trashedName(trashed, n);
+        if (latest.isEmpty())
+            continue;
+        ensureDirectory(QFileInfo(target).absolutePath());
+        // Never over a file of that name.
+        if (!QFile::rename(latest, target))
+            reportMessage(tr("%1 could not be taken back from the trash folder.").arg(relative), 1);
+    }
 }
 
 bool ZuMediaProjectClient::removeUnusedRemoteMediaFiles(const QString& localFolder, const QStringList& used,
