@@ -955,49 +955,87 @@ QString ZuTransport::timeToText(double seconds, bool bars, bool shortForm, bool 
 
 // --- Persistence -------------------------------------------------------------------
 
-bool ZuTransport::writeProperties(QDomElement&, QDomElement& properties)
-{
-    // Shortest exact text: times read back as the same seconds.
-    const auto write = [&](const QString& name, double x) {
-        writeDoubleAttribute(properties, name, x, kExactDecimals);
-    };
-    write(kPositionAttribute, m_position);
-    write(kTempoAttribute, valueOf(TempoId));
-    write(kCycleAttribute, valueOf(CycleId));
-    for (int i = 0; i < kMarkerCount; ++i)
-        write(kMarkerAttributes[i], valueOf(ValueId(Marker1Id + i)));
-    write(kNumeratorAttribute, valueOf(TimeSignatureNumeratorId));
-    write(kDenominatorAttribute, valueOf(TimeSignatureDenominatorId));
-    write(kAutoScrollAttribute, valueOf(AutoScrollId));
-    write(kStationaryAttribute, valueOf(StationaryId));
-    write(kSyncToHostAttribute, valueOf(SyncToHostId));
-    write(kSendMtcAttribute, valueOf(SendMtcId));
-    return true;
-}
-
-bool ZuTransport::readProperties(const QDomElement&, const QDomElement& properties)
+ZuTransport::Attributes ZuTransport::readAttributes(const QDomElement& properties) const
 {
     // Text that is no finite number counts as missing.
     const auto read = [&](const QString& name, double fallback) {
         const double x = readDoubleAttribute(properties, name, fallback);
         return std::isfinite(x) ? x : fallback;
     };
-    const StoredState defaults;
-    m_stored.position = read(kPositionAttribute, defaults.position);
-    m_stored.tempo = read(kTempoAttribute, defaults.tempo);
-    m_stored.cycle = read(kCycleAttribute, defaults.cycle);
+    const Attributes defaults;
+    Attributes a;
+    a.position = read(kPositionAttribute, defaults.position);
+    a.tempo = read(kTempoAttribute, defaults.tempo);
+    a.cycle = read(kCycleAttribute, defaults.cycle);
     for (int i = 0; i < kMarkerCount; ++i)
-        m_stored.markers[i] = read(kMarkerAttributes[i], kReadMarkerDefaults[i]);
-    m_stored.numerator = read(kNumeratorAttribute, defaults.numerator);
-    m_stored.denominator = read(kDenominatorAttribute, defaults.denominator);
-    if (!validTimeSignatureNumber(m_stored.numerator))
-        m_stored.numerator = defaults.numerator;
-    if (!validTimeSignatureNumber(m_stored.denominator))
-        m_stored.denominator = defaults.denominator;
-    value(AutoScrollId)->setValue(read(kAutoScrollAttribute, 1));
-    value(StationaryId)->setValue(read(kStationaryAttribute, 0));
-    value(SyncToHostId)->setValue(read(kSyncToHostAttribute, 0));
-    value(SendMtcId)->setValue(read(kSendMtcAttribute, 0));
+        a.markers[i] = read(kMarkerAttributes[i], kReadMarkerDefaults[i]);
+    a.numerator = read(kNumeratorAttribute, defaults.numerator);
+    a.denominator = read(kDenominatorAttribute, defaults.denominator);
+    if (!validTimeSignatureNumber(a.numerator))
+        a.numerator = defaults.numerator;
+    if (!validTimeSignatureNumber(a.denominator))
+        a.denominator = defaults.denominator;
+    a.autoScroll = read(kAutoScrollAttribute, defaults.autoScroll);
+    a.stationary = read(kStationaryAttribute, defaults.stationary);
+    a.syncToHost = read(kSyncToHostAttribute, defaults.syncToHost);
+    a.sendMtc = read(kSendMtcAttribute, defaults.sendMtc);
+    return a;
+}
+
+void ZuTransport::writeAttributes(QDomElement& properties, const Attributes& a)
+{
+    // Shortest exact text: times read back as the same seconds.
+    const auto write = [&](const QString& name, double x) {
+        writeDoubleAttribute(properties, name, x, kExactDecimals);
+    };
+    write(kPositionAttribute, a.position);
+    write(kTempoAttribute, a.tempo);
+    write(kCycleAttribute, a.cycle);
+    for (int i = 0; i < kMarkerCount; ++i)
+        write(kMarkerAttributes[i], a.markers[i]);
+    write(kNumeratorAttribute, a.numerator);
+    write(kDenominatorAttribute, a.denominator);
+    write(kAutoScrollAttribute, a.autoScroll);
+    write(kStationaryAttribute, a.stationary);
+    write(kSyncToHostAttribute, a.syncToHost);
+    write(kSendMtcAttribute, a.sendMtc);
+}
+
+ZuTransport::Attributes ZuTransport::attributes() const
+{
+    Attributes a;
+    a.position = m_position;
+    a.tempo = valueOf(TempoId);
+    a.cycle = valueOf(CycleId);
+    for (int i = 0; i < kMarkerCount; ++i)
+        a.markers[i] = valueOf(ValueId(Marker1Id + i));
+    a.numerator = valueOf(TimeSignatureNumeratorId);
+    a.denominator = valueOf(TimeSignatureDenominatorId);
+    a.autoScroll = valueOf(AutoScrollId);
+    a.stationary = valueOf(StationaryId);
+    a.syncToHost = valueOf(SyncToHostId);
+    a.sendMtc = valueOf(SendMtcId);
+    return a;
+}
+
+void ZuTransport::applyAttributes(const Attributes& attributes)
+{
+    m_stored = attributes;
+    value(AutoScrollId)->setValue(attributes.autoScroll);
+    value(StationaryId)->setValue(attributes.stationary);
+    value(SyncToHostId)->setValue(attributes.syncToHost);
+    value(SendMtcId)->setValue(attributes.sendMtc);
+}
+
+bool ZuTransport::writeProperties(QDomElement&, QDomElement& properties)
+{
+    writeAttributes(properties, attributes());
+    return true;
+}
+
+bool ZuTransport::readProperties(const QDomElement&, const QDomElement& properties)
+{
+    applyAttributes(readAttributes(properties));
     return true;
 }
 
@@ -1015,7 +1053,7 @@ bool ZuTransport::readValues(const QDomElement& element, const QDomElement& prop
 // current one would otherwise switch the stored cycle off.
 void ZuTransport::applyStoredState()
 {
-    const StoredState stored = m_stored;
+    const Attributes stored = m_stored;
     value(TempoId)->setValue(stored.tempo);
     for (int i = 0; i < kMarkerCount; ++i)
         value(ValueId(Marker1Id + i))->setValue(stored.markers[i]);

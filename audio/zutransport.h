@@ -4,6 +4,7 @@
 #include "framework/zusingleton.h"
 #include "framework/zuvaluecontainer.h"
 #include "audio/driver/zusequenced.h"
+#include "audio/zutransportattributes.h"
 
 #include <QList>
 
@@ -56,7 +57,7 @@ public:
         SendMtcId,
         LocateLastStartId,
     };
-    static constexpr int kMarkerCount = 4;
+    static constexpr int kMarkerCount = ZuTransportAttributes::kMarkerCount;
     static constexpr int kTickMs = 20;
     // On the playback path seconds become frames as the integer part of
     // seconds x rate plus this.
@@ -148,6 +149,16 @@ public:
     // "0001.1.1" bars or "00:00:00:00" clock text.
     QString timeToText(double seconds, bool bars, bool shortForm, bool compact) const;
 
+    // The transport's attributes on a media project's element.
+    using Attributes = ZuTransportAttributes;
+    // A document's attributes, read without changing the transport.
+    Attributes readAttributes(const QDomElement& properties) const;
+    void writeAttributes(QDomElement& properties, const Attributes& attributes);
+    // The live values and position.
+    Attributes attributes() const;
+    // Sets the four values at once and keeps the rest for applyStoredState.
+    void applyAttributes(const Attributes& attributes);
+
     // Persistence on the media project's element.
     bool writeProperties(QDomElement& element, QDomElement& properties) override;
     bool readProperties(const QDomElement& element, const QDomElement& properties) override;
@@ -171,15 +182,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    struct StoredState {
-        double position = 0.0;
-        double tempo = 120.0;
-        double cycle = 0.0;
-        double markers[kMarkerCount] = {0.0, 8.0, 16.0, 32.0};
-        double numerator = 4.0;
-        double denominator = 4.0;
-    };
-
     QGuiValue* value(ValueId id);
     double valueOf(ValueId id) const;
     // Sets one of the transport's own values without hearing it back.
@@ -222,7 +224,7 @@ private:
     double m_displayCountdown = 0.0;
     double m_cycleOffset = 0.0;
     double m_lastStart = 0.0;
-    StoredState m_stored;
+    Attributes m_stored;
     qint64 m_milliseconds = 0;
     qint64 m_nextWindStep = 0;
     QList<IZuTransportTask*> m_tasks;

@@ -585,11 +585,17 @@ private:
     QString m_pendingUserName;
     quint64 m_pendingUserId = 0;
     bool m_pendingMerged = false;
-    // The media files the kept copies beside the project's file use, read
-    // at the hand-over: no trash pass takes them.
-    QStringList m_pendingKeptMedia;
+    // The project controller's cipher, taken at the hand-over: the
+    // synchronisation thread reads the kept copies beside the project's
+    // file with a cryptor of its own, and no trash pass takes their media.
+    QByteArray m_pendingCipherKey;
+    bool m_pendingCipherCompress = false;
+    bool m_pendingCipherEncrypt = false;
     // Synchronisation thread only (and resetSyncState).
     QStringList m_syncKeptMedia;
+    QByteArray m_syncCipherKey;
+    bool m_syncCipherCompress = false;
+    bool m_syncCipherEncrypt = false;
     QString m_syncUserName;
     quint64 m_syncUserId = 0;
     QStringList m_ownFiles;
@@ -733,7 +739,8 @@ private:
     // The kept copies in a project folder, sorted.
     static QStringList keptCopiesIn(const QString& folder);
     // The media files (as documents name them) the copies that read use.
-    static QStringList keptCopiesMedia(const QStringList& copies);
+    // Any thread, with a cryptor of the caller's own.
+    static QStringList keptCopiesMedia(const QStringList& copies, ZuCryptor* cryptor);
     // Moves the named media files that are missing in the project folder
     // back from its trash folder.
     void takeBackFromTrash(const QString& folder, const QStringList& names);

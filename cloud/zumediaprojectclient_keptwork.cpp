@@ -10,12 +10,14 @@
 #include "framework/zusettingsstore.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
 #include "media/zumediaprojectproperties.h"
 #include "media/zumediatrack.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -133,6 +136,62 @@ bool removeAllBut(const QString& folder, const QSet<QString>& keep)
     return removed;
 }
 
+// What a kept copy's clips name, by its path, as long as the file keeps
+// its size and times: copies pile up beside a project's file, and each
+// opening, synchronisation and removal asks again.
+struct CopyMedia
+{
+    qint64 size = -1;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    QStringList files;
+};
+constexpr int kMaxCopiesRemembered = 4096;
+
+std::mutex& copyMediaMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QHash<QString, CopyMedia>& copyMediaByPath()
+{
+    static QHash<QString, CopyMedia> copies;
+    return copies;
+}
+
+// Any thread, with a cryptor of the caller's own.
+QStringList keptCopyMedia(const QString& path, ZuCryptor* cryptor)
+{
+    const QFileInfo info(path);
+    if (!cryptor || !info.isFile())
+        return {};
+    CopyMedia stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch();
+    // A rename into the name changes this time as well.
+    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
+    const auto sameFile = [&stamp](const CopyMedia& known) {
+        return known.size == stamp.size && known.modified == stamp.modified && known.changed == stamp.changed;
+    };
+    {
+        std::lock_guard<std::mutex> lock(copyMediaMutex());
+        const auto known = copyMediaByPath().constFind(path);
+        if (known != copyMediaByPath().constEnd() && sameFile(*known))
+            return known->files;
+    }
+    // Copies that did not read name nothing that can be told.
+    QByteArray bytes;
+    if (readRegularFile(path, mediaprojectclient::kMaxProjectFileBytes, &bytes))
+        ZuMediaProject::readMediaFiles(bytes, cryptor, &stamp.files);
+    std::lock_guard<std::mutex> lock(copyMediaMutex());
+    QHash<QString, CopyMedia>& copies = copyMediaByPath();
+    if (copies.size() >= kMaxCopiesRemembered)
+        copies.clear();
+    copies.insert(path, stamp);
+    return stamp.files;
+}
+
 } // namespace
 
 bool ZuMediaProjectClient::isKeptCopy(const QString& path)
@@ -155,16 +214,11 @@ QStringList ZuMediaProjectClient::keptCopiesIn(const QString& folder)
     return files;
 }
 
-QStringList ZuMediaProjectClient::keptCopiesMedia(const QStringList& copies)
+QStringList ZuMediaProjectClient::keptCopiesMedia(const QStringList& copies, ZuCryptor* cryptor)
 {
     QStringList names;
-    for (const QString& path : copies) {
-        // Copies that did not read name nothing that can be told.
-        if (ZuMediaProject* copy = mediaprojectclient::readProjectFile(path)) {
-            names += copy->mediaFiles();
-            copy->release();
-        }
-    }
+    for (const QString& path : copies)
+        names += keptCopyMedia(path, cryptor);
     names.removeDuplicates();
     return names;
 }
@@ -174,15 +228,29 @@ QStringList ZuMediaProjectClient::keptFilesIn(const QString& folder)
     const QStringList copies = keptCopiesIn(folder);
     QStringList media;
     const QString root = QDir::cleanPath(folder);
-    for (const QString& name : keptCopiesMedia(copies)) {
+    for (const QString& name : keptCopiesMedia(copies, ZuMediaProjectHandler::instance())) {
         const QString relative = mediaprojectclient::confinedMediaName(root, root, name);
         if (relative.isEmpty())
             continue;
-        const QString path = root + QLatin1Char('/') + relative;
-        // The synchronisation may have brought a file's FLAC form in its place.
-        const QString flac = mediaprojectclient::withSuffix(path, kFlacSuffix);
-        for (const QString& file : {path, flac}) {
-            if (QFileInfo(file).isFile() && !media.contains(file))
+        // The synchronisation may have brought a file's FLAC form in its
+        // place, and an earlier trash pass may have moved either away: the
+        // file a bring-back takes back stays too.
+        const QString flacRelative = mediaprojectclient::withSuffix(relative, kFlacSuffix);
+        QStringList found;
+        for (const QString& form : {relative, flacRelative}) {
+            const QString path = root + QLatin1Char('/') + form;
+            if (QFileInfo(path).isFile())
+                found.append(path);
+        }
+        if (found.isEmpty()) {
+            for (const QString& form : {relative, flacRelative}) {
+                const QString trashed = mediaprojectclient::lastTrashedFile(root, root, form);
+                if (!trashed.isEmpty())
+                    found.append(trashed);
+            }
+        }
+        for (const QString& file : qAsConst(found)) {
+            if (!media.contains(file))
                 media.append(file);
         }
     }

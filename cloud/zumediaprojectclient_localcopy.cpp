@@ -378,8 +378,7 @@ ZuMediaProject* ZuMediaProjectClient::openMergedCopy(ZuMediaProjectProperties* r
         *fallBack = true;
         return nullptr;
     }
-    // Read last: the transport keeps the settings of the document read last,
-    // and the project's settings are the local file's.
+    // The project's settings (tempo, markers, view) are the local file's.
     ZuMediaProject* local = ZuMediaProject::loadFromFile(keptCopy.isEmpty() ? file : keptCopy, handler);
     if (!local || local->projectId() != record->id()) {
         cloud->release();

@@ -44,6 +44,11 @@ QString confinedMediaName(const QString& root, const QString& folder, const QStr
 // The path cut before its last "." with the suffix appended.
 QString withSuffix(const QString& path, const char* suffix);
 
+// The file of the project folder's trash that stands for the media file
+// "<relative>" (a path below the folder): of the files moved to its place,
+// the last one; empty when there is none.
+QString lastTrashedFile(const QString& root, const QString& folder, const QString& relative);
+
 // The project a local project file holds, read through the project
 // controller's cipher; null when it does not read.
 ZuMediaProject* readProjectFile(const QString& path);

@@ -854,7 +854,8 @@ QStringList ZuMediaProjectClient::mediaFilesInFolder(const QString& folder)
     const QStringList entries
         = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& entry : entries) {
-        if (!mediaprojectclient::firstMediaSuffix(entry, suffixes).isEmpty())
+        // A kept copy is no medium, whatever the account's name ends with.
+        if (!mediaprojectclient::firstMediaSuffix(entry, suffixes).isEmpty() && !isKeptCopy(entry))
             files.append(absolute(entry));
     }
     for (const QString& sub : subDirectories(folder)) {

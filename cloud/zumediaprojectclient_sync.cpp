@@ -13,6 +13,7 @@
 #include "framework/zunodedocument.h"
 #include "framework/zuprogresshandler.h"
 #include "framework/zuutilities.h"
+#include "media/zucryptor.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -80,6 +81,19 @@ QString folderOf(const QString& path)
 }
 
 } // namespace
+
+QString mediaprojectclient::lastTrashedFile(const QString& root, const QString& folder, const QString& relative)
+{
+    QStringList parts = relative.split(QLatin1Char('/'));
+    parts.prepend(QLatin1String(kTrashFolder));
+    const QString place = ZuLocalPath::childPath(root, folder, parts);
+    if (place.isEmpty())
+        return QString();
+    QString latest;
+    for (int n = 0; QFileInfo(trashedName(place, n)).isFile(); ++n)
+        latest = trashedName(place, n);
+    return latest;
+}
 
 void ZuMediaProjectClient::stopSync()
 {
@@ -192,8 +206,7 @@ void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressH
 {
     if (!copy)
         return;
-    // Read here: kept copies are read through the project controller.
-    const QStringList keptMedia = keptCopiesMedia(keptCopiesIn(localProjectFolder(copy)));
+    ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
     ZuMediaProject* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_transferMutex);
@@ -202,7 +215,9 @@ void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressH
         m_pendingUserName = m_userName;
         m_pendingUserId = m_userId;
         m_pendingMerged = mergedOpening;
-        m_pendingKeptMedia = keptMedia;
+        m_pendingCipherKey = handler ? QByteArray(handler->key()) : QByteArray();
+        m_pendingCipherCompress = handler && handler->compress();
+        m_pendingCipherEncrypt = handler && handler->encrypt();
     }
     m_progressHandler = progress;
     retireProject(replaced);
@@ -378,7 +393,9 @@ bool ZuMediaProjectClient::takeOverPendingProject()
         m_syncUserName = m_pendingUserName;
         m_syncUserId = m_pendingUserId;
         m_syncMerged = m_pendingMerged;
-        m_syncKeptMedia = m_pendingKeptMedia;
+        m_syncCipherKey = m_pendingCipherKey;
+        m_syncCipherCompress = m_pendingCipherCompress;
+        m_syncCipherEncrypt = m_pendingCipherEncrypt;
     }
     if (!project)
         return true;
@@ -410,6 +427,11 @@ bool ZuMediaProjectClient::takeOverPendingProject()
             m_downloadList.append(QStringLiteral("%1/%2").arg(remoteFolder, name));
             m_downloadList.append(local);
         }
+    }
+    // Read here, off the GUI thread: kept copies pile up and may be large.
+    if (!m_syncCipherKey.isEmpty()) {
+        ZuCryptor cipher(m_syncCipherCompress, m_syncCipherEncrypt, m_syncCipherKey);
+        m_syncKeptMedia = keptCopiesMedia(keptCopiesIn(localFolder), &cipher);
     }
     reportMessage(tr("Removing unused local media files..."), 1);
     removeUnusedLocalMediaFiles(project);
@@ -498,8 +520,8 @@ void ZuMediaProjectClient::uploadOwnFile()
     const QString relative = confinedMediaName(localFolder, name);
     if (relative.isEmpty())
         return;
-    const QString local = QStringLiteral("%1/%2").arg(localFolder, relative);
-    const QString remote = QStringLiteral("%1/%2").arg(remoteFolder, relative);
+    QString local = QStringLiteral("%1/%2").arg(localFolder, relative);
+    QString remote = QStringLiteral("%1/%2").arg(remoteFolder, relative);
     QString source = name;
     bool replace = false;
     {
@@ -515,12 +537,19 @@ void ZuMediaProjectClient::uploadOwnFile()
             QFile::copy(source, local);
     }
     if (!QFile::exists(local)) {
+        const QString flac = withSuffix(local, kFlacSuffix);
+        const QString remoteFlac = withSuffix(remote, kFlacSuffix);
+        if (m_files->fileExists(remote) || m_files->fileExists(remoteFlac))
+            return;
         // Neither here nor on the service, in either form: the clip's file
         // reaches nobody.
-        if (!QFile::exists(withSuffix(local, kFlacSuffix)) && !m_files->fileExists(remote)
-            && !m_files->fileExists(withSuffix(remote, kFlacSuffix)))
+        if (!QFile::exists(flac)) {
             noteSyncFailure(local, true, tr("the file is missing from the project folder"));
-        return;
+            return;
+        }
+        // Here only in its FLAC form: that form goes up.
+        local = flac;
+        remote = remoteFlac;
     }
     if (m_files->fileExists(remote))
         return;
@@ -817,15 +846,9 @@ void ZuMediaProjectClient::takeBackFromTrash(const QString& folder, const QStrin
         if (relative.isEmpty())
             continue;
         const QString target = QStringLiteral("%1/%2").arg(folder, relative);
-        QStringList parts = relative.split(QLatin1Char('/'));
-        parts.prepend(QLatin1String(kTrashFolder));
-        const QString trashed = ZuLocalPath::childPath(m_localRoot, folder, parts);
-        if (QFileInfo::exists(target) || trashed.isEmpty())
+        if (QFileInfo::exists(target))
             continue;
-        // Of the files moved to that place, the last one comes back.
-        QString latest;
-        for (int n = 0; QFileInfo(trashedName(trashed, n)).isFile(); ++n)
-            latest = trashedName(trashed, n);
+        const QString latest = mediaprojectclient::lastTrashedFile(m_localRoot, folder, relative);
         if (latest.isEmpty())
             continue;
         ensureDirectory(QFileInfo(target).absolutePath());

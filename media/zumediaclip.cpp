@@ -4,6 +4,7 @@
 #include "audio/files/zumediafile.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
+#include "media/zumediaprojectformat.h"
 #include "media/zumediaprojecthandler.h"
 #include "media/zumediatrack.h"
 #include "midi/zumidievent.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const QString kClipClassName = QStringLiteral("ZuMediaClip");
+const QString kClipClassName = QLatin1String(ZuMediaProjectFormat::kClipClass);
 const QColor kDefaultColor(143, 161, 179);
 constexpr double kDefaultIntensity = 1.0;
 constexpr int kMaxClipColorComponent = 255;
@@ -697,7 +698,7 @@ bool ZuMediaClip::writeProperties(QDomElement&, QDomElement& properties)
     writeDoubleAttribute(properties, QStringLiteral("intensity"), m_intensity, kExactDecimals);
     writeDoubleAttribute(properties, QStringLiteral("transparency"), m_transparency, kExactDecimals);
     writeDoubleAttribute(properties, QStringLiteral("z"), m_z, kExactDecimals);
-    writeStringAttribute(properties, QStringLiteral("mediaFile"), m_mediaFile);
+    writeStringAttribute(properties, QLatin1String(ZuMediaProjectFormat::kMediaFileAttribute), m_mediaFile);
     writeStringAttribute(properties, QStringLiteral("projectRelativePath"),
                          m_projectRelative ? QStringLiteral("true") : QStringLiteral("false"));
     writeIntAttribute(properties, QStringLiteral("mediaType"), m_mediaType);
@@ -735,7 +736,7 @@ bool ZuMediaClip::readProperties(const QDomElement&, const QDomElement& properti
     m_z = number("z", 0.0);
     m_fadeIn = number("fadeIn", 0.0);
     m_fadeOut = number("fadeOut", 0.0);
-    m_mediaFile = readStringAttribute(properties, QStringLiteral("mediaFile"), QString());
+    m_mediaFile = readStringAttribute(properties, QLatin1String(ZuMediaProjectFormat::kMediaFileAttribute), QString());
     if (!m_mediaFile.isEmpty())
         m_mediaFile = cleanFileName(m_mediaFile);
     m_mediaType = readIntAttribute(properties, QStringLiteral("mediaType"), 0);

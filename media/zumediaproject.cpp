@@ -11,6 +11,8 @@
 #include "audio/zuaudiotrackchannel.h"
 #include "audio/zutransport.h"
 #include "framework/zunodedocument.h"
+#include "framework/zunodedocumentcheck.h"
+#include "framework/zunodeformat.h"
 #include "framework/zunodedocumentreader.h"
 #include "framework/zunodesnapshot.h"
 #include "framework/zuutilities.h"
@@ -19,6 +21,7 @@
 #include "media/zumediaprojectextension.h"
 #include "media/zumediaprojectextensionpath.h"
 #include "media/zumediaprojectformat.h"
+#include "media/zumediaprojecthandler.h"
 #include "media/zumembermerge.h"
 #include "media/zuundopoint.h"
 #include "midi/zuinstrumenttrackchannel.h"
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
+#include <QXmlStreamReader>
 #include <atomic>
 
 namespace {
@@ -90,6 +94,20 @@ ZuNode* readTree(const QByteArray& text, bool classNameTagsOn, ZuNodeDocumentRea
     *result = reader.result();
     setClassNameTags(previous);
     return top;
+}
+
+// The document text of stored bytes; empty when there is none.
+QByteArray documentText(const QByteArray& bytes, ZuCryptor* cryptor)
+{
+    if (bytes.isEmpty())
+        return QByteArray();
+    QByteArray text = cryptor ? cryptor->decode(bytes) : bytes;
+    // An uncompressed container keeps the cipher's zero padding.
+    int end = text.size();
+    while (end > 0 && text.at(end - 1) == '\0')
+        --end;
+    text.truncate(end);
+    return text;
 }
 
 void releaseTree(ZuNode* node)
@@ -154,6 +172,9 @@ private:
 // Parses of enciphered documents, for the tests' count.
 std::atomic<quint64> encipheredParseCount{0};
 
+// The project whose attributes the process-wide transport shows.
+ZuMediaProject* transportHolder = nullptr;
+
 } // namespace
 
 ZuMediaProject::ZuMediaProject(ZuObject* ownerObject)
@@ -169,6 +190,15 @@ ZuMediaProject::ZuMediaProject(ZuObject* ownerObject)
 
 ZuMediaProject::~ZuMediaProject()
 {
+    if (transportHolder == this) {
+        transportHolder = nullptr;
+        // Realised and let go without being opened: the open project's
+        // values come back.
+        ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+        ZuMediaProject* open = handler ? handler->currentProject() : nullptr;
+        if (open && open != this)
+            open->takeTransport();
+    }
     releaseRootTrack();
     removeChildren(QString());
 }
@@ -494,8 +524,7 @@ bool ZuMediaProject::realize(bool keepDeviceRate)
         audio->suspend();
     }
     const bool realized = m_rootTrack && m_rootTrack->realize();
-    if (ZuTransport* transport = ZuTransport::instance())
-        transport->applyStoredState();
+    takeTransport();
     if (m_undoPoints.empty())
         addUndoPoint(translated("Clean"));
     if (ZuAudioSoloServer* solo = ZuAudioSoloServer::instance())
@@ -723,6 +752,30 @@ void ZuMediaProject::copyTracksFrom(ZuMediaProject* other)
     emit projectChanged();
 }
 
+// --- Transport ---------------------------------------------------------------------
+
+bool ZuMediaProject::holdsTransport() const
+{
+    return transportHolder == this;
+}
+
+void ZuMediaProject::takeTransport()
+{
+    ZuTransport* transport = ZuTransport::instance();
+    if (!transport || transportHolder == this)
+        return;
+    if (ZuMediaProject* previous = transportHolder) {
+        previous->m_transportAttributes = transport->attributes();
+        previous->m_hasTransportAttributes = true;
+    }
+    transportHolder = this;
+    // A new project takes the values the last one left.
+    if (!m_hasTransportAttributes)
+        return;
+    transport->applyAttributes(m_transportAttributes);
+    transport->applyStoredState();
+}
+
 // --- File --------------------------------------------------------------------------
 
 bool ZuMediaProject::save(const QString& documentType, ZuCryptor* cryptor)
@@ -746,14 +799,7 @@ bool ZuMediaProject::writeFile(const QByteArray& bytes, ZuCryptor* cryptor)
 
 ZuMediaProject* ZuMediaProject::loadFromData(const QByteArray& bytes, ZuCryptor* cryptor)
 {
-    if (bytes.isEmpty())
-        return nullptr;
-    QByteArray text = cryptor ? cryptor->decode(bytes) : bytes;
-    // An uncompressed container keeps the cipher's zero padding.
-    int end = text.size();
-    while (end > 0 && text.at(end - 1) == '\0')
-        --end;
-    text.truncate(end);
+    const QByteArray text = documentText(bytes, cryptor);
     if (text.isEmpty())
         return nullptr;
 
@@ -777,6 +823,44 @@ ZuMediaProject* ZuMediaProject::loadFromData(const QByteArray& bytes, ZuCryptor*
     if (project->m_lastNode > nextNodeId())
         setNextNodeId(project->m_lastNode);
     return project;
+}
+
+bool ZuMediaProject::readMediaFiles(const QByteArray& bytes, ZuCryptor* cryptor, QStringList* files)
+{
+    files->clear();
+    const QByteArray text = documentText(bytes, cryptor);
+    // Refused as the node reader refuses it.
+    if (text.isEmpty() || !ZuNodeDocumentCheck::scanText(text, nullptr))
+        return false;
+    // Every clip names its class in its properties element, in either tag
+    // form; the first such element is the top node's.
+    const QLatin1String propertiesTag(ZuNodeFormat::kPropertiesTag);
+    const QLatin1String classAttribute(ZuNodeFormat::kClassNameAttribute);
+    const QLatin1String clipClass(ZuMediaProjectFormat::kClipClass);
+    const QLatin1String mediaFileAttribute(ZuMediaProjectFormat::kMediaFileAttribute);
+    bool topSeen = false;
+    QXmlStreamReader xml(text);
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.qualifiedName() != propertiesTag)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const QStringRef className = attributes.value(classAttribute);
+        if (!topSeen) {
+            topSeen = true;
+            if (className != QLatin1String(ZuMediaProjectFormat::kProjectClass))
+                return false;
+        } else if (className == clipClass) {
+            const QStringRef file = attributes.value(mediaFileAttribute);
+            if (!file.isEmpty())
+                files->append(file.toString());
+        }
+    }
+    if (xml.hasError() || !topSeen) {
+        files->clear();
+        return false;
+    }
+    return true;
 }
 
 quint64 ZuMediaProject::encipheredParses()
@@ -908,8 +992,13 @@ bool ZuMediaProject::writeProperties(QDomElement& element, QDomElement& properti
     writeInt64Attribute(properties, kMediaIdAttribute, m_mediaIds.mediaID);
     writeStringAttribute(properties, kModificationDateAttribute,
                          m_modificationDate.toString(kModificationDateFormat));
-    if (ZuTransport* transport = ZuTransport::instance())
-        transport->writeProperties(element, properties);
+    if (ZuTransport* transport = ZuTransport::instance()) {
+        // A project that never held the transport and read none takes its values.
+        if (transportHolder == this || !m_hasTransportAttributes)
+            transport->writeProperties(element, properties);
+        else
+            transport->writeAttributes(properties, m_transportAttributes);
+    }
     if (!m_displayName.isEmpty())
         writeStringAttribute(properties, kDisplayNameAttribute,
                              QString::fromLatin1(m_displayName.toUtf8().toHex()));
@@ -931,8 +1020,11 @@ bool ZuMediaProject::readProperties(const QDomElement& element, const QDomElemen
     const QString date = readStringAttribute(properties, kModificationDateAttribute, QString());
     m_modificationDate = date.isEmpty() ? QDateTime::currentDateTimeUtc()
                                         : QDateTime::fromString(date, kModificationDateFormat);
-    if (ZuTransport* transport = ZuTransport::instance())
-        transport->readProperties(element, properties);
+    // Kept here: reading a document to look at it changes no transport.
+    if (ZuTransport* transport = ZuTransport::instance()) {
+        m_transportAttributes = transport->readAttributes(properties);
+        m_hasTransportAttributes = true;
+    }
     const QString hex = readStringAttribute(properties, kDisplayNameAttribute, QString());
     m_displayName.clear();
     if (!hex.isEmpty()) {

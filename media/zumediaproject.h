@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/zutransportattributes.h"
 #include "media/zumediaid.h"
 #include "media/zumediatrack.h"
 #include "media/zuproject.h"
@@ -135,6 +136,15 @@ public:
     virtual QString displayName() const;
     virtual void copyTracksFrom(ZuMediaProject* other);
 
+    // Transport. A project read from a document keeps the transport's
+    // attributes it holds to itself; realising it makes it the transport's
+    // project and applies them. That project writes the live values, and
+    // one that hands the transport on keeps them as its own.
+    virtual bool holdsTransport() const;
+    // Makes this the transport's project again (an open project that
+    // another one took the transport from and never replaced).
+    virtual void takeTransport();
+
     // File.
     bool save(const QString& documentType, ZuCryptor* cryptor) override;
     bool writeFile(const QByteArray& bytes, ZuCryptor* cryptor) override;
@@ -142,6 +152,10 @@ public:
     // project. Reads documents of either element tag form.
     static ZuMediaProject* loadFromData(const QByteArray& bytes, ZuCryptor* cryptor);
     static ZuMediaProject* loadFromFile(const QString& path, ZuCryptor* cryptor);
+    // The stored media paths of a document's clips, from its text alone:
+    // nothing is built, so any thread may call it with a cryptor of its own.
+    // False when the bytes do not decode or parse as a project document.
+    static bool readMediaFiles(const QByteArray& bytes, ZuCryptor* cryptor, QStringList* files);
     // How many enciphered documents (project files) this process has parsed.
     static quint64 encipheredParses();
 
@@ -191,6 +205,9 @@ private:
     QString m_displayName;
     ZuMediaId m_mediaIds;
     QDateTime m_modificationDate;
+    // What the document held, until the project holds the transport.
+    ZuTransportAttributes m_transportAttributes;
+    bool m_hasTransportAttributes = false;
     double m_sampleRate = 48000.0;
     double m_frameRate = 30.0;
     double m_xZoom = 12.0;

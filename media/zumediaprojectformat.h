@@ -7,6 +7,7 @@ namespace ZuMediaProjectFormat {
 // Class names of the project node and of its track nodes.
 constexpr char kProjectClass[] = "ZuMediaProject";
 constexpr char kTrackClass[] = "ZuMediaTrack";
+constexpr char kClipClass[] = "ZuMediaClip";
 // The node name of the project's first track, the root of its tracks.
 constexpr char kRootTrackName[] = "Root";
 
@@ -18,6 +19,8 @@ constexpr char kProjectIdAttribute[] = "mediaIDprojectID";
 // Attribute of the project's properties: its last modification day.
 constexpr char kModificationDateAttribute[] = "modificationDate";
 constexpr char kModificationDateFormat[] = "yyyyMMdd";
+// Attribute of a clip's properties: its stored media path.
+constexpr char kMediaFileAttribute[] = "mediaFile";
 // Attribute of a track's properties: its type.
 constexpr char kTrackTypeAttribute[] = "mediaTrackType";
 
