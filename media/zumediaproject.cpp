@@ -832,13 +832,14 @@ bool ZuMediaProject::readMediaFiles(const QByteArray& bytes, ZuCryptor* cryptor,
     // Refused as the node reader refuses it.
     if (text.isEmpty() || !ZuNodeDocumentCheck::scanText(text, nullptr))
         return false;
-    // Every clip names its class in its properties element, in either tag
-    // form; the first such element is the top node's.
+    // Every node names its class in its properties element, in either tag
+    // form. Clips anywhere count: naming more keeps more files, never fewer.
     const QLatin1String propertiesTag(ZuNodeFormat::kPropertiesTag);
     const QLatin1String classAttribute(ZuNodeFormat::kClassNameAttribute);
+    const QLatin1String projectClass(ZuMediaProjectFormat::kProjectClass);
     const QLatin1String clipClass(ZuMediaProjectFormat::kClipClass);
     const QLatin1String mediaFileAttribute(ZuMediaProjectFormat::kMediaFileAttribute);
-    bool topSeen = false;
+    bool project = false;
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false);
     while (!xml.atEnd()) {
@@ -846,17 +847,15 @@ bool ZuMediaProject::readMediaFiles(const QByteArray& bytes, ZuCryptor* cryptor,
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();
         const QStringRef className = attributes.value(classAttribute);
-        if (!topSeen) {
-            topSeen = true;
-            if (className != QLatin1String(ZuMediaProjectFormat::kProjectClass))
-                return false;
+        if (className == projectClass) {
+            project = true;
         } else if (className == clipClass) {
             const QStringRef file = attributes.value(mediaFileAttribute);
             if (!file.isEmpty())
                 files->append(file.toString());
         }
     }
-    if (xml.hasError() || !topSeen) {
+    if (xml.hasError() || !project) {
         files->clear();
         return false;
     }

@@ -652,6 +652,7 @@ TEST_F(ProjectMessagesTest, RemovalsLeaveTheKeptCopiesAndNameThem)
         {"Delete Project", Removal::DeleteProject},
     };
     const QStringList keptSuffixes = {QStringLiteral(".saved-by-bob"), QStringLiteral(".saved-by-ann.2"),
+                                      QStringLiteral(".saved-by-dj.wav"),
                                       QStringLiteral(".unreadable"), QStringLiteral(".unreadable.3"),
                                       QStringLiteral(".before-sync"), QStringLiteral(".before-sync.2")};
     const QStringList goneSuffixes = {QStringLiteral(".saved-by-"), QStringLiteral(".unreadable.x"),
@@ -682,12 +683,21 @@ TEST_F(ProjectMessagesTest, RemovalsLeaveTheKeptCopiesAndNameThem)
             kept.append(file + suffix);
             ASSERT_TRUE(orvanta::test::writeFile(kept.last(), suffix.toUtf8()));
         }
-        // A kept copy that reads, and the file it uses.
+        // A kept copy that reads, and the files it uses: one in place, one
+        // an earlier trash pass took (twice: the last one comes back).
         const QString used = folder + QStringLiteral("/audio/bob/kept.wav");
+        const QString trash = folder + QLatin1Char('/') + ZuMediaProjectClient::trashFolderName();
+        const QString trashed = trash + QStringLiteral("/audio/bob/trashed.wav.1");
         kept.append(file + QStringLiteral(".saved-by-carl"));
-        ASSERT_TRUE(writeProjectUsing(kept.last(), id, {QStringLiteral("audio/bob/kept.wav")}));
+        ASSERT_TRUE(writeProjectUsing(kept.last(), id,
+                                      {QStringLiteral("audio/bob/kept.wav"), QStringLiteral("audio/bob/trashed.wav")}));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(used).absolutePath()));
         ASSERT_TRUE(orvanta::test::writeFile(used, "used"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(trashed).absolutePath()));
+        ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/audio/ann")));
+        ASSERT_TRUE(orvanta::test::writeFile(trash + QStringLiteral("/audio/bob/trashed.wav"), "older"));
+        ASSERT_TRUE(orvanta::test::writeFile(trashed, "used, in the trash"));
+        ASSERT_TRUE(orvanta::test::writeFile(trash + QStringLiteral("/audio/ann/old.wav"), "gone"));
         kept.sort();
         for (const QString& suffix : goneSuffixes)
             ASSERT_TRUE(orvanta::test::writeFile(file + suffix, "gone"));
@@ -720,15 +730,18 @@ TEST_F(ProjectMessagesTest, RemovalsLeaveTheKeptCopiesAndNameThem)
             EXPECT_TRUE(orvanta::test::shownBoxes().last().text.endsWith(
                 QStringLiteral(" Do you wish to remove it (recommended)?\n\nThese kept copies of saved work stay "
                                "where they are:\n")
-                + kept.join(QLatin1Char('\n')) + QStringLiteral("\nSo do the media files they use:\n") + used))
+                + kept.join(QLatin1Char('\n')) + QStringLiteral("\nSo do the media files they use:\n") + used
+                + QLatin1Char('\n') + trashed))
                 << orvanta::test::shownBoxes().last().text.toStdString();
         }
         EXPECT_EQ(orvanta::test::filesBelow(folder + QStringLiteral("/audio")), QStringList{used});
+        EXPECT_EQ(orvanta::test::filesBelow(trash), QStringList{trashed});
+        EXPECT_EQ(orvanta::test::readFile(trashed), QByteArray("used, in the trash"));
         QStringList left;
         for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             left.append(folder + QLatin1Char('/') + entry);
         left.sort();
-        QStringList expected = kept + QStringList{folder + QStringLiteral("/audio")};
+        QStringList expected = kept + QStringList{folder + QStringLiteral("/audio"), trash};
         expected.sort();
         EXPECT_EQ(left, expected);
         for (int i = 0; i < keptSuffixes.size(); ++i)

@@ -3,6 +3,7 @@
 // nothing new opens as the service has the project; a project another one
 // replaces is saved locally and sends nothing.
 #include "audio/files/zumediafile.h"
+#include "audio/zutransport.h"
 #include "cloudrequestcodes.h"
 #include "cloudstore.h"
 #include "cloudtestclient.h"
@@ -20,11 +21,13 @@
 #include "support/testenv.h"
 #include "support/testwait.h"
 #include "support/testwriteguard.h"
+#include "support/transportsettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSettings>
 #include <cerrno>
 #include <cstring>
@@ -1323,4 +1326,128 @@ TEST_F(ReopenTest, KeptCopiesGoOnlyToTheAccountThatWroteThem)
     EXPECT_TRUE(boxes.first().text.contains(thirdFile + QStringLiteral(".saved-by-demo.2 (saved ")));
     EXPECT_EQ(tracksOf(demo), QStringList{QStringLiteral("t2")});
     EXPECT_FALSE(QFile::exists(thirdFile + QStringLiteral(".saved-by-demo.2")));
+}
+
+// Kept copies are read to keep their media, never to take their settings:
+// the owner's kept work holds other transport settings than the project she
+// opens; the opening (answered No) and "Sync Project" leave the open
+// project's settings live and in its file, and the kept copy as it was.
+TEST_F(ReopenTest, KeptCopiesLeaveTheOpenProjectsSettingsAlone)
+{
+    using orvanta::test::TransportSettings;
+    ZuTransport* transport = new ZuTransport;
+    const auto releaseTransport = qScopeGuard([transport] { transport->release(); });
+    const TransportSettings kept{90, 3, 4, 20, 0, 1, 1};
+    const TransportSettings open{133, 7, 8, 4, 1, 0, 0};
+
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("settings"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const QString file = project->filePath();
+    ASSERT_NE(addMember(id), 0);
+    orvanta::test::setLiveSettings(transport, kept);
+    ASSERT_NE(addOwnTrack(QStringLiteral("kept")), nullptr);
+    ASSERT_TRUE(handler()->saveProject(true, false));
+    ASSERT_NO_FATAL_FAILURE(memberOpens(id));
+    const QString keptCopy = file + QStringLiteral(".saved-by-ann");
+    const QByteArray keptBytes = orvanta::test::readFile(keptCopy);
+    ASSERT_FALSE(keptBytes.isEmpty());
+
+    orvanta::test::answerNextBox(QMessageBox::No);
+    ASSERT_NE(openProject(id), nullptr);
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    orvanta::test::setLiveSettings(transport, open);
+    m_messages.clear();
+    ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+
+    EXPECT_EQ(orvanta::test::liveSettings(transport), open);
+    ASSERT_NE(handler()->currentProject(), nullptr);
+    EXPECT_EQ(orvanta::test::projectSettings(transport, handler()->currentProject()), open);
+    ASSERT_TRUE(handler()->saveProject(true, false));
+    ZuMediaProject* onDisk = ZuMediaProject::loadFromFile(file, handler());
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(orvanta::test::projectSettings(transport, onDisk), open);
+    onDisk->release();
+    EXPECT_EQ(orvanta::test::liveSettings(transport), open) << "reading the file takes nothing from it";
+    EXPECT_EQ(orvanta::test::readFile(keptCopy), keptBytes);
+    handler()->closeProject();
+}
+
+// An account whose name ends like a media file keeps its kept copy: no
+// synchronisation's trash pass takes "<file>.saved-by-dj.wav", and the
+// account's next opening offers it back.
+TEST_F(ReopenTest, AKeptCopyOfAnAccountNamedLikeAMediumIsOfferedBack)
+{
+    const QString dj = QStringLiteral("dj.wav");
+    ASSERT_NE(accountId(dj), 0);
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("djset"));
+    ASSERT_NE(project, nullptr);
+    const qint64 id = project->projectId();
+    const QString file = project->filePath();
+    const QString trash = m_client->localProjectFolder(project) + QLatin1Char('/') + ZuMediaProjectClient::trashFolderName();
+    ASSERT_NE(addMember(id, dj), 0);
+    handler()->closeProject();
+
+    ASSERT_NO_FATAL_FAILURE(restart(dj));
+    ASSERT_NE(openProject(id), nullptr);
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    ASSERT_NE(addOwnTrack(QStringLiteral("mix")), nullptr);
+    ASSERT_TRUE(handler()->saveProject(true, false));
+
+    // The owner's opening moves it aside, and its synchronisations leave it.
+    ASSERT_NO_FATAL_FAILURE(restart(QLatin1String(kOwner)));
+    orvanta::test::answerNextBox(QMessageBox::Ok);
+    ASSERT_NE(openProject(id), nullptr);
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    const QString kept = file + QStringLiteral(".saved-by-dj.wav");
+    const QByteArray keptBytes = orvanta::test::readFile(kept);
+    EXPECT_FALSE(keptBytes.isEmpty());
+    m_messages.clear();
+    ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+    ASSERT_TRUE(syncEnded()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(orvanta::test::readFile(kept), keptBytes);
+    EXPECT_TRUE(orvanta::test::filesBelow(trash).isEmpty()) << orvanta::test::filesBelow(trash).join(' ').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(restart(dj));
+    const int boxes = orvanta::test::shownBoxes().size();
+    orvanta::test::answerNextBox(QMessageBox::Yes);
+    ZuMediaProject* opened = openProject(id);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(orvanta::test::shownBoxes().size(), boxes + 1);
+    EXPECT_TRUE(orvanta::test::shownBoxes().last().text.contains(kept)) << orvanta::test::shownBoxes().last().text.toStdString();
+    EXPECT_EQ(ownTracks(opened, dj, quint64(memberIdOf(dj))), QStringList{QStringLiteral("mix")});
+    EXPECT_FALSE(QFile::exists(kept));
+    handler()->closeProject();
+}
+
+// A clip of the user's part whose file is here only in its FLAC form, and
+// on the service in neither form, goes up in that form; only then is the
+// synchronisation complete.
+TEST_F(ReopenTest, AnOwnFileHereOnlyAsFlacGoesUpInThatForm)
+{
+    ZuMediaProject* project = m_client->createProject(QStringLiteral("flaconly"));
+    ASSERT_NE(project, nullptr);
+    const QString folder = m_client->localProjectFolder(project);
+    const QString remoteFolder = m_client->remoteProjectFolder(project);
+    ZuMediaTrack* track = addOwnTrack(QStringLiteral("takes"));
+    ASSERT_NE(track, nullptr);
+    const QByteArray flac("fLaC compressed take");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/audio/ann")));
+    ASSERT_TRUE(orvanta::test::writeFile(folder + QStringLiteral("/audio/ann/only.flac"), flac));
+    track->createClip(ZuMediaFile::kAudio)->setMediaFile(QStringLiteral("audio/ann/only.wav"));
+
+    m_messages.clear();
+    ASSERT_TRUE(m_client->syncProject(handler()->currentProject(), nullptr));
+    ASSERT_TRUE(orvanta::test::spinUntil(
+        [this] { return !m_messages.filter(QStringLiteral("1: Sync Project ")).isEmpty(); }, kSyncWaitMs))
+        << m_messages.join('\n').toStdString();
+    EXPECT_TRUE(m_messages.contains(QLatin1String(kSyncComplete))) << m_messages.join('\n').toStdString();
+    QString blob;
+    qint64 size = 0;
+    ASSERT_TRUE(store().file(remoteFolder + QStringLiteral("/audio/ann/only.flac"), &blob, &size))
+        << m_messages.join('\n').toStdString();
+    EXPECT_EQ(orvanta::test::readFile(blob), flac);
+    EXPECT_FALSE(store().file(remoteFolder + QStringLiteral("/audio/ann/only.wav"), &blob, &size));
+    handler()->closeProject();
 }

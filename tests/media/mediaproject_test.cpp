@@ -1,8 +1,10 @@
 // Media project document: factory, attributes, the "Root" repair, file round
-// trips through the cryptor, both element tag forms, insert racks,
-// undo points, tracks, members and extensions.
+// trips through the cryptor, both element tag forms, the transport's
+// attributes, media files read from the text, insert racks, undo points,
+// tracks, members and extensions.
 #include "support/testboxes.h"
 #include "support/testnodes.h"
+#include "support/transportsettings.h"
 
 #include "audio/files/zuaudioimagefile.h"
 #include "audio/files/zumediafile.h"
@@ -10,6 +12,7 @@
 #include "audio/zuaudioinserts.h"
 #include "audio/zuaudiomixer.h"
 #include "audio/zuaudiotrackchannel.h"
+#include "audio/zutransport.h"
 #include "framework/qguivalue.h"
 #include "framework/zunodedocument.h"
 #include "framework/zunodedocumentwriter.h"
@@ -18,6 +21,7 @@
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
 #include "media/zumediaprojectextension.h"
 #include "media/zumediaprojectproperties.h"
 #include "media/zumediarootwatch.h"
@@ -31,6 +35,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -324,6 +329,162 @@ TEST_F(MediaProjectTest, LoadingNeverMovesTheNodeIdCounterBack)
     ProjectPtr readAhead(ZuMediaProject::loadFromData(ahead, nullptr));
     ASSERT_NE(readAhead, nullptr);
     EXPECT_EQ(ZuNodeBase::nextNodeId(), before + 1000);
+}
+
+// --- Transport ----------------------------------------------------------------
+
+namespace {
+
+const TransportSettings kSettingsA{100, 4, 4, 12, 1, 0, 0};
+const TransportSettings kSettingsB{90, 3, 4, 20, 0, 1, 1};
+
+} // namespace
+
+TEST_F(MediaProjectTest, ReadingADocumentLeavesTheTransportToTheProjectThatHoldsIt)
+{
+    ZuTransport* transport = new ZuTransport;
+    const auto releaseTransport = qScopeGuard([transport] { transport->release(); });
+    ZuMediaProjectHandler handler(nullptr, nullptr);
+
+    // Two documents of other settings.
+    QByteArray textA;
+    QByteArray textB;
+    {
+        ProjectPtr writer(new ZuMediaProject);
+        writer->realize(false);
+        setLiveSettings(transport, kSettingsA);
+        textA = plainText(writer.get());
+        setLiveSettings(transport, kSettingsB);
+        textB = plainText(writer.get());
+    }
+    const QString pathB = m_dir.filePath("b.mediaprj");
+    {
+        ProjectPtr b(ZuMediaProject::loadFromData(textB, nullptr));
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->saveAs(pathB, "ZuDocument", &m_cryptor));
+    }
+    QFile fileB(pathB);
+    ASSERT_TRUE(fileB.open(QIODevice::ReadOnly));
+    const QByteArray storedB = fileB.readAll();
+
+    // A is opened and holds the transport with its settings.
+    ZuMediaProject* a = ZuMediaProject::loadFromData(textA, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(liveSettings(transport), kSettingsB);
+    ASSERT_TRUE(handler.setProject(a));
+    a->realize(false);
+    ASSERT_TRUE(a->holdsTransport());
+    EXPECT_EQ(liveSettings(transport), kSettingsA);
+
+    // Every way of reading B to look at it: A's settings stay live and
+    // stored, and the copy writes B's own.
+    struct Look
+    {
+        const char* name;
+        std::function<ZuMediaProject*()> read;
+    } looks[] = {
+        {"plain text", [&] { return ZuMediaProject::loadFromData(textB, nullptr); }},
+        {"enciphered file bytes", [&] { return ZuMediaProject::loadFromData(storedB, &m_cryptor); }},
+        {"file", [&] { return ZuMediaProject::loadFromFile(pathB, &m_cryptor); }},
+        {"media files of the text", [&] {
+             QStringList files;
+             EXPECT_TRUE(ZuMediaProject::readMediaFiles(storedB, &m_cryptor, &files));
+             return nullptr;
+         }},
+    };
+    for (const Look& look : looks) {
+        ProjectPtr copy(look.read());
+        EXPECT_EQ(liveSettings(transport), kSettingsA) << look.name;
+        EXPECT_TRUE(a->holdsTransport()) << look.name;
+        if (copy) {
+            EXPECT_FALSE(copy->holdsTransport()) << look.name;
+            EXPECT_EQ(projectSettings(transport, copy.get()), kSettingsB) << look.name;
+        }
+        EXPECT_EQ(projectSettings(transport, a), kSettingsA) << look.name;
+    }
+    // The stored state is still A's: applied again, nothing changes.
+    setLiveSettings(transport, kSettingsB);
+    transport->applyStoredState();
+    const TransportSettings stored = liveSettings(transport);
+    EXPECT_EQ(stored.tempo, kSettingsA.tempo);
+    EXPECT_EQ(stored.numerator, kSettingsA.numerator);
+    EXPECT_EQ(stored.marker2, kSettingsA.marker2);
+    setLiveSettings(transport, kSettingsA);
+
+    // Realised, B takes the transport with its settings; A keeps its own,
+    // and gets the transport back when B goes without being opened.
+    ProjectPtr b(ZuMediaProject::loadFromFile(pathB, &m_cryptor));
+    ASSERT_NE(b, nullptr);
+    b->realize(false);
+    EXPECT_TRUE(b->holdsTransport());
+    EXPECT_FALSE(a->holdsTransport());
+    EXPECT_EQ(liveSettings(transport), kSettingsB);
+    EXPECT_EQ(projectSettings(transport, a), kSettingsA);
+    b.reset();
+    EXPECT_TRUE(a->holdsTransport());
+    EXPECT_EQ(liveSettings(transport), kSettingsA);
+
+    // A new project takes the settings the open one left, and writes them.
+    ProjectPtr fresh(new ZuMediaProject);
+    fresh->realize(false);
+    EXPECT_TRUE(fresh->holdsTransport());
+    EXPECT_EQ(liveSettings(transport), kSettingsA);
+    EXPECT_EQ(projectSettings(transport, fresh.get()), kSettingsA);
+    fresh.reset();
+    handler.closeProject();
+}
+
+TEST_F(MediaProjectTest, MediaFilesReadFromTheTextAloneAreThoseTheClipsName)
+{
+    // Clips in both tag forms, nested, empty names and markup.
+    ProjectPtr project(new ZuMediaProject);
+    project->setName("song");
+    ASSERT_TRUE(project->addMemberFolder("ann", 7));
+    ZuMediaTrack* track = project->findMemberFolder("ann", 7)->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+    ZuMediaClip* outer = track->createClip(ZuMediaFile::kAudio);
+    outer->setMediaFile("audio/ann/take.wav");
+    track->createClip(ZuMediaFile::kAudio)->setMediaFile("audio/ann/a & <b>.wav");
+    track->createClip(ZuMediaFile::kAudio);
+    project->createTrack(ZuMediaTrack::kAudio, nullptr, 0)->createClip(ZuMediaFile::kAudio)->setMediaFile(
+        "audio/take.wav");
+    const QStringList named = project->mediaFiles();
+    ASSERT_EQ(named.size(), 3);
+
+    setClassNameTags(false);
+    const QByteArray nodeTags = plainText(project.get());
+    setClassNameTags(true);
+    const QByteArray classTags = plainText(project.get());
+    setClassNameTags(false);
+    const QByteArray enciphered = m_cryptor.encode(nodeTags);
+    ZuCryptor otherKey(true, true, QByteArrayLiteral("another-key"));
+    const QByteArray track_on_top
+        = "<xml><ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\"/><ZuNode><properties "
+          "className=\"ZuMediaClip\" mediaFile=\"audio/x.wav\"/></ZuNode></ZuNode></xml>";
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        ZuCryptor* cryptor;
+        bool reads;
+    } cases[] = {
+        {"node tags", nodeTags, nullptr, true},
+        {"class-name tags", classTags, nullptr, true},
+        {"enciphered", enciphered, &m_cryptor, true},
+        {"wrong key", enciphered, &otherKey, false},
+        {"enciphered read as plain", enciphered, nullptr, false},
+        {"truncated", nodeTags.left(nodeTags.size() / 2), nullptr, false},
+        {"empty", QByteArray(), nullptr, false},
+        {"no project", track_on_top, nullptr, false},
+        {"entity declarations", "<!DOCTYPE x [<!ENTITY e \"audio/y.wav\">]>" + nodeTags, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        QStringList files{"stale"};
+        EXPECT_EQ(ZuMediaProject::readMediaFiles(c.bytes, c.cryptor, &files), c.reads) << c.name;
+        if (c.reads)
+            EXPECT_EQ(files, named) << c.name;
+        else
+            EXPECT_TRUE(files.isEmpty()) << c.name;
+    }
 }
 
 TEST_F(MediaProjectTest, EitherTagFormReadsInEitherMode)
