@@ -7,8 +7,10 @@
 #include "support/testboxes.h"
 #include "support/testenv.h"
 #include "support/testwait.h"
+#include "support/transportsettings.h"
 
 #include "audio/files/zumediafile.h"
+#include "audio/zutransport.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloud/zunetmessage.h"
 #include "cloudfaults.h"
@@ -33,6 +35,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -704,3 +707,77 @@ TEST_F(ProjectTreeViewTest, CreateThenOpenAProject)
 }
 
 } // namespace
+
+namespace {
+
+// Three projects of other settings, and settings none of them has.
+struct SettingsProject
+{
+    QString name;
+    TransportSettings settings;
+};
+const SettingsProject kSettingsProjects[] = {
+    {QStringLiteral("SetA"), {100, 4, 4, 12, 1, 0, 0}},
+    {QStringLiteral("SetB"), {90, 3, 4, 20, 0, 1, 0}},
+    {QStringLiteral("SetC"), {140, 7, 8, 6, 0, 0, 1}},
+};
+const TransportSettings kUnsavedSettings{60, 5, 4, 2, 1, 1, 0};
+
+} // namespace
+
+// The tab lists the local projects again after each opening, reading every
+// local file: whatever the order of that reading, the opened project keeps
+// its own tempo, time signature, markers and view values, a project created
+// next takes them, and a log-out and log-in with a project open change none.
+TEST_F(ProjectTreeViewTest, EveryOpeningKeepsTheOpenedProjectsOwnSettings)
+{
+    ZuTransport* transport = new ZuTransport;
+    const auto releaseTransport = qScopeGuard([transport] { transport->release(); });
+    makeBrowser();
+    for (const SettingsProject& p : kSettingsProjects) {
+        m_info.m_name = p.name;
+        press(ZuMediaProjectClient::kCreateProject);
+        ZuMediaProject* created = m_handler->currentProject();
+        ASSERT_NE(created, nullptr);
+        setLiveSettings(transport, p.settings);
+        created->setModified(true);
+        ASSERT_TRUE(m_handler->saveProject(true, false));
+        ASSERT_TRUE(m_client->uploadProject(created));
+    }
+    m_handler->closeProject();
+
+    const struct
+    {
+        const char* name;
+        int action;
+    } actions[] = {{"Open Project", ZuMediaProjectClient::kLoadProject},
+                   {"Download Project", ZuMediaProjectClient::kDownloadProject}};
+    for (const auto& action : actions) {
+        for (const SettingsProject& p : kSettingsProjects) {
+            SCOPED_TRACE(std::string(action.name) + " " + p.name.toStdString());
+            setLiveSettings(transport, kUnsavedSettings);
+            ASSERT_TRUE(spinUntil([&] { return row(p.name) != nullptr; }));
+            select(row(p.name));
+            press(action.action);
+            ASSERT_NE(m_handler->currentProject(), nullptr);
+            EXPECT_EQ(m_handler->currentProject()->nodeName(), p.name);
+            EXPECT_EQ(liveSettings(transport), p.settings);
+            EXPECT_EQ(projectSettings(transport, m_handler->currentProject()), p.settings);
+        }
+    }
+
+    const TransportSettings& last = kSettingsProjects[2].settings;
+    m_info.m_name = QStringLiteral("SetD");
+    press(ZuMediaProjectClient::kCreateProject);
+    ASSERT_NE(m_handler->currentProject(), nullptr);
+    EXPECT_EQ(m_handler->currentProject()->nodeName(), QStringLiteral("SetD"));
+    EXPECT_EQ(liveSettings(transport), last);
+    EXPECT_EQ(projectSettings(transport, m_handler->currentProject()), last);
+
+    setLiveSettings(transport, kUnsavedSettings);
+    m_client->logout();
+    EXPECT_EQ(liveSettings(transport), kUnsavedSettings);
+    ASSERT_TRUE(logIn(m_client.get(), kAlice));
+    ASSERT_TRUE(spinUntil([this] { return row(QStringLiteral("SetA")) != nullptr; }));
+    EXPECT_EQ(liveSettings(transport), kUnsavedSettings);
+}
