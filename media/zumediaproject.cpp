@@ -850,9 +850,10 @@ bool ZuMediaProject::readMediaFiles(const QByteArray& bytes, ZuCryptor* cryptor,
         if (className == projectClass) {
             project = true;
         } else if (className == clipClass) {
+            // Cleaned as a clip cleans what it reads.
             const QStringRef file = attributes.value(mediaFileAttribute);
             if (!file.isEmpty())
-                files->append(file.toString());
+                files->append(cleanFileName(file.toString()));
         }
     }
     if (xml.hasError() || !project) {

@@ -355,6 +355,7 @@ TEST_F(MediaProjectTest, ReadingADocumentLeavesTheTransportToTheProjectThatHolds
         setLiveSettings(transport, kSettingsA);
         textA = plainText(writer.get());
         setLiveSettings(transport, kSettingsB);
+        writer->createTrack(ZuMediaTrack::kAudio, nullptr, 0)->createClip(ZuMediaFile::kAudio)->setTimes(0.0, 50.0, 0.0);
         textB = plainText(writer.get());
     }
     const QString pathB = m_dir.filePath("b.mediaprj");
@@ -392,9 +393,11 @@ TEST_F(MediaProjectTest, ReadingADocumentLeavesTheTransportToTheProjectThatHolds
              return nullptr;
          }},
     };
+    const double endTime = transport->projectEndTime();
     for (const Look& look : looks) {
         ProjectPtr copy(look.read());
         EXPECT_EQ(liveSettings(transport), kSettingsA) << look.name;
+        EXPECT_EQ(transport->projectEndTime(), endTime) << look.name;
         EXPECT_TRUE(a->holdsTransport()) << look.name;
         if (copy) {
             EXPECT_FALSE(copy->holdsTransport()) << look.name;
@@ -457,6 +460,12 @@ TEST_F(MediaProjectTest, MediaFilesReadFromTheTextAloneAreThoseTheClipsName)
     setClassNameTags(false);
     const QByteArray enciphered = m_cryptor.encode(nodeTags);
     ZuCryptor otherKey(true, true, QByteArrayLiteral("another-key"));
+    // A name the clip cleans when it reads it.
+    const QByteArray uncleanName
+        = "<xml><ZuNode><properties className=\"ZuMediaProject\"/><ZuNode><properties className=\"ZuMediaTrack\" "
+          "name=\"Root\" mediaTrackType=\"16\"/><ZuNode><properties className=\"ZuMediaTrack\" name=\"t\" "
+          "mediaTrackType=\"2\"/><ZuNode><properties className=\"ZuMediaClip\" mediaFile=\"audio/a..b  c.wav\" "
+          "mediaType=\"1\"/></ZuNode></ZuNode></ZuNode></ZuNode></xml>";
     const QByteArray track_on_top
         = "<xml><ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\"/><ZuNode><properties "
           "className=\"ZuMediaClip\" mediaFile=\"audio/x.wav\"/></ZuNode></ZuNode></xml>";
@@ -469,6 +478,7 @@ TEST_F(MediaProjectTest, MediaFilesReadFromTheTextAloneAreThoseTheClipsName)
     } cases[] = {
         {"node tags", nodeTags, nullptr, true},
         {"class-name tags", classTags, nullptr, true},
+        {"a name the clip cleans", uncleanName, nullptr, true},
         {"enciphered", enciphered, &m_cryptor, true},
         {"wrong key", enciphered, &otherKey, false},
         {"enciphered read as plain", enciphered, nullptr, false},
@@ -480,11 +490,20 @@ TEST_F(MediaProjectTest, MediaFilesReadFromTheTextAloneAreThoseTheClipsName)
     for (const Case& c : cases) {
         QStringList files{"stale"};
         EXPECT_EQ(ZuMediaProject::readMediaFiles(c.bytes, c.cryptor, &files), c.reads) << c.name;
-        if (c.reads)
-            EXPECT_EQ(files, named) << c.name;
-        else
+        ProjectPtr read(ZuMediaProject::loadFromData(c.bytes, c.cryptor));
+        EXPECT_EQ(read != nullptr, c.reads) << c.name;
+        if (read) {
+            EXPECT_EQ(files, read->mediaFiles()) << c.name;
+        } else {
             EXPECT_TRUE(files.isEmpty()) << c.name;
+        }
     }
+    QStringList files;
+    ASSERT_TRUE(ZuMediaProject::readMediaFiles(nodeTags, nullptr, &files));
+    EXPECT_EQ(files, named);
+    ASSERT_TRUE(ZuMediaProject::readMediaFiles(uncleanName, nullptr, &files));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_NE(files.first(), QStringLiteral("audio/a..b  c.wav"));
 }
 
 TEST_F(MediaProjectTest, EitherTagFormReadsInEitherMode)

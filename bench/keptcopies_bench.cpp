@@ -1,0 +1,251 @@
+// What kept copies beside a project's file cost the window: "Sync Project"
+// and "Open Project" of a 3,200-clip project against the local cloud
+// service, with ten kept copies of the document beside its file and
+// without them, in alternating rounds of the same run. Each figure is the
+// GUI thread's own time: the call (the window waits for it) and the GUI
+// thread's CPU time from the call to the synchronisation's end. The copies
+// are moved in and out between rounds, so every round reads them afresh.
+#include "audio/files/zumediafile.h"
+#include "benchcloud.h"
+#include "cloud/zumediaprojectclient.h"
+#include "cloudservice.h"
+#include "cloudstore.h"
+#include "media/zumediaclip.h"
+#include "media/zumediaproject.h"
+#include "media/zumediaprojecthandler.h"
+#include "media/zumediaprojectproperties.h"
+#include "media/zumediatrack.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kTracks = 32;
+constexpr int kClipsPerTrack = 100;
+constexpr int kKeptCopies = 10;
+constexpr int kRounds = 5;
+constexpr int kFileBytes = 4096;
+constexpr int kWaitMs = 600000;
+constexpr int kRequestTimeoutMs = 60000;
+constexpr double kTargetRatio = 3.0;
+constexpr char kPassword[] = "secret1";
+constexpr char kComplete[] = "Sync Project complete.";
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+bool spinUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < kWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+ZuMediaProjectClient::RegisterInfo registration(const QString& name)
+{
+    ZuMediaProjectClient::RegisterInfo info;
+    info.userName = name;
+    info.password = QLatin1String(kPassword);
+    info.email = name + QStringLiteral("@example.org");
+    info.cloudService = QStringLiteral("AWS");
+    return info;
+}
+
+quint64 idOf(CloudStore& store, const QString& name)
+{
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(kPassword, QCryptographicHash::Md5).toHex());
+    CloudUser user;
+    return store.checkLogin(name, digest, &user) ? quint64(user.id) : 0;
+}
+
+// One action's cost to the GUI thread.
+struct Cost
+{
+    double call = 0;
+    double cpu = 0;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
+
+    QTemporaryDir state;
+    std::unique_ptr<CloudService> service = startBenchService(state.path());
+    if (!service)
+        return 1;
+    auto* handler = new ZuMediaProjectHandler(nullptr, nullptr);
+    auto client = makeBenchClient(service->serviceAddress(), service->port());
+    client->setTimeout(kRequestTimeoutMs);
+    QObject receiver;
+    int completed = 0;
+    QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
+                     [&](const QString& text, int) { completed += text == QLatin1String(kComplete); });
+    if (!client->registerUser(registration(QStringLiteral("bea")))
+        || !client->registerUser(registration(QStringLiteral("ann")))
+        || !client->login(QStringLiteral("ann"), QLatin1String(kPassword))) {
+        std::fprintf(stderr, "log-in failed\n");
+        return 1;
+    }
+    const quint64 ann = client->userId();
+
+    // The project: 32 tracks of 100 clips in ann's part on 32 files.
+    ZuMediaProject* project = client->createProject(QStringLiteral("big"));
+    if (!project) {
+        std::fprintf(stderr, "the project was not created\n");
+        return 1;
+    }
+    const qint64 id = project->projectId();
+    service->store().addMember(id, qint64(idOf(service->store(), QStringLiteral("bea"))));
+    const QString folder = client->localProjectFolder(project);
+    const QString file = project->filePath();
+    ZuMediaTrack* part = project->findMemberFolder(QStringLiteral("ann"), ann);
+    if (!part) {
+        std::fprintf(stderr, "no member folder\n");
+        return 1;
+    }
+    for (int t = 0; t < kTracks; ++t) {
+        const QString media = QStringLiteral("audio/ann/t%1.wav").arg(t);
+        writeFile(folder + QLatin1Char('/') + media, QByteArray(kFileBytes, char('a' + t % 26)));
+        ZuMediaTrack* track = part->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+        for (int c = 0; c < kClipsPerTrack; ++c) {
+            ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+            clip->setMediaFile(media);
+            clip->setTimes(c * 2.0, 1.5, 0.0);
+        }
+    }
+    completed = 0;
+    if (!client->syncProject(handler->currentProject(), nullptr) || !spinUntil([&] { return completed > 0; })) {
+        std::fprintf(stderr, "the first synchronisation did not complete\n");
+        return 1;
+    }
+
+    // Ten copies of the document as other accounts' openings keep them.
+    QFile saved(file);
+    if (!saved.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no project file\n");
+        return 1;
+    }
+    const QByteArray document = saved.readAll();
+    saved.close();
+    const QString aside = home.path() + QStringLiteral("/aside");
+    QDir().mkpath(aside);
+    QStringList copies;
+    for (int i = 1; i <= kKeptCopies; ++i) {
+        const QString name = QFileInfo(file).fileName() + QStringLiteral(".saved-by-bea")
+                             + (i == 1 ? QString() : QStringLiteral(".%1").arg(i));
+        copies.append(name);
+        writeFile(aside + QLatin1Char('/') + name, document);
+    }
+    const auto placeCopies = [&](bool beside) {
+        for (const QString& name : qAsConst(copies)) {
+            const QString from = (beside ? aside : folder) + QLatin1Char('/') + name;
+            const QString to = (beside ? folder : aside) + QLatin1Char('/') + name;
+            if (!QFile::rename(from, to))
+                return false;
+        }
+        return true;
+    };
+
+    // The GUI thread's cost of an action that ends with a synchronisation.
+    const auto measure = [&](const std::function<bool()>& action, Cost* cost) {
+        completed = 0;
+        const double cpu = threadSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        const bool started = action();
+        cost->call = double(timer.nsecsElapsed()) / 1e9;
+        const bool ended = started && spinUntil([&] { return completed > 0; });
+        cost->cpu = threadSeconds() - cpu;
+        return ended;
+    };
+    const auto sync = [&] { return client->syncProject(handler->currentProject(), nullptr); };
+    const auto open = [&] {
+        ZuMediaProjectProperties* record = client->cloudProjectByIdFetched(quint64(id));
+        return record && client->openCloudProject(record, nullptr) != nullptr;
+    };
+
+    struct Row
+    {
+        const char* name;
+        std::function<bool()> action;
+        std::vector<double> call[2];
+        std::vector<double> cpu[2];
+    } rows[] = {{"Sync Project", sync, {}, {}}, {"Open Project", open, {}, {}}};
+    for (int round = 0; round < kRounds; ++round) {
+        for (const int with : {0, 1}) {
+            if (with && !placeCopies(true)) {
+                std::fprintf(stderr, "the kept copies could not be placed\n");
+                return 1;
+            }
+            for (Row& row : rows) {
+                Cost cost;
+                if (!measure(row.action, &cost)) {
+                    std::fprintf(stderr, "%s did not complete\n", row.name);
+                    return 1;
+                }
+                row.call[with].push_back(cost.call);
+                row.cpu[with].push_back(cost.cpu);
+            }
+            if (with && !placeCopies(false)) {
+                std::fprintf(stderr, "the kept copies could not be moved away\n");
+                return 1;
+            }
+        }
+    }
+    handler->closeProject();
+    client->logout();
+    service->stop();
+
+    std::printf("GUI thread per action, %d-clip project, %d kept copies of %lld bytes each; medians of %d rounds\n",
+                kTracks * kClipsPerTrack, kKeptCopies, static_cast<long long>(document.size()), kRounds);
+    std::printf("%-14s %-9s %12s %12s %12s %12s %8s\n", "", "", "no copies", "10 copies", "", "", "");
+    std::printf("%-14s %-9s %12s %12s %8s\n", "action", "measure", "ms", "ms", "ratio");
+    for (const Row& row : rows) {
+        for (const bool cpu : {false, true}) {
+            const double without = median(cpu ? row.cpu[0] : row.call[0]) * 1000;
+            const double withCopies = median(cpu ? row.cpu[1] : row.call[1]) * 1000;
+            std::printf("%-14s %-9s %12.1f %12.1f %7.2fx (target %.1fx)\n", row.name, cpu ? "GUI CPU" : "call",
+                        without, withCopies, without > 0 ? withCopies / without : 0.0, kTargetRatio);
+        }
+    }
+    delete handler;
+    return 0;
+}
