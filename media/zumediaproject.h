@@ -60,6 +60,9 @@ public:
     // saved, and until the next write a missing file is no new project's.
     void setSavedElsewhere();
     bool wasSavedElsewhere() const;
+    // Whether the file at the file path held this project once (read from
+    // there or written there): missing, it was removed from outside.
+    bool wasStoredInFile() const;
     // Equal root track subtrees.
     using ZuNode::isEqualTo;
     virtual bool isEqualTo(ZuMediaProject* other);
@@ -189,6 +192,8 @@ private:
     QString m_projectFolder;
     QString m_currentUserName;
     QString m_displayName;
+    // The file path the project was last read from or written to.
+    QString m_storedPath;
     ZuMediaId m_mediaIds;
     QDateTime m_modificationDate;
     double m_sampleRate = 48000.0;
