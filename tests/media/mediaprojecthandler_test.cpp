@@ -459,7 +459,7 @@ TEST_F(MediaProjectHandlerTest, AFileRemovedFromOutsideIsAskedAboutBeforeItIsWri
                 titles << box.title;
             EXPECT_EQ(titles, c.boxes);
             if (!c.boxes.isEmpty()) {
-                const ZuBoxRequest question = shownBoxes().at(boxes);
+                const ZuBoxRequest question = shownBoxes().value(boxes);
                 EXPECT_EQ(question.text, "Save changes to project gone?");
                 EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             }
@@ -503,6 +503,8 @@ TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
     };
     const QString other = writeProjectFile("other");
     const QString file = path("full.mediaprj");
+    // Lives as long as the answers that lift it may wait.
+    std::unique_ptr<FileSizeLimit> full;
     for (const bool neverWritten : {true, false}) {
         for (const ClosePath& way : kClosePaths) {
             if (!neverWritten && way.asks)
@@ -522,20 +524,19 @@ TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
                 ASSERT_TRUE(project->isModified());
                 const QByteArray before = readFile(file);
                 const int boxes = shownBoxes().size();
-                bool wentOn = false;
-                {
-                    auto full = std::make_unique<FileSizeLimit>(kNoRoom);
-                    if (!full->active())
-                        GTEST_SKIP() << "no file size limit here";
+                full = std::make_unique<FileSizeLimit>(kNoRoom);
+                if (!full->active())
+                    GTEST_SKIP() << "no file size limit here";
+                answerNextBox(QMessageBox::Ok);
+                const bool room = c.roomAtTheQuestion;
+                answerNextBox(c.answer, [&full, room] {
+                    if (room)
+                        full.reset();
+                });
+                if (c.answer == QMessageBox::Yes && !c.roomAtTheQuestion)
                     answerNextBox(QMessageBox::Ok);
-                    answerNextBox(c.answer, [&] {
-                        if (c.roomAtTheQuestion)
-                            full.reset();
-                    });
-                    if (c.answer == QMessageBox::Yes && !c.roomAtTheQuestion)
-                        answerNextBox(QMessageBox::Ok);
-                    wentOn = way.close(m_handler, other);
-                }
+                const bool wentOn = way.close(m_handler, other);
+                full.reset();
                 EXPECT_EQ(wentOn, c.goesOn);
                 EXPECT_EQ(m_handler->currentProject() == project, !(c.goesOn && way.replacesProject));
                 if (c.written)

@@ -890,6 +890,8 @@ TEST_F(ProgramEndTest, LogOutOntoAFullDiskKeepsTheUserAndTheEdits)
         {"Yes with room again", QMessageBox::Yes, true, true, unsaved},
         {"No", QMessageBox::No, false, true, {}},
     };
+    // Lives as long as the answers that lift it may wait.
+    std::unique_ptr<FileSizeLimit> full;
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -901,19 +903,19 @@ TEST_F(ProgramEndTest, LogOutOntoAFullDiskKeepsTheUserAndTheEdits)
         const int before = logouts();
         const int boxes = shownBoxes().size();
         const bool failsAgain = c.answer == QMessageBox::Yes && !c.roomAtTheQuestion;
-        {
-            auto full = std::make_unique<FileSizeLimit>(kFullDiskBytes);
-            ASSERT_TRUE(full->active());
-            answerNextBox(QMessageBox::Ok);
-            // The log-out goes on with room: the in-process service writes too.
-            answerNextBox(c.answer, [&] {
-                if (c.roomAtTheQuestion || c.logsOut)
-                    full.reset();
-            });
-            if (failsAgain)
-                answerNextBox(QMessageBox::Ok, [&] { full.reset(); });
-            QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
-        }
+        full = std::make_unique<FileSizeLimit>(kFullDiskBytes);
+        ASSERT_TRUE(full->active());
+        answerNextBox(QMessageBox::Ok);
+        // The log-out goes on with room: the in-process service writes too.
+        const bool room = c.roomAtTheQuestion || c.logsOut;
+        answerNextBox(c.answer, [&full, room] {
+            if (room)
+                full.reset();
+        });
+        if (failsAgain)
+            answerNextBox(QMessageBox::Ok, [&full] { full.reset(); });
+        QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
+        full.reset();
         ASSERT_EQ(shownBoxes().size(), boxes + (failsAgain ? 3 : 2));
         EXPECT_EQ(shownBoxes().at(boxes).text, QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
         EXPECT_EQ(shownBoxes().at(boxes + 1).text, QStringLiteral("Save changes to project %1?").arg(name));
@@ -970,6 +972,8 @@ TEST_F(ProgramEndTest, AProjectFileRemovedFromOutsideIsAskedAboutFirst)
         {"Yes onto a full disk", true, true, QMessageBox::Yes, false, false},
         {"No, full disk", true, true, QMessageBox::No, true, false},
     };
+    // Lives as long as the answers that lift it may wait.
+    std::unique_ptr<FileSizeLimit> full;
     int n = 0;
     for (const auto& way : ways) {
         for (const auto& c : cases) {
@@ -979,7 +983,9 @@ TEST_F(ProgramEndTest, AProjectFileRemovedFromOutsideIsAskedAboutFirst)
             const QString otherName = QStringLiteral("Elsewhere%1").arg(n);
             answerNextInput(otherName);
             ASSERT_TRUE(click(QStringLiteral("Create Project")));
-            const qint64 otherId = ZuMediaProjectHandler::instance()->currentProject()->projectId();
+            ZuMediaProject* other = ZuMediaProjectHandler::instance()->currentProject();
+            ASSERT_NE(other, nullptr);
+            const qint64 otherId = other->projectId();
             const QString name = QStringLiteral("Removed%1").arg(n);
             ZuMediaProject* project = nullptr;
             if (c.edited) {
@@ -1001,38 +1007,37 @@ TEST_F(ProgramEndTest, AProjectFileRemovedFromOutsideIsAskedAboutFirst)
             const int boxes = shownBoxes().size();
             const int before = logouts();
             bool wentOn = false;
-            {
-                std::unique_ptr<FileSizeLimit> full;
-                if (c.full) {
-                    full = std::make_unique<FileSizeLimit>(kFullDiskBytes);
-                    ASSERT_TRUE(full->active());
-                }
-                // What goes on after the question has room: the service writes too.
-                if (c.answer != kNoBox)
-                    answerNextBox(c.answer, [&] {
-                        if (c.goesOn)
-                            full.reset();
-                    });
-                if (c.full && c.answer == QMessageBox::Yes)
-                    answerNextBox(QMessageBox::Ok, [&] { full.reset(); });
-                // Without a question, nothing the service does meets the limit first.
-                if (c.answer == kNoBox && way.way != CloseTheWindow)
-                    full.reset();
-                switch (way.way) {
-                case CloseTheWindow:
-                    wentOn = view->close();
-                    break;
-                case LogOut:
-                    QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
-                    wentOn = !client()->isLoggedIn();
-                    break;
-                case OpenAnother:
-                    EXPECT_TRUE(openRow(otherName, otherId));
-                    wentOn = ZuMediaProjectHandler::instance()->currentProject()
-                             && ZuMediaProjectHandler::instance()->currentProject()->projectId() == otherId;
-                    break;
-                }
+            if (c.full) {
+                full = std::make_unique<FileSizeLimit>(kFullDiskBytes);
+                ASSERT_TRUE(full->active());
             }
+            // What goes on after the question has room: the service writes too.
+            const bool goesOn = c.goesOn;
+            if (c.answer != kNoBox)
+                answerNextBox(c.answer, [&full, goesOn] {
+                    if (goesOn)
+                        full.reset();
+                });
+            if (c.full && c.answer == QMessageBox::Yes)
+                answerNextBox(QMessageBox::Ok, [&full] { full.reset(); });
+            // Without a question, nothing the service does meets the limit first.
+            if (c.answer == kNoBox && way.way != CloseTheWindow)
+                full.reset();
+            switch (way.way) {
+            case CloseTheWindow:
+                wentOn = view->close();
+                break;
+            case LogOut:
+                QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
+                wentOn = !client()->isLoggedIn();
+                break;
+            case OpenAnother:
+                EXPECT_TRUE(openRow(otherName, otherId));
+                wentOn = ZuMediaProjectHandler::instance()->currentProject()
+                         && ZuMediaProjectHandler::instance()->currentProject()->projectId() == otherId;
+                break;
+            }
+            full.reset();
             EXPECT_EQ(wentOn, c.goesOn);
             EXPECT_EQ(QFile::exists(file), c.written);
             QStringList shown;
@@ -1045,7 +1050,7 @@ TEST_F(ProgramEndTest, AProjectFileRemovedFromOutsideIsAskedAboutFirst)
                 expected << QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason());
             EXPECT_EQ(shown, expected);
             if (c.answer != kNoBox)
-                EXPECT_EQ(shownBoxes().at(boxes).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                EXPECT_EQ(shownBoxes().value(boxes).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (!c.goesOn) {
                 EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
                 EXPECT_TRUE(project->isModified());
