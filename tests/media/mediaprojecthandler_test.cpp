@@ -518,8 +518,9 @@ TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
                 project->setName("full");
                 project->setFilePath(file);
                 ASSERT_TRUE(m_handler->setProject(project));
-                if (!neverWritten)
+                if (!neverWritten) {
                     ASSERT_TRUE(m_handler->saveProject());
+                }
                 project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName("Added");
                 ASSERT_TRUE(project->isModified());
                 const QByteArray before = readFile(file);
@@ -539,10 +540,11 @@ TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
                 full.reset();
                 EXPECT_EQ(wentOn, c.goesOn);
                 EXPECT_EQ(m_handler->currentProject() == project, !(c.goesOn && way.replacesProject));
-                if (c.written)
+                if (c.written) {
                     EXPECT_NE(readFile(file), before);
-                else
+                } else {
                     EXPECT_EQ(readFile(file), before);
+                }
                 QStringList titles;
                 for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
                     titles << box.title;

@@ -1049,8 +1049,9 @@ TEST_F(ProgramEndTest, AProjectFileRemovedFromOutsideIsAskedAboutFirst)
             if (c.full && c.answer == QMessageBox::Yes)
                 expected << QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason());
             EXPECT_EQ(shown, expected);
-            if (c.answer != kNoBox)
+            if (c.answer != kNoBox) {
                 EXPECT_EQ(shownBoxes().value(boxes).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            }
             if (!c.goesOn) {
                 EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
                 EXPECT_TRUE(project->isModified());
