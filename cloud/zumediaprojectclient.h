@@ -339,8 +339,9 @@ public:
     // Before another project takes the open one's place: unsaved changes of
     // the open project go to its file, which opening it again reads
     // (openCloudProject); the service hears of them at "Sync Project".
-    // False when the open project could not be saved (its box has said
-    // so): it must stay open.
+    // A file removed from outside, or a write that fails, brings the
+    // question, whose No goes on without saving. False on its Cancel or a
+    // failed Yes: the open project must stay open.
     bool keepOpenProjectChanges(ZuMediaProject* replacement);
     void updateCloudRecord(ZuMediaProject* project);
     QByteArray downloadProjectFile(ZuMediaProjectProperties* record);

@@ -746,7 +746,7 @@ bool ZuMediaProjectClient::keepOpenProjectChanges(ZuMediaProject* replacement)
         return true;
     // Only the local file: the cloud document changes by "Sync Project",
     // merged by member, never by a plain write of a whole copy.
-    return handler->saveProject(true, false);
+    return handler->saveBeforeClosing();
 }
 
 QByteArray ZuMediaProjectClient::downloadProjectFile(ZuMediaProjectProperties* record)

@@ -372,6 +372,11 @@ bool ZuMediaProject::wasSavedElsewhere() const
     return m_savedElsewhere;
 }
 
+bool ZuMediaProject::wasStoredInFile() const
+{
+    return !m_storedPath.isEmpty() && m_storedPath == filePath();
+}
+
 bool ZuMediaProject::isEqualTo(ZuMediaProject* other)
 {
     if (!other || !m_rootTrack || !other->m_rootTrack)
@@ -794,6 +799,7 @@ bool ZuMediaProject::writeFile(const QByteArray& bytes, ZuCryptor* cryptor)
     clearUndo();
     addUndoPoint(translated("Clean"));
     m_savedElsewhere = false;
+    m_storedPath = filePath();
     return true;
 }
 
@@ -874,6 +880,7 @@ ZuMediaProject* ZuMediaProject::loadFromFile(const QString& path, ZuCryptor* cry
     if (project) {
         project->setProjectFolder(QFileInfo(path).absolutePath());
         project->setFilePath(path);
+        project->m_storedPath = path;
     }
     return project;
 }

@@ -61,6 +61,9 @@ public:
     // saved, and until the next write a missing file is no new project's.
     void setSavedElsewhere();
     bool wasSavedElsewhere() const;
+    // Whether the file at the file path held this project once (read from
+    // there or written there): missing, it was removed from outside.
+    bool wasStoredInFile() const;
     // Equal root track subtrees.
     using ZuNode::isEqualTo;
     virtual bool isEqualTo(ZuMediaProject* other);
@@ -203,6 +206,8 @@ private:
     QString m_projectFolder;
     QString m_currentUserName;
     QString m_displayName;
+    // The file path the project was last read from or written to.
+    QString m_storedPath;
     ZuMediaId m_mediaIds;
     QDateTime m_modificationDate;
     // What the document held, until the project holds the transport.

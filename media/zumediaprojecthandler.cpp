@@ -273,7 +273,7 @@ ZuMediaProject* ZuMediaProjectHandler::loadProject(const QString& path)
             closeProject();
             QCoreApplication::processEvents();
             m_currentProject = project;
-            connect(project, &ZuMediaProject::projectChanged, this, &ZuMediaProjectHandler::changed);
+            watchProject(project);
             project->realize(false);
             setStatusText(tr("Loading project successful."));
             addRecentProject(path);
@@ -290,18 +290,28 @@ ZuMediaProject* ZuMediaProjectHandler::loadProject(const QString& path)
 
 bool ZuMediaProjectHandler::saveProject(bool withoutAsking, bool withoutCancel)
 {
+    // A save that asks comes before a close: the window's, another opening's.
+    return save(withoutAsking ? SaveKind::Quiet : SaveKind::Asked, withoutCancel);
+}
+
+bool ZuMediaProjectHandler::saveBeforeClosing()
+{
+    return save(SaveKind::QuietBeforeClosing, false);
+}
+
+bool ZuMediaProjectHandler::save(SaveKind kind, bool withoutCancel)
+{
     ZuMediaProject* project = m_currentProject;
     if (!project)
         return true;
     const int buttons = withoutCancel ? 0 : QMessageBox::Cancel;
-    const QString title = tr("Project changed");
-    const QString question = tr("Save changes to project %1?").arg(project->nodeName());
 
     if (project->filePath().isEmpty()) {
         // A project never saved would lose its edits: ask for a file.
-        if (withoutAsking || !project->isModified())
+        if (kind != SaveKind::Asked || !project->isModified())
             return true;
-        const int answer = showMessageBox(QMessageBox::Question, m_parentWidget, title, question,
+        const int answer = showMessageBox(QMessageBox::Question, m_parentWidget, tr("Project changed"),
+                                          tr("Save changes to project %1?").arg(project->nodeName()),
                                           QMessageBox::Save | QMessageBox::Discard | buttons);
         if (answer == QMessageBox::Discard)
             return true;
@@ -314,21 +324,37 @@ bool ZuMediaProjectHandler::saveProject(bool withoutAsking, bool withoutCancel)
         project->setFilePath(path);
         return writeProject(project);
     }
-    // A file moved aside after the project went elsewhere whole is asked
+    const bool closing = kind != SaveKind::Quiet;
+    // The user has let this project go unsaved in this state (a log-out or
+    // an opening asks its save more than once).
+    if (kind == SaveKind::QuietBeforeClosing && m_letGoUnsaved == project
+        && m_letGoUndoIndex == project->undoIndex())
+        return true;
+    // A file moved aside after the project went elsewhere whole, and before
+    // a close one removed from outside after it held the project, is asked
     // about as an existing one: nothing since, nothing to write.
-    if (!QFileInfo::exists(project->filePath()) && !project->wasSavedElsewhere())
-        return writeProject(project);
+    const bool missing = !QFileInfo::exists(project->filePath());
+    if (missing && !project->wasSavedElsewhere() && !(closing && project->wasStoredInFile()))
+        return writeProject(project) || (closing && askBeforeClosing(project, buttons));
     if (!project->isModified())
         return true;
-    if (!withoutAsking) {
-        const int answer = showMessageBox(QMessageBox::Question, m_parentWidget, title, question,
-                                          QMessageBox::Yes | QMessageBox::No | buttons);
-        if (answer == QMessageBox::No)
-            return true;
-        if (answer != QMessageBox::Yes)
-            return false;
+    if (kind == SaveKind::Asked || (closing && missing))
+        return askBeforeClosing(project, buttons);
+    // A write nobody asked for that fails must not hold the close.
+    return writeProject(project) || (closing && askBeforeClosing(project, buttons));
+}
+
+bool ZuMediaProjectHandler::askBeforeClosing(ZuMediaProject* project, int cancelButton)
+{
+    const int answer = showMessageBox(QMessageBox::Question, m_parentWidget, tr("Project changed"),
+                                      tr("Save changes to project %1?").arg(project->nodeName()),
+                                      QMessageBox::Yes | QMessageBox::No | cancelButton);
+    if (answer == QMessageBox::No) {
+        m_letGoUnsaved = project;
+        m_letGoUndoIndex = project->undoIndex();
+        return true;
     }
-    return writeProject(project);
+    return answer == QMessageBox::Yes && writeProject(project);
 }
 
 bool ZuMediaProjectHandler::writeProject(ZuMediaProject* project)
@@ -372,6 +398,7 @@ void ZuMediaProjectHandler::closeProject()
         clearQueues();
         emit projectAboutToBeDeleted(project);
         m_currentProject = nullptr;
+        m_letGoUnsaved.clear();
         disconnect(project, nullptr, this, nullptr);
         project->release();
     }
@@ -391,10 +418,10 @@ bool ZuMediaProjectHandler::setProject(ZuMediaProject* project)
         return true;
     FlagGuard busy(m_busy);
     // Another project takes the open one's place: its edits are written
-    // first, as the synchronisation does before it closes a project. A
-    // failed write has said so in its box; the open project and its edits
-    // stay, and the caller's reference to the new one is let go.
-    if (!saveProject(true, false)) {
+    // first, as the synchronisation does before it closes a project. On a
+    // Cancel or a failed Yes the open project and its edits stay, and the
+    // caller's reference to the new one is let go.
+    if (!saveBeforeClosing()) {
         if (project)
             project->release();
         return false;
@@ -403,7 +430,7 @@ bool ZuMediaProjectHandler::setProject(ZuMediaProject* project)
     QCoreApplication::processEvents();
     m_currentProject = project;
     if (project)
-        connect(project, &ZuMediaProject::projectChanged, this, &ZuMediaProjectHandler::changed);
+        watchProject(project);
     changed();
     return true;
 }
@@ -441,6 +468,16 @@ void ZuMediaProjectHandler::changed()
 }
 
 // --- Helpers -------------------------------------------------------------------------
+
+void ZuMediaProjectHandler::watchProject(ZuMediaProject* project)
+{
+    connect(project, &ZuMediaProject::projectChanged, this, &ZuMediaProjectHandler::changed);
+    // An edit after a No to the question is asked about again.
+    connect(project, &ZuMediaProject::undoPointAdded, this, [this, project] {
+        if (m_letGoUnsaved == project)
+            m_letGoUnsaved.clear();
+    });
+}
 
 void ZuMediaProjectHandler::setStatusText(const QString& text)
 {

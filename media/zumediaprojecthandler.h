@@ -63,6 +63,11 @@ public:
     // Saves the open project when it needs it, asking first unless told not
     // to; false when the user cancelled or the save failed.
     virtual bool saveProject(bool withoutAsking = false, bool withoutCancel = false);
+    // The quiet save before the open project closes (a log-out, another
+    // project in its place). A file removed since it held the project is
+    // asked about first, and a write that fails brings the question, so No
+    // always lets the project go unsaved; false on Cancel or a failed Yes.
+    bool saveBeforeClosing();
     // Why the last save that wrote nothing failed (the system's words where
     // it gave them); empty after a save that wrote the file.
     QString saveError() const { return m_saveError; }
@@ -74,9 +79,10 @@ public:
     virtual void closeProject();
     // The open project, or null.
     virtual ZuMediaProject* currentProject() const;
-    // Saves the open project when it has unsaved changes (without asking),
-    // closes it and takes over the caller's reference. False when that
-    // save failed: the open project stays and the new one is released.
+    // Saves the open project when it has unsaved changes (saveBeforeClosing),
+    // closes it and takes over the caller's reference. False when that save
+    // was cancelled or failed: the open project stays and the new one is
+    // released.
     // True when the project is the open one afterwards (also when it was).
     virtual bool setProject(ZuMediaProject* project);
 
@@ -203,6 +209,18 @@ private:
     void warn(const QString& title, const QString& text);
 
     void setStatusText(const QString& text);
+    enum class SaveKind
+    {
+        Quiet,              // written without a question, a failure is final
+        Asked,              // before a close, asking where there are edits
+        QuietBeforeClosing, // written without a question unless that fails
+    };
+    bool save(SaveKind kind, bool withoutCancel);
+    // "Save changes to project %1?" before a close: Yes writes, No lets the
+    // project go unsaved in its present state.
+    bool askBeforeClosing(ZuMediaProject* project, int cancelButton);
+    // Follows the project that became the open one.
+    void watchProject(ZuMediaProject* project);
     // Writes the project; projectSaved only when it was written.
     bool writeProject(ZuMediaProject* project);
     void addRecentProject(const QString& path);
@@ -218,6 +236,9 @@ private:
     QString m_saveError;
     QPointer<QWidget> m_parentWidget;
     ZuMediaProject* m_currentProject = nullptr;
+    // The open project the user answered No for, at its undo index then.
+    QPointer<ZuMediaProject> m_letGoUnsaved;
+    int m_letGoUndoIndex = 0;
     int m_timerId = 0;
     int m_editTool = kPointerTool;
     bool m_multipleTracks = false;

@@ -511,8 +511,8 @@ void CovaBasePlugView::loginChanged()
 void CovaBasePlugView::logoutClicked()
 {
     ZuMediaProjectClient* mediaClient = client();
-    // Saved as a switch saves it; a failed save has shown its box, and the
-    // user stays logged in with the project and its edits.
+    // Saved as a switch saves it; on a Cancel or a failed Yes the user stays
+    // logged in with the project and its edits.
     if (mediaClient && mediaClient->keepOpenProjectChanges(nullptr))
         mediaClient->logout();
 }

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimerEvent>
@@ -168,9 +169,11 @@ TEST_F(ProjectsTest, FailedCreateRemovesNothingLocally)
 }
 
 // The open project's unsaved edits cannot be written before another
-// project takes its place: the box says so once, the open project stays
-// with its edits, and the switch stops there: a download neither uploads
-// nor synchronises, a created cloud project goes again.
+// project takes its place: the box says so once and the question follows.
+// On Cancel, or a Yes that fails again, the open project stays with its
+// edits and the switch stops there: a download neither uploads nor
+// synchronises, a created cloud project goes again. On No the switch goes
+// on without a write.
 TEST_F(ProjectsTest, AFailedSaveOfTheOpenProjectStopsTheSwitch)
 {
     using orvanta::test::answerNextBox;
@@ -179,36 +182,71 @@ TEST_F(ProjectsTest, AFailedSaveOfTheOpenProjectStopsTheSwitch)
     QString songRemote;
     QString songLocal;
     ASSERT_TRUE(createClosedSong(&songId, &songRemote, &songLocal));
-    ZuMediaProject* open = m_client->createProject(QStringLiteral("open"));
-    ASSERT_NE(open, nullptr);
-    // A folder where its file goes: no write can replace it.
-    ASSERT_TRUE(QFile::remove(open->filePath()));
-    ASSERT_TRUE(QDir().mkpath(open->filePath()));
-    open->setModified(true);
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
-    const int projects = store().projectsOf(m_ownId).size();
-
-    for (const bool download : {true, false}) {
-        SCOPED_TRACE(download ? "download" : "create");
+    const QString error = QStringLiteral("Error saving project.");
+    const QString question = QStringLiteral("Project changed");
+    const struct
+    {
+        const char* name;
+        bool download;
+        int answer;
+        bool goesOn;
+    } cases[] = {
+        {"download, Cancel", true, QMessageBox::Cancel, false},
+        {"create, Cancel", false, QMessageBox::Cancel, false},
+        {"download, Yes", true, QMessageBox::Yes, false},
+        {"create, Yes", false, QMessageBox::Yes, false},
+        {"create, No", false, QMessageBox::No, true},
+        {"download, No", true, QMessageBox::No, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        handler->closeProject();
+        ZuMediaProject* open = m_client->createProject(QStringLiteral("open%1").arg(n));
+        ASSERT_NE(open, nullptr);
+        // A folder where its file goes: no write can replace it.
+        const QString blocked = open->filePath();
+        ASSERT_TRUE(QFile::remove(blocked));
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        open->setModified(true);
+        const int projects = store().projectsOf(m_ownId).size();
         const int boxes = shownBoxes().size();
         const int uploads = requestsOf(QStringLiteral("putfile"));
         const int syncs = requestsOf(QStringLiteral("syncproject"));
         QSignalSpy listed(m_client.get(), &ZuMediaProjectClient::cloudProjectsChanged);
         answerNextBox(QMessageBox::Ok);
-        EXPECT_EQ(download ? m_client->downloadProject(cloudRecord(quint64(songId)), nullptr)
-                           : m_client->createProject(QStringLiteral("third")),
-                  nullptr);
-        ASSERT_EQ(shownBoxes().size(), boxes + 1);
-        EXPECT_EQ(shownBoxes().last().title, QStringLiteral("Error saving project."));
+        answerNextBox(c.answer);
+        QStringList titles{error, question};
+        if (c.answer == QMessageBox::Yes) {
+            answerNextBox(QMessageBox::Ok);
+            titles << error;
+        }
+        ZuMediaProject* opened = c.download ? m_client->downloadProject(cloudRecord(quint64(songId)), nullptr)
+                                            : m_client->createProject(QStringLiteral("third%1").arg(n));
+        QStringList shown;
+        for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
+            shown << box.title;
+        EXPECT_EQ(shown, titles) << "the question once";
+        EXPECT_TRUE(QFileInfo(blocked).isDir()) << "nothing written";
+        EXPECT_EQ(store().projectsOf(m_ownId).size(), projects + (c.goesOn && !c.download ? 1 : 0))
+            << "a created cloud project stays only when it opened";
+        if (c.goesOn) {
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(handler->currentProject(), opened);
+            EXPECT_EQ(opened->nodeName(), c.download ? QStringLiteral("song") : QStringLiteral("third%1").arg(n));
+            continue;
+        }
+        EXPECT_EQ(opened, nullptr);
         EXPECT_EQ(handler->currentProject(), open);
         EXPECT_TRUE(open->isModified());
         EXPECT_EQ(requestsOf(QStringLiteral("putfile")), uploads);
         EXPECT_EQ(requestsOf(QStringLiteral("syncproject")), syncs);
-        if (download) {
+        if (c.download) {
             EXPECT_EQ(listed.count(), 0) << "the download ended before its synchronisation";
         }
     }
-    EXPECT_EQ(store().projectsOf(m_ownId).size(), projects) << "the created cloud project went again";
 }
 
 TEST_F(ProjectsTest, ListIsFetchedOnceAndSkipsRecordsWithoutName)

@@ -189,7 +189,7 @@ QString savedDocument()
 //   member add|remove <name>    the named user joins or leaves the open project
 //   bulk <letters>              a track in bob's folder named "bulk" and random letters
 //   limit <bytes>|off           files of this process grow to that size and no further
-//   answer <n> [yes]            the next n boxes are answered with OK (or Yes)
+//   answer <n> [yes|no]         the next n boxes are answered with OK (or Yes, No)
 //   close                       the window's question on closing (or, with "quietly",
 //                               the save of a log-out or another opening): "closes"
 //                               or "stays"
@@ -295,13 +295,18 @@ TEST(MemberPeer, FollowsCommands)
                 limit = std::make_unique<orvanta::test::FileSizeLimit>(words.value(1).toULongLong());
             say(!limit || limit->active() ? QStringLiteral("limited") : QStringLiteral("no limit"));
         } else if (command == QLatin1String("answer")) {
-            const int button = words.value(2) == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::Ok;
+            const QString word = words.value(2);
+            const int button = word == QLatin1String("yes") ? QMessageBox::Yes
+                               : word == QLatin1String("no") ? QMessageBox::No
+                                                             : QMessageBox::Ok;
             for (int i = 0; i < words.value(1).toInt(); ++i)
                 orvanta::test::answerNextBox(button);
         } else if (command == QLatin1String("close")) {
             ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
             const bool quietly = words.value(1) == QLatin1String("quietly");
-            say(handler && handler->saveProject(quietly, false) ? QStringLiteral("closes") : QStringLiteral("stays"));
+            const bool closes = quietly ? client && client->keepOpenProjectChanges(nullptr)
+                                        : handler && handler->saveProject(false, false);
+            say(closes ? QStringLiteral("closes") : QStringLiteral("stays"));
         } else if (command == QLatin1String("boxes")) {
             for (const ZuBoxRequest& box : orvanta::test::shownBoxes())
                 say(QStringLiteral("box %1: %2").arg(box.title, box.text).replace(QLatin1Char('\n'), QLatin1Char('|')));
@@ -921,6 +926,18 @@ TEST_F(MemberWritesTest, WorkASyncOntoAFullDiskSentIsNeverLostLater)
         EXPECT_TRUE(asked.first().startsWith(QStringLiteral("box Project changed: Save changes to project")))
             << asked.first().toStdString();
         EXPECT_TRUE(asked.last().startsWith(QStringLiteral("box Error saving project.: "))) << asked.last().toStdString();
+        // The save of a log-out or another opening: an older file's write
+        // fails and the question follows, a file moved aside is asked about
+        // first; No goes on without a write.
+        if (c.settingsWritable)
+            bob(QStringLiteral("answer 1"));
+        bob(QStringLiteral("answer 1 no"));
+        EXPECT_EQ(bob(QStringLiteral("close quietly")), QStringList{QStringLiteral("closes")});
+        const QStringList quiet = bob(QStringLiteral("boxes")).mid(boxes + asked.size());
+        ASSERT_EQ(quiet.size(), c.settingsWritable ? 2 : 1) << quiet.join('\n').toStdString();
+        EXPECT_TRUE(quiet.last().startsWith(QStringLiteral("box Project changed: Save changes to project")))
+            << quiet.last().toStdString();
+        EXPECT_EQ(bob(QStringLiteral("file tune.mediaprj")), fileAfterSync);
         bob(QStringLiteral("limit off"));
 
         // The program ends unsaved and starts again with room: the cloud copy opens.

@@ -27,6 +27,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
 
 using namespace orvanta::test;
 
@@ -299,11 +302,13 @@ TEST_F(MediaProjectHandlerTest, ProjectReplacedByAnotherKeepsItsUnsavedEdits)
     EXPECT_EQ(names, QStringList{"Added"});
 }
 
-// The open project's save before a switch: when it fails, the box says so,
-// the open project stays with its edits and the new one is let go; a
-// project never saved, or without edits, gives way as before.
+// The open project's save before a switch: when it fails, the box says so
+// and the question follows; on Cancel (or a Yes that fails again) the open
+// project stays with its edits and the new one is let go, on No it gives
+// way unsaved. A project never saved, or without edits, gives way as before.
 TEST_F(MediaProjectHandlerTest, ASwitchWaitsForTheOpenProjectsSave)
 {
+    constexpr int kNoBox = 0;
     // A folder where the file goes: no write can replace it.
     const QString blocked = path("blocked.mediaprj");
     ASSERT_TRUE(QDir().mkpath(blocked));
@@ -312,12 +317,15 @@ TEST_F(MediaProjectHandlerTest, ASwitchWaitsForTheOpenProjectsSave)
         const char* what;
         QString file;
         bool edited;
+        int answer;
         bool replaced;
     };
     const Case cases[] = {
-        {"edits that cannot be written", blocked, true, false},
-        {"no edits", blocked, false, true},
-        {"never saved: no file to write", QString(), true, true},
+        {"edits that cannot be written, Cancel", blocked, true, QMessageBox::Cancel, false},
+        {"edits that cannot be written, Yes", blocked, true, QMessageBox::Yes, false},
+        {"edits that cannot be written, No", blocked, true, QMessageBox::No, true},
+        {"no edits", blocked, false, kNoBox, true},
+        {"never saved: no file to write", QString(), true, kNoBox, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,22 +338,32 @@ TEST_F(MediaProjectHandlerTest, ASwitchWaitsForTheOpenProjectsSave)
         ASSERT_EQ(open->isModified(), c.edited);
         m_emitted.clear();
         const int boxes = shownBoxes().size();
-        if (!c.replaced)
+        QStringList titles;
+        if (c.answer != kNoBox) {
             answerNextBox(QMessageBox::Ok);
+            answerNextBox(c.answer);
+            titles << "Error saving project." << "Project changed";
+            if (c.answer == QMessageBox::Yes) {
+                answerNextBox(QMessageBox::Ok);
+                titles << "Error saving project.";
+            }
+        }
 
         auto* next = new ZuMediaProject;
         const QPointer<ZuMediaProject> nextAlive(next);
         EXPECT_EQ(m_handler->setProject(next), c.replaced);
         EXPECT_EQ(m_handler->currentProject(), c.replaced ? next : open);
         EXPECT_EQ(nextAlive.isNull(), !c.replaced) << "the new project is let go";
-        if (c.replaced) {
-            EXPECT_EQ(shownBoxes().size(), boxes);
+        QStringList shown;
+        for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
+            shown << box.title;
+        EXPECT_EQ(shown, titles);
+        if (c.replaced)
             continue;
-        }
-        ASSERT_EQ(shownBoxes().size(), boxes + 1);
-        EXPECT_EQ(shownBoxes().last().title, "Error saving project.");
         EXPECT_TRUE(open->isModified());
-        const QList<Emission> expected = {{"aboutToBeSaved", open}};
+        QList<Emission> expected = {{"aboutToBeSaved", open}};
+        if (c.answer == QMessageBox::Yes)
+            expected.append({"aboutToBeSaved", open});
         EXPECT_EQ(m_emitted, expected) << "nothing closed, nothing changed";
     }
     // The open project again: nothing to replace, nothing written.
@@ -353,6 +371,237 @@ TEST_F(MediaProjectHandlerTest, ASwitchWaitsForTheOpenProjectsSave)
     m_emitted.clear();
     EXPECT_TRUE(m_handler->setProject(current));
     EXPECT_TRUE(m_emitted.isEmpty());
+}
+
+// The ways the open project closes: the window's close and a load ask
+// where there are edits; a switch and a log-out save quietly. Each gives
+// whether the close went on.
+struct ClosePath
+{
+    const char* name;
+    bool asks;
+    bool replacesProject;
+    std::function<bool(ZuMediaProjectHandler*, const QString& other)> close;
+};
+const ClosePath kClosePaths[] = {
+    {"the window's close", true, false,
+     [](ZuMediaProjectHandler* h, const QString&) { return h->saveProject(false, false); }},
+    {"a load", true, true, [](ZuMediaProjectHandler* h, const QString& other) { return h->loadProject(other) != nullptr; }},
+    {"a switch", false, true, [](ZuMediaProjectHandler* h, const QString&) { return h->setProject(new ZuMediaProject); }},
+    {"a log-out", false, false, [](ZuMediaProjectHandler* h, const QString&) { return h->saveBeforeClosing(); }},
+};
+const QString kQuestion = QStringLiteral("Project changed");
+const QString kSaveError = QStringLiteral("Error saving project.");
+
+// A project's file removed from outside after it was written is asked
+// about before any close writes it again, with or without room on the
+// disk; without edits nothing is written. A project never written, and
+// the quiet save of a synchronisation, write it without a question.
+TEST_F(MediaProjectHandlerTest, AFileRemovedFromOutsideIsAskedAboutBeforeItIsWrittenAgain)
+{
+    constexpr rlim_t kNoRoom = 0;
+    const struct
+    {
+        const char* name;
+        bool written; // once, then removed
+        bool edited;
+        bool full;
+        QList<int> answers;
+        QStringList boxes;
+        bool goesOn;
+        bool writesAgain;
+    } cases[] = {
+        {"no edits", true, false, false, {}, {}, true, false},
+        {"no edits, full disk", true, false, true, {}, {}, true, false},
+        {"Yes", true, true, false, {QMessageBox::Yes}, {kQuestion}, true, true},
+        {"No", true, true, false, {QMessageBox::No}, {kQuestion}, true, false},
+        {"Cancel", true, true, false, {QMessageBox::Cancel}, {kQuestion}, false, false},
+        {"Yes onto a full disk", true, true, true, {QMessageBox::Yes, QMessageBox::Ok}, {kQuestion, kSaveError}, false,
+         false},
+        {"No, full disk", true, true, true, {QMessageBox::No}, {kQuestion}, true, false},
+        {"never written", false, true, false, {}, {}, true, true},
+    };
+    const QString other = writeProjectFile("other");
+    const QString file = path("gone.mediaprj");
+    for (const ClosePath& way : kClosePaths) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            m_handler->closeProject();
+            QFile::remove(file);
+            auto* project = new ZuMediaProject;
+            project->setName("gone");
+            project->setFilePath(file);
+            ASSERT_TRUE(m_handler->setProject(project));
+            if (c.written) {
+                ASSERT_TRUE(m_handler->saveProject());
+                ASSERT_TRUE(QFile::remove(file));
+            }
+            if (c.edited)
+                project->addUndoPoint("Edit");
+            const int boxes = shownBoxes().size();
+            for (int answer : c.answers)
+                answerNextBox(answer);
+            bool wentOn = false;
+            {
+                std::unique_ptr<FileSizeLimit> full;
+                if (c.full) {
+                    full = std::make_unique<FileSizeLimit>(kNoRoom);
+                    if (!full->active())
+                        GTEST_SKIP() << "no file size limit here";
+                }
+                wentOn = way.close(m_handler, other);
+            }
+            EXPECT_EQ(wentOn, c.goesOn);
+            EXPECT_EQ(QFileInfo::exists(file), c.writesAgain);
+            EXPECT_EQ(m_handler->currentProject() == project, !(c.goesOn && way.replacesProject));
+            QStringList titles;
+            for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
+                titles << box.title;
+            EXPECT_EQ(titles, c.boxes);
+            if (!c.boxes.isEmpty()) {
+                const ZuBoxRequest question = shownBoxes().value(boxes);
+                EXPECT_EQ(question.text, "Save changes to project gone?");
+                EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            }
+        }
+    }
+
+    // The synchronisation's quiet save writes the removed file again.
+    m_handler->closeProject();
+    const QString synced = path("synced.mediaprj");
+    auto* project = new ZuMediaProject;
+    project->setFilePath(synced);
+    ASSERT_TRUE(m_handler->setProject(project));
+    ASSERT_TRUE(m_handler->saveProject());
+    ASSERT_TRUE(QFile::remove(synced));
+    const int boxes = shownBoxes().size();
+    EXPECT_TRUE(m_handler->saveProject(true, false));
+    EXPECT_TRUE(QFileInfo::exists(synced));
+    EXPECT_EQ(shownBoxes().size(), boxes);
+}
+
+// A write nobody asked for that fails before a close (a full disk) brings
+// the question: No goes on without saving, Cancel stays, a Yes tries again.
+// Such writes: a project never written, on every close; the edits of a
+// present file, on a switch and a log-out (the window's close and a load
+// ask before they write).
+TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
+{
+    constexpr rlim_t kNoRoom = 0;
+    const struct
+    {
+        const char* name;
+        int answer;
+        bool roomAtTheQuestion;
+        bool goesOn;
+        bool written;
+    } cases[] = {
+        {"No", QMessageBox::No, false, true, false},
+        {"Cancel", QMessageBox::Cancel, false, false, false},
+        {"Yes, still full", QMessageBox::Yes, false, false, false},
+        {"Yes with room again", QMessageBox::Yes, true, true, true},
+    };
+    const QString other = writeProjectFile("other");
+    const QString file = path("full.mediaprj");
+    // Lives as long as the answers that lift it may wait.
+    std::unique_ptr<FileSizeLimit> full;
+    for (const bool neverWritten : {true, false}) {
+        for (const ClosePath& way : kClosePaths) {
+            if (!neverWritten && way.asks)
+                continue;
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(neverWritten ? "never written, " : "present file, ") + way.name + ", "
+                             + c.name);
+                m_handler->closeProject();
+                QFile::remove(file);
+                auto* project = new ZuMediaProject;
+                project->setName("full");
+                project->setFilePath(file);
+                ASSERT_TRUE(m_handler->setProject(project));
+                if (!neverWritten) {
+                    ASSERT_TRUE(m_handler->saveProject());
+                }
+                project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName("Added");
+                ASSERT_TRUE(project->isModified());
+                const QByteArray before = readFile(file);
+                const int boxes = shownBoxes().size();
+                full = std::make_unique<FileSizeLimit>(kNoRoom);
+                if (!full->active())
+                    GTEST_SKIP() << "no file size limit here";
+                answerNextBox(QMessageBox::Ok);
+                const bool room = c.roomAtTheQuestion;
+                answerNextBox(c.answer, [&full, room] {
+                    if (room)
+                        full.reset();
+                });
+                if (c.answer == QMessageBox::Yes && !c.roomAtTheQuestion)
+                    answerNextBox(QMessageBox::Ok);
+                const bool wentOn = way.close(m_handler, other);
+                full.reset();
+                EXPECT_EQ(wentOn, c.goesOn);
+                EXPECT_EQ(m_handler->currentProject() == project, !(c.goesOn && way.replacesProject));
+                if (c.written) {
+                    EXPECT_NE(readFile(file), before);
+                } else {
+                    EXPECT_EQ(readFile(file), before);
+                }
+                QStringList titles;
+                for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
+                    titles << box.title;
+                QStringList expected{kSaveError, kQuestion};
+                if (c.answer == QMessageBox::Yes && !c.roomAtTheQuestion)
+                    expected << kSaveError;
+                EXPECT_EQ(titles, expected);
+                EXPECT_EQ(shownBoxes().value(boxes + 1).text, "Save changes to project full?");
+            }
+        }
+    }
+}
+
+// A No lets the project go unsaved for the rest of that close (a log-out
+// or an opening saves more than once on its way); an edit after it, or a
+// close that asks, brings the question again.
+TEST_F(MediaProjectHandlerTest, ANoHoldsUntilTheNextEdit)
+{
+    const QString file = path("declined.mediaprj");
+    auto* project = new ZuMediaProject;
+    project->setName("declined");
+    project->setFilePath(file);
+    ASSERT_TRUE(m_handler->setProject(project));
+    ASSERT_TRUE(m_handler->saveProject());
+    ASSERT_TRUE(QFile::remove(file));
+    project->addUndoPoint("Edit");
+    const int boxes = shownBoxes().size();
+
+    answerNextBox(QMessageBox::No);
+    EXPECT_TRUE(m_handler->saveBeforeClosing());
+    EXPECT_TRUE(m_handler->saveBeforeClosing());
+    EXPECT_EQ(shownBoxes().size(), boxes + 1);
+    // The window's close asks all the same.
+    answerNextBox(QMessageBox::Cancel);
+    EXPECT_FALSE(m_handler->saveProject(false, false));
+    EXPECT_EQ(shownBoxes().size(), boxes + 2);
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // An edit after the No.
+    project->addUndoPoint("Again");
+    answerNextBox(QMessageBox::Yes);
+    EXPECT_TRUE(m_handler->saveBeforeClosing());
+    EXPECT_EQ(shownBoxes().size(), boxes + 3);
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    // An undo after the No, to a state that still holds an edit.
+    ASSERT_TRUE(QFile::remove(file));
+    project->addUndoPoint("Edit");
+    project->addUndoPoint("More");
+    answerNextBox(QMessageBox::No);
+    EXPECT_TRUE(m_handler->saveBeforeClosing());
+    project->undo();
+    ASSERT_TRUE(project->isModified());
+    answerNextBox(QMessageBox::Cancel);
+    EXPECT_FALSE(m_handler->saveBeforeClosing());
+    EXPECT_EQ(shownBoxes().size(), boxes + 5);
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(MediaProjectHandlerTest, NeverSavedProjectAsksSaveDiscardOrCancel)

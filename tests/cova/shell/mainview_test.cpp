@@ -61,6 +61,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
@@ -710,19 +711,26 @@ protected:
         return project->isModified() ? project : nullptr;
     }
 
+    // Selects the project's row and presses "Open Project"; false without
+    // the row or the button.
+    bool openRow(const QString& name, qint64 id)
+    {
+        ZuMediaProjectTreeView* tree = browser() ? browser()->treeView() : nullptr;
+        if (!tree || !spinUntil([tree, name, id] { return tree->findProjectItem(name, id) != nullptr; }))
+            return false;
+        tree->selectProjectItem(name, id);
+        browser()->projectItemSelected(tree->findProjectItem(name, id));
+        return click(QStringLiteral("Open Project"));
+    }
+
     // The program ends and starts again; "Open Project" on the project's
     // row. The names of the opened project's video tracks.
     QStringList restartAndOpen(const QString& name, qint64 id)
     {
         m_view.reset();
         start();
-        ZuMediaProjectTreeView* tree = browser() ? browser()->treeView() : nullptr;
-        if (!tree || !spinUntil([tree, name, id] { return tree->findProjectItem(name, id) != nullptr; }))
-            return {QStringLiteral("no row")};
-        tree->selectProjectItem(name, id);
-        browser()->projectItemSelected(tree->findProjectItem(name, id));
         ZuMediaProject* opened = nullptr;
-        if (!click(QStringLiteral("Open Project")) || !(opened = ZuMediaProjectHandler::instance()->currentProject())
+        if (!openRow(name, id) || !(opened = ZuMediaProjectHandler::instance()->currentProject())
             || opened->projectId() != id)
             return {QStringLiteral("not opened")};
         QStringList names;
@@ -862,70 +870,249 @@ TEST_F(ProgramEndTest, ATerminationSignalSavesWithoutABox)
 }
 
 // The log-out button saves the open project first; when that fails, the
-// box says why and nothing else happens: the user stays logged in with the
-// project and its edits, and a later log-out with room saves them.
+// box says why and the question follows. Cancel, or a Yes onto the still
+// full disk, keep the user logged in with the project and its edits, and
+// a later log-out with room saves them; a Yes with room again saves and
+// logs out; No logs out without saving.
 TEST_F(ProgramEndTest, LogOutOntoAFullDiskKeepsTheUserAndTheEdits)
 {
-    CovaPlugView* view = start();
-    const QString name = QStringLiteral("LeavingFull");
-    ZuMediaProject* project = createEdited(name);
-    ASSERT_NE(project, nullptr);
-    const qint64 id = project->projectId();
-    const int before = logouts();
-    const int boxes = shownBoxes().size();
-    answerNextBox(QMessageBox::Ok);
+    const QStringList unsaved{QStringLiteral("Unsaved")};
+    const struct
     {
-        FileSizeLimit full(kFullDiskBytes);
-        ASSERT_TRUE(full.active());
+        const char* name;
+        int answer;
+        bool roomAtTheQuestion;
+        bool logsOut;
+        QStringList reopened;
+    } cases[] = {
+        {"Cancel", QMessageBox::Cancel, false, false, unsaved},
+        {"Yes onto the full disk", QMessageBox::Yes, false, false, unsaved},
+        {"Yes with room again", QMessageBox::Yes, true, true, unsaved},
+        {"No", QMessageBox::No, false, true, {}},
+    };
+    // Lives as long as the answers that lift it may wait.
+    std::unique_ptr<FileSizeLimit> full;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CovaPlugView* view = start();
+        const QString name = QStringLiteral("LeavingFull%1").arg(++n);
+        ZuMediaProject* project = createEdited(name);
+        ASSERT_NE(project, nullptr);
+        const qint64 id = project->projectId();
+        const int before = logouts();
+        const int boxes = shownBoxes().size();
+        const bool failsAgain = c.answer == QMessageBox::Yes && !c.roomAtTheQuestion;
+        full = std::make_unique<FileSizeLimit>(kFullDiskBytes);
+        ASSERT_TRUE(full->active());
+        answerNextBox(QMessageBox::Ok);
+        // The log-out goes on with room: the in-process service writes too.
+        const bool room = c.roomAtTheQuestion || c.logsOut;
+        answerNextBox(c.answer, [&full, room] {
+            if (room)
+                full.reset();
+        });
+        if (failsAgain)
+            answerNextBox(QMessageBox::Ok, [&full] { full.reset(); });
         QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
+        full.reset();
+        ASSERT_EQ(shownBoxes().size(), boxes + (failsAgain ? 3 : 2));
+        EXPECT_EQ(shownBoxes().at(boxes).text, QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
+        EXPECT_EQ(shownBoxes().at(boxes + 1).text, QStringLiteral("Save changes to project %1?").arg(name));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(client()->isLoggedIn(), !c.logsOut);
+        EXPECT_EQ(logouts(), before + (c.logsOut ? 1 : 0));
+        if (!c.logsOut) {
+            EXPECT_TRUE(view->loginView() == nullptr || view->loginView()->isHidden());
+            EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+            EXPECT_TRUE(project->isModified());
+            QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
+            EXPECT_FALSE(client()->isLoggedIn());
+            EXPECT_TRUE(spinUntil([] { return ZuMediaProjectHandler::instance()->currentProject() == nullptr; }));
+            EXPECT_EQ(logouts(), before + 1);
+        }
+        EXPECT_EQ(pendingBoxAnswers(), 0);
+        EXPECT_EQ(restartAndOpen(name, id), c.reopened);
+        m_view.reset();
     }
-    ASSERT_EQ(shownBoxes().size(), boxes + 1);
-    EXPECT_EQ(shownBoxes().at(boxes).text, QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(client()->isLoggedIn());
-    EXPECT_EQ(logouts(), before);
-    EXPECT_TRUE(view->loginView() == nullptr || view->loginView()->isHidden());
-    EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
-    EXPECT_TRUE(project->isModified());
-
-    QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
-    EXPECT_FALSE(client()->isLoggedIn());
-    EXPECT_TRUE(spinUntil([] { return ZuMediaProjectHandler::instance()->currentProject() == nullptr; }));
-    EXPECT_EQ(logouts(), before + 1);
-    EXPECT_EQ(restartAndOpen(name, id), QStringList{QStringLiteral("Unsaved")});
 }
 
-// A project whose open one cannot be saved is not created: the service
-// hears of nothing, no row appears, the status line says why, and the open
-// project keeps its edits.
+// The project's file removed from outside after it was written: closing
+// the window, logging out and opening another project ask before they
+// write it again (Yes writes it, No goes on without it, Cancel stays), with
+// or without room on the disk, and write nothing without edits.
+TEST_F(ProgramEndTest, AProjectFileRemovedFromOutsideIsAskedAboutFirst)
+{
+    enum Way
+    {
+        CloseTheWindow,
+        LogOut,
+        OpenAnother
+    };
+    const struct
+    {
+        const char* name;
+        Way way;
+    } ways[] = {{"closing the window", CloseTheWindow}, {"logging out", LogOut}, {"opening another", OpenAnother}};
+    constexpr int kNoBox = 0;
+    const struct
+    {
+        const char* name;
+        bool edited;
+        bool full;
+        int answer;
+        bool goesOn;
+        bool written;
+    } cases[] = {
+        {"no edits", false, false, kNoBox, true, false},
+        {"no edits, full disk", false, true, kNoBox, true, false},
+        {"Yes", true, false, QMessageBox::Yes, true, true},
+        {"No", true, false, QMessageBox::No, true, false},
+        {"Cancel", true, false, QMessageBox::Cancel, false, false},
+        {"Yes onto a full disk", true, true, QMessageBox::Yes, false, false},
+        {"No, full disk", true, true, QMessageBox::No, true, false},
+    };
+    // Lives as long as the answers that lift it may wait.
+    std::unique_ptr<FileSizeLimit> full;
+    int n = 0;
+    for (const auto& way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            CovaPlugView* view = start();
+            ++n;
+            const QString otherName = QStringLiteral("Elsewhere%1").arg(n);
+            answerNextInput(otherName);
+            ASSERT_TRUE(click(QStringLiteral("Create Project")));
+            ZuMediaProject* other = ZuMediaProjectHandler::instance()->currentProject();
+            ASSERT_NE(other, nullptr);
+            const qint64 otherId = other->projectId();
+            const QString name = QStringLiteral("Removed%1").arg(n);
+            ZuMediaProject* project = nullptr;
+            if (c.edited) {
+                project = createEdited(name);
+            } else {
+                answerNextInput(name);
+                ASSERT_TRUE(click(QStringLiteral("Create Project")));
+                project = ZuMediaProjectHandler::instance()->currentProject();
+            }
+            ASSERT_NE(project, nullptr);
+            ASSERT_EQ(project->nodeName(), name);
+            ASSERT_EQ(project->isModified(), c.edited);
+            const QString file = project->filePath();
+            ASSERT_TRUE(QFile::remove(file));
+
+            std::unique_ptr<ZuMainWindowEnding> ending;
+            if (way.way == CloseTheWindow)
+                ending = std::make_unique<ZuMainWindowEnding>(view);
+            const int boxes = shownBoxes().size();
+            const int before = logouts();
+            bool wentOn = false;
+            if (c.full) {
+                full = std::make_unique<FileSizeLimit>(kFullDiskBytes);
+                ASSERT_TRUE(full->active());
+            }
+            // What goes on after the question has room: the service writes too.
+            const bool goesOn = c.goesOn;
+            if (c.answer != kNoBox)
+                answerNextBox(c.answer, [&full, goesOn] {
+                    if (goesOn)
+                        full.reset();
+                });
+            if (c.full && c.answer == QMessageBox::Yes)
+                answerNextBox(QMessageBox::Ok, [&full] { full.reset(); });
+            // Without a question, nothing the service does meets the limit first.
+            if (c.answer == kNoBox && way.way != CloseTheWindow)
+                full.reset();
+            switch (way.way) {
+            case CloseTheWindow:
+                wentOn = view->close();
+                break;
+            case LogOut:
+                QTest::mouseClick(view->logoutButton(), Qt::LeftButton);
+                wentOn = !client()->isLoggedIn();
+                break;
+            case OpenAnother:
+                EXPECT_TRUE(openRow(otherName, otherId));
+                wentOn = ZuMediaProjectHandler::instance()->currentProject()
+                         && ZuMediaProjectHandler::instance()->currentProject()->projectId() == otherId;
+                break;
+            }
+            full.reset();
+            EXPECT_EQ(wentOn, c.goesOn);
+            EXPECT_EQ(QFile::exists(file), c.written);
+            QStringList shown;
+            for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
+                shown << box.text;
+            QStringList expected;
+            if (c.answer != kNoBox)
+                expected << QStringLiteral("Save changes to project %1?").arg(name);
+            if (c.full && c.answer == QMessageBox::Yes)
+                expected << QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason());
+            EXPECT_EQ(shown, expected);
+            if (c.answer != kNoBox) {
+                EXPECT_EQ(shownBoxes().value(boxes).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            }
+            if (!c.goesOn) {
+                EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+                EXPECT_TRUE(project->isModified());
+                EXPECT_TRUE(client()->isLoggedIn());
+                EXPECT_EQ(logouts(), before);
+                EXPECT_TRUE(view->isVisible());
+            }
+            EXPECT_EQ(pendingBoxAnswers(), 0);
+            ending.reset();
+            m_view.reset();
+        }
+    }
+}
+
+// A project whose open one cannot be saved is not created when the
+// question that follows the failed save is cancelled, or its Yes fails
+// too: the service hears of nothing, no row appears, the status line says
+// why, and the open project keeps its edits.
 TEST_F(ProgramEndTest, CreateProjectRefusedWhenTheOpenProjectCannotBeSaved)
 {
     CovaPlugView* view = start();
     ZuMediaProject* project = createEdited(QStringLiteral("StaysOpen"));
     ASSERT_NE(project, nullptr);
-    const int requests = CloudSession::instance()->requests(QStringLiteral("createproject"));
-    const int boxes = shownBoxes().size();
-    ZuMediaProjectTreeView* tree = browser()->treeView();
-    const int rows = tree->projectItems().size();
-    answerNextInput(QStringLiteral("NeverMade"));
-    answerNextBox(QMessageBox::Ok);
+    const struct
     {
-        FileSizeLimit full(kFullDiskBytes);
-        ASSERT_TRUE(full.active());
-        ASSERT_TRUE(click(QStringLiteral("Create Project")));
+        const char* name;
+        int answer;
+    } cases[] = {{"Cancel", QMessageBox::Cancel}, {"Yes onto the full disk", QMessageBox::Yes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int requests = CloudSession::instance()->requests(QStringLiteral("createproject"));
+        const int boxes = shownBoxes().size();
+        ZuMediaProjectTreeView* tree = browser()->treeView();
+        const int rows = tree->projectItems().size();
+        view->setDisplayText(QString());
+        answerNextInput(QStringLiteral("NeverMade"));
+        answerNextBox(QMessageBox::Ok);
+        answerNextBox(c.answer);
+        if (c.answer == QMessageBox::Yes)
+            answerNextBox(QMessageBox::Ok);
+        {
+            FileSizeLimit full(kFullDiskBytes);
+            ASSERT_TRUE(full.active());
+            ASSERT_TRUE(click(QStringLiteral("Create Project")));
+        }
+        ASSERT_EQ(shownBoxes().size(), boxes + (c.answer == QMessageBox::Yes ? 4 : 3));
+        EXPECT_EQ(shownBoxes().at(boxes + 1).text,
+                  QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
+        EXPECT_EQ(shownBoxes().at(boxes + 2).text, QStringLiteral("Save changes to project StaysOpen?"));
+        EXPECT_EQ(CloudSession::instance()->requests(QStringLiteral("createproject")), requests);
+        const QString refused = QStringLiteral("NeverMade was not created: the open project could not be saved.");
+        QLabel* status = view->statusTextLabel();
+        EXPECT_TRUE(spinUntil([status, &refused] { return status->text() == refused; }))
+            << status->text().toStdString();
+        EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
+        EXPECT_TRUE(project->isModified());
+        for (ZuMediaProjectProperties* record : client()->cloudProjects())
+            EXPECT_NE(record->name(), QStringLiteral("NeverMade"));
+        EXPECT_EQ(tree->projectItems().size(), rows);
+        EXPECT_EQ(pendingBoxAnswers(), 0);
     }
-    ASSERT_EQ(shownBoxes().size(), boxes + 2);
-    EXPECT_EQ(shownBoxes().at(boxes + 1).text, QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason()));
-    EXPECT_EQ(CloudSession::instance()->requests(QStringLiteral("createproject")), requests);
-    const QString refused = QStringLiteral("NeverMade was not created: the open project could not be saved.");
-    QLabel* status = view->statusTextLabel();
-    EXPECT_TRUE(spinUntil([status, &refused] { return status->text() == refused; })) << status->text().toStdString();
-    EXPECT_EQ(ZuMediaProjectHandler::instance()->currentProject(), project);
-    EXPECT_TRUE(project->isModified());
-    for (ZuMediaProjectProperties* record : client()->cloudProjects())
-        EXPECT_NE(record->name(), QStringLiteral("NeverMade"));
-    EXPECT_EQ(tree->projectItems().size(), rows);
-    EXPECT_EQ(pendingBoxAnswers(), 0);
 }
 
 } // namespace
