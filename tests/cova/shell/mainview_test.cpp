@@ -5,6 +5,7 @@
 #include "support/cloudsession.h"
 #include "support/memorycredentialstore.h"
 #include "support/testboxes.h"
+#include "support/testprint.h"
 #include "support/testfilesizelimit.h"
 #include "support/testwait.h"
 
@@ -465,10 +466,11 @@ TEST_F(MainViewTest, ProgressHeldToTheBar)
 // message, whatever order a transfer's last progress and that message
 // arrive in: a report made before the line took a text is older than it and
 // moves the bar only. Reports come from a worker thread as a transfer's do,
-// the message through the client's queued signal; the nested event
-// processing of a report's handling brings the message in before the
-// reports queued with it, or a downloaded file's announcement reports once
-// the message is on its way.
+// the message through the client's queued signal. Something posted while
+// the first report is handled (a transfer's next report, under load) lets
+// the event processing inside that handling deliver what waits: the message
+// then overtakes the reports queued before it. A downloaded file's
+// announcement reports once the message is on its way.
 TEST_F(MainViewTest, TheLastMessageOutlastsEarlierProgress)
 {
     CovaPlugView* view = makePlugView();
@@ -531,6 +533,11 @@ TEST_F(MainViewTest, TheLastMessageOutlastsEarlierProgress)
         SCOPED_TRACE(c.what);
         view->setDisplayText(QString());
         bar->reset();
+        QMetaObject::Connection postOnce;
+        postOnce = QObject::connect(bar, &QProgressBar::valueChanged, [&postOnce] {
+            QObject::disconnect(postOnce);
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+        });
         report(c.before);
         if (c.fileAnnounced)
             emit mediaClient->mediaFileReceived(announced);
@@ -541,6 +548,7 @@ TEST_F(MainViewTest, TheLastMessageOutlastsEarlierProgress)
             QMetaObject::invokeMethod(view, [view, text] { view->setStatusText(text); }, Qt::QueuedConnection);
         }
         ASSERT_TRUE(settle());
+        QObject::disconnect(postOnce);
         report(c.after);
         ASSERT_TRUE(settle());
         EXPECT_EQ(status->text(), c.shown);
