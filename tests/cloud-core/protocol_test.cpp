@@ -1,6 +1,7 @@
 // The request protocol without a network: the payload filler, the envelope
 // and form, the request address and the ladder that checks a reply.
 #include "cloud/zucloudprotocol.h"
+#include "support/testprint.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ TEST(CloudProtocol, TransferTextsHaveOneBlankAfterTheLabel)
         {"Uploading ", "my  take.wav", "Uploading my  take.wav"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ZuCloudProtocol::transferText(QLatin1String(c.label), QLatin1String(c.rest)), QLatin1String(c.text))
-            << c.label << c.rest;
+        EXPECT_EQ(ZuCloudProtocol::transferText(QLatin1String(c.label), QLatin1String(c.rest)),
+                  QString::fromLatin1(c.text));
     }
 }

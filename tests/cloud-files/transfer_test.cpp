@@ -11,6 +11,7 @@
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
 #include "framework/zuprogresshandler.h"
+#include "support/testprint.h"
 #include "support/testwait.h"
 
 #include <QDir>
