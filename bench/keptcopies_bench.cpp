@@ -7,6 +7,7 @@
 // are moved in and out between rounds, so every round reads them afresh.
 #include "audio/files/zumediafile.h"
 #include "benchcloud.h"
+#include "benchwave.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
 #include "cloudstore.h"
@@ -36,7 +37,7 @@ constexpr int kTracks = 32;
 constexpr int kClipsPerTrack = 100;
 constexpr int kKeptCopies = 10;
 constexpr int kRounds = 5;
-constexpr int kFileBytes = 4096;
+constexpr int kWaveRate = 8000;
 constexpr int kWaitMs = 600000;
 constexpr int kRequestTimeoutMs = 60000;
 constexpr double kTargetRatio = 3.0;
@@ -126,30 +127,47 @@ int main(int argc, char** argv)
     }
     const quint64 ann = client->userId();
 
-    // The project: 32 tracks of 100 clips in ann's part on 32 files.
-    ZuMediaProject* project = client->createProject(QStringLiteral("big"));
-    if (!project) {
+    // The project: 32 tracks of 100 clips in ann's part on 32 files, saved
+    // here, then opened, which merges it, and synchronised.
+    ZuMediaProject* created = client->createProject(QStringLiteral("big"));
+    if (!created) {
         std::fprintf(stderr, "the project was not created\n");
         return 1;
     }
-    const qint64 id = project->projectId();
+    const qint64 id = created->projectId();
+    const QString folder = client->localProjectFolder(created);
+    const QString file = created->filePath();
+    handler->closeProject();
     service->store().addMember(id, qint64(idOf(service->store(), QStringLiteral("bea"))));
-    const QString folder = client->localProjectFolder(project);
-    const QString file = project->filePath();
-    ZuMediaTrack* part = project->findMemberFolder(QStringLiteral("ann"), ann);
-    if (!part) {
-        std::fprintf(stderr, "no member folder\n");
-        return 1;
-    }
-    for (int t = 0; t < kTracks; ++t) {
-        const QString media = QStringLiteral("audio/ann/t%1.wav").arg(t);
-        writeFile(folder + QLatin1Char('/') + media, QByteArray(kFileBytes, char('a' + t % 26)));
-        ZuMediaTrack* track = part->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
-        for (int c = 0; c < kClipsPerTrack; ++c) {
-            ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
-            clip->setMediaFile(media);
-            clip->setTimes(c * 2.0, 1.5, 0.0);
+    {
+        auto* big = new ZuMediaProject;
+        big->setName(QStringLiteral("big"));
+        big->setProjectId(id);
+        big->setOwner(QStringLiteral("ann"), ann);
+        ZuMediaTrack* part = big->findMemberFolder(QStringLiteral("ann"), ann);
+        for (int t = 0; part && t < kTracks; ++t) {
+            const QString media = QStringLiteral("audio/ann/t%1.wav").arg(t);
+            writeBenchWave(folder + QLatin1Char('/') + media, 1, 16, kWaveRate, 1,
+                           [t](int, qint64 frame) { return float((frame + t) % 64) / 64.0f; });
+            ZuMediaTrack* track = part->createSubTrack(ZuMediaTrack::kAudio, nullptr, 0);
+            for (int c = 0; c < kClipsPerTrack; ++c) {
+                ZuMediaClip* clip = track->createClip(ZuMediaFile::kAudio);
+                clip->setMediaFile(media);
+                clip->setTimes(c * 2.0, 0.5, 0.0);
+            }
         }
+        const bool saved = part && big->saveAs(file, QString(), handler);
+        big->removeChildren();
+        big->release();
+        if (!saved) {
+            std::fprintf(stderr, "the project was not saved\n");
+            return 1;
+        }
+    }
+    ZuMediaProjectProperties* record = client->cloudProjectByIdFetched(quint64(id));
+    if (!record || !client->openCloudProject(record, nullptr)) {
+        std::fprintf(stderr, "the project was not opened\n");
+        return 1;
     }
     completed = 0;
     if (!client->syncProject(handler->currentProject(), nullptr) || !spinUntil([&] { return completed > 0; })) {

@@ -111,6 +111,11 @@ QUrl ZuCloudProtocol::requestUrl(const QString& baseAddress, const QString& serv
     return url;
 }
 
+QString ZuCloudProtocol::transferText(const QString& label, const QString& rest)
+{
+    return QStringLiteral("%1 %2").arg(label.trimmed(), rest);
+}
+
 QString ZuCloudProtocol::capServerText(const QString& text)
 {
     if (text.size() <= kMaxServerTextChars)

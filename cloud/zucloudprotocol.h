@@ -54,6 +54,10 @@ public:
                                  const QString& serviceTag, const QString& requestTag, bool pollRunning,
                                  bool transferNamed);
 
+    // A named transfer's progress or status text: the label ("Uploading ",
+    // "Upload ") and, after one blank, the rest ("take.wav finished
+    // successfully."). The label's own trailing blank does not double it.
+    static QString transferText(const QString& label, const QString& rest);
     // A text of the service cut to kMaxServerTextChars.
     static QString capServerText(const QString& text);
     // Decimal number of a child element's text: -1 when missing or empty,

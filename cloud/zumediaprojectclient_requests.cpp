@@ -356,9 +356,11 @@ void ZuMediaProjectClient::readReply(const std::shared_ptr<Request>& request, QN
         if (m_progressHandler && m_progressDisplay) {
             QString text = outcome.status;
             if (!upload.isEmpty())
-                text = QStringLiteral("%1 %2 %3").arg(tr("Upload "), upload, outcome.status);
+                text = ZuCloudProtocol::transferText(tr("Upload "),
+                                                     QStringLiteral("%1 %2").arg(upload, outcome.status));
             else if (!download.isEmpty())
-                text = QStringLiteral("%1 %2 %3").arg(tr("Download "), download, outcome.status);
+                text = ZuCloudProtocol::transferText(tr("Download "),
+                                                     QStringLiteral("%1 %2").arg(download, outcome.status));
             m_progressHandler.load()->progress(0, text);
         }
     }
@@ -432,9 +434,9 @@ void ZuMediaProjectClient::serverProgress(qlonglong done, qlonglong total)
         request->uploadName.clear();
         request->downloadName.clear();
     } else if (!request->uploadName.isEmpty()) {
-        text = QStringLiteral("%1 %2").arg(tr("Uploading "), request->uploadName);
+        text = ZuCloudProtocol::transferText(tr("Uploading "), request->uploadName);
     } else if (!request->downloadName.isEmpty()) {
-        text = QStringLiteral("%1 %2").arg(tr("Downloading "), request->downloadName);
+        text = ZuCloudProtocol::transferText(tr("Downloading "), request->downloadName);
     } else {
         text = tr("Progress...");
     }
@@ -487,9 +489,9 @@ void ZuMediaProjectClient::showStatus(const QString& text)
     const ThreadState state = threadStateCopy();
     QString status = text;
     if (!state.uploadName.isEmpty())
-        status = QStringLiteral("%1 %2 %3").arg(tr("Upload "), state.uploadName, text);
+        status = ZuCloudProtocol::transferText(tr("Upload "), QStringLiteral("%1 %2").arg(state.uploadName, text));
     else if (!state.downloadName.isEmpty())
-        status = QStringLiteral("%1 %2 %3").arg(tr("Download "), state.downloadName, text);
+        status = ZuCloudProtocol::transferText(tr("Download "), QStringLiteral("%1 %2").arg(state.downloadName, text));
     handler->progress(0, status);
 }
 

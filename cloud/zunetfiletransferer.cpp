@@ -416,13 +416,15 @@ void ZuNetFileTransferer::showProgressText(ZuTransferJob* job, const QString& te
 
 void ZuNetFileTransferer::reportError(ZuTransferJob* job, const QString& text)
 {
-    if (job) {
+    if (job)
         job->m_failed = true;
-        informOnce(job, text);
-    }
     if (ZuMediaProjectClient* owner = client())
         owner->reportMessage(text, 1);
     showProgressText(job, text);
+    // The informer last: its record can end the synchronisation, whose last
+    // message must come after these texts.
+    if (job)
+        informOnce(job, text);
 }
 
 QString ZuNetFileTransferer::convertToFlac(const QString& source, const QString& target)

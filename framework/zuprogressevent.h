@@ -22,10 +22,15 @@ public:
     qint64 total() const { return m_total; }
     qint64 position() const { return m_position; }
     ZuProgressHandler* handler() const { return m_handler; }
+    // The report's place among its handler's reports, from 1; 0 for an
+    // event that was not queued as a report.
+    quint64 sequence() const { return m_sequence; }
+    void setSequence(quint64 sequence) { m_sequence = sequence; }
 
 private:
     QString m_text;
     qint64 m_total = kTotal;
     qint64 m_position = 0;
     ZuProgressHandler* m_handler = nullptr;
+    quint64 m_sequence = 0;
 };

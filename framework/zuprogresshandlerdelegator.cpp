@@ -45,6 +45,7 @@ bool ZuProgressHandlerDelegator::postProgress(double fraction, const QString& te
     auto* event = new ZuProgressEvent(m_handler, positionOf(fraction), text);
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        event->setSequence(++m_reportCount);
         m_queue.append(event);
     }
     emit signalProgress();
@@ -83,6 +84,11 @@ void ZuProgressHandlerDelegator::doProgressEvent()
             m_cancelled.store(true);
     }
     m_delivering = false;
+}
+
+quint64 ZuProgressHandlerDelegator::reportCount() const
+{
+    return m_reportCount.load();
 }
 
 ZuProgressEvent* ZuProgressHandlerDelegator::takeFirst()

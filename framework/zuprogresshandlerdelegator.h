@@ -27,6 +27,8 @@ public:
     bool isCancelled() const;
     // Reports queued and not delivered yet.
     int pendingCount() const;
+    // Reports queued so far, delivered or not: the number of the latest.
+    quint64 reportCount() const;
 
 signals:
     void signalProgress();
@@ -42,6 +44,8 @@ private:
     // so thread checkers see it.
     mutable std::mutex m_queueMutex;
     QList<ZuProgressEvent*> m_queue;
+    // Numbers the reports in queue order; counted under m_queueMutex.
+    std::atomic<quint64> m_reportCount{0};
     ZuProgressHandler* m_handler = nullptr;
     std::atomic<bool> m_cancelled{false};
     bool m_delivering = false; // own thread only

@@ -21,6 +21,7 @@
 #include "framework/imagepath.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zuprogressevent.h"
+#include "framework/zuprogresshandlerdelegator.h"
 #include "framework/zuutilities.h"
 #include "media/zumediaproject.h"
 #include "media/zumediaprojecthandler.h"
@@ -473,16 +474,25 @@ bool CovaBasePlugView::handleProgressEvent(ZuProgressEvent* event)
         if (fraction == 0.0)
             m_progressBar->reset();
     }
-    if (m_statusText)
-        m_statusText->setText(event->text());
-    return ZuGenericPlugView::handleProgressEvent(event);
+    // A report made before the line took its latest text is older than that
+    // text, however late it comes (the event processing inside an earlier
+    // report's handling lets a message overtake it): it moves the bar only.
+    const quint64 sequence = event->sequence();
+    if (sequence == 0 || sequence > m_textReportCount) {
+        if (m_statusText)
+            m_statusText->setText(event->text());
+        if (!event->text().isEmpty())
+            ZuGenericPlugView::setStatusText(event->text());
+    }
+    // The text is done: the base moves the value and paints.
+    auto* valueOnly = new ZuProgressEvent(event->handler(), event->position(), event->total(), QString());
+    delete event;
+    return ZuGenericPlugView::handleProgressEvent(valueOnly);
 }
 
 void CovaBasePlugView::setStatusText(const QString& text)
 {
-    ZuGenericPlugView::setStatusText(text);
-    if (m_statusText)
-        m_statusText->setText(text);
+    setDisplayText(text);
 }
 
 void CovaBasePlugView::loginChanged()
@@ -546,6 +556,7 @@ void CovaBasePlugView::newUserMessage(const QString& message, int messageType)
 
 void CovaBasePlugView::setDisplayText(const QString& text)
 {
+    m_textReportCount = delegator()->reportCount();
     // The stored status text stays what the line shows.
     ZuGenericPlugView::setStatusText(text);
     if (m_statusText)

@@ -76,8 +76,10 @@ public:
     // ZuGenericPlugView
     void createUserInterface() override;
     void decorateAboutView(QWidget* aboutView) override;
-    // ZuApplication: the bar and the status line follow the report.
+    // ZuApplication: the bar follows every report, the status line a report
+    // made after the line's latest other text.
     bool handleProgressEvent(ZuProgressEvent* event) override;
+    // As setDisplayText.
     void setStatusText(const QString& text) override;
 
 public slots:
@@ -123,6 +125,9 @@ private:
     QPointer<CovaLoginView> m_loginView;
     QPointer<QWidget> m_tabContainer;
     QPointer<ZuGuiMovie> m_tabStrip;
+    // Progress reports made before the status line took its latest text
+    // other than a report's.
+    quint64 m_textReportCount = 0;
     bool m_collaborationLayout = false;
     bool m_workspaceFlag = false;
     bool m_closing = false;

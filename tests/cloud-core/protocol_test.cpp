@@ -1,6 +1,7 @@
 // The request protocol without a network: the payload filler, the envelope
 // and form, the request address and the ladder that checks a reply.
 #include "cloud/zucloudprotocol.h"
+#include "support/testprint.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -134,4 +135,30 @@ TEST(CloudProtocol, ServerTextsAreCapped)
     const ZuCloudProtocol::ReplyCheck check = ZuCloudProtocol::checkReply(
         longError, true, QString(), QStringLiteral("cova"), QStringLiteral("getquota"), false, false);
     EXPECT_LT(check.message.size(), ZuCloudProtocol::kMaxServerTextChars + 40);
+}
+
+// The status line's texts of a named transfer have one blank after the
+// label, which ends with one of its own ("Upload  notes.xml finished
+// successfully." was seen).
+TEST(CloudProtocol, TransferTextsHaveOneBlankAfterTheLabel)
+{
+    const struct
+    {
+        const char* label;
+        const char* rest;
+        const char* text;
+    } cases[] = {
+        {"Uploading ", "p1_song.mediaprj", "Uploading p1_song.mediaprj"},
+        {"Downloading ", "take.wav", "Downloading take.wav"},
+        {"Upload ", "p1_song.mediaprj finished successfully.", "Upload p1_song.mediaprj finished successfully."},
+        {"Download ", "take.wav Server error.", "Download take.wav Server error."},
+        // A translation whose label has no blank of its own.
+        {"Hochladen", "take.wav", "Hochladen take.wav"},
+        // A name's own blanks stay.
+        {"Uploading ", "my  take.wav", "Uploading my  take.wav"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZuCloudProtocol::transferText(QLatin1String(c.label), QLatin1String(c.rest)),
+                  QString::fromLatin1(c.text));
+    }
 }

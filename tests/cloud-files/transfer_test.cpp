@@ -11,6 +11,7 @@
 #include "cloudrequestlog.h"
 #include "cloudstore.h"
 #include "framework/zuprogresshandler.h"
+#include "support/testprint.h"
 #include "support/testwait.h"
 
 #include <QDir>
@@ -104,6 +105,38 @@ public:
 private:
     int m_ms;
     std::atomic<bool> m_stalled{false};
+};
+
+// What the user and an informer hear of transfers, in the order told, from
+// any thread: "progress|text", "message|text" and "informer|message".
+class TellingLog : public ZuProgressHandler, public INetFileInformer
+{
+public:
+    bool progress(double, const QString& text) override
+    {
+        note(QStringLiteral("progress|") + text);
+        return false;
+    }
+    bool handleProgressEvent(ZuProgressEvent*) override { return false; }
+    void fileTransferred(const QString&, const QString&, bool, const QString& message) override
+    {
+        note(QStringLiteral("informer|") + message);
+    }
+    void note(const QString& entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.append(entry);
+    }
+    QStringList entries() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries;
+    }
+    int informed() const { return entries().filter(QStringLiteral("informer|")).size(); }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_entries;
 };
 
 constexpr int kFileBytes = 300 * 1024;
@@ -717,6 +750,44 @@ TEST_F(TransferTest, MissingRemoteFileEndsWithOneInformerCall)
     EXPECT_EQ(informer.calls(), QStringList{QStringLiteral("down|File transfer error: No content!")});
     EXPECT_EQ(logCount(QStringLiteral("downloadurl")), 0);
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("none.wav"))));
+}
+
+// The storage transfers name the local file after the label and its own
+// blank: two blanks, as the transfer text is spelled.
+TEST_F(TransferTest, StorageProgressNamesTheFileAfterTwoBlanks)
+{
+    TellingLog log;
+    m_client->setProgressHandler(&log);
+    ASSERT_TRUE(writeFile(local(QStringLiteral("take.wav")), pattern(kFileBytes, 5)));
+    m_client->queueUpload(remote(QStringLiteral("take.wav")), local(QStringLiteral("take.wav")), &log);
+    ASSERT_TRUE(spinUntil([&] { return log.informed() >= 1; }));
+    m_client->queueDownload(remote(QStringLiteral("take.wav")), local(QStringLiteral("back.wav")), &log);
+    ASSERT_TRUE(spinUntil([&] { return log.informed() >= 2; }));
+    m_client->setProgressHandler(nullptr);
+    QStringList texts = log.entries().filter(QStringLiteral("progress|"));
+    texts.removeDuplicates();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("progress|Uploading  take.wav"),
+                                  QStringLiteral("progress|Downloading  back.wav")}));
+}
+
+// A failed transfer is told to the user before its informer hears of it:
+// the informer's record can end the synchronisation, whose last message
+// must come after the failure's texts.
+TEST_F(TransferTest, AFailureIsToldBeforeItsInformerHearsOfIt)
+{
+    TellingLog log;
+    QObject context;
+    QObject::connect(
+        m_client.get(), &ZuMediaProjectClient::newUserMessage, &context,
+        [&log](const QString& text, int) { log.note(QStringLiteral("message|") + text); }, Qt::DirectConnection);
+    m_client->setProgressHandler(&log);
+    // No local file: the storage has nothing to read.
+    m_client->queueUpload(remote(QStringLiteral("gone.wav")), local(QStringLiteral("gone.wav")), &log);
+    ASSERT_TRUE(spinUntil([&] { return log.entries().size() >= 3; }));
+    m_client->setProgressHandler(nullptr);
+    const QString failure = QStringLiteral("Upload error: can't open local file for read!");
+    EXPECT_EQ(log.entries(), (QStringList{QStringLiteral("message|") + failure, QStringLiteral("progress|") + failure,
+                                          QStringLiteral("informer|") + failure}));
 }
 
 // Without a transferer the informer hears at once, on the caller's thread.

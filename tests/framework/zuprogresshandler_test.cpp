@@ -33,6 +33,7 @@ struct Delivered
     qint64 total;
     QString text;
     bool onGuiThread;
+    quint64 sequence;
 };
 
 // Records what it is handed; answers cancel from the given report on (0: never).
@@ -43,7 +44,7 @@ public:
     {
         EXPECT_EQ(event->handler(), this);
         delivered.append({event->position(), event->total(), event->text(),
-                          QThread::currentThread() == qApp->thread()});
+                          QThread::currentThread() == qApp->thread(), event->sequence()});
         delete event;
         if (duringHandling)
             duringHandling();
@@ -97,6 +98,8 @@ TEST(ProgressHandler, EventHasItsOwnType)
     ZuProgressEvent event(nullptr, 3, "x");
     EXPECT_EQ(int(event.type()), 1001);
     EXPECT_EQ(event.total(), 1000);
+    // Not queued as a report: no number.
+    EXPECT_EQ(event.sequence(), 0u);
 }
 
 TEST(ProgressHandler, FirstDeliveryCallEmptiesTheQueueInOrder)
@@ -233,9 +236,13 @@ TEST(ProgressHandler, ReportsFromManyThreadsArriveInOrderOnTheGuiThread)
         w.join();
     ASSERT_TRUE(all || deliverUntil(handler, kThreads * kReports)) << handler.delivered.size();
 
+    // The numbers follow the queue, whichever thread reported.
+    EXPECT_EQ(handler.delegator()->reportCount(), quint64(kThreads * kReports));
+    quint64 sequence = 0;
     int next[kThreads] = {};
     for (const Delivered& d : handler.delivered) {
         ASSERT_TRUE(d.onGuiThread);
+        ASSERT_EQ(d.sequence, ++sequence);
         const int t = d.text.section(':', 0, 0).toInt();
         const int i = d.text.section(':', 1).toInt();
         ASSERT_GE(t, 0);

@@ -5,6 +5,7 @@
 #include "support/cloudsession.h"
 #include "support/memorycredentialstore.h"
 #include "support/testboxes.h"
+#include "support/testprint.h"
 #include "support/testfilesizelimit.h"
 #include "support/testwait.h"
 
@@ -33,6 +34,7 @@
 #include "framework/qguivalue.h"
 #include "framework/zuapplicationbase.h"
 #include "framework/zuprogressevent.h"
+#include "framework/zuprogresshandlerdelegator.h"
 #include "framework/zusettingsstore.h"
 #include "media/zumediaclip.h"
 #include "media/zumediaproject.h"
@@ -62,6 +64,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -458,6 +461,102 @@ TEST_F(MainViewTest, ProgressHeldToTheBar)
     EXPECT_TRUE(view->handleProgressEvent(new ZuProgressEvent(view, 900, 1000, QStringLiteral("late"))));
     EXPECT_EQ(bar->value(), 500);
     EXPECT_TRUE(view->statusTextLabel()->text().isEmpty());
+}
+
+// The status line ends with the synchronisation's or the opening's last
+// message, whatever order a transfer's last progress and that message
+// arrive in: a report made before the line took a text is older than it and
+// moves the bar only. Reports come from a worker thread as a transfer's do,
+// the message through the client's queued signal. Something posted while
+// the first report is handled (a transfer's next report, under load) lets
+// the event processing inside that handling deliver what waits: the message
+// then overtakes the reports queued before it. A downloaded file's
+// announcement reports once the message is on its way.
+TEST_F(MainViewTest, TheLastMessageOutlastsEarlierProgress)
+{
+    CovaPlugView* view = makePlugView();
+    ZuMediaProjectClient* mediaClient = client();
+    ASSERT_NE(mediaClient, nullptr);
+    mediaClient->setProgressHandler(view);
+    QProgressBar* bar = view->progressBar();
+    QLabel* status = view->statusTextLabel();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(status, nullptr);
+    const QString uploading = QStringLiteral("Uploading  take.wav");
+    const QString complete = QStringLiteral("Sync Project complete.");
+    const QString notInTheCloud = QStringLiteral("Song: saved changes not in the cloud; Sync Project sends them.");
+    const QString loaded = QStringLiteral("Loading project successful.");
+    struct Report
+    {
+        double fraction;
+        QString text;
+    };
+    enum class Via { UserMessage, StatusText };
+    struct Case
+    {
+        const char* what;
+        QList<Report> before; // reported before the message is sent
+        bool fileAnnounced;   // a downloaded file announced before it
+        QString message;
+        Via via;
+        QList<Report> after; // reported once the message is shown
+        QString shown;
+        int value; // -1: reset
+    };
+    const Case cases[] = {
+        {"the upload's last progress", {{0.4, uploading}, {1.0, uploading}}, false, complete, Via::UserMessage,
+         {}, complete, 1000},
+        {"the opening's end", {{0.4, uploading}, {1.0, uploading}}, false, notInTheCloud, Via::UserMessage, {},
+         notInTheCloud, 1000},
+        {"a report without text", {{0.4, uploading}, {0.7, QString()}}, false, complete, Via::UserMessage, {},
+         complete, 700},
+        {"a downloaded file's announcement", {}, true, complete, Via::UserMessage, {}, complete, -1},
+        {"a text set on the line", {{0.4, uploading}, {1.0, uploading}}, false, loaded, Via::StatusText, {},
+         loaded, 1000},
+        {"a report made after the message", {{1.0, uploading}}, false, complete, Via::UserMessage,
+         {{0.5, QStringLiteral("Downloading  b.wav")}}, QStringLiteral("Downloading  b.wav"), 500},
+    };
+    const QString announced = QDir(QDir::tempPath()).filePath(QStringLiteral("take.wav"));
+    const auto report = [view](const QList<Report>& reports) {
+        std::thread transfer([&] {
+            for (const Report& r : reports)
+                view->progress(r.fraction, r.text);
+        });
+        transfer.join();
+    };
+    // Every report delivered, and what was sent with them.
+    const auto settle = [view] {
+        const auto reached = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(view, [reached] { *reached = true; }, Qt::QueuedConnection);
+        return spinUntil([&] { return *reached && view->delegator()->pendingCount() == 0; });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setDisplayText(QString());
+        bar->reset();
+        QMetaObject::Connection postOnce;
+        postOnce = QObject::connect(bar, &QProgressBar::valueChanged, [&postOnce] {
+            QObject::disconnect(postOnce);
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+        });
+        report(c.before);
+        if (c.fileAnnounced)
+            emit mediaClient->mediaFileReceived(announced);
+        if (c.via == Via::UserMessage) {
+            emit mediaClient->newUserMessage(c.message, 1);
+        } else {
+            const QString text = c.message;
+            QMetaObject::invokeMethod(view, [view, text] { view->setStatusText(text); }, Qt::QueuedConnection);
+        }
+        ASSERT_TRUE(settle());
+        QObject::disconnect(postOnce);
+        report(c.after);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(status->text(), c.shown);
+        EXPECT_EQ(view->statusText(), c.shown);
+        EXPECT_EQ(bar->value(), c.value);
+    }
+    mediaClient->setProgressHandler(nullptr);
 }
 
 TEST_F(MainViewTest, NamedFolders)
