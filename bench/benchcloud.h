@@ -3,12 +3,19 @@
 #include "cloud/zumediaprojectclient.h"
 #include "cloudrequestlog.h"
 #include "cloudservice.h"
+#include "cloudstore.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 // Points HOME and the XDG folders of this process (and its children) into
@@ -50,4 +57,48 @@ inline std::unique_ptr<CloudService> startBenchService(const QString& stateDir)
 inline std::unique_ptr<ZuMediaProjectClient> makeBenchClient(const QString& address, int port)
 {
     return std::make_unique<ZuMediaProjectClient>(nullptr, QStringList{address}, port, QStringLiteral("cova"));
+}
+
+// The password of the benchmarks' accounts.
+inline const char* benchPassword()
+{
+    return "secret1";
+}
+
+// The registration of a benchmark account.
+inline ZuMediaProjectClient::RegisterInfo benchRegistration(const QString& name)
+{
+    ZuMediaProjectClient::RegisterInfo info;
+    info.userName = name;
+    info.password = QLatin1String(benchPassword());
+    info.email = name + QStringLiteral("@example.org");
+    info.cloudService = QStringLiteral("AWS");
+    return info;
+}
+
+// The service's id of a benchmark account, or 0.
+inline quint64 benchUserId(CloudStore& store, const QString& name)
+{
+    const QString digest
+        = QString::fromLatin1(QCryptographicHash::hash(benchPassword(), QCryptographicHash::Md5).toHex());
+    CloudUser user;
+    return store.checkLogin(name, digest, &user) ? quint64(user.id) : 0;
+}
+
+// Runs the event loop until done() holds or the time is up; done() then.
+inline bool spinBenchUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Writes the bytes, making the file's folder.
+inline bool writeBenchFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

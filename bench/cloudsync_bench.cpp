@@ -33,7 +33,6 @@ constexpr int kWaitMs = 600000;
 constexpr int kLoginTimeoutMs = 2000;
 constexpr int kRequestTimeoutMs = 60000;
 constexpr double kTargetSyncRatio = 2.0;
-constexpr char kPassword[] = "secret1";
 constexpr char kComplete[] = "Sync Project complete.";
 
 QByteArray pattern(int size, int seed)
@@ -44,21 +43,7 @@ QByteArray pattern(int size, int seed)
     return bytes;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
-bool spinUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < kWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Counts finished transfers of the direct run.
 class CountingInformer : public INetFileInformer
@@ -80,24 +65,6 @@ struct Run
     double seconds = 0;
     int requests = 0;
 };
-
-
-ZuMediaProjectClient::RegisterInfo registration(const QString& name)
-{
-    ZuMediaProjectClient::RegisterInfo info;
-    info.userName = name;
-    info.password = QLatin1String(kPassword);
-    info.email = name + QStringLiteral("@example.org");
-    info.cloudService = QStringLiteral("AWS");
-    return info;
-}
-
-quint64 idOf(CloudStore& store, const QString& name)
-{
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(kPassword, QCryptographicHash::Md5).toHex());
-    CloudUser user;
-    return store.checkLogin(name, digest, &user) ? quint64(user.id) : 0;
-}
 
 } // namespace
 
@@ -126,15 +93,15 @@ int main(int argc, char** argv)
         int completed = 0;
         QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
                          [&](const QString& text, int) { completed += text == QLatin1String(kComplete); });
-        if (!client->registerUser(registration(QStringLiteral("bob")))
-            || !client->registerUser(registration(QStringLiteral("alice")))
-            || !client->login(QStringLiteral("alice"), QLatin1String(kPassword))) {
+        if (!client->registerUser(benchRegistration(QStringLiteral("bob")))
+            || !client->registerUser(benchRegistration(QStringLiteral("alice")))
+            || !client->login(QStringLiteral("alice"), QLatin1String(benchPassword()))) {
             std::fprintf(stderr, "log-in failed\n");
             return 1;
         }
         CloudStore& store = service.store();
         const quint64 alice = client->userId();
-        const quint64 bob = idOf(store, QStringLiteral("bob"));
+        const quint64 bob = benchUserId(store, QStringLiteral("bob"));
         const qint64 projectId = store.addProject(qint64(alice), QStringLiteral("song"));
         store.addMember(projectId, qint64(bob));
 
@@ -154,9 +121,9 @@ int main(int argc, char** argv)
             const QString down = QStringLiteral("audio/bob/down%1.wav").arg(i);
             mine->createClip(ZuMediaFile::kAudio)->setMediaFile(up);
             his->createClip(ZuMediaFile::kAudio)->setMediaFile(down);
-            writeFile(localFolder + QLatin1Char('/') + up, pattern(kFileBytes, i));
+            writeBenchFile(localFolder + QLatin1Char('/') + up, pattern(kFileBytes, i));
             const QString blob = store.newBlobPath();
-            writeFile(blob, pattern(kFileBytes, i + 1));
+            writeBenchFile(blob, pattern(kFileBytes, i + 1));
             store.putFile(remoteFolder + QLatin1Char('/') + down, qint64(alice), blob);
         }
         project->setProjectId(projectId);
@@ -165,7 +132,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         client->handOverSyncProject(project, nullptr);
-        if (!spinUntil([&] { return completed > 0; })) {
+        if (!spinBenchUntil([&] { return completed > 0; }, kWaitMs)) {
             std::fprintf(stderr, "the synchronisation did not complete\n");
             return 1;
         }
@@ -179,13 +146,13 @@ int main(int argc, char** argv)
         timer.restart();
         for (int i = 0; i < kFilesEachWay; ++i) {
             const QString up = QStringLiteral("audio/alice/again%1.wav").arg(i);
-            writeFile(localFolder + QLatin1Char('/') + up, pattern(kFileBytes, i));
+            writeBenchFile(localFolder + QLatin1Char('/') + up, pattern(kFileBytes, i));
             client->queueUpload(remoteFolder + QLatin1Char('/') + up, localFolder + QLatin1Char('/') + up, &informer);
             const QString down = QStringLiteral("audio/bob/down%1.wav").arg(i);
             client->queueDownload(remoteFolder + QLatin1Char('/') + down,
                                   localFolder + QStringLiteral("/direct/down%1.wav").arg(i), &informer);
         }
-        if (!spinUntil([&] { return informer.m_done + informer.m_failed >= 2 * kFilesEachWay; })) {
+        if (!spinBenchUntil([&] { return informer.m_done + informer.m_failed >= 2 * kFilesEachWay; }, kWaitMs)) {
             std::fprintf(stderr, "the direct transfers did not finish\n");
             return 1;
         }
@@ -206,7 +173,7 @@ int main(int argc, char** argv)
         client.setTimeout(kLoginTimeoutMs);
         QElapsedTimer timer;
         timer.start();
-        const bool ok = client.login(QStringLiteral("alice"), QLatin1String(kPassword));
+        const bool ok = client.login(QStringLiteral("alice"), QLatin1String(benchPassword()));
         (first ? blackHoled : straight) = double(timer.nsecsElapsed()) / 1e9;
         if (!ok)
             std::fprintf(stderr, "log-in %s failed\n", first ? "behind the black hole" : "at the good address");

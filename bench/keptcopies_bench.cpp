@@ -41,7 +41,6 @@ constexpr int kWaveRate = 8000;
 constexpr int kWaitMs = 600000;
 constexpr int kRequestTimeoutMs = 60000;
 constexpr double kTargetRatio = 3.0;
-constexpr char kPassword[] = "secret1";
 constexpr char kComplete[] = "Sync Project complete.";
 
 double threadSeconds()
@@ -51,38 +50,9 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-bool spinUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < kWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
-ZuMediaProjectClient::RegisterInfo registration(const QString& name)
-{
-    ZuMediaProjectClient::RegisterInfo info;
-    info.userName = name;
-    info.password = QLatin1String(kPassword);
-    info.email = name + QStringLiteral("@example.org");
-    info.cloudService = QStringLiteral("AWS");
-    return info;
-}
 
-quint64 idOf(CloudStore& store, const QString& name)
-{
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(kPassword, QCryptographicHash::Md5).toHex());
-    CloudUser user;
-    return store.checkLogin(name, digest, &user) ? quint64(user.id) : 0;
-}
 
 // One action's cost to the GUI thread.
 struct Cost
@@ -119,9 +89,9 @@ int main(int argc, char** argv)
     int completed = 0;
     QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
                      [&](const QString& text, int) { completed += text == QLatin1String(kComplete); });
-    if (!client->registerUser(registration(QStringLiteral("bea")))
-        || !client->registerUser(registration(QStringLiteral("ann")))
-        || !client->login(QStringLiteral("ann"), QLatin1String(kPassword))) {
+    if (!client->registerUser(benchRegistration(QStringLiteral("bea")))
+        || !client->registerUser(benchRegistration(QStringLiteral("ann")))
+        || !client->login(QStringLiteral("ann"), QLatin1String(benchPassword()))) {
         std::fprintf(stderr, "log-in failed\n");
         return 1;
     }
@@ -138,7 +108,7 @@ int main(int argc, char** argv)
     const QString folder = client->localProjectFolder(created);
     const QString file = created->filePath();
     handler->closeProject();
-    service->store().addMember(id, qint64(idOf(service->store(), QStringLiteral("bea"))));
+    service->store().addMember(id, qint64(benchUserId(service->store(), QStringLiteral("bea"))));
     {
         auto* big = new ZuMediaProject;
         big->setName(QStringLiteral("big"));
@@ -170,7 +140,8 @@ int main(int argc, char** argv)
         return 1;
     }
     completed = 0;
-    if (!client->syncProject(handler->currentProject(), nullptr) || !spinUntil([&] { return completed > 0; })) {
+    if (!client->syncProject(handler->currentProject(), nullptr)
+        || !spinBenchUntil([&] { return completed > 0; }, kWaitMs)) {
         std::fprintf(stderr, "the first synchronisation did not complete\n");
         return 1;
     }
@@ -190,7 +161,7 @@ int main(int argc, char** argv)
         const QString name = QFileInfo(file).fileName() + QStringLiteral(".saved-by-bea")
                              + (i == 1 ? QString() : QStringLiteral(".%1").arg(i));
         copies.append(name);
-        writeFile(aside + QLatin1Char('/') + name, document);
+        writeBenchFile(aside + QLatin1Char('/') + name, document);
     }
     const auto placeCopies = [&](bool beside) {
         for (const QString& name : qAsConst(copies)) {
@@ -210,7 +181,7 @@ int main(int argc, char** argv)
         timer.start();
         const bool started = action();
         cost->call = double(timer.nsecsElapsed()) / 1e9;
-        const bool ended = started && spinUntil([&] { return completed > 0; });
+        const bool ended = started && spinBenchUntil([&] { return completed > 0; }, kWaitMs);
         cost->cpu = threadSeconds() - cpu;
         return ended;
     };
