@@ -94,10 +94,13 @@ public:
     bool reportServiceError = false;
     // The time-out when the request was made.
     int timeoutMs = 0;
-    // The caller's transfer names, copied when it was queued.
+    // The caller's transfer names, copied when it was queued; its status
+    // names them even after its last progress.
     QString uploadName;
     QString downloadName;
     quint64 expectedDownloadSize = 0;
+    // Its progress reached the end ("Ready."): later reports show nothing.
+    bool progressEnded = false;
     // Written by the request thread, read by the caller; under the state mutex.
     QDomElement result;
     QDomElement success;
@@ -157,9 +160,21 @@ QDomElement ZuMediaProjectClient::submitPreparedRequest(const QNetworkRequest& r
 QDomElement ZuMediaProjectClient::submitRequest(const QNetworkRequest& networkRequest, const QByteArray& body,
                                                 QIODevice* device, const QString& tag, bool reportServiceError)
 {
+    // The names belong to this request alone, whether or not it is sent or
+    // its progress shown (no handler yet, a storage transfer holding the
+    // display): kept, they would name every later request of the thread,
+    // the poll's included.
+    const auto spendNames = [this] {
+        ThreadState& state = threadState();
+        state.uploadName.clear();
+        state.downloadName.clear();
+    };
     startThreads();
-    if (!waitUntilNotBusy())
+    if (!waitUntilNotBusy()) {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        spendNames();
         return QDomElement();
+    }
     auto request = std::make_shared<Request>();
     request->tag = tag;
     // The request keeps its own copy of a device's body: the caller's device
@@ -188,17 +203,13 @@ QDomElement ZuMediaProjectClient::submitRequest(const QNetworkRequest& networkRe
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         ThreadState& state = m_threadStates[QThread::currentThreadId()];
+        spendNames();
         if (request->done) {
             result = request->result;
             error = request->error;
             state.lastReply = request->replyBytes;
             state.lastSuccess = request->success;
             state.lastError = request->error;
-            // A finished transfer's names are spent.
-            if (request->uploadName.isEmpty())
-                state.uploadName.clear();
-            if (request->downloadName.isEmpty())
-                state.downloadName.clear();
         } else {
             request->abandoned = true;
             state.lastReply.clear();
@@ -416,7 +427,7 @@ void ZuMediaProjectClient::serverProgress(qlonglong done, qlonglong total)
     m_progressStamp = nowMs();
     // Only the request thread calls this; the request on the wire is its own.
     const std::shared_ptr<Request> request = m_current;
-    if (!request || (request->uploadName.isEmpty() && request->downloadName.isEmpty()))
+    if (!request || request->progressEnded || (request->uploadName.isEmpty() && request->downloadName.isEmpty()))
         return;
     if (!m_progressDisplay || m_pollRunning)
         return;
@@ -431,8 +442,7 @@ void ZuMediaProjectClient::serverProgress(qlonglong done, qlonglong total)
     QString text;
     if (done == total) {
         text = tr("Ready.");
-        request->uploadName.clear();
-        request->downloadName.clear();
+        request->progressEnded = true;
     } else if (!request->uploadName.isEmpty()) {
         text = ZuCloudProtocol::transferText(tr("Uploading "), request->uploadName);
     } else if (!request->downloadName.isEmpty()) {

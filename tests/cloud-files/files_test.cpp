@@ -4,6 +4,9 @@
 #include "cloud/zunetfiletransfer.h"
 #include "cloudclientfixture.h"
 #include "cloudrequestlog.h"
+#include "framework/zuprogresshandler.h"
+
+#include <mutex>
 
 namespace {
 
@@ -21,6 +24,28 @@ public:
     void cancelAll() override {}
     bool fileExists(const QString&) override { return true; }
     qint64 fileSize(const QString&) override { return 7; }
+};
+
+// The texts the client passes to its progress handler.
+class StatusTexts : public ZuProgressHandler
+{
+public:
+    bool progress(double, const QString& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.append(text);
+        return false;
+    }
+    bool handleProgressEvent(ZuProgressEvent*) override { return false; }
+    QStringList texts() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_texts;
 };
 
 } // namespace
@@ -148,4 +173,39 @@ TEST_F(FilesTest, TransfererOfItsOwnFilesAnswersInsteadOfTheService)
     EXPECT_EQ(m_files->fileSize(remote(QStringLiteral("x")), true), 0);
     EXPECT_EQ(entriesOf(QStringLiteral("filesize")).size(), 1);
     m_files->setTransferer(storage);
+}
+
+// A named upload's status names its file, also once its progress said
+// "Ready."; the name goes with its request, so a later request of the
+// thread shows nothing, whether or not the upload's progress was shown.
+TEST_F(FilesTest, AnUploadsNameGoesWithItsRequest)
+{
+    enum class During { Shown, NoHandler, DisplayOff };
+    struct Case
+    {
+        const char* what;
+        During during;
+        QString lastText; // of the upload; empty: none
+    };
+    const Case cases[] = {
+        {"shown", During::Shown, QStringLiteral("Upload doc0.xml finished successfully.")},
+        {"before any progress handler", During::NoHandler, QString()},
+        {"while a storage transfer holds the display", During::DisplayOff, QString()},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = remote(QStringLiteral("doc%1.xml").arg(round++));
+        StatusTexts status;
+        m_client->setProgressHandler(c.during == During::NoHandler ? nullptr : &status);
+        m_client->setProgressDisplay(c.during != During::DisplayOff);
+        ASSERT_TRUE(m_client->uploadFile(file, QByteArrayLiteral("<xml/>")));
+        m_client->setProgressDisplay(true);
+        m_client->setProgressHandler(&status);
+        const QStringList upload = status.texts();
+        EXPECT_EQ(upload.isEmpty() ? QString() : upload.last(), c.lastText) << upload.join('|').toStdString();
+        EXPECT_EQ(m_client->downloadFile(file), QByteArrayLiteral("<xml/>"));
+        EXPECT_EQ(status.texts(), upload);
+        m_client->setProgressHandler(nullptr);
+    }
 }

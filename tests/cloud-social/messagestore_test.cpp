@@ -226,7 +226,7 @@ TEST_F(MessageStoreTest, CacheCopiesShowNoStatus)
     ASSERT_TRUE(m_client->uploadFile(m_client->userFolderName(0, QString()) + QStringLiteral("/notes.xml"),
                                      QByteArrayLiteral("<xml/>")));
     m_client->setProgressHandler(nullptr);
-    EXPECT_TRUE(fileStatus.texts().contains(QStringLiteral("finished successfully.")))
+    EXPECT_TRUE(fileStatus.texts().contains(QStringLiteral("Upload notes.xml finished successfully.")))
         << fileStatus.texts().join(QLatin1Char('|')).toStdString();
 }
 

@@ -559,6 +559,93 @@ TEST_F(MainViewTest, TheLastMessageOutlastsEarlierProgress)
     mediaClient->setProgressHandler(nullptr);
 }
 
+// A session's first "Create Project" uploads the new project's file before
+// the client has a progress handler: that upload's name names no later
+// request (the listing after an opening, the poll), so the status line ends
+// with the opening's last message.
+TEST_F(MainViewTest, AnOpeningsLastMessageOutlastsAnEarlierUpload)
+{
+    const QString complete = QStringLiteral("Sync Project complete.");
+    const QString notInTheCloud = QStringLiteral("%1: saved changes not in the cloud; Sync Project sends them.");
+    struct Case
+    {
+        const char* action;
+        const char* opener; // alice created the project; another opener is its member
+        bool savedEdit;     // the project has a local save the service lacks
+        bool merged;        // the opening ends with notInTheCloud
+    };
+    const Case cases[] = {
+        {"Open Project", CloudSession::kAlice, true, true},
+        {"Open Project", CloudSession::kAlice, false, false},
+        {"Download Project", CloudSession::kBob, false, false},
+    };
+    // A new window logged in as the user; its project browser.
+    const auto startSession = [this](const char* user) -> CovaProjectTreeView* {
+        // The old window goes before the next one comes.
+        m_view.reset();
+        CovaPlugView* view = makePlugView();
+        if (!logIn(client(), QLatin1String(user)))
+            return nullptr;
+        // What others did before ("alice is offline.") is told now.
+        pollOnce(client());
+        view->show();
+        auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
+        return projects ? projects->projectTreeView() : nullptr;
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " by " + c.opener + (c.savedEdit ? ", saved edit" : ""));
+        const QString opened = QStringLiteral("StatusOpened%1").arg(round);
+        const QString other = QStringLiteral("StatusOther%1").arg(round);
+        ++round;
+        CovaProjectTreeView* browser = startSession(CloudSession::kAlice);
+        ASSERT_NE(browser, nullptr);
+        answerNextInput(opened);
+        ASSERT_TRUE(clickButton(browser, QStringLiteral("Create Project")));
+        ZuMediaProject* project = ZuMediaProjectHandler::instance()->currentProject();
+        ASSERT_NE(project, nullptr);
+        const qint64 id = project->projectId();
+        if (c.savedEdit) {
+            project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName(QStringLiteral("Saved"));
+            ASSERT_TRUE(ZuMediaProjectHandler::instance()->saveProject(true, false));
+        }
+        if (QLatin1String(c.opener) != kAlice) {
+            const quint64 member = quint64(CloudSession::instance()->userId(QLatin1String(c.opener)));
+            ASSERT_TRUE(client()->addProjectMember(project, client()->buddyInList(member), QString()));
+            // The opener's machine holds no copy (here both share one HOME).
+            const QString folder = client()->localProjectFolder(project);
+            ZuMediaProjectHandler::instance()->closeProject();
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            browser = startSession(c.opener);
+            ASSERT_NE(browser, nullptr);
+        }
+        answerNextInput(other);
+        ASSERT_TRUE(clickButton(browser, QStringLiteral("Create Project")));
+        ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+        ASSERT_EQ(handler->currentProject()->nodeName(), other);
+
+        ZuMediaProjectTreeView* tree = browser->treeView();
+        ASSERT_TRUE(spinUntil([tree, &opened, id] { return tree->findProjectItem(opened, id) != nullptr; }));
+        tree->selectProjectItem(opened, id);
+        browser->projectItemSelected(tree->findProjectItem(opened, id));
+        ASSERT_TRUE(clickButton(browser, QString::fromLatin1(c.action)));
+        ASSERT_NE(handler->currentProject(), nullptr);
+        ASSERT_EQ(handler->currentProject()->projectId(), id);
+
+        const QString end = c.merged ? notInTheCloud.arg(opened) : complete;
+        QLabel* status = m_view->statusTextLabel();
+        ASSERT_NE(status, nullptr);
+        ASSERT_TRUE(spinUntil([status, &end] { return status->text() == end; })) << status->text().toStdString();
+        // A poll, and every report it made delivered.
+        pollOnce(client());
+        const auto reached = std::make_shared<bool>(false);
+        CovaBasePlugView* view = m_view.get();
+        QMetaObject::invokeMethod(view, [reached] { *reached = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(spinUntil([&] { return *reached && view->delegator()->pendingCount() == 0; }));
+        EXPECT_EQ(status->text(), end);
+    }
+}
+
 TEST_F(MainViewTest, NamedFolders)
 {
     // The registry stand-in names the Program Files folder.
