@@ -1850,6 +1850,19 @@ private:
     bool m_made = false;
 };
 
+// Kills what a failed case left running that no signal of the run ends.
+struct KillAtEnd
+{
+    QList<Process> processes;
+    ~KillAtEnd()
+    {
+        for (const Process& process : processes) {
+            if (isAlive(process))
+                ::kill(pid_t(process.pid), SIGKILL);
+        }
+    }
+};
+
 QStringList entriesIn(const QString& folder, const QString& pattern)
 {
     return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -1896,9 +1909,11 @@ TEST(RunScriptEnd, SignalLeavesNoFileBesideItsPlace)
         }
         ASSERT_TRUE(run.finish());
         EXPECT_EQ(run.exitCode(), 128 + c.signal) << run.errors().toStdString();
-        EXPECT_EQ(entriesIn(stub.state(), QStringLiteral("*.new")), QStringList());
-        EXPECT_EQ(entriesIn(QFileInfo(registryIn(stub.home.path())).path(), QStringLiteral(".registry.ini.*")),
-                  QStringList());
+        EXPECT_EQ(entriesIn(stub.state(), QStringLiteral("*.new")).join(' ').toStdString(), "");
+        EXPECT_EQ(entriesIn(QFileInfo(registryIn(stub.home.path())).path(), QStringLiteral(".registry.ini.*"))
+                      .join(' ')
+                      .toStdString(),
+                  "");
         EXPECT_FALSE(QFile::exists(stub.pidFile()));
         EXPECT_TRUE(servicesOn(stub.state()).isEmpty());
         EXPECT_TRUE(stub.build.programRuns().isEmpty()) << "the program started";
@@ -1995,9 +2010,10 @@ TEST(RunScriptBuild, SecondRunWaitsForTheBuildUnderWay)
         EXPECT_EQ(second.errors().count(waiting), 1) << second.errors().toStdString();
         EXPECT_EQ(callsOf(QStringLiteral("first")).size(), 2);
         EXPECT_EQ(callsOf(QStringLiteral("second")).size(), c.secondCalls);
-        if (c.buildExit == 0)
+        if (c.buildExit == 0) {
             EXPECT_EQ(QString::fromLocal8Bit(orvanta::test::readFile(stub.build.dir() + QStringLiteral("/build.log"))),
                       oneBuild);
+        }
         EXPECT_EQ(stub.build.programRuns().size(), c.programs);
     }
 }
@@ -2039,6 +2055,7 @@ TEST(RunScriptEnd, SaysWhatItsEndWaitsForAndCtrlCStopsTheService)
         // A service taken over stops when --stop-service asks.
         if (!c.takenOver)
             env.insert("STUB_SERVICE_STOPS_SLOWLY", "1");
+        KillAtEnd leftovers;
         ScriptRun run(QStringList(), env);
         ASSERT_TRUE(waitFor([&] { return !stub.build.programRuns().isEmpty(); })) << run.errors().toStdString();
         const QList<Process> services = servicesOn(stub.state());
@@ -2051,6 +2068,9 @@ TEST(RunScriptEnd, SaysWhatItsEndWaitsForAndCtrlCStopsTheService)
         }
         ASSERT_EQ(programs.size(), 1);
         const Process program = programs.first();
+        leftovers.processes = {program};
+        if (!c.takenOver)
+            leftovers.processes.append(service);
         if (c.takenOver) {
             const Answer takeOver = runToEnd({QStringLiteral("--service-only")}, stub.env);
             ASSERT_EQ(takeOver.exitCode, 0) << takeOver.err.toStdString();
@@ -2061,7 +2081,9 @@ TEST(RunScriptEnd, SaysWhatItsEndWaitsForAndCtrlCStopsTheService)
         } else {
             ASSERT_TRUE(release(stub.pipe));
         }
-        const QString line = QString(c.line).arg(program.pid).arg(service.pid);
+        const QString line = QString(c.line)
+                                 .replace(QStringLiteral("%1"), QString::number(program.pid))
+                                 .replace(QStringLiteral("%2"), QString::number(service.pid));
         ASSERT_TRUE(run.waitForErrorLine(line)) << run.errors().toStdString();
         run.pressCtrlC();
         if (c.programSaves) {
@@ -2076,7 +2098,5 @@ TEST(RunScriptEnd, SaysWhatItsEndWaitsForAndCtrlCStopsTheService)
         EXPECT_FALSE(isAlive(program));
         EXPECT_EQ(isAlive(service), c.takenOver);
         EXPECT_EQ(QFile::exists(stub.pidFile()), c.takenOver);
-        if (isAlive(service) && !c.takenOver)
-            ::kill(pid_t(service.pid), SIGKILL);
     }
 }
