@@ -22,6 +22,12 @@ endif()
 # programs link without copying it and a build folder stays a fraction of
 # the size.
 add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+# Where no debugger looks (CI), file and line in backtraces are enough: with
+# gcc, full debug information is a quarter of an optimized compile. The code
+# made is the same.
+if(ORVANTA_LINE_TABLES_ONLY)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:$<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>>)
+endif()
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT DEFINED ENV{CI})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
