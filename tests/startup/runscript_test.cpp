@@ -2049,6 +2049,7 @@ TEST(RunScriptEnd, SaysWhatItsEndWaitsForAndCtrlCStopsTheService)
         StubHome stub(port);
         ASSERT_TRUE(stub.made);
         QProcessEnvironment env = stub.env;
+        env.insert("ORVANTA_RUN_END_NOTICE_SECONDS", "1");
         env.insert("STUB_PROGRAM_WAIT", stub.pipe);
         if (c.programSaves)
             env.insert("STUB_PROGRAM_SAVING", "1");
