@@ -13,7 +13,10 @@
 // with the job limit, and says what runs while nothing moves. Whatever ends
 // a run, at any step, it stops all it started (the build, its X server and
 // folder) but a service it is to leave, never waits for its own lock, and
-// signals a service only while its process is still that service.
+// signals a service only while its process is still that service; it
+// leaves no file it writes beside its place. A second run waits for a build
+// under way in its build folder. An end that waits long says for what, and
+// a further Ctrl+C then stops the service, never the program.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
