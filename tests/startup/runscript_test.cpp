@@ -13,7 +13,10 @@
 // with the job limit, and says what runs while nothing moves. Whatever ends
 // a run, at any step, it stops all it started (the build, its X server and
 // folder) but a service it is to leave, never waits for its own lock, and
-// signals a service only while its process is still that service.
+// signals a service only while its process is still that service; it
+// leaves no file it writes beside its place. A second run waits for a build
+// under way in its build folder. An end that waits long says for what, and
+// a further Ctrl+C then stops the service, never the program.
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +193,15 @@ int servicesOnState()
 
 using Adjust = std::function<void(QProcessEnvironment&)>;
 
+// Leads a process group of its own, as a command started in a terminal
+// does: Ctrl+C there reaches the whole group, the script and the command it
+// waits for.
+class GroupLeader : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
+
 // One scripts/run of this build, without a display, with the launcher
 // hooks reporting the window.
 class ScriptRun
@@ -225,18 +237,8 @@ public:
     }
 
     bool waitForWindow() { return waitForLine(kWindowLine); }
-    bool waitForLine(const QString& line)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_out.contains(line) && clock.elapsed() < kStartMs &&
-               m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(100);
-            m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
-        }
-        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_out.contains(line);
-    }
+    bool waitForLine(const QString& line) { return waitForText(line, m_out); }
+    bool waitForErrorLine(const QString& line) { return waitForText(line, m_err); }
     // Whether it ended on its own (not killed) in time.
     bool finish()
     {
@@ -246,11 +248,28 @@ public:
         return finished && m_process.exitStatus() == QProcess::NormalExit;
     }
     qint64 pid() const { return m_process.processId(); }
+    // Ctrl+C in the run's terminal.
+    void pressCtrlC() { ::kill(-pid_t(pid()), SIGINT); }
     int exitCode() const { return m_process.exitCode(); }
     QString out() const { return m_out; }
     QString errors() const { return m_err; }
 
 private:
+    // Until the text is in the output given (the run's standard output or
+    // error), the run's end or the bound.
+    bool waitForText(const QString& text, const QString& output)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains(text) && clock.elapsed() < kStartMs && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(100);
+            m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+            m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        }
+        m_out += QString::fromLocal8Bit(m_process.readAllStandardOutput());
+        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return output.contains(text);
+    }
     void start(const QStringList& arguments, const QProcessEnvironment& env)
     {
         m_process.setProcessEnvironment(env);
@@ -258,7 +277,7 @@ private:
                         QStringList{orvanta::test::sourceDir() + QStringLiteral("/scripts/run")} + arguments);
     }
 
-    QProcess m_process;
+    GroupLeader m_process;
     QString m_out;
     QString m_err;
 };
@@ -559,9 +578,11 @@ namespace {
 
 // A build folder whose program notes its start and its HOME and ends with
 // STUB_PROGRAM_EXIT (once the pipe STUB_PROGRAM_WAIT names lets it, when
-// set), and whose service writes its arguments and says it listens
-// (once the pipe STUB_SERVICE_WAIT lets it), keeping its command line until
-// it is stopped; its --add-user notes its arguments (and waits on the pipe
+// set; with STUB_PROGRAM_SAVING a SIGTERM meanwhile does not end it, as a
+// long save would not), and whose service writes its arguments and says it
+// listens (once the pipe STUB_SERVICE_WAIT lets it), keeping its command
+// line until it is stopped (with STUB_SERVICE_STOPS_SLOWLY, only by
+// SIGKILL); its --add-user notes its arguments (and waits on the pipe
 // STUB_ADD_USER_WAIT). SIGUSR1, and with STUB_STAND_IN_ON_STOP the stop,
 // turn the service's process into a stand-in of another command. Or the
 // real service. A run's own steps are seen in moments, without a screen.
@@ -576,6 +597,7 @@ public:
               "#!/bin/sh\n"
               "echo \"HOME=$HOME XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_DATA_HOME=$XDG_DATA_HOME\" \\\n"
               "  >>\"$(dirname \"$0\")/program-runs\"\n"
+              "if [ -n \"$STUB_PROGRAM_SAVING\" ]; then trap '' TERM; fi\n"
               "if [ -n \"$STUB_PROGRAM_WAIT\" ]; then read -r line <\"$STUB_PROGRAM_WAIT\" || true; fi\n"
               "exit \"${STUB_PROGRAM_EXIT:-0}\"\n");
         if (service == RealService) {
@@ -597,6 +619,8 @@ public:
               "trap 'kill $! 2>/dev/null; exit 0' TERM INT\n"
               "if [ -n \"$STUB_STAND_IN_ON_STOP\" ]; then trap 'kill $! 2>/dev/null; exec sleep 600' TERM; fi\n"
               "echo 'orvanta-cloud-service: listening'\n"
+              // Short sleeps, so that none outlives its SIGKILL for long.
+              "if [ -n \"$STUB_SERVICE_STOPS_SLOWLY\" ]; then trap '' TERM; while :; do sleep 0.2; done; fi\n"
               "sleep 600 &\n"
               "wait\n");
     }
@@ -1779,5 +1803,304 @@ TEST(RunScriptEnd, LeavesAProcessThatTookTheServicesId)
         EXPECT_FALSE(run.out().contains(QStringLiteral("keeps running"))) << run.out().toStdString();
         if (isAlive(standIn) && commandLine(standIn.pid) == "sleep 600 ")
             ::kill(pid_t(standIn.pid), SIGKILL);
+    }
+}
+
+namespace {
+
+bool writeExecutable(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+           file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+// Loops of this many 50 ms sleeps in a fake command stay under the tests'
+// bound.
+constexpr int kGateRounds = kStartMs / 50;
+
+// A command in front of the real one (its folder goes first in PATH): a call
+// whose arguments hold the text given marks that it came there and waits
+// until go(), then does the real command's work. A signal meanwhile ends it
+// undone, as Ctrl+C ends a command the run waits for.
+class PausedCommand
+{
+public:
+    PausedCommand(const char* command, const char* text)
+    {
+        const QString real = QStandardPaths::findExecutable(QLatin1String(command));
+        m_made = !real.isEmpty() &&
+                 writeExecutable(m_dir.filePath(QLatin1String(command)),
+                                 "#!/bin/sh\n"
+                                 "case \"$*\" in *'" + QByteArray(text) + "'*)\n"
+                                 "  : >'" + QFile::encodeName(reachedFile()) + "'\n"
+                                 "  i=0\n"
+                                 "  while [ ! -e '" + QFile::encodeName(gateFile()) + "' ] && [ $i -lt "
+                                     + QByteArray::number(kGateRounds) + " ]; do sleep 0.05; i=$((i + 1)); done;;\n"
+                                 "esac\n"
+                                 "exec '" + QFile::encodeName(real) + "' \"$@\"\n");
+    }
+    bool made() const { return m_made; }
+    QString dir() const { return m_dir.path(); }
+    bool reached() const { return QFile::exists(reachedFile()); }
+    bool go() const { return QFile(gateFile()).open(QIODevice::WriteOnly); }
+
+private:
+    QString reachedFile() const { return m_dir.filePath(QStringLiteral("reached")); }
+    QString gateFile() const { return m_dir.filePath(QStringLiteral("gate")); }
+
+    QTemporaryDir m_dir;
+    bool m_made = false;
+};
+
+// Kills what a failed case left running that no signal of the run ends.
+struct KillAtEnd
+{
+    QList<Process> processes;
+    ~KillAtEnd()
+    {
+        for (const Process& process : processes) {
+            if (isAlive(process))
+                ::kill(pid_t(process.pid), SIGKILL);
+        }
+    }
+};
+
+QStringList entriesIn(const QString& folder, const QString& pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// Ctrl+C (or a signal to the run alone) while the run writes a file beside
+// its place, to move it there whole, leaves no such file: not the service's
+// listing (service.pid.new), not the registry file's copy (.registry.ini.*).
+TEST(RunScriptEnd, SignalLeavesNoFileBesideItsPlace)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const struct
+    {
+        const char* name;
+        const char* command; // paused while the run writes the file
+        const char* text;    // in the paused call's arguments
+        int signal;
+        bool ctrlC;          // to the run's process group, else to the run alone
+    } cases[] = {
+        {"Ctrl+C at the service's listing", "mv", "service.pid.new", SIGINT, true},
+        {"Ctrl+C during the registry's rewrite", "awk", ".registry.ini.", SIGINT, true},
+        {"SIGTERM during the registry's rewrite", "awk", ".registry.ini.", SIGTERM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StubHome stub(port);
+        ASSERT_TRUE(stub.made);
+        PausedCommand paused(c.command, c.text);
+        ASSERT_TRUE(paused.made());
+        QProcessEnvironment env = stub.env;
+        env.insert("PATH", paused.dir() + QLatin1Char(':') + env.value("PATH"));
+        ScriptRun run(QStringList(), env);
+        ASSERT_TRUE(waitFor([&] { return paused.reached(); })) << run.errors().toStdString();
+
+        if (c.ctrlC) {
+            run.pressCtrlC();
+        } else {
+            // The run takes the signal once the command it waits for is done.
+            ::kill(pid_t(run.pid()), c.signal);
+            ASSERT_TRUE(paused.go());
+        }
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.exitCode(), 128 + c.signal) << run.errors().toStdString();
+        EXPECT_EQ(entriesIn(stub.state(), QStringLiteral("*.new")).join(' ').toStdString(), "");
+        EXPECT_EQ(entriesIn(QFileInfo(registryIn(stub.home.path())).path(), QStringLiteral(".registry.ini.*"))
+                      .join(' ')
+                      .toStdString(),
+                  "");
+        EXPECT_FALSE(QFile::exists(stub.pidFile()));
+        EXPECT_TRUE(servicesOn(stub.state()).isEmpty());
+        EXPECT_TRUE(stub.build.programRuns().isEmpty()) << "the program started";
+    }
+}
+
+// A second run started while a first one builds in the same build folder
+// waits for that build, saying so in one line, and runs no build of its
+// own beside it: the folder keeps one build and its log. Once that build
+// went through the second run goes on to the program, as a run of what is
+// built does; after a build that failed it builds itself. Ctrl+C during the
+// wait ends it at once, leaving the first run's build alone.
+TEST(RunScriptBuild, SecondRunWaitsForTheBuildUnderWay)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const struct
+    {
+        const char* name;
+        int buildExit;     // of the fake build
+        bool secondBuilt;  // the second run with ORVANTA_RUN_BUILT=1
+        bool ctrlC;        // to the second run during its wait
+        int secondCalls;   // of cmake by the second run
+        int programs;      // started by both runs
+    } cases[] = {
+        {"the build goes through", 0, false, false, 0, 2},
+        {"a run of what is built", 0, true, false, 0, 2},
+        {"Ctrl+C during the wait", 0, false, true, 0, 1},
+        {"the build fails", 1, false, false, 2, 0},
+    };
+    const QString oneBuild = QStringLiteral("[1/2] first step\n[2/2] last step\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StubHome stub(port);
+        ASSERT_TRUE(stub.made);
+        // A cmake whose build prints a step, waits for the gate, prints the
+        // last step and ends with FAKE_BUILD_EXIT; each call is noted with
+        // the run that made it.
+        QTemporaryDir fakes;
+        const QString calls = fakes.filePath(QStringLiteral("calls"));
+        const QString gate = fakes.filePath(QStringLiteral("gate"));
+        ASSERT_TRUE(writeExecutable(
+            fakes.filePath(QStringLiteral("cmake")),
+            "#!/bin/sh\n"
+            "echo \"$FAKE_RUN $1\" >>'" + QFile::encodeName(calls) + "'\n"
+            "case \"$1\" in --build)\n"
+            "  echo '[1/2] first step'\n"
+            "  i=0\n"
+            "  while [ ! -e '" + QFile::encodeName(gate) + "' ] && [ $i -lt " + QByteArray::number(kGateRounds)
+                + " ]; do sleep 0.05; i=$((i + 1)); done\n"
+            "  echo '[2/2] last step'\n"
+            "  exit \"$FAKE_BUILD_EXIT\";;\n"
+            "esac\n"));
+        const auto callsOf = [&](const QString& run) {
+            return QString::fromLocal8Bit(orvanta::test::readFile(calls))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                .filter(QRegularExpression(QStringLiteral("^%1 ").arg(run)));
+        };
+        QProcessEnvironment env = stub.env;
+        env.remove("ORVANTA_RUN_BUILT");
+        env.insert("PATH", fakes.path() + QLatin1Char(':') + env.value("PATH"));
+        env.insert("FAKE_BUILD_EXIT", QString::number(c.buildExit));
+        env.insert("FAKE_RUN", QStringLiteral("first"));
+        ScriptRun first(QStringList(), env);
+        ASSERT_TRUE(waitFor([&] { return callsOf(QStringLiteral("first")).contains(QStringLiteral("first --build")); }))
+            << first.errors().toStdString();
+
+        env.insert("FAKE_RUN", QStringLiteral("second"));
+        if (c.secondBuilt)
+            env.insert("ORVANTA_RUN_BUILT", "1");
+        ScriptRun second(QStringList(), env);
+        const QString waiting = QStringLiteral("run: another scripts/run (process %1) is building in %2; waiting for "
+                                               "its build to end\n")
+                                    .arg(first.pid())
+                                    .arg(stub.build.dir());
+        ASSERT_TRUE(second.waitForErrorLine(waiting)) << second.errors().toStdString();
+        EXPECT_TRUE(callsOf(QStringLiteral("second")).isEmpty());
+        EXPECT_TRUE(stub.build.programRuns().isEmpty()) << "a program started during the build";
+        if (c.ctrlC) {
+            const QList<Process> started = descendants(second.pid());
+            second.pressCtrlC();
+            ASSERT_TRUE(second.finish());
+            EXPECT_EQ(second.exitCode(), 130);
+            for (const Process& process : started)
+                EXPECT_FALSE(isAlive(process)) << "left running: " << process.command.toStdString();
+        }
+        ASSERT_TRUE(QFile(gate).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(first.finish());
+        EXPECT_EQ(first.exitCode(), c.buildExit ? 1 : 0) << first.errors().toStdString();
+        if (!c.ctrlC) {
+            ASSERT_TRUE(second.finish());
+            EXPECT_EQ(second.exitCode(), c.buildExit ? 1 : 0) << second.errors().toStdString();
+        }
+        EXPECT_EQ(second.errors().count(waiting), 1) << second.errors().toStdString();
+        EXPECT_EQ(callsOf(QStringLiteral("first")).size(), 2);
+        EXPECT_EQ(callsOf(QStringLiteral("second")).size(), c.secondCalls);
+        if (c.buildExit == 0) {
+            EXPECT_EQ(QString::fromLocal8Bit(orvanta::test::readFile(stub.build.dir() + QStringLiteral("/build.log"))),
+                      oneBuild);
+        }
+        EXPECT_EQ(stub.build.programRuns().size(), c.programs);
+    }
+}
+
+// At its end the run waits for the program (which saves its project on
+// SIGTERM) and then for its service. Past a few seconds it says which it
+// waits for, in one line; a further Ctrl+C then stops the run's service at
+// once, never the program (it says that it still waits for it, and how to
+// end it), nor a service --service-only took over.
+TEST(RunScriptEnd, SaysWhatItsEndWaitsForAndCtrlCStopsTheService)
+{
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    const QString programLine =
+        QStringLiteral("run: waiting for the program (process %1) to end: it saves its project first");
+    const QString stillWaiting = QStringLiteral("run: still waiting for the program (process %1) to end; it is never "
+                                                "killed (kill -KILL %1 ends it without saving)\n");
+    const struct
+    {
+        const char* name;
+        bool programSaves; // a long save: the program ends once let, not by the run's signal
+        bool takenOver;    // by --service-only
+        QString line;      // %1: the program's process, %2: the service's
+    } cases[] = {
+        {"the program saves", true, false,
+         programLine + QStringLiteral("; Ctrl+C again stops the local cloud service meanwhile\n")},
+        {"the service stops slowly", false, false,
+         QStringLiteral("run: waiting for the local cloud service (process %2) to stop; Ctrl+C stops it at once\n")},
+        {"the program saves, the service taken over", true, true, programLine + QLatin1Char('\n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StubHome stub(port);
+        ASSERT_TRUE(stub.made);
+        QProcessEnvironment env = stub.env;
+        env.insert("ORVANTA_RUN_END_NOTICE_SECONDS", "1");
+        env.insert("STUB_PROGRAM_WAIT", stub.pipe);
+        if (c.programSaves)
+            env.insert("STUB_PROGRAM_SAVING", "1");
+        // A service taken over stops when --stop-service asks.
+        if (!c.takenOver)
+            env.insert("STUB_SERVICE_STOPS_SLOWLY", "1");
+        KillAtEnd leftovers;
+        ScriptRun run(QStringList(), env);
+        ASSERT_TRUE(waitFor([&] { return !stub.build.programRuns().isEmpty(); })) << run.errors().toStdString();
+        const QList<Process> services = servicesOn(stub.state());
+        ASSERT_EQ(services.size(), 1);
+        const Process service = services.first();
+        QList<Process> programs;
+        for (const Process& process : descendants(run.pid())) {
+            if (process.command.contains("/bin/orvanta "))
+                programs.append(process);
+        }
+        ASSERT_EQ(programs.size(), 1);
+        const Process program = programs.first();
+        leftovers.processes = {program};
+        if (!c.takenOver)
+            leftovers.processes.append(service);
+        if (c.takenOver) {
+            const Answer takeOver = runToEnd({QStringLiteral("--service-only")}, stub.env);
+            ASSERT_EQ(takeOver.exitCode, 0) << takeOver.err.toStdString();
+        }
+
+        if (c.programSaves) {
+            run.pressCtrlC();
+        } else {
+            ASSERT_TRUE(release(stub.pipe));
+        }
+        const QString line = QString(c.line)
+                                 .replace(QStringLiteral("%1"), QString::number(program.pid))
+                                 .replace(QStringLiteral("%2"), QString::number(service.pid));
+        ASSERT_TRUE(run.waitForErrorLine(line)) << run.errors().toStdString();
+        run.pressCtrlC();
+        if (c.programSaves) {
+            ASSERT_TRUE(run.waitForErrorLine(stillWaiting.arg(program.pid))) << run.errors().toStdString();
+            EXPECT_TRUE(isAlive(program)) << "the program was killed";
+            EXPECT_EQ(isAlive(service), c.takenOver);
+            ASSERT_TRUE(release(stub.pipe));
+        }
+        ASSERT_TRUE(run.finish());
+        EXPECT_EQ(run.exitCode(), c.programSaves ? 130 : 0) << run.errors().toStdString();
+        EXPECT_EQ(run.errors().count(line), 1) << run.errors().toStdString();
+        EXPECT_FALSE(isAlive(program));
+        EXPECT_EQ(isAlive(service), c.takenOver);
+        EXPECT_EQ(QFile::exists(stub.pidFile()), c.takenOver);
     }
 }
