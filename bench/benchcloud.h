@@ -76,6 +76,27 @@ inline ZuMediaProjectClient::RegisterInfo benchRegistration(const QString& name)
     return info;
 }
 
+// A client of the service with the other account registered and the user
+// registered and logged in, counting in *completedSyncs the syncs that ended
+// complete; null (with the reason on standard error) when a step failed.
+inline std::unique_ptr<ZuMediaProjectClient> loggedInBenchClient(CloudService& service, const QString& other,
+                                                                const QString& user, int* completedSyncs)
+{
+    constexpr int kRequestTimeoutMs = 60000;
+    auto client = makeBenchClient(service.serviceAddress(), service.port());
+    client->setTimeout(kRequestTimeoutMs);
+    QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, client.get(),
+                     [completedSyncs](const QString& text, int) {
+                         *completedSyncs += text == QLatin1String("Sync Project complete.");
+                     });
+    if (!client->registerUser(benchRegistration(other)) || !client->registerUser(benchRegistration(user))
+        || !client->login(user, QLatin1String(benchPassword()))) {
+        std::fprintf(stderr, "log-in failed\n");
+        return nullptr;
+    }
+    return client;
+}
+
 // The service's id of a benchmark account, or 0.
 inline quint64 benchUserId(CloudStore& store, const QString& name)
 {

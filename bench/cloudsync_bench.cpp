@@ -4,7 +4,7 @@
 // the same run over the same bytes. Then the log-in time when the first
 // server address is black-holed, beside a log-in at the good address.
 #include "audio/files/zumediafile.h"
-#include "benchcloud.h"
+#include "benchcloudrun.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudrequestlog.h"
 #include "cloudservice.h"
@@ -31,9 +31,7 @@ constexpr int kFilesEachWay = 100;
 constexpr int kFileBytes = 16 * 1024;
 constexpr int kWaitMs = 600000;
 constexpr int kLoginTimeoutMs = 2000;
-constexpr int kRequestTimeoutMs = 60000;
 constexpr double kTargetSyncRatio = 2.0;
-constexpr char kComplete[] = "Sync Project complete.";
 
 QByteArray pattern(int size, int seed)
 {
@@ -70,35 +68,19 @@ struct Run
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    useBenchHome(home);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
-
-    QTemporaryDir state;
-    std::unique_ptr<CloudService> started = startBenchService(state.path());
-    if (!started)
+    BenchCloudRun run(argc, argv);
+    if (!run.service())
         return 1;
-    CloudService& service = *started;
+    CloudService& service = *run.service();
 
     // The 200-file synchronisation.
     Run sync;
     Run direct;
     {
-        auto client = makeBenchClient(service.serviceAddress(), service.port());
-        client->setTimeout(kRequestTimeoutMs);
-        QObject receiver;
         int completed = 0;
-        QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
-                         [&](const QString& text, int) { completed += text == QLatin1String(kComplete); });
-        if (!client->registerUser(benchRegistration(QStringLiteral("bob")))
-            || !client->registerUser(benchRegistration(QStringLiteral("alice")))
-            || !client->login(QStringLiteral("alice"), QLatin1String(benchPassword()))) {
-            std::fprintf(stderr, "log-in failed\n");
+        auto client = loggedInBenchClient(service, QStringLiteral("bob"), QStringLiteral("alice"), &completed);
+        if (!client)
             return 1;
-        }
         CloudStore& store = service.store();
         const quint64 alice = client->userId();
         const quint64 bob = benchUserId(store, QStringLiteral("bob"));

@@ -6,7 +6,7 @@
 // thread's CPU time from the call to the synchronisation's end. The copies
 // are moved in and out between rounds, so every round reads them afresh.
 #include "audio/files/zumediafile.h"
-#include "benchcloud.h"
+#include "benchcloudrun.h"
 #include "benchwave.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
@@ -39,9 +39,7 @@ constexpr int kKeptCopies = 10;
 constexpr int kRounds = 5;
 constexpr int kWaveRate = 8000;
 constexpr int kWaitMs = 600000;
-constexpr int kRequestTimeoutMs = 60000;
 constexpr double kTargetRatio = 3.0;
-constexpr char kComplete[] = "Sync Project complete.";
 
 double threadSeconds()
 {
@@ -71,30 +69,15 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    useBenchHome(home);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarvik"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvanta"));
-
-    QTemporaryDir state;
-    std::unique_ptr<CloudService> service = startBenchService(state.path());
+    BenchCloudRun run(argc, argv);
+    CloudService* service = run.service();
     if (!service)
         return 1;
     auto* handler = new ZuMediaProjectHandler(nullptr, nullptr);
-    auto client = makeBenchClient(service->serviceAddress(), service->port());
-    client->setTimeout(kRequestTimeoutMs);
-    QObject receiver;
     int completed = 0;
-    QObject::connect(client.get(), &ZuMediaProjectClient::newUserMessage, &receiver,
-                     [&](const QString& text, int) { completed += text == QLatin1String(kComplete); });
-    if (!client->registerUser(benchRegistration(QStringLiteral("bea")))
-        || !client->registerUser(benchRegistration(QStringLiteral("ann")))
-        || !client->login(QStringLiteral("ann"), QLatin1String(benchPassword()))) {
-        std::fprintf(stderr, "log-in failed\n");
+    auto client = loggedInBenchClient(*service, QStringLiteral("bea"), QStringLiteral("ann"), &completed);
+    if (!client)
         return 1;
-    }
     const quint64 ann = client->userId();
 
     // The project: 32 tracks of 100 clips in ann's part on 32 files, saved
@@ -154,7 +137,7 @@ int main(int argc, char** argv)
     }
     const QByteArray document = saved.readAll();
     saved.close();
-    const QString aside = home.path() + QStringLiteral("/aside");
+    const QString aside = run.homePath() + QStringLiteral("/aside");
     QDir().mkpath(aside);
     QStringList copies;
     for (int i = 1; i <= kKeptCopies; ++i) {

@@ -5,8 +5,8 @@
 #include "cloudclientfixture.h"
 #include "cloudrequestlog.h"
 #include "framework/zuprogresshandler.h"
+#include "support/statustexts.h"
 
-#include <mutex>
 
 namespace {
 
@@ -26,29 +26,9 @@ public:
     qint64 fileSize(const QString&) override { return 7; }
 };
 
-// The texts the client passes to its progress handler.
-class StatusTexts : public ZuProgressHandler
-{
-public:
-    bool progress(double, const QString& text) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_texts.append(text);
-        return false;
-    }
-    bool handleProgressEvent(ZuProgressEvent*) override { return false; }
-    QStringList texts() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_texts;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_texts;
-};
-
 } // namespace
+
+using orvanta::test::StatusTexts;
 
 class FilesTest : public CloudClientFixture
 {

@@ -6,13 +6,11 @@
 #include "cloudclientfixture.h"
 #include "cloudfaults.h"
 #include "cloudstore.h"
-
-#include "framework/zuprogresshandler.h"
+#include "support/statustexts.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <mutex>
 #include <ostream>
 
 namespace {
@@ -64,29 +62,9 @@ CloudFault refused()
 
 const QList<Cached> kThree = {{"s1", 1000}, {"s2", 2000}, {"s3", 3000}};
 
-// The status texts the client shows, from any thread.
-class StatusTexts : public ZuProgressHandler
-{
-public:
-    bool progress(double, const QString& text) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_texts.append(text);
-        return false;
-    }
-    bool handleProgressEvent(ZuProgressEvent*) override { return false; }
-    QStringList texts() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_texts;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_texts;
-};
-
 } // namespace
+
+using orvanta::test::StatusTexts;
 
 class MessageStoreTest : public CloudClientFixture, public ::testing::WithParamInterface<StoreCase>
 {

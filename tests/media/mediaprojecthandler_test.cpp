@@ -84,6 +84,15 @@ protected:
         project->release();
         return file;
     }
+    // A new project of the name with its file at the path, made current.
+    ZuMediaProject* openNamed(const QString& name, const QString& file)
+    {
+        auto* project = new ZuMediaProject;
+        project->setName(name);
+        project->setFilePath(file);
+        m_handler->setProject(project);
+        return project;
+    }
     // A new project that was never saved, made current.
     ZuMediaProject* openUnsaved(bool modified)
     {
@@ -143,10 +152,7 @@ TEST_F(MediaProjectHandlerTest, FailedSaveKeepsTheOldFileAndEmitsNoSaved)
 {
     QDir().mkpath(path("locked"));
     const QString file = path("locked/song.mediaprj");
-    auto* project = new ZuMediaProject;
-    project->setName("song");
-    project->setFilePath(file);
-    m_handler->setProject(project);
+    ZuMediaProject* project = openNamed("song", file);
     ASSERT_TRUE(m_handler->saveProject());
     QFile read(file);
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
@@ -195,10 +201,7 @@ TEST_F(MediaProjectHandlerTest, ASaveTheDiskRefusesKeepsTheOldFileAndSaysWhy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QStringLiteral("%1.mediaprj").arg(c.nameBytes));
-        auto* project = new ZuMediaProject;
-        project->setName("song");
-        project->setFilePath(file);
-        m_handler->setProject(project);
+        ZuMediaProject* project = openNamed("song", file);
         ASSERT_TRUE(m_handler->saveProject());
         const QByteArray before = readFile(file);
         ASSERT_FALSE(before.isEmpty());
@@ -251,10 +254,7 @@ TEST_F(MediaProjectHandlerTest, ModifiedSavedProjectAsksBeforeALoad)
     for (const auto& c : cases) {
         const QString file = path("current.mediaprj");
         QFile::remove(file);
-        auto* project = new ZuMediaProject;
-        project->setName("current");
-        project->setFilePath(file);
-        m_handler->setProject(project);
+        ZuMediaProject* project = openNamed("current", file);
         ASSERT_TRUE(m_handler->saveProject());
         QFile::resize(file, 0); // a rewrite shows as a file that is not empty
         project->addUndoPoint("Edit");
@@ -276,10 +276,7 @@ TEST_F(MediaProjectHandlerTest, ModifiedSavedProjectAsksBeforeALoad)
 TEST_F(MediaProjectHandlerTest, ProjectReplacedByAnotherKeepsItsUnsavedEdits)
 {
     const QString file = path("edited.mediaprj");
-    auto* project = new ZuMediaProject;
-    project->setName("edited");
-    project->setFilePath(file);
-    m_handler->setProject(project);
+    ZuMediaProject* project = openNamed("edited", file);
     ASSERT_TRUE(m_handler->saveProject());
     project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName("Added");
     ASSERT_TRUE(project->isModified());
@@ -428,10 +425,8 @@ TEST_F(MediaProjectHandlerTest, AFileRemovedFromOutsideIsAskedAboutBeforeItIsWri
             SCOPED_TRACE(std::string(way.name) + ", " + c.name);
             m_handler->closeProject();
             QFile::remove(file);
-            auto* project = new ZuMediaProject;
-            project->setName("gone");
-            project->setFilePath(file);
-            ASSERT_TRUE(m_handler->setProject(project));
+            ZuMediaProject* project = openNamed("gone", file);
+            ASSERT_EQ(m_handler->currentProject(), project);
             if (c.written) {
                 ASSERT_TRUE(m_handler->saveProject());
                 ASSERT_TRUE(QFile::remove(file));
@@ -514,10 +509,8 @@ TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
                              + c.name);
                 m_handler->closeProject();
                 QFile::remove(file);
-                auto* project = new ZuMediaProject;
-                project->setName("full");
-                project->setFilePath(file);
-                ASSERT_TRUE(m_handler->setProject(project));
+                ZuMediaProject* project = openNamed("full", file);
+                ASSERT_EQ(m_handler->currentProject(), project);
                 if (!neverWritten) {
                     ASSERT_TRUE(m_handler->saveProject());
                 }
@@ -564,10 +557,8 @@ TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
 TEST_F(MediaProjectHandlerTest, ANoHoldsUntilTheNextEdit)
 {
     const QString file = path("declined.mediaprj");
-    auto* project = new ZuMediaProject;
-    project->setName("declined");
-    project->setFilePath(file);
-    ASSERT_TRUE(m_handler->setProject(project));
+    ZuMediaProject* project = openNamed("declined", file);
+    ASSERT_EQ(m_handler->currentProject(), project);
     ASSERT_TRUE(m_handler->saveProject());
     ASSERT_TRUE(QFile::remove(file));
     project->addUndoPoint("Edit");
