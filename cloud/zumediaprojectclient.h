@@ -432,6 +432,9 @@ private:
     Q_INVOKABLE void mirrorBusy();
     void waitForRequest(const std::shared_ptr<Request>& request);
     void readReply(const std::shared_ptr<Request>& request, QNetworkReply* reply);
+    // A status as its transfer shows it: "Upload <name> <status>" (or
+    // Download), the status alone for a request that transfers no file.
+    static QString transferStatus(const QString& uploadName, const QString& downloadName, const QString& status);
     void countError();
     void syncMediaFiles();
     ThreadState& threadState();
@@ -586,17 +589,12 @@ private:
     QString m_pendingUserName;
     quint64 m_pendingUserId = 0;
     bool m_pendingMerged = false;
-    // The project controller's cipher, taken at the hand-over: the
-    // synchronisation thread reads the kept copies beside the project's
-    // file with a cryptor of its own, and no trash pass takes their media.
-    QByteArray m_pendingCipherKey;
-    bool m_pendingCipherCompress = false;
-    bool m_pendingCipherEncrypt = false;
+    // A cryptor of the project controller's cipher, made at the hand-over:
+    // the synchronisation thread reads the kept copies beside the project's
+    // file with it, and no trash pass takes their media.
+    std::unique_ptr<ZuCryptor> m_pendingCipher;
     // Synchronisation thread only (and resetSyncState).
     QStringList m_syncKeptMedia;
-    QByteArray m_syncCipherKey;
-    bool m_syncCipherCompress = false;
-    bool m_syncCipherEncrypt = false;
     QString m_syncUserName;
     quint64 m_syncUserId = 0;
     QStringList m_ownFiles;

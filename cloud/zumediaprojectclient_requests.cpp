@@ -164,15 +164,14 @@ QDomElement ZuMediaProjectClient::submitRequest(const QNetworkRequest& networkRe
     // its progress shown (no handler yet, a storage transfer holding the
     // display): kept, they would name every later request of the thread,
     // the poll's included.
-    const auto spendNames = [this] {
-        ThreadState& state = threadState();
+    const auto spendNames = [](ThreadState& state) {
         state.uploadName.clear();
         state.downloadName.clear();
     };
     startThreads();
     if (!waitUntilNotBusy()) {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        spendNames();
+        spendNames(threadState());
         return QDomElement();
     }
     auto request = std::make_shared<Request>();
@@ -203,7 +202,7 @@ QDomElement ZuMediaProjectClient::submitRequest(const QNetworkRequest& networkRe
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         ThreadState& state = m_threadStates[QThread::currentThreadId()];
-        spendNames();
+        spendNames(state);
         if (request->done) {
             result = request->result;
             error = request->error;
@@ -364,16 +363,8 @@ void ZuMediaProjectClient::readReply(const std::shared_ptr<Request>& request, QN
     if (!outcome.status.isEmpty()) {
         const QString upload = request->uploadName;
         const QString download = request->downloadName;
-        if (m_progressHandler && m_progressDisplay) {
-            QString text = outcome.status;
-            if (!upload.isEmpty())
-                text = ZuCloudProtocol::transferText(tr("Upload "),
-                                                     QStringLiteral("%1 %2").arg(upload, outcome.status));
-            else if (!download.isEmpty())
-                text = ZuCloudProtocol::transferText(tr("Download "),
-                                                     QStringLiteral("%1 %2").arg(download, outcome.status));
-            m_progressHandler.load()->progress(0, text);
-        }
+        if (m_progressHandler && m_progressDisplay)
+            m_progressHandler.load()->progress(0, transferStatus(upload, download, outcome.status));
     }
     if (!outcome.message.isEmpty())
         reportMessage(outcome.message, outcome.messageType);
@@ -497,12 +488,17 @@ void ZuMediaProjectClient::showStatus(const QString& text)
     if (!handler || !m_progressDisplay)
         return;
     const ThreadState state = threadStateCopy();
-    QString status = text;
-    if (!state.uploadName.isEmpty())
-        status = ZuCloudProtocol::transferText(tr("Upload "), QStringLiteral("%1 %2").arg(state.uploadName, text));
-    else if (!state.downloadName.isEmpty())
-        status = ZuCloudProtocol::transferText(tr("Download "), QStringLiteral("%1 %2").arg(state.downloadName, text));
-    handler->progress(0, status);
+    handler->progress(0, transferStatus(state.uploadName, state.downloadName, text));
+}
+
+QString ZuMediaProjectClient::transferStatus(const QString& uploadName, const QString& downloadName,
+                                             const QString& status)
+{
+    if (!uploadName.isEmpty())
+        return ZuCloudProtocol::transferText(tr("Upload "), QStringLiteral("%1 %2").arg(uploadName, status));
+    if (!downloadName.isEmpty())
+        return ZuCloudProtocol::transferText(tr("Download "), QStringLiteral("%1 %2").arg(downloadName, status));
+    return status;
 }
 
 ZuMediaProjectClient::ThreadState& ZuMediaProjectClient::threadState()

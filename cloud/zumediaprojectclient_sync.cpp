@@ -207,6 +207,9 @@ void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressH
     if (!copy)
         return;
     ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
+    std::unique_ptr<ZuCryptor> cipher;
+    if (handler && handler->key() && *handler->key())
+        cipher = std::make_unique<ZuCryptor>(handler->compress(), handler->encrypt(), QByteArray(handler->key()));
     ZuMediaProject* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_transferMutex);
@@ -215,9 +218,7 @@ void ZuMediaProjectClient::handOverSyncProject(ZuMediaProject* copy, ZuProgressH
         m_pendingUserName = m_userName;
         m_pendingUserId = m_userId;
         m_pendingMerged = mergedOpening;
-        m_pendingCipherKey = handler ? QByteArray(handler->key()) : QByteArray();
-        m_pendingCipherCompress = handler && handler->compress();
-        m_pendingCipherEncrypt = handler && handler->encrypt();
+        m_pendingCipher = std::move(cipher);
     }
     m_progressHandler = progress;
     retireProject(replaced);
@@ -385,6 +386,7 @@ bool ZuMediaProjectClient::takeOverPendingProject()
     }
     resetSyncState();
     ZuMediaProject* project = nullptr;
+    std::unique_ptr<ZuCryptor> cipher;
     {
         std::lock_guard<std::mutex> lock(m_transferMutex);
         project = m_pendingProject;
@@ -393,9 +395,7 @@ bool ZuMediaProjectClient::takeOverPendingProject()
         m_syncUserName = m_pendingUserName;
         m_syncUserId = m_pendingUserId;
         m_syncMerged = m_pendingMerged;
-        m_syncCipherKey = m_pendingCipherKey;
-        m_syncCipherCompress = m_pendingCipherCompress;
-        m_syncCipherEncrypt = m_pendingCipherEncrypt;
+        cipher = std::move(m_pendingCipher);
     }
     if (!project)
         return true;
@@ -429,10 +429,8 @@ bool ZuMediaProjectClient::takeOverPendingProject()
         }
     }
     // Read here, off the GUI thread: kept copies pile up and may be large.
-    if (!m_syncCipherKey.isEmpty()) {
-        ZuCryptor cipher(m_syncCipherCompress, m_syncCipherEncrypt, m_syncCipherKey);
-        m_syncKeptMedia = keptCopiesMedia(keptCopiesIn(localFolder), &cipher);
-    }
+    if (cipher)
+        m_syncKeptMedia = keptCopiesMedia(keptCopiesIn(localFolder), cipher.get());
     reportMessage(tr("Removing unused local media files..."), 1);
     removeUnusedLocalMediaFiles(project);
     return true;
@@ -550,9 +548,9 @@ void ZuMediaProjectClient::uploadOwnFile()
         // Here only in its FLAC form: that form goes up.
         local = flac;
         remote = remoteFlac;
-    }
-    if (m_files->fileExists(remote))
+    } else if (m_files->fileExists(remote)) {
         return;
+    }
     const quint64 owner = syncOwnerOf(remoteFolder);
     switch (syncQuotaAllows(owner, quint64(QFileInfo(local).size()), true)) {
     case QuotaAnswer::Allowed:

@@ -19,6 +19,7 @@ public:
     ZuProgressEvent(ZuProgressHandler* handler, qint64 position, qint64 total, const QString& text);
 
     QString text() const { return m_text; }
+    void setText(const QString& text) { m_text = text; }
     qint64 total() const { return m_total; }
     qint64 position() const { return m_position; }
     ZuProgressHandler* handler() const { return m_handler; }

@@ -769,15 +769,13 @@ void ZuMediaProject::takeTransport()
     ZuTransport* transport = ZuTransport::instance();
     if (!transport || transportHolder == this)
         return;
-    if (ZuMediaProject* previous = transportHolder) {
+    if (ZuMediaProject* previous = transportHolder)
         previous->m_transportAttributes = transport->attributes();
-        previous->m_hasTransportAttributes = true;
-    }
     transportHolder = this;
     // A new project takes the values the last one left.
-    if (!m_hasTransportAttributes)
+    if (!m_transportAttributes)
         return;
-    transport->applyAttributes(m_transportAttributes);
+    transport->applyAttributes(*m_transportAttributes);
     transport->applyStoredState();
 }
 
@@ -1001,10 +999,10 @@ bool ZuMediaProject::writeProperties(QDomElement& element, QDomElement& properti
                          m_modificationDate.toString(kModificationDateFormat));
     if (ZuTransport* transport = ZuTransport::instance()) {
         // A project that never held the transport and read none takes its values.
-        if (transportHolder == this || !m_hasTransportAttributes)
+        if (transportHolder == this || !m_transportAttributes)
             transport->writeProperties(element, properties);
         else
-            transport->writeAttributes(properties, m_transportAttributes);
+            transport->writeAttributes(properties, *m_transportAttributes);
     }
     if (!m_displayName.isEmpty())
         writeStringAttribute(properties, kDisplayNameAttribute,
@@ -1028,10 +1026,8 @@ bool ZuMediaProject::readProperties(const QDomElement& element, const QDomElemen
     m_modificationDate = date.isEmpty() ? QDateTime::currentDateTimeUtc()
                                         : QDateTime::fromString(date, kModificationDateFormat);
     // Kept here: reading a document to look at it changes no transport.
-    if (ZuTransport* transport = ZuTransport::instance()) {
+    if (ZuTransport* transport = ZuTransport::instance())
         m_transportAttributes = transport->readAttributes(properties);
-        m_hasTransportAttributes = true;
-    }
     const QString hex = readStringAttribute(properties, kDisplayNameAttribute, QString());
     m_displayName.clear();
     if (!hex.isEmpty()) {

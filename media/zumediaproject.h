@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ZuCryptor;
@@ -210,9 +211,9 @@ private:
     QString m_storedPath;
     ZuMediaId m_mediaIds;
     QDateTime m_modificationDate;
-    // What the document held, until the project holds the transport.
-    ZuTransportAttributes m_transportAttributes;
-    bool m_hasTransportAttributes = false;
+    // What the document held, or the live values when the project handed
+    // the transport on; none for a project that never had either.
+    std::optional<ZuTransportAttributes> m_transportAttributes;
     double m_sampleRate = 48000.0;
     double m_frameRate = 30.0;
     double m_xZoom = 12.0;

@@ -485,9 +485,8 @@ bool CovaBasePlugView::handleProgressEvent(ZuProgressEvent* event)
             ZuGenericPlugView::setStatusText(event->text());
     }
     // The text is done: the base moves the value and paints.
-    auto* valueOnly = new ZuProgressEvent(event->handler(), event->position(), event->total(), QString());
-    delete event;
-    return ZuGenericPlugView::handleProgressEvent(valueOnly);
+    event->setText(QString());
+    return ZuGenericPlugView::handleProgressEvent(event);
 }
 
 void CovaBasePlugView::setStatusText(const QString& text)
