@@ -7,6 +7,7 @@
 // are moved in and out between rounds, so every round reads them afresh.
 #include "audio/files/zumediafile.h"
 #include "benchcloudrun.h"
+#include "benchrounds.h"
 #include "benchwave.h"
 #include "cloud/zumediaprojectclient.h"
 #include "cloudservice.h"
@@ -17,26 +18,19 @@
 #include "media/zumediaprojectproperties.h"
 #include "media/zumediatrack.h"
 
-#include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace {
 
 constexpr int kTracks = 32;
 constexpr int kClipsPerTrack = 100;
 constexpr int kKeptCopies = 10;
-constexpr int kRounds = 5;
 constexpr int kWaveRate = 8000;
 constexpr int kWaitMs = 600000;
 constexpr double kTargetRatio = 3.0;
@@ -48,22 +42,12 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-
-
-
-
 // One action's cost to the GUI thread.
 struct Cost
 {
     double call = 0;
     double cpu = 0;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 } // namespace
 
@@ -178,10 +162,10 @@ int main(int argc, char** argv)
     {
         const char* name;
         std::function<bool()> action;
-        std::vector<double> call[2];
-        std::vector<double> cpu[2];
+        RoundFigures call[2];
+        RoundFigures cpu[2];
     } rows[] = {{"Sync Project", sync, {}, {}}, {"Open Project", open, {}, {}}};
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kBenchRounds; ++round) {
         for (const int with : {0, 1}) {
             if (with && !placeCopies(true)) {
                 std::fprintf(stderr, "the kept copies could not be placed\n");
@@ -193,8 +177,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "%s did not complete\n", row.name);
                     return 1;
                 }
-                row.call[with].push_back(cost.call);
-                row.cpu[with].push_back(cost.cpu);
+                row.call[with].values.push_back(cost.call);
+                row.cpu[with].values.push_back(cost.cpu);
             }
             if (with && !placeCopies(false)) {
                 std::fprintf(stderr, "the kept copies could not be moved away\n");
@@ -207,13 +191,13 @@ int main(int argc, char** argv)
     service->stop();
 
     std::printf("GUI thread per action, %d-clip project, %d kept copies of %lld bytes each; medians of %d rounds\n",
-                kTracks * kClipsPerTrack, kKeptCopies, static_cast<long long>(document.size()), kRounds);
-    std::printf("%-14s %-9s %12s %12s %12s %12s %8s\n", "", "", "no copies", "10 copies", "", "", "");
+                kTracks * kClipsPerTrack, kKeptCopies, static_cast<long long>(document.size()), kBenchRounds);
+    std::printf("%-14s %-9s %12s %12s\n", "", "", "no copies", "10 copies");
     std::printf("%-14s %-9s %12s %12s %8s\n", "action", "measure", "ms", "ms", "ratio");
     for (const Row& row : rows) {
         for (const bool cpu : {false, true}) {
-            const double without = median(cpu ? row.cpu[0] : row.call[0]) * 1000;
-            const double withCopies = median(cpu ? row.cpu[1] : row.call[1]) * 1000;
+            const double without = (cpu ? row.cpu[0] : row.call[0]).median() * 1000;
+            const double withCopies = (cpu ? row.cpu[1] : row.call[1]).median() * 1000;
             std::printf("%-14s %-9s %12.1f %12.1f %7.2fx (target %.1fx)\n", row.name, cpu ? "GUI CPU" : "call",
                         without, withCopies, without > 0 ? withCopies / without : 0.0, kTargetRatio);
         }

@@ -4,9 +4,7 @@
 #include "cloud/zunetfiletransfer.h"
 #include "cloudclientfixture.h"
 #include "cloudrequestlog.h"
-#include "framework/zuprogresshandler.h"
 #include "support/statustexts.h"
-
 
 namespace {
 

@@ -225,10 +225,7 @@ TEST_F(ProjectsTest, AFailedSaveOfTheOpenProjectStopsTheSwitch)
         }
         ZuMediaProject* opened = c.download ? m_client->downloadProject(cloudRecord(quint64(songId)), nullptr)
                                             : m_client->createProject(QStringLiteral("third%1").arg(n));
-        QStringList shown;
-        for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
-            shown << box.title;
-        EXPECT_EQ(shown, titles) << "the question once";
+        EXPECT_EQ(orvanta::test::shownBoxTitles(boxes), titles) << "the question once";
         EXPECT_TRUE(QFileInfo(blocked).isDir()) << "nothing written";
         EXPECT_EQ(store().projectsOf(m_ownId).size(), projects + (c.goesOn && !c.download ? 1 : 0))
             << "a created cloud project stays only when it opened";

@@ -466,7 +466,7 @@ TEST_F(MediaProjectTest, MediaFilesReadFromTheTextAloneAreThoseTheClipsName)
           "name=\"Root\" mediaTrackType=\"16\"/><ZuNode><properties className=\"ZuMediaTrack\" name=\"t\" "
           "mediaTrackType=\"2\"/><ZuNode><properties className=\"ZuMediaClip\" mediaFile=\"audio/a..b  c.wav\" "
           "mediaType=\"1\"/></ZuNode></ZuNode></ZuNode></ZuNode></xml>";
-    const QByteArray track_on_top
+    const QByteArray trackOnTop
         = "<xml><ZuNode><properties className=\"ZuMediaTrack\" name=\"Root\"/><ZuNode><properties "
           "className=\"ZuMediaClip\" mediaFile=\"audio/x.wav\"/></ZuNode></ZuNode></xml>";
     struct Case
@@ -484,7 +484,7 @@ TEST_F(MediaProjectTest, MediaFilesReadFromTheTextAloneAreThoseTheClipsName)
         {"enciphered read as plain", enciphered, nullptr, false},
         {"truncated", nodeTags.left(nodeTags.size() / 2), nullptr, false},
         {"empty", QByteArray(), nullptr, false},
-        {"no project", track_on_top, nullptr, false},
+        {"no project", trackOnTop, nullptr, false},
         {"entity declarations", "<!DOCTYPE x [<!ENTITY e \"audio/y.wav\">]>" + nodeTags, nullptr, false},
     };
     for (const Case& c : cases) {

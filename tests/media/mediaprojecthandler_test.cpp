@@ -351,10 +351,7 @@ TEST_F(MediaProjectHandlerTest, ASwitchWaitsForTheOpenProjectsSave)
         EXPECT_EQ(m_handler->setProject(next), c.replaced);
         EXPECT_EQ(m_handler->currentProject(), c.replaced ? next : open);
         EXPECT_EQ(nextAlive.isNull(), !c.replaced) << "the new project is let go";
-        QStringList shown;
-        for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
-            shown << box.title;
-        EXPECT_EQ(shown, titles);
+        EXPECT_EQ(shownBoxTitles(boxes), titles);
         if (c.replaced)
             continue;
         EXPECT_TRUE(open->isModified());
@@ -389,6 +386,8 @@ const ClosePath kClosePaths[] = {
 };
 const QString kQuestion = QStringLiteral("Project changed");
 const QString kSaveError = QStringLiteral("Error saving project.");
+// A full disk: no file of this process grows at all.
+constexpr rlim_t kNoRoom = 0;
 
 // A project's file removed from outside after it was written is asked
 // about before any close writes it again, with or without room on the
@@ -396,7 +395,6 @@ const QString kSaveError = QStringLiteral("Error saving project.");
 // the quiet save of a synchronisation, write it without a question.
 TEST_F(MediaProjectHandlerTest, AFileRemovedFromOutsideIsAskedAboutBeforeItIsWrittenAgain)
 {
-    constexpr rlim_t kNoRoom = 0;
     const struct
     {
         const char* name;
@@ -449,10 +447,7 @@ TEST_F(MediaProjectHandlerTest, AFileRemovedFromOutsideIsAskedAboutBeforeItIsWri
             EXPECT_EQ(wentOn, c.goesOn);
             EXPECT_EQ(QFileInfo::exists(file), c.writesAgain);
             EXPECT_EQ(m_handler->currentProject() == project, !(c.goesOn && way.replacesProject));
-            QStringList titles;
-            for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
-                titles << box.title;
-            EXPECT_EQ(titles, c.boxes);
+            EXPECT_EQ(shownBoxTitles(boxes), c.boxes);
             if (!c.boxes.isEmpty()) {
                 const ZuBoxRequest question = shownBoxes().value(boxes);
                 EXPECT_EQ(question.text, "Save changes to project gone?");
@@ -482,7 +477,6 @@ TEST_F(MediaProjectHandlerTest, AFileRemovedFromOutsideIsAskedAboutBeforeItIsWri
 // ask before they write).
 TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
 {
-    constexpr rlim_t kNoRoom = 0;
     const struct
     {
         const char* name;
@@ -538,13 +532,10 @@ TEST_F(MediaProjectHandlerTest, AWriteNobodyAskedForThatFailsBringsTheQuestion)
                 } else {
                     EXPECT_EQ(readFile(file), before);
                 }
-                QStringList titles;
-                for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
-                    titles << box.title;
                 QStringList expected{kSaveError, kQuestion};
                 if (c.answer == QMessageBox::Yes && !c.roomAtTheQuestion)
                     expected << kSaveError;
-                EXPECT_EQ(titles, expected);
+                EXPECT_EQ(shownBoxTitles(boxes), expected);
                 EXPECT_EQ(shownBoxes().value(boxes + 1).text, "Save changes to project full?");
             }
         }

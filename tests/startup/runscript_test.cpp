@@ -73,6 +73,14 @@ bool writeRegistry(const QString& registry, const QByteArray& contents)
     return QDir().mkpath(QFileInfo(registry).path()) && orvanta::test::writeFile(registry, contents);
 }
 
+// A script of a fake command, its owner allowed to run it.
+bool writeExecutable(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
+           file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
 // A free port other than the one given.
 int freePortBut(int taken)
 {
@@ -654,12 +662,7 @@ public:
     }
 
 private:
-    void write(const QString& name, const QByteArray& text)
-    {
-        QFile file(m_dir.filePath(name));
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())
-            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
+    void write(const QString& name, const QByteArray& text) { writeExecutable(m_dir.filePath(name), text); }
 
     QTemporaryDir m_dir;
 };
@@ -838,15 +841,11 @@ public:
     explicit FakeCmake(const QByteArray& step = QByteArray())
     {
         m_log = m_dir.filePath(QStringLiteral("calls"));
-        QFile script(m_dir.filePath(QStringLiteral("cmake")));
-        if (!script.open(QIODevice::WriteOnly))
-            return;
-        script.write("#!/bin/sh\n"
-                     "echo \"$*\" >>\"" + QFile::encodeName(m_log) + "\"\n"
-                     "case \"$1\" in --build) echo '[1/2] building'; " + step + "\n exit 1;; esac\n"
-                     "exit 0\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        writeExecutable(m_dir.filePath(QStringLiteral("cmake")),
+                        "#!/bin/sh\n"
+                        "echo \"$*\" >>\"" + QFile::encodeName(m_log) + "\"\n"
+                        "case \"$1\" in --build) echo '[1/2] building'; " + step + "\n exit 1;; esac\n"
+                        "exit 0\n");
     }
     QString dir() const { return m_dir.path(); }
     QStringList calls() const
@@ -1057,13 +1056,8 @@ TEST(RunScriptBuild, SaysWhatRunsWhileTheBuildIsQuiet)
                                   "done <'" + QFile::encodeName(fakes.filePath(QStringLiteral("steps"))) + "'\n"
                                   "exit 1\n"},
     };
-    for (const auto& script : scripts) {
-        QFile file(fakes.filePath(script.first));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(script.second);
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
+    for (const auto& script : scripts)
+        ASSERT_TRUE(writeExecutable(fakes.filePath(script.first), script.second));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PATH", fakes.path() + QLatin1Char(':') + env.value("PATH"));
     env.insert("ORVANTA_BUILD_DIR", build.path());
@@ -1808,16 +1802,17 @@ TEST(RunScriptEnd, LeavesAProcessThatTookTheServicesId)
 
 namespace {
 
-bool writeExecutable(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() &&
-           file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
 // Loops of this many 50 ms sleeps in a fake command stay under the tests'
 // bound.
 constexpr int kGateRounds = kStartMs / 50;
+
+// A fake command's lines that wait until the file is there (or the bound).
+QByteArray waitUntilThere(const QString& file)
+{
+    return "i=0\n"
+           "while [ ! -e '" + QFile::encodeName(file) + "' ] && [ $i -lt " + QByteArray::number(kGateRounds)
+           + " ]; do sleep 0.05; i=$((i + 1)); done";
+}
 
 // A command in front of the real one (its folder goes first in PATH): a call
 // whose arguments hold the text given marks that it came there and waits
@@ -1833,10 +1828,8 @@ public:
                  writeExecutable(m_dir.filePath(QLatin1String(command)),
                                  "#!/bin/sh\n"
                                  "case \"$*\" in *'" + QByteArray(text) + "'*)\n"
-                                 "  : >'" + QFile::encodeName(reachedFile()) + "'\n"
-                                 "  i=0\n"
-                                 "  while [ ! -e '" + QFile::encodeName(gateFile()) + "' ] && [ $i -lt "
-                                     + QByteArray::number(kGateRounds) + " ]; do sleep 0.05; i=$((i + 1)); done;;\n"
+                                 ": >'" + QFile::encodeName(reachedFile()) + "'\n"
+                                 + waitUntilThere(gateFile()) + ";;\n"
                                  "esac\n"
                                  "exec '" + QFile::encodeName(real) + "' \"$@\"\n");
     }
@@ -1964,9 +1957,7 @@ TEST(RunScriptBuild, SecondRunWaitsForTheBuildUnderWay)
             "echo \"$FAKE_RUN $1\" >>'" + QFile::encodeName(calls) + "'\n"
             "case \"$1\" in --build)\n"
             "  echo '[1/2] first step'\n"
-            "  i=0\n"
-            "  while [ ! -e '" + QFile::encodeName(gate) + "' ] && [ $i -lt " + QByteArray::number(kGateRounds)
-                + " ]; do sleep 0.05; i=$((i + 1)); done\n"
+            + waitUntilThere(gate) + "\n"
             "  echo '[2/2] last step'\n"
             "  exit \"$FAKE_BUILD_EXIT\";;\n"
             "esac\n"));
@@ -2073,11 +2064,11 @@ TEST(RunScriptEnd, SaysWhatItsEndWaitsForAndCtrlCStopsTheService)
         ASSERT_EQ(programs.size(), 1);
         const Process program = programs.first();
         leftovers.processes = {program};
-        if (!c.takenOver)
-            leftovers.processes.append(service);
         if (c.takenOver) {
             const Answer takeOver = runToEnd({QStringLiteral("--service-only")}, stub.env);
             ASSERT_EQ(takeOver.exitCode, 0) << takeOver.err.toStdString();
+        } else {
+            leftovers.processes.append(service);
         }
 
         if (c.programSaves) {

@@ -167,6 +167,22 @@ QList<ZuBoxRequest> shownBoxes()
     return s.shown;
 }
 
+QStringList shownBoxTitles(int from)
+{
+    QStringList titles;
+    for (const ZuBoxRequest& box : shownBoxes().mid(from))
+        titles << box.title;
+    return titles;
+}
+
+QStringList shownBoxTexts(int from)
+{
+    QStringList texts;
+    for (const ZuBoxRequest& box : shownBoxes().mid(from))
+        texts << box.text;
+    return texts;
+}
+
 int pendingBoxAnswers()
 {
     State& s = state();

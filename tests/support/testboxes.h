@@ -2,6 +2,7 @@
 
 #include "framework/zuboxresponder.h"
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,6 +37,9 @@ void answerNextColor(const QColor& color);
 
 // Boxes shown since the start of the current test, in order.
 QList<ZuBoxRequest> shownBoxes();
+// Titles and texts of the boxes shown after the first `from` of them.
+QStringList shownBoxTitles(int from);
+QStringList shownBoxTexts(int from);
 // Number of queued answers not used yet.
 int pendingBoxAnswers();
 

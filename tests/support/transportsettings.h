@@ -30,7 +30,6 @@ struct TransportSettings
         return tempo == o.tempo && numerator == o.numerator && denominator == o.denominator && marker2 == o.marker2
             && autoScroll == o.autoScroll && stationary == o.stationary && sendMtc == o.sendMtc;
     }
-    bool operator!=(const TransportSettings& o) const { return !(*this == o); }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const TransportSettings& s)

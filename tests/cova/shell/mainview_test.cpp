@@ -5,8 +5,8 @@
 #include "support/cloudsession.h"
 #include "support/memorycredentialstore.h"
 #include "support/testboxes.h"
-#include "support/testprint.h"
 #include "support/testfilesizelimit.h"
+#include "support/testprint.h"
 #include "support/testwait.h"
 
 #include "app/zumainwindowending.h"
@@ -113,6 +113,34 @@ bool clickButton(QWidget* browser, const QString& text)
         }
     }
     return false;
+}
+
+// The window's project browser on its Projects tab, or null.
+CovaProjectTreeView* projectBrowser(CovaBasePlugView* view)
+{
+    auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
+    return projects ? projects->projectTreeView() : nullptr;
+}
+
+// Selects the project's row once it is listed and presses the button;
+// false without the row or the button.
+bool pressOnRow(CovaProjectTreeView* browser, const QString& name, qint64 id, const QString& button)
+{
+    ZuMediaProjectTreeView* tree = browser ? browser->treeView() : nullptr;
+    if (!tree || !spinUntil([tree, &name, id] { return tree->findProjectItem(name, id) != nullptr; }))
+        return false;
+    tree->selectProjectItem(name, id);
+    browser->projectItemSelected(tree->findProjectItem(name, id));
+    return clickButton(browser, button);
+}
+
+// Every progress report the window was given has reached it, and what was
+// posted with them.
+bool reportsDelivered(CovaBasePlugView* view)
+{
+    const auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(view, [reached] { *reached = true; }, Qt::QueuedConnection);
+    return spinUntil([&] { return *reached && view->delegator()->pendingCount() == 0; });
 }
 
 class MainViewTest : public ::testing::Test
@@ -524,12 +552,6 @@ TEST_F(MainViewTest, TheLastMessageOutlastsEarlierProgress)
         });
         transfer.join();
     };
-    // Every report delivered, and what was sent with them.
-    const auto settle = [view] {
-        const auto reached = std::make_shared<bool>(false);
-        QMetaObject::invokeMethod(view, [reached] { *reached = true; }, Qt::QueuedConnection);
-        return spinUntil([&] { return *reached && view->delegator()->pendingCount() == 0; });
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view->setDisplayText(QString());
@@ -548,10 +570,10 @@ TEST_F(MainViewTest, TheLastMessageOutlastsEarlierProgress)
             const QString text = c.message;
             QMetaObject::invokeMethod(view, [view, text] { view->setStatusText(text); }, Qt::QueuedConnection);
         }
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(reportsDelivered(view));
         QObject::disconnect(postOnce);
         report(c.after);
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(reportsDelivered(view));
         EXPECT_EQ(status->text(), c.shown);
         EXPECT_EQ(view->statusText(), c.shown);
         EXPECT_EQ(bar->value(), c.value);
@@ -589,8 +611,7 @@ TEST_F(MainViewTest, AnOpeningsLastMessageOutlastsAnEarlierUpload)
         // What others did before ("alice is offline.") is told now.
         pollOnce(client());
         view->show();
-        auto* projects = qobject_cast<CovaProjectTabView*>(view->pages().value(CovaBasePlugView::kProjectsTab));
-        return projects ? projects->projectTreeView() : nullptr;
+        return projectBrowser(view);
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -624,11 +645,7 @@ TEST_F(MainViewTest, AnOpeningsLastMessageOutlastsAnEarlierUpload)
         ZuMediaProjectHandler* handler = ZuMediaProjectHandler::instance();
         ASSERT_EQ(handler->currentProject()->nodeName(), other);
 
-        ZuMediaProjectTreeView* tree = browser->treeView();
-        ASSERT_TRUE(spinUntil([tree, &opened, id] { return tree->findProjectItem(opened, id) != nullptr; }));
-        tree->selectProjectItem(opened, id);
-        browser->projectItemSelected(tree->findProjectItem(opened, id));
-        ASSERT_TRUE(clickButton(browser, QString::fromLatin1(c.action)));
+        ASSERT_TRUE(pressOnRow(browser, opened, id, QString::fromLatin1(c.action)));
         ASSERT_NE(handler->currentProject(), nullptr);
         ASSERT_EQ(handler->currentProject()->projectId(), id);
 
@@ -638,10 +655,7 @@ TEST_F(MainViewTest, AnOpeningsLastMessageOutlastsAnEarlierUpload)
         ASSERT_TRUE(spinUntil([status, &end] { return status->text() == end; })) << status->text().toStdString();
         // A poll, and every report it made delivered.
         pollOnce(client());
-        const auto reached = std::make_shared<bool>(false);
-        CovaBasePlugView* view = m_view.get();
-        QMetaObject::invokeMethod(view, [reached] { *reached = true; }, Qt::QueuedConnection);
-        ASSERT_TRUE(spinUntil([&] { return *reached && view->delegator()->pendingCount() == 0; }));
+        ASSERT_TRUE(reportsDelivered(m_view.get()));
         EXPECT_EQ(status->text(), end);
     }
 }
@@ -868,11 +882,7 @@ protected:
     // project's file, with room for Qt's lock files.
     static constexpr rlim_t kFullDiskBytes = 256;
 
-    CovaProjectTreeView* browser()
-    {
-        auto* projects = qobject_cast<CovaProjectTabView*>(m_view->pages().value(CovaBasePlugView::kProjectsTab));
-        return projects ? projects->projectTreeView() : nullptr;
-    }
+    CovaProjectTreeView* browser() { return projectBrowser(m_view.get()); }
     bool click(const QString& text) { return browser() && clickButton(browser(), text); }
 
     // A window logged in as alice.
@@ -884,29 +894,30 @@ protected:
         return view;
     }
 
-    // "Create Project", then a video track "Unsaved" added and not saved.
-    ZuMediaProject* createEdited(const QString& name)
+    // "Create Project"; the new project, open, or null.
+    ZuMediaProject* create(const QString& name)
     {
         answerNextInput(name);
         if (!click(QStringLiteral("Create Project")))
             return nullptr;
         ZuMediaProject* project = ZuMediaProjectHandler::instance()->currentProject();
-        if (!project || project->nodeName() != name)
+        return project && project->nodeName() == name ? project : nullptr;
+    }
+
+    // "Create Project", then a video track "Unsaved" added and not saved.
+    ZuMediaProject* createEdited(const QString& name)
+    {
+        ZuMediaProject* project = create(name);
+        if (!project)
             return nullptr;
         project->createTrack(ZuMediaTrack::kVideo, nullptr, 0)->setName(QStringLiteral("Unsaved"));
         return project->isModified() ? project : nullptr;
     }
 
-    // Selects the project's row and presses "Open Project"; false without
-    // the row or the button.
+    // "Open Project" on the project's row; false without the row or the button.
     bool openRow(const QString& name, qint64 id)
     {
-        ZuMediaProjectTreeView* tree = browser() ? browser()->treeView() : nullptr;
-        if (!tree || !spinUntil([tree, name, id] { return tree->findProjectItem(name, id) != nullptr; }))
-            return false;
-        tree->selectProjectItem(name, id);
-        browser()->projectItemSelected(tree->findProjectItem(name, id));
-        return click(QStringLiteral("Open Project"));
+        return pressOnRow(browser(), name, id, QStringLiteral("Open Project"));
     }
 
     // The program ends and starts again; "Open Project" on the project's
@@ -1167,22 +1178,12 @@ TEST_F(ProgramEndTest, AProjectFileRemovedFromOutsideIsAskedAboutFirst)
             CovaPlugView* view = start();
             ++n;
             const QString otherName = QStringLiteral("Elsewhere%1").arg(n);
-            answerNextInput(otherName);
-            ASSERT_TRUE(click(QStringLiteral("Create Project")));
-            ZuMediaProject* other = ZuMediaProjectHandler::instance()->currentProject();
+            ZuMediaProject* other = create(otherName);
             ASSERT_NE(other, nullptr);
             const qint64 otherId = other->projectId();
             const QString name = QStringLiteral("Removed%1").arg(n);
-            ZuMediaProject* project = nullptr;
-            if (c.edited) {
-                project = createEdited(name);
-            } else {
-                answerNextInput(name);
-                ASSERT_TRUE(click(QStringLiteral("Create Project")));
-                project = ZuMediaProjectHandler::instance()->currentProject();
-            }
+            ZuMediaProject* project = c.edited ? createEdited(name) : create(name);
             ASSERT_NE(project, nullptr);
-            ASSERT_EQ(project->nodeName(), name);
             ASSERT_EQ(project->isModified(), c.edited);
             const QString file = project->filePath();
             ASSERT_TRUE(QFile::remove(file));
@@ -1226,15 +1227,12 @@ TEST_F(ProgramEndTest, AProjectFileRemovedFromOutsideIsAskedAboutFirst)
             full.reset();
             EXPECT_EQ(wentOn, c.goesOn);
             EXPECT_EQ(QFile::exists(file), c.written);
-            QStringList shown;
-            for (const ZuBoxRequest& box : shownBoxes().mid(boxes))
-                shown << box.text;
             QStringList expected;
             if (c.answer != kNoBox)
                 expected << QStringLiteral("Save changes to project %1?").arg(name);
             if (c.full && c.answer == QMessageBox::Yes)
                 expected << QStringLiteral("Project could not be saved.\n%1").arg(fullDiskReason());
-            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(shownBoxTexts(boxes), expected);
             if (c.answer != kNoBox) {
                 EXPECT_EQ(shownBoxes().value(boxes).buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             }

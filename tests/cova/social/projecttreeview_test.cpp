@@ -706,10 +706,6 @@ TEST_F(ProjectTreeViewTest, CreateThenOpenAProject)
     EXPECT_FALSE(item->isCloudProject());
 }
 
-} // namespace
-
-namespace {
-
 // Three projects of other settings, and settings none of them has.
 struct SettingsProject
 {
@@ -722,8 +718,6 @@ const SettingsProject kSettingsProjects[] = {
     {QStringLiteral("SetC"), {140, 7, 8, 6, 0, 0, 1}},
 };
 const TransportSettings kUnsavedSettings{60, 5, 4, 2, 1, 1, 0};
-
-} // namespace
 
 // The tab lists the local projects again after each opening, reading every
 // local file: whatever the order of that reading, the opened project keeps
@@ -781,3 +775,5 @@ TEST_F(ProjectTreeViewTest, EveryOpeningKeepsTheOpenedProjectsOwnSettings)
     ASSERT_TRUE(spinUntil([this] { return row(QStringLiteral("SetA")) != nullptr; }));
     EXPECT_EQ(liveSettings(transport), kUnsavedSettings);
 }
+
+} // namespace
