@@ -166,7 +166,9 @@ int main(int argc, char** argv)
         RoundFigures cpu[2];
     } rows[] = {{"Sync Project", sync, {}, {}}, {"Open Project", open, {}, {}}};
     for (int round = 0; round < kBenchRounds; ++round) {
-        for (const int with : {0, 1}) {
+        // Without the copies first in even rounds, second in odd ones.
+        const int order[] = {round % 2, 1 - round % 2};
+        for (const int with : order) {
             if (with && !placeCopies(true)) {
                 std::fprintf(stderr, "the kept copies could not be placed\n");
                 return 1;
