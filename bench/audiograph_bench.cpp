@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <ctime>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -39,13 +38,6 @@ constexpr double kTargetStripCost = 0.25;
 // Blocks timed per round and side.
 constexpr int kRoundBlocks = 2000;
 const int kStripFrames[] = {64, 256, 1024};
-
-double threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
 
 // CPU ns per block of the memcpy reference: one block's worth per node
 // through as many buffers as the graph has.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,14 @@ struct RoundFigures
     double median() const { return percentile(values, 0.5); }
     double max() const { return percentile(values, 1.0); }
 };
+
+// The calling thread's CPU time in nanoseconds.
+inline double threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
 
 // Seconds a call takes.
 inline double secondsOf(const std::function<void()>& work)

@@ -30,7 +30,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -41,13 +40,6 @@ constexpr int kChannels = 2;
 constexpr double kTargetRatio = 1.2;
 constexpr int kWarmUpCycles = 200;
 constexpr int kTimedCycles = 20000;
-
-double threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
 
 long g_allocationsPerRead = -1;
 

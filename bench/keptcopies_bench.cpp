@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 namespace {
@@ -34,13 +33,6 @@ constexpr int kKeptCopies = 10;
 constexpr int kWaveRate = 8000;
 constexpr int kWaitMs = 600000;
 constexpr double kTargetRatio = 3.0;
-
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // One action's cost to the GUI thread.
 struct Cost
@@ -143,13 +135,13 @@ int main(int argc, char** argv)
     // The GUI thread's cost of an action that ends with a synchronisation.
     const auto measure = [&](const std::function<bool()>& action, Cost* cost) {
         completed = 0;
-        const double cpu = threadSeconds();
+        const double cpu = threadCpuNs() / 1e9;
         QElapsedTimer timer;
         timer.start();
         const bool started = action();
         cost->call = double(timer.nsecsElapsed()) / 1e9;
         const bool ended = started && spinBenchUntil([&] { return completed > 0; }, kWaitMs);
-        cost->cpu = threadSeconds() - cpu;
+        cost->cpu = threadCpuNs() / 1e9 - cpu;
         return ended;
     };
     const auto sync = [&] { return client->syncProject(handler->currentProject(), nullptr); };

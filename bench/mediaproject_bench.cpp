@@ -18,6 +18,7 @@
 // realize (channels, players and their read-ahead rings, media files), and
 // one undo and one redo of the history, each a read and a realize of the
 // whole tree, in ms beside the read.
+#include "benchrounds.h"
 #include "framework/zunodedocument.h"
 #include "media/zucryptor.h"
 #include "media/zumediaclip.h"
@@ -36,7 +37,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <unistd.h>
@@ -83,9 +83,7 @@ double msSince(Clock::time_point start)
 // history's rows count the work done, not the waits for a turn.
 double threadCpuMs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+    return threadCpuNs() / 1.0e6;
 }
 
 // Bytes of heap in use: what a side holds once it has built its result.

@@ -4,6 +4,7 @@
 // block of both, their ratio and the allocations per block of the hosted
 // path (operator new on the rendering thread).
 #include "allocationcounter.h"
+#include "benchrounds.h"
 #include "audio/zutransport.h"
 #include "moxhostedplugin.h"
 #include "plugins/host/iplugprocessor.h"
@@ -16,20 +17,12 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <ctime>
 #include <map>
 
 namespace {
 
 constexpr int kTargetFrames = 256;
 constexpr double kTargetRatio = 3.0;
-
-double threadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
 
 struct Figures
 {
